@@ -1,0 +1,33 @@
+# zlib from Debian's libz-mingw-w64-dev, linked statically.
+find_library(PARLOX_ZLIB NAMES libz.a z REQUIRED)
+add_library(parlox_zlib INTERFACE)
+target_link_libraries(parlox_zlib INTERFACE ${PARLOX_ZLIB})
+
+# libjpeg built static from Debian's libjpeg-turbo sources by tools/lib/common.sh.
+set(PARLOX_LIBJPEG_DIR ${CMAKE_BINARY_DIR}/deps/libjpeg CACHE PATH "static libjpeg install prefix")
+add_library(parlox_jpeg STATIC IMPORTED GLOBAL)
+set_target_properties(parlox_jpeg PROPERTIES
+  IMPORTED_LOCATION ${PARLOX_LIBJPEG_DIR}/lib/libjpeg.a
+  INTERFACE_INCLUDE_DIRECTORIES ${PARLOX_LIBJPEG_DIR}/include)
+
+# GoogleTest from Debian's sources, built with the cross toolchain.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# One test executable per subsystem, run under Wine by ctest in one process.
+function(parlox_add_test_executable name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;WRAPPER" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  if(ARG_WRAPPER)
+    add_test(NAME ${name} COMMAND ${ARG_WRAPPER} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+endfunction()

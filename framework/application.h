@@ -1,0 +1,77 @@
+// The application object: message loop, pumping, termination and the
+// application-wide exception handler.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "classes.h"
+
+using TExceptionEvent = TEvent<TObject*, const Exception&>;
+
+class TApplication : public TComponent {
+ public:
+  explicit TApplication(TComponent* owner = nullptr);
+  ~TApplication() override;
+
+  std::string Title;
+  // Receives every exception that reached a callback boundary. When unset, the
+  // exception is shown in a message box (ShowException).
+  TExceptionEvent OnException;
+  TNotifyEvent OnIdle;
+
+  // Handles the exception currently being handled (call it inside a catch block):
+  // non-framework exceptions are wrapped in an Exception with their what() text;
+  // EAbort is swallowed. Never throws.
+  void HandleException(TObject* sender) noexcept;
+  void ShowException(const Exception& e);
+
+  // Dispatches every pending message, then returns.
+  void ProcessMessages();
+  // Waits for one message and dispatches it; false when WM_QUIT was received.
+  bool HandleMessage();
+  // Runs the message loop until Terminate or WM_QUIT.
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+
+  // Messages for the application's hidden window (tray callbacks, hints) go to the handler
+  // last installed; windows register their dialog handles for IsDialogMessage.
+  void AddDialogWindow(HWND hwnd);
+  void RemoveDialogWindow(HWND hwnd);
+
+  std::string ExeName() const;
+  HINSTANCE Instance() const;
+
+  int HintPause = 500;  // ms before a tool-tip shows
+
+ private:
+  bool DispatchOne(MSG& msg);
+  bool terminated_ = false;
+  struct DialogWindows;
+  DialogWindows* dialogs_;
+};
+
+extern TApplication* Application;
+
+// Runs f; any exception goes to Application->HandleException and `on_error` is
+// returned. Every Win32 callback (window procedure, timer, hook) goes through this.
+template <class R, class F>
+R ExceptionBarrier(TObject* sender, R on_error, F&& f) noexcept {
+  try {
+    return f();
+  } catch (...) {
+    if (Application) Application->HandleException(sender);
+    return on_error;
+  }
+}
+template <class F>
+void ExceptionBarrier(TObject* sender, F&& f) noexcept {
+  try {
+    f();
+  } catch (...) {
+    if (Application) Application->HandleException(sender);
+  }
+}

@@ -1,0 +1,145 @@
+# Shared set-up for tools/test, tools/run and tools/demo: packages, dependencies,
+# build, and the Xvfb display and persistent wineserver the program runs under.
+# Source it; it defines functions only.
+
+PARLOX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+PARLOX_BUILD=${PARLOX_BUILD:-$PARLOX_ROOT/build}
+PARLOX_DEPS=$PARLOX_BUILD/deps
+
+# Debian packages for building and running under Wine.
+PARLOX_BUILD_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest dpkg-dev
+  wine wine64 xvfb xauth x11-utils python3"
+# Real peers the tests start on 127.0.0.1, and the tools the tests cross-check with.
+PARLOX_TEST_PACKAGES="dovecot-pop3d python3-aiosmtpd exim4-daemon-light inn2 xinetd
+  dante-server inetutils-telnetd openssl iproute2 sharutils macutils coreutils procps psmisc
+  xdotool imagemagick"
+
+log() { printf '[parlox] %s\n' "$*" >&2; }
+
+missing_packages() {
+  local missing="" p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+  done
+  echo "$missing"
+}
+
+install_packages() {
+  local missing
+  missing=$(missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  log "installing:$missing"
+  local sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  # inn2 and exim4 ask questions on install; the defaults are fine here.
+  if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null; then
+    # inn2's set-up fails where the host name has no domain: give it one and finish.
+    if [ -f /etc/news/inn.conf ]; then
+      $sudo sed -i 's/^#*domain:.*/domain:                      example.test/' /etc/news/inn.conf
+    fi
+    DEBIAN_FRONTEND=noninteractive $sudo dpkg --configure -a >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  fi
+}
+
+# A deb-src twin of every deb entry the machine already has (no host is named here).
+enable_deb_src() {
+  local sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  local f out=/etc/apt/sources.list.d/parlox-deb-src
+  [ -e "$out.sources" ] || [ -e "$out.list" ] && return 0
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -e "$f" ] || continue
+    grep -q 'deb-src' "$f" && return 0
+    sed -e 's/^Types:.*$/Types: deb-src/' "$f" | $sudo tee -a "$out.sources" >/dev/null
+    echo | $sudo tee -a "$out.sources" >/dev/null
+  done
+  if [ -e /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
+    grep -q '^deb-src ' /etc/apt/sources.list || \
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee "$out.list" >/dev/null
+  fi
+  $sudo apt-get update -qq
+}
+
+# libjpeg from Debian's libjpeg-turbo source package, static, cross-compiled, cached.
+build_libjpeg() {
+  local prefix=$PARLOX_DEPS/libjpeg
+  [ -f "$prefix/lib/libjpeg.a" ] && return 0
+  log "building libjpeg-turbo (static, cross)"
+  enable_deb_src
+  local src=$PARLOX_DEPS/src
+  rm -rf "$src"; mkdir -p "$src"
+  (cd "$src" && apt-get source -qq libjpeg-turbo >/dev/null 2>&1) || { log "apt-get source libjpeg-turbo failed"; return 1; }
+  local dir
+  dir=$(find "$src" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -n 1)
+  cmake -S "$dir" -B "$src/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PARLOX_ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR= \
+    -DCMAKE_BUILD_TYPE=Release -DWITH_SIMD=0 -DENABLE_SHARED=0 -DWITH_TURBOJPEG=0 \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -Wno-dev >/dev/null 2>&1
+  cmake --build "$src/build" >/dev/null
+  cmake --install "$src/build" >/dev/null
+  rm -rf "$src"
+}
+
+setup_build() {
+  install_packages $PARLOX_BUILD_PACKAGES
+  build_libjpeg
+  cmake -S "$PARLOX_ROOT" -B "$PARLOX_BUILD" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$PARLOX_ROOT/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=${PARLOX_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+  cmake --build "$PARLOX_BUILD" -j "$(nproc)"
+}
+
+# Xvfb on the first free display, a dedicated Wine prefix and a persistent wineserver.
+PARLOX_STARTED_XVFB=""
+start_display() {
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  PARLOX_STARTED_XVFB=$!
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$PARLOX_STARTED_XVFB" 2>/dev/null || break
+    sleep 0.1
+  done
+  log "Xvfb did not start on :$n"; return 1
+}
+
+export_wine_env() {
+  export WINEPREFIX=${WINEPREFIX:-$PARLOX_BUILD/wine}
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Pinned locale: US English number and time formats, code page 1252.
+  export LC_ALL=C.UTF-8 LANG=C.UTF-8
+  export PARLOX_WINE=/usr/lib/wine/wine64
+  [ -x "$PARLOX_WINE" ] || PARLOX_WINE=wine
+}
+
+start_wine() {
+  export_wine_env
+  mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    log "creating the Wine prefix"
+    "$PARLOX_WINE" wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  # The program's global settings: never a public time server in this prefix.
+  "$PARLOX_WINE" reg add 'HKLM\SOFTWARE\Tormhollow\Parlox' /v TimeServer /t REG_SZ /d '' /f >/dev/null 2>&1 || true
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -p </dev/null >/dev/null 2>&1
+  # Start Wine's own services now, away from the callers' output pipes: started by the
+  # first test they would inherit ctest's pipe and keep it open after the test ends.
+  "$PARLOX_WINE" wineboot </dev/null >/dev/null 2>&1 || true
+}
+
+stop_all() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  if [ -n "$PARLOX_STARTED_XVFB" ]; then
+    kill "$PARLOX_STARTED_XVFB" 2>/dev/null
+    wait "$PARLOX_STARTED_XVFB" 2>/dev/null
+  fi
+  return 0
+}
