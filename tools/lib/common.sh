@@ -94,18 +94,21 @@ setup_build() {
 # Xvfb on the first free display, a dedicated Wine prefix and a persistent wineserver.
 PARLOX_STARTED_XVFB=""
 start_display() {
-  local n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  PARLOX_STARTED_XVFB=$!
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
-    kill -0 "$PARLOX_STARTED_XVFB" 2>/dev/null || break
-    sleep 0.1
+  local n=90 attempt i
+  for attempt in 1 2 3 4 5; do
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    PARLOX_STARTED_XVFB=$!
+    export DISPLAY=":$n"
+    for i in $(seq 1 100); do
+      kill -0 "$PARLOX_STARTED_XVFB" 2>/dev/null || break
+      xdpyinfo >/dev/null 2>&1 && return 0
+      sleep 0.1
+    done
+    kill "$PARLOX_STARTED_XVFB" 2>/dev/null
+    n=$((n + 1))  # taken meanwhile by another run: try the next display
   done
-  log "Xvfb did not start on :$n"; return 1
+  log "Xvfb did not start"; return 1
 }
 
 export_wine_env() {
