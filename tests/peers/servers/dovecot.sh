@@ -3,7 +3,7 @@
 #   dovecot.sh setup DIR PORT         config and an empty user list
 #   dovecot.sh add_user DIR USER PASS user with an empty Maildir
 #   dovecot.sh seed DIR USER          the three standard test messages (CRLF, a dot line)
-#   dovecot.sh seed_bulk DIR USER N   N messages of 2 KB to 200 KB (repeatable content)
+#   dovecot.sh seed_bulk DIR USER N   N messages of 2 KB to 200 KB, about 32 KB each (repeatable)
 #   dovecot.sh start DIR / stop DIR
 # Sourced, it defines dovecot_* functions.
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -69,12 +69,13 @@ dovecot_seed() {
 dovecot_seed_bulk() {
   local d=$1 u=$2 n=$3
   /usr/bin/python3 - "$d/mail/$u/Maildir/new" "$n" <<'PY'
-import os, random, sys
+import math, os, random, sys
 box, n = sys.argv[1], int(sys.argv[2])
 rnd = random.Random(4711)
 words = [w.encode() for w in "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda".split()]
 for i in range(1, n + 1):
-    size = rnd.randint(2048, 204800)
+    # 2 KB to 200 KB, smaller ones more often: about 32 KB on average
+    size = int(2048 * math.exp(rnd.random() ** 1.5 * math.log(100)))
     head = (b"From: sender%d@example.test\r\nTo: bench@example.test\r\nSubject: Bench %d\r\n"
             b"Message-ID: <bench%d@example.test>\r\nDate: Thu, 01 Jan 2024 00:00:00 +0000\r\n\r\n") % (i, i, i)
     body, total = [], len(head)
