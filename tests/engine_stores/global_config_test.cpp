@@ -42,24 +42,37 @@ std::string RunReg(const std::string& arguments) {
   return started ? output : "reg.exe did not start";
 }
 
-// "    Name    REG_TYPE    data" of one value, blanks collapsed to one; "" when absent.
-std::string QueryValue(const std::string& key, const std::string& name) {
-  const std::string output = RunReg("query \"HKLM\\" + key + "\" /v " + name);
-  TStringList lines;
-  lines.SetText(output);
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::string line = Trim(lines[i]);
-    if (line.rfind(name + " ", 0) != 0 && line.rfind(name + "\t", 0) != 0) continue;
+// The values of a key as `reg query` lists them: "Name REG_TYPE data" per value, blanks
+// collapsed to one; subkeys as their full path.
+class RegQuery {
+ public:
+  explicit RegQuery(const std::string& key) { lines_.SetText(RunReg("query \"HKLM\\" + key + "\"")); }
+  std::string Value(const std::string& name) const {
+    for (int i = 0; i < lines_.Count(); ++i) {
+      const std::string line = Collapse(lines_[i]);
+      if (line.rfind(name + " REG_", 0) == 0) return line;
+    }
+    return "";
+  }
+  bool HasLine(const std::string& text) const {
+    for (int i = 0; i < lines_.Count(); ++i) {
+      if (Trim(lines_[i]) == text) return true;
+    }
+    return false;
+  }
+
+ private:
+  static std::string Collapse(const std::string& line) {
     std::string collapsed;
-    for (char c : line) {
+    for (char c : Trim(line)) {
       const bool blank = c == ' ' || c == '\t';
       if (blank && (collapsed.empty() || collapsed.back() == ' ')) continue;
       collapsed += blank ? ' ' : c;
     }
     return Trim(collapsed);
   }
-  return "";
-}
+  TStringList lines_;
+};
 
 // A key of the test's own under the program's key, removed afterwards.
 class GlobalSettingsKey : public ::testing::Test {
@@ -89,7 +102,8 @@ TEST_F(GlobalSettingsKey, EmptyKeyLeavesTheDefaultsAndIsCreated) {
   EXPECT_EQ(settings.CrosspointDir, "");
   EXPECT_EQ(settings.MaxThreads, 8);
   EXPECT_EQ(settings.Version, "");
-  EXPECT_NE(RunReg("query \"HKLM\\" + key_ + "\"").find(key_.substr(key_.rfind('\\') + 1)), std::string::npos);
+  const RegQuery parent(key_.substr(0, key_.rfind('\\')));
+  EXPECT_TRUE(parent.HasLine("HKEY_LOCAL_MACHINE\\" + key_));
 }
 
 TEST_F(GlobalSettingsKey, ReadingStopsAtTheFirstMissingValue) {
@@ -133,7 +147,7 @@ TEST_F(GlobalSettingsKey, ThreadLogIsWrittenButNeverRead) {
   settings.Load();
   EXPECT_FALSE(settings.ThreadLog);
   settings.Save();
-  EXPECT_EQ(QueryValue(key_, "ThreadLog"), "ThreadLog REG_DWORD 0x0");
+  EXPECT_EQ(RegQuery(key_).Value("ThreadLog"), "ThreadLog REG_DWORD 0x0");
 }
 
 TEST_F(GlobalSettingsKey, SaveWritesEveryValueWithItsType) {
@@ -148,15 +162,16 @@ TEST_F(GlobalSettingsKey, SaveWritesEveryValueWithItsType) {
   settings.MaxThreads = 12;
   settings.Version = "1.0.0.0";
   settings.Save();
-  EXPECT_EQ(QueryValue(key_, "EventLog"), "EventLog REG_DWORD 0x0");
-  EXPECT_EQ(QueryValue(key_, "ThreadLog"), "ThreadLog REG_DWORD 0x1");
-  EXPECT_EQ(QueryValue(key_, "DebugLog"), "DebugLog REG_DWORD 0x1");
-  EXPECT_EQ(QueryValue(key_, "TimeServer"), "TimeServer REG_SZ");
-  EXPECT_EQ(QueryValue(key_, "CrosspointDir"), "CrosspointDir REG_SZ C:\\XP");
-  EXPECT_EQ(QueryValue(key_, "Realname"), "Realname REG_SZ Erika Mustermann");
-  EXPECT_EQ(QueryValue(key_, "eMail"), "eMail REG_SZ erika@example.org");
-  EXPECT_EQ(QueryValue(key_, "MaxThreads"), "MaxThreads REG_DWORD 0xc");
-  EXPECT_EQ(QueryValue(key_, "Version"), "Version REG_SZ 1.0.0.0");
+  const RegQuery stored(key_);
+  EXPECT_EQ(stored.Value("EventLog"), "EventLog REG_DWORD 0x0");
+  EXPECT_EQ(stored.Value("ThreadLog"), "ThreadLog REG_DWORD 0x1");
+  EXPECT_EQ(stored.Value("DebugLog"), "DebugLog REG_DWORD 0x1");
+  EXPECT_EQ(stored.Value("TimeServer"), "TimeServer REG_SZ");
+  EXPECT_EQ(stored.Value("CrosspointDir"), "CrosspointDir REG_SZ C:\\XP");
+  EXPECT_EQ(stored.Value("Realname"), "Realname REG_SZ Erika Mustermann");
+  EXPECT_EQ(stored.Value("eMail"), "eMail REG_SZ erika@example.org");
+  EXPECT_EQ(stored.Value("MaxThreads"), "MaxThreads REG_DWORD 0xc");
+  EXPECT_EQ(stored.Value("Version"), "Version REG_SZ 1.0.0.0");
 
   TGlobalConfig loaded(key_);
   loaded.Load();
@@ -184,7 +199,7 @@ TEST_F(GlobalSettingsKey, SessionLimitBelowOneIsOne) {
   settings.MaxThreads = -3;
   EXPECT_EQ(settings.ThreadLimit(), 1);
   settings.Save();
-  EXPECT_EQ(QueryValue(key_, "MaxThreads"), "MaxThreads REG_DWORD 0x1");
+  EXPECT_EQ(RegQuery(key_).Value("MaxThreads"), "MaxThreads REG_DWORD 0x1");
 }
 
 // The program's own key in the test prefix holds every value, the time server empty: a
@@ -197,8 +212,9 @@ TEST(GlobalSettings, TestPrefixNamesNoOutsideTimeServer) {
   EXPECT_FALSE(SendOnly);
   GlobalSettingsShutdown();
   EXPECT_EQ(GlobalSettings, nullptr);
+  const RegQuery stored(kGlobalSettingsKey);
   for (const char* name : {"EventLog", "DebugLog", "CrosspointDir", "Realname", "eMail", "TimeServer", "MaxThreads"}) {
-    EXPECT_NE(QueryValue(kGlobalSettingsKey, name), "") << name;
+    EXPECT_NE(stored.Value(name), "") << name;
   }
 }
 

@@ -29,7 +29,9 @@ TEST(Words, CountFindAndExtractAgree) {
     EXPECT_EQ(CountWords(c.text, c.delimiters), c.count);
     int position = -1;
     EXPECT_EQ(FindWordPosition(c.n, c.text, c.delimiters, position), c.position != 0);
-    if (c.position != 0) EXPECT_EQ(position, c.position);
+    if (c.position != 0) {
+      EXPECT_EQ(position, c.position);
+    }
     EXPECT_EQ(ExtractWord(c.n, c.text, c.delimiters), c.word);
   }
 }
