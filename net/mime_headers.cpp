@@ -250,21 +250,18 @@ std::string EncodingToString(TIpMimeEncodingMethod method) {
 }
 
 std::string GenerateBoundary() {
+  // The last group starts at a random value and steps on with every call, so no two
+  // boundaries of one run are alike (nested multiparts need distinct ones).
   static std::mt19937 random(static_cast<unsigned>(::GetTickCount()) ^
                              static_cast<unsigned>(reinterpret_cast<uintptr_t>(&random)));
-  static std::string last;
+  static uint32_t sequence = random() % 65535;
+  sequence = (sequence + 1) % 65535;
   TDateTime now = Now();
   double days = std::floor(now);
   auto whole_days = static_cast<uint32_t>(days);
   auto fraction = static_cast<uint32_t>((now - days) * 10000);
-  std::string stem = "_NextPart_" + IntToHex(whole_days, 8) + "-" + IntToHex(fraction, 8) + "-" +
-                     IntToHex(::GetTickCount(), 8) + "-";
-  std::string boundary;
-  do {
-    boundary = stem + IntToHex(random() % 65535, 4);
-  } while (boundary == last);
-  last = boundary;
-  return boundary;
+  return "_NextPart_" + IntToHex(whole_days, 8) + "-" + IntToHex(fraction, 8) + "-" + IntToHex(::GetTickCount(), 8) +
+         "-" + IntToHex(sequence, 4);
 }
 
 }  // namespace IpMsg

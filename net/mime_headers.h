@@ -53,7 +53,8 @@ TIpMimeEncodingMethod StringToEncoding(std::string_view s);
 std::string EncodingToString(TIpMimeEncodingMethod method);
 // "_NextPart_" + 8 hex digits of the days since 1899-12-30 + "-" + 8 of the day's
 // fraction x 10000 + "-" + 8 of the milliseconds since system start + "-" + 4 random.
-// Two calls never return the same text.
+// The last group counts on from a random start, so a run never repeats a boundary
+// (nested multiparts need distinct ones).
 std::string GenerateBoundary();
 
 // Splits an address list at the commas that stand outside quotes, angle brackets and

@@ -14,15 +14,19 @@ class QuotedWriter {
   explicit QuotedWriter(TIpAnsiTextStream& target) : target_(target) {}
 
   void Printable(char c) {
+    if (word_.size() >= 75) FlushWord();
     word_ += c;
     if (word_.size() > 74) FlushWord();
   }
   void Blank(char c) {
+    if (word_.size() >= 75) FlushWord();
     word_ += c;
     FlushWord();
   }
   void Escaped(uint8_t c) {
-    if (word_.size() > 73) FlushWord();
+    // A word never grows beyond 75 characters, so a line with its soft-break "="
+    // stays within 76.
+    if (word_.size() > 72) FlushWord();
     word_ += '=';
     word_ += kHex[c >> 4];
     word_ += kHex[c & 15];
@@ -52,7 +56,7 @@ class QuotedWriter {
 
  private:
   void FlushWord() {
-    if (line_.size() + word_.size() > 74) SoftBreak();
+    if (!line_.empty() && line_.size() + word_.size() > 74) SoftBreak();
     line_ += word_;
     word_.clear();
   }
