@@ -6,10 +6,12 @@ PARLOX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 PARLOX_BUILD=${PARLOX_BUILD:-$PARLOX_ROOT/build}
 PARLOX_DEPS=$PARLOX_BUILD/deps
 
-# Debian packages for building and running under Wine.
+# Debian packages for building and running under Wine. Packages are installed without
+# their recommendations, so Wine's own fonts (Tahoma, the "MS Sans Serif" stand-in) and
+# Xcursor (colour cursors) are named here.
 PARLOX_BUILD_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest dpkg-dev
-  wine wine64 xvfb xauth x11-utils python3"
+  wine wine64 fonts-wine libxcursor1 xvfb xauth x11-utils python3"
 # Real peers the tests start on 127.0.0.1, and the tools the tests cross-check with.
 PARLOX_TEST_PACKAGES="dovecot-pop3d python3-aiosmtpd exim4-daemon-light inn2 xinetd
   dante-server inetutils-telnetd openssl iproute2 sharutils macutils coreutils procps psmisc
