@@ -238,7 +238,7 @@ void TStCustomTrayIcon::Dispatch(TMessage& message) {
     message.Result = 1;
     return;
   }
-  message.Result = TUtilityWindow::DefaultProc(window_ ? window_->Handle() : nullptr, message);
+  TStShellComponent::Dispatch(message);
 }
 
 void TStCustomTrayIcon::DoubleClick(TMouseButton button, TShiftState shift) {

@@ -79,6 +79,7 @@ int64_t Integer(const TFormValue& value, TFormReadContext& context) {
     if (shortcut) return shortcut;
   }
   context.Fail(value.line, "integer value expected");
+  __builtin_unreachable();
 }
 
 bool Boolean(const TFormValue& value, TFormReadContext& context) {
@@ -87,12 +88,14 @@ bool Boolean(const TFormValue& value, TFormReadContext& context) {
     if (SameText(value.text, "False")) return false;
   }
   context.Fail(value.line, "True or False expected");
+  __builtin_unreachable();
 }
 
 std::string String(const TFormValue& value, TFormReadContext& context) {
   if (value.kind == TFormValue::kString || value.kind == TFormValue::kIdent) return value.text;
   if (value.kind == TFormValue::kInteger) return IntToStr(value.integer);
   context.Fail(value.line, "string value expected");
+  __builtin_unreachable();
 }
 
 std::vector<std::string> Strings(const TFormValue& value, TFormReadContext& context) {
@@ -110,6 +113,7 @@ int EnumIndex(const TFormValue& value, const std::vector<std::string>& names, TF
     context.Fail(value.line, "unknown value '" + value.text + "'");
   }
   context.Fail(value.line, "value name expected");
+  __builtin_unreachable();
 }
 
 unsigned SetBits(const TFormValue& value, const std::vector<std::string>& names, TFormReadContext& context) {

@@ -217,6 +217,7 @@ TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner) {
 }
 
 TMainMenu::~TMainMenu() {
+  Destroying();
   AttachTo(nullptr);
   if (menu_) ::DestroyMenu(menu_);
 }
@@ -225,7 +226,7 @@ void TMainMenu::AttachTo(TCustomForm* form) {
   if (form == form_) return;
   if (form_) {
     form_->RemoveShortCutHandler(this);
-    form_->SetMenuHandle(nullptr);
+    if (!form_->IsDestroying()) form_->SetMenuHandle(nullptr);
   }
   form_ = form;
   if (form_) {
@@ -234,7 +235,9 @@ void TMainMenu::AttachTo(TCustomForm* form) {
   }
 }
 
-void TMainMenu::ItemsChanged(TObject*) { Rebuild(); }
+void TMainMenu::ItemsChanged(TObject*) {
+  if (!IsDestroying() && (!form_ || !form_->IsDestroying())) Rebuild();
+}
 
 void TMainMenu::Rebuild() {
   HMENU bar = ::CreateMenu();
