@@ -386,7 +386,10 @@ class Reader : public TFormReadContext {
   }
 
   void Apply(TPersistent& object, const std::vector<TFormAssignment>& assignments) override {
-    const TClassInfo* info = TClassRegistry::Get().FindClass(object);
+    ApplyAs(object, TClassRegistry::Get().FindClass(object), assignments);
+  }
+
+  void ApplyAs(TPersistent& object, const TClassInfo* info, const std::vector<TFormAssignment>& assignments) {
     for (const TFormAssignment& assignment : assignments) {
       const TFormSetter* setter = info ? info->FindProperty(assignment.name) : nullptr;
       if (!setter) {
@@ -410,7 +413,11 @@ class Reader : public TFormReadContext {
     } else if (root_.Name().empty()) {
       root_.SetName(description.name);
     }
-    Apply(root_, description.assignments);
+    // A form class of the program that is not registered itself reads as the class its
+    // resource names.
+    const TClassInfo* info = TClassRegistry::Get().FindClass(root_);
+    if (!info) info = TClassRegistry::Get().FindClass(description.class_name);
+    ApplyAs(root_, info, description.assignments);
     for (const TFormObject& child : description.children) ReadChild(child, root_);
     for (const Fixup& fixup : fixups_) {
       TComponent* target = SameText(fixup.name, root_.Name()) ? &root_ : root_.FindComponent(fixup.name);
