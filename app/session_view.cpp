@@ -31,7 +31,8 @@ std::string FormatByteCount(int64_t bytes) {
 }
 
 std::string FormatCps(int64_t bytes, TDateTime start, TDateTime now) {
-  double seconds = (now - start) * 86400;
+  // Date-times hold milliseconds: the elapsed time is taken to the millisecond.
+  double seconds = std::nearbyint((now - start) * 86400000.0) / 1000.0;
   if (!(seconds > 0)) seconds = 1;
   double rate = std::nearbyint(static_cast<double>(bytes) / seconds);  // half to even
   if (!(std::fabs(rate) < 9.2e18)) checked::RaiseOverflow();
