@@ -131,8 +131,14 @@ start_wine() {
     "$PARLOX_WINE" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  # The program's global settings: never a public time server in this prefix.
-  "$PARLOX_WINE" reg add 'HKLM\SOFTWARE\Tormhollow\Parlox' /v TimeServer /t REG_SZ /d '' /f >/dev/null 2>&1 || true
+  # The program's global settings, every value written: reading stops at the first missing
+  # value, and what is not read keeps its default, a public time server. Never one here.
+  local reg_file=$WINEPREFIX/parlox-settings.reg
+  printf '%s\r\n' 'REGEDIT4' '' '[HKEY_LOCAL_MACHINE\SOFTWARE\Tormhollow\Parlox]' \
+    '"EventLog"=dword:00000001' '"ThreadLog"=dword:00000000' '"DebugLog"=dword:00000000' \
+    '"TimeServer"=""' '"CrosspointDir"=""' '"Realname"=""' '"eMail"=""' \
+    '"MaxThreads"=dword:00000008' '"Version"=""' >"$reg_file"
+  "$PARLOX_WINE" reg import "Z:${reg_file//\//\\}" >/dev/null 2>&1 || true
   wineserver -k >/dev/null 2>&1 || true
   wineserver -p </dev/null >/dev/null 2>&1
   # Start Wine's own services now, away from the callers' output pipes: started by the
