@@ -26,7 +26,7 @@ void TIpMessage::Clear() {
 }
 
 void TIpMessage::NewMessageStream() {
-  auto fresh = std::make_unique<TMemoryStream>();
+  auto fresh = std::make_unique<TIpSharedMemoryStream>();
   message_stream_.Reset();
   message_stream_.SetStream(fresh.get());
   message_memory_ = std::move(fresh);
@@ -148,10 +148,11 @@ void TIpMessage::DecodeMessage() {
   std::string_view text;
   if (message_memory_ != nullptr) {
     message_stream_.Flush();
-    text = std::string_view(message_memory_->Memory(), static_cast<size_t>(message_memory_->Size()));
+    text = message_memory_->Bytes();
   }
   LineCursor cursor(text);
   ParseContext context;
+  context.source = message_memory_.get();  // the parts' bodies are windows onto the text
   if (!text.empty()) ReadHeaderFields(cursor, nullptr, true, source_.headers, source_.header_end, context.error);
   source_.has_header_section = !source_.headers.empty();
   DecodeFields(source_.headers);
@@ -311,6 +312,19 @@ void TIpMessage::EncodeMessage() {
   }
   MimeSink counter(nullptr);
   WriteMessage(counter);
+  // A message written back as it stood keeps its text (and the parts' windows onto it).
+  if (message_memory_ != nullptr) {
+    message_stream_.Flush();
+    if (message_memory_->Size() == counter.Count()) {
+      MimeSink compare(message_memory_->Bytes());
+      WriteMessage(compare);
+      if (compare.Same()) {
+        message_stream_.Reset();
+        message_stream_.Seek(0, TSeekOrigin::soEnd);
+        return;
+      }
+    }
+  }
   NewMessageStream();
   message_memory_->SetSize(counter.Count());
   message_memory_->SetPosition(0);
@@ -359,7 +373,7 @@ void TIpMessage::LoadFromFile(const std::string& file_name) {
     TFileStream file(file_name, fmOpenRead | fmShareDenyWrite);
     int64_t size = file.Size();
     message_memory_->SetSize(size);
-    if (size > 0) file.ReadBuffer(message_memory_->Memory(), size);
+    if (size > 0) file.ReadBuffer(message_memory_->MutableData(), size);
   }
   message_stream_.Reset();
   try {
@@ -380,9 +394,9 @@ void TIpMessage::Assign(const TPersistent& source) {
   auto* from = const_cast<TIpMessage*>(other);
   if (from->message_memory_ != nullptr) {
     from->message_stream_.Flush();  // its position is not moved
-    int64_t size = from->message_memory_->Size();
-    message_memory_->SetSize(size);
-    if (size > 0) std::memcpy(message_memory_->Memory(), from->message_memory_->Memory(), static_cast<size_t>(size));
+    std::string_view bytes = from->message_memory_->Bytes();
+    message_memory_->SetSize(static_cast<int64_t>(bytes.size()));
+    if (!bytes.empty()) std::memcpy(message_memory_->MutableData(), bytes.data(), bytes.size());
   }
   message_stream_.Reset();
   try {

@@ -20,6 +20,7 @@
 #include "framework/lists.h"
 #include "framework/streams.h"
 #include "net/mime_headers.h"
+#include "net/shared_memory_stream.h"
 #include "net/text_stream.h"
 
 class TIpMimeEntity;
@@ -193,12 +194,14 @@ class TIpMimeEntity : public TPersistent {
   void WriteCanonical(IpMsgInternal::MimeSink& sink, std::string& last_boundary);
   void WriteHeaderSection(IpMsgInternal::MimeSink& sink);
   void SetBodyBytes(std::string_view bytes);
+  // The body as a window onto Text, which lies in Source when Source is given (no copy).
+  void SetBodyText(const TIpSharedMemoryStream* source, std::string_view text);
 
   SourceForm source_;
 
  private:
   TIpMimeParts parts_;
-  std::unique_ptr<TMemoryStream> body_memory_;
+  std::unique_ptr<TIpSharedMemoryStream> body_memory_;
   TIpAnsiTextStream body_;
   TIpMimeEntity* parent_ = nullptr;
 };
