@@ -7,9 +7,11 @@
 #include "strings.h"
 
 namespace {
+// Never destroyed: menu items owned by the application object are freed during the
+// program's static destruction, after a function-local map would be gone.
 std::map<UINT, TMenuItem*>& Commands() {
-  static std::map<UINT, TMenuItem*> commands;
-  return commands;
+  static auto* commands = new std::map<UINT, TMenuItem*>;
+  return *commands;
 }
 UINT NextCommand() {
   static UINT next = 1000;
