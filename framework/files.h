@@ -1,6 +1,10 @@
 // File names and the file system. Names are cp1252 strings; the calls use the wide API.
 #pragma once
 
+#include <windows.h>
+// Ours is DeleteFile(const std::string&); the Win32 one is DeleteFileW.
+#undef DeleteFile
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,9 +35,12 @@ std::string GetTempDir();
 std::string ParamStr0();
 // Command-line arguments after the program name, split as the platform's runtime does.
 std::vector<std::string> CommandLineParams();
+// The same splitting of a whole command line (program name included): blanks separate,
+// double quotes group and are dropped, backslashes are ordinary characters.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
-// Text of a system error code, without the trailing CR LF; "Unknown error <n>" when the
-// system has none.
+// Text of a system error code without its trailing blanks, CR LF and full stop (as the
+// platform's SysErrorMessage trims it); "Unknown error <n>" when the system has none.
 std::string SysErrorMessage(unsigned long code);
 
 // File search.

@@ -1,6 +1,7 @@
 // Format with the directives the program uses: %d %u %x %X %s %f %e %g %p %%,
 // with "-" left alignment, width, ".precision", "0" zero fill and "*" widths.
-// For %d/%u/%x a precision gives the minimum number of digits ("%8.8x", "%07.7d").
+// For %d/%u/%x a precision gives the minimum number of digits ("%8.8x", "%07.7d");
+// %x and %X both give upper-case hex digits, as the platform's Format does.
 // A directive that does not match its argument, or too few arguments, raises
 // EConvertError "Format '<fmt>' invalid or incompatible with argument".
 #pragma once
