@@ -87,7 +87,7 @@ std::string IpDebugLogHeader() {
     // Without WinSock the header still describes the program and the system.
   }
   std::string text;
-  text += "Parlox Internet Library " + GetVersionString() + " compiled with GCC\r\n";
+  text += "Parlox Internet Library " + IpUtils::GetVersionString() + " compiled with GCC\r\n";
   text += "Operating System : " + PlatformText() + "\r\n";
   text += "Description : " + description + "\r\n";
   text += "Negotiated Version : $" + IntToHex(version, 4) + "\r\n";

@@ -5,6 +5,7 @@
 #include "framework/strings.h"
 #include "framework/utility_window.h"
 #include "net/debug_log_text.h"
+#include "net/ip_utils.h"
 #include "net/socket_data.h"
 #include "net/winsock_access.h"
 
@@ -399,7 +400,7 @@ void TIpSockControl::ParseAddress(const std::string& address, sockaddr_in& sock_
   std::string host, port_text;
   if (!SplitPort(address, host, port_text)) {
     TIpAddrRec rec;
-    ParseUrl(address, rec);
+    IpUtils::ParseUrl(address, rec);
     host = rec.Host;
     port_text = rec.Port;
   }
@@ -464,7 +465,7 @@ uint16_t TIpSockControl::GetWinSockVersion() { return IpWinSockAccess().WsaData(
 
 // --- Debug log -----------------------------------------------------------------------
 
-std::string TIpSockControl::DebugEntryText(const TIpDebugEntry& entry) {
+std::string TIpSockControl::RenderDebugEntry(const TIpDebugEntry& entry) {
   const uint32_t n = entry.Length;
   switch (entry.Kind) {
     case kIpDebugRead:
@@ -484,6 +485,17 @@ std::string TIpSockControl::DebugEntryText(const TIpDebugEntry& entry) {
 }
 
 uint32_t TIpSockControl::DebugRenderer() {
-  static const uint32_t id = IpDebugRendererId(&TIpSockControl::DebugEntryText);
+  static const uint32_t id = IpDebugRendererId(&TIpSockControl::RenderDebugEntry);
   return id;
+}
+
+std::string TIpSockControl::DebugEntryText(intptr_t socket, uint32_t kind, const void* data,
+                                           uint32_t length) const {
+  TIpDebugEntry entry;
+  entry.Renderer = DebugRenderer();
+  entry.Socket = static_cast<uint32_t>(socket);
+  entry.Kind = kind;
+  entry.Length = length;
+  entry.Data = static_cast<const uint8_t*>(data);
+  return RenderDebugEntry(entry);
 }

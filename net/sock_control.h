@@ -15,7 +15,7 @@
 #include "framework/events.h"
 #include "net/debug_log.h"
 #include "net/event_log.h"
-#include "net/ip_utils.h"
+#include "net/ip_base.h"
 #include "net/socket_types.h"
 #include "net/terminal_interface.h"
 #include "net/winsock_errors.h"
@@ -109,9 +109,12 @@ class TIpSockControl : public TIpBaseComponent {
   std::string GetWinSockStatus();
   uint16_t GetWinSockVersion();
 
-  // Renders the socket traffic entries of the debug log.
-  static std::string DebugEntryText(const TIpDebugEntry& entry);
+  // Renders the socket traffic entries of the debug log (the renderer DebugRenderer()
+  // names in the log's ring).
+  static std::string RenderDebugEntry(const TIpDebugEntry& entry);
   static uint32_t DebugRenderer();
+  std::string DebugEntryText(intptr_t socket, uint32_t kind, const void* data,
+                             uint32_t length) const override;
 
   // The hidden window's messages.
   void Dispatch(TMessage& message) override;

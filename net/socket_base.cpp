@@ -38,7 +38,7 @@ TIpSocketUse::~TIpSocketUse() {
 }
 
 TIpBaseSocket::TIpBaseSocket(TIpSockControl* owner, const TIpSocksServerInfo* socks_server)
-    : socks_(socks_server ? *socks_server : TIpSocksServerInfo()), owner_(owner), magic_(kAliveMagic) {}
+    : socks_(socks_server), owner_(owner), magic_(kAliveMagic) {}
 
 TIpBaseSocket::~TIpBaseSocket() {
   if (handle_ != INVALID_SOCKET && !handle_closed_) {
@@ -60,6 +60,8 @@ void TIpBaseSocket::CheckAlive() const {
 }
 
 void TIpBaseSocket::SetPoisonFreed(bool on) { g_poison_freed = on; }
+
+void* TIpBaseSocket::operator new(size_t size) { return ::operator new(size); }
 
 void TIpBaseSocket::operator delete(void* memory, size_t size) {
   if (!g_poison_freed) {

@@ -76,6 +76,7 @@ class TIpBaseSocket : public TObject {
   // Tests: freed socket objects are overwritten and never reused, so that a use after
   // free meets the poison and stops the program.
   static void SetPoisonFreed(bool on);
+  static void* operator new(size_t size);
   static void operator delete(void* memory, size_t size);
 
  protected:

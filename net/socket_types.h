@@ -8,15 +8,13 @@
 
 #include "framework/classes.h"
 #include "framework/enum_set.h"
-#include "net/ip_utils.h"
+#include "net/ip_base.h"
 
 enum class TIpSockOptions {
   soBroadcast, soDebug, soDiscardReceived, soDontRoute, soEchoReceived, soEchoSent,
   soKeepAlive, soNoDelay, soReuseAddr, soStripHighBit, soTelnet,
 };
 using TIpSockOptionSet = TEnumSet<TIpSockOptions>;
-
-enum class TIpLineTerminator { ltNone, ltCR, ltLF, ltCRLF, ltOther };
 
 enum class TIpLogOptions { loHighData, loLowData, loTelnet };
 using TIpLogOptionSet = TEnumSet<TIpLogOptions>;

@@ -26,9 +26,9 @@ sockaddr_in BoundAddress(const std::string& reply, size_t port_at, size_t addres
 
 }  // namespace
 
-TIpSocksNegotiation::TIpSocksNegotiation(const TIpSocksServerInfo& server)
-    : state_(server.Address.empty() ? ssNone : ssToUse) {
-  server_.Assign(server);
+TIpSocksNegotiation::TIpSocksNegotiation(const TIpSocksServerInfo* server) {
+  if (server) server_.Assign(*server);
+  state_ = server_.Address.empty() ? ssNone : ssToUse;
 }
 
 std::string TIpSocksNegotiation::RefusalText(int code) {

@@ -40,7 +40,8 @@ class TIpSocksNegotiation {
   // Longest reply kept while it is incomplete (a SOCKS 5 reply with a domain name).
   static constexpr size_t kMaxReply = 4 + 1 + 255 + 2;
 
-  explicit TIpSocksNegotiation(const TIpSocksServerInfo& server);
+  // Without settings (nullptr) or with an empty Address no SOCKS server is used.
+  explicit TIpSocksNegotiation(const TIpSocksServerInfo* server);
 
   TState State() const { return state_; }
   bool Negotiating() const { return state_ >= ssToUse && state_ <= ssConnectSent; }

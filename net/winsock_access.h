@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "net/ip_utils.h"
+#include "net/ip_base.h"
 #include "net/winsock_errors.h"
 #include "net/winsock_loader.h"
 

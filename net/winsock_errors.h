@@ -4,8 +4,8 @@
 #include <string>
 
 #include "framework/exceptions.h"
+#include "net/ip_base.h"
 
-PARLOX_DECLARE_EXCEPTION(EIpBaseException, Exception);
 // A WinSock function that cannot be resolved in the loaded library.
 PARLOX_DECLARE_EXCEPTION(EIpAccessException, EIpBaseException);
 // A property that may not change while a socket exists.
