@@ -21,11 +21,17 @@ class TApplication : public TComponent {
   // exception is shown in a message box (ShowException).
   TExceptionEvent OnException;
   TNotifyEvent OnIdle;
+  // Sees every message the loop takes from the queue before it is dispatched; setting
+  // the flag to true marks it handled (keyboard shortcuts, hints).
+  TEvent<MSG&, bool&> OnMessage;
 
   // Handles the exception currently being handled (call it inside a catch block):
   // non-framework exceptions are wrapped in an Exception with their what() text;
-  // EAbort is swallowed. Never throws.
+  // EAbort is swallowed. Never throws. An exception thrown by OnException itself is
+  // shown with ShowException.
   void HandleException(TObject* sender) noexcept;
+  // A message box with the application's title and the message, ended with "." when
+  // it does not end in punctuation.
   void ShowException(const Exception& e);
 
   // Dispatches every pending message, then returns.
@@ -34,6 +40,7 @@ class TApplication : public TComponent {
   bool HandleMessage();
   // Runs the message loop until Terminate or WM_QUIT.
   void Run();
+  // Marks the application terminated at once and posts WM_QUIT to end the loop.
   void Terminate();
   bool Terminated() const { return terminated_; }
 
@@ -54,6 +61,8 @@ class TApplication : public TComponent {
   DialogWindows* dialogs_;
 };
 
+// The program's application object; it exists from start-up (before any other code
+// runs) to the end of the program.
 extern TApplication* Application;
 
 // Runs f; any exception goes to Application->HandleException and `on_error` is

@@ -29,7 +29,9 @@ class TObject {
   // handles the messages it knows and passes the rest to its base class's Dispatch;
   // what no class handles reaches DefaultHandler.
   virtual void Dispatch(TMessage& message) { DefaultHandler(message); }
-  virtual void DefaultHandler(TMessage& message) { message.Result = 0; }
+  // Result 0; for a message that came through a utility window, the system's default
+  // handling (DefWindowProc) and its result.
+  virtual void DefaultHandler(TMessage& message);
 };
 
 class TPersistent : public TObject {

@@ -45,6 +45,7 @@ PARLOX_DECLARE_EXCEPTION(EInvalidOperation, Exception);
 PARLOX_DECLARE_EXCEPTION(EInvalidPointer, Exception);
 PARLOX_DECLARE_EXCEPTION(EComponentError, Exception);
 PARLOX_DECLARE_EXCEPTION(ERegistryException, Exception);
+PARLOX_DECLARE_EXCEPTION(EIniFileException, Exception);  // "Unable to write to <file>"
 PARLOX_DECLARE_EXCEPTION(EResNotFound, Exception);
 PARLOX_DECLARE_EXCEPTION(EOSError, Exception);          // a failed system call: which call, and SysErrorMessage
 

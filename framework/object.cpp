@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "framework/classes.h"
+#include "framework/window_default.h"
 
 namespace {
 
@@ -41,4 +42,9 @@ void TPersistent::Assign(const TPersistent& source) { source.AssignTo(*this); }
 
 void TPersistent::AssignTo(TPersistent& dest) const {
   throw EConvertError("Cannot assign a " + ClassName() + " to a " + dest.ClassName());
+}
+
+void TObject::DefaultHandler(TMessage& message) {
+  message.Result = 0;
+  DefaultWindowHandling(message);
 }

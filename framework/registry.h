@@ -1,5 +1,8 @@
 // Registry access. Reading a value that is missing or of another type raises
-// ERegistryException (Read... "Invalid data type for '<name>'").
+// ERegistryException: "Failed to get data for '<name>'" when it is missing (or no key
+// is open), "Invalid data type for '<name>'" when it has another type. A failed write
+// raises "Failed to set data for '<name>'". Keys given with a leading "\" are taken
+// from the root key, others from the open key (or the root key when none is open).
 #pragma once
 
 #include <windows.h>
