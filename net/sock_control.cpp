@@ -97,9 +97,16 @@ void TIpSockControl::Dispatch(TMessage& message) {
     case kIpMsgLookupReply:
       HandleLookupReply(reinterpret_cast<HANDLE>(message.WParam), HIWORD(message.LParam));
       return;
-    case kIpMsgSocketNotice:
+    case kIpMsgSocketNotice: {
+      // Lines of earlier notices first: WinSock's notices may overtake a posted 4756.
+      if (!pending_lines_.empty()) ExceptionBarrier(this, [&] { DeliverPendingLines(); });
+      ++notice_depth_;
       HandleNotice(static_cast<SOCKET>(message.WParam), LOWORD(message.LParam), HIWORD(message.LParam));
+      --notice_depth_;
+      // The lines this notice produced, now that it has been handled.
+      if (!pending_lines_.empty()) ExceptionBarrier(this, [&] { DeliverPendingLines(); });
       return;
+    }
     case kIpMsgFreeSocket: {
       // Only a socket that closed after sending; a new socket may carry the same handle.
       TIpBaseSocket* socket = SocketByHandle(static_cast<SOCKET>(message.WParam), false);
@@ -224,7 +231,9 @@ void TIpSockControl::ForgetNotices(SOCKET socket) {
 
 void TIpSockControl::DoReadLine(SOCKET socket, const std::string& line) {
   pending_lines_.push_back(TPendingLine{socket, line});
-  PostPendingLines();
+  // Inside a notice the lines follow when it has been handled; elsewhere (a Disconnect
+  // that drains) message 4756 brings them.
+  if (notice_depth_ == 0) PostPendingLines();
 }
 
 void TIpSockControl::PostPendingLines() {
@@ -406,9 +415,9 @@ void TIpSockControl::ParseAddress(const std::string& address, sockaddr_in& sock_
   }
   int32_t port = default_port;
   if (!port_text.empty()) port = port_text.size() > 5 ? 0 : StrToInt(port_text);
+  if (host.empty()) throw EIpWinSockError("Destination address required");
   if (port < 1 || port > 65535) throw EIpWinSockError(Format("Invalid port in address '%s'", address));
   sock_addr.sin_port = ws.htons(static_cast<u_short>(port));
-  if (host.empty()) throw EIpWinSockError("Destination address required");
   if (host == "255.255.255.255") {
     sock_addr.sin_addr.s_addr = 0xFFFFFFFFu;
     return;

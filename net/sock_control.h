@@ -188,6 +188,7 @@ class TIpSockControl : public TIpBaseComponent {
   std::vector<HWND> terminal_windows_;
   std::deque<TPendingLine> pending_lines_;
   bool lines_posted_ = false;
+  int notice_depth_ = 0;  // notices being handled (nested pumps nest them)
   uint32_t timer_interval_ = 0;
   uint32_t last_tick_ = 0;
   TIpSockProtocol sock_protocol_ = TIpSockProtocol::spTcp;

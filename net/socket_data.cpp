@@ -34,6 +34,14 @@ void TIpDataSocket::SelectEvents() {
 
 void TIpDataSocket::SetBufferSize(int option, int32_t size) {
   TIpWinSockAccess& ws = IpWinSockAccess();
+  // A size is a wish for room: a system buffer that is larger already is kept, as
+  // shrinking it only slows the connection down.
+  int32_t current = 0;
+  int length = sizeof(current);
+  if (ws.getsockopt(handle_, SOL_SOCKET, option, reinterpret_cast<char*>(&current), &length) == 0 &&
+      current >= size) {
+    return;
+  }
   while (size > 1460) {
     if (ws.setsockopt(handle_, SOL_SOCKET, option, reinterpret_cast<const char*>(&size), int{sizeof(size)}) !=
         SOCKET_ERROR) {
@@ -82,7 +90,7 @@ void TIpDataSocket::Close() {
   while (!queue_.empty()) queue_.pop_back();
   if (handle_ != INVALID_SOCKET && !handle_closed_) IpWinSockAccess().shutdown(handle_, SD_SEND);
   // Deliver what is still readable, and the last partial line.
-  ReadAndDeliver(true, INT32_MAX, kMaxDrainBytes);
+  Drain();
   if (!Gone()) {
     std::string line;
     if (assembler_.TakeAll(line)) DeliverLine(line);

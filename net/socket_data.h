@@ -21,8 +21,6 @@ class TStream;
 
 class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private IIpSocksLink {
  public:
-  // Reads per FD_READ notice; WinSock posts another notice while data remains.
-  static constexpr int kMaxReadsPerNotice = 16;
   // Bytes Close reads from a peer that keeps sending before it gives up draining.
   static constexpr uint32_t kMaxDrainBytes = 1u << 20;
 
@@ -90,8 +88,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   uint32_t FilterReceived(uint8_t* data, uint32_t count);
   // One step of assembly; true when a line was delivered.
   bool ProcessReceived();
-  // Reads and delivers until nothing more comes or the socket goes away.
-  void ReadAndDeliver(bool closing, int max_reads, uint32_t max_bytes);
+  // While closing: reads and delivers until nothing more comes (at most kMaxDrainBytes).
+  void Drain();
   void DeliverLine(const std::string& line);
 
   void LoadChunk(TSendItem& item);

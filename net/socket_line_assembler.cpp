@@ -10,8 +10,11 @@ void TIpLineAssembler::Reset() {
   dropping_ = false;
 }
 
-void TIpLineAssembler::RewindWhenEmpty() {
-  if (read_ == write_) read_ = write_ = 0;
+void TIpLineAssembler::MakeRoom() {
+  if (read_ == 0) return;
+  std::memmove(buffer_, buffer_ + read_, write_ - read_);
+  write_ -= read_;
+  read_ = 0;
 }
 
 void TIpLineAssembler::Received(uint32_t count) {
@@ -93,7 +96,6 @@ TIpLineAssembler::TStep TIpLineAssembler::ProcessLine(std::string& line) {
       line.clear();
       continue;
     }
-    Compact();
     return TStep::Line;
   }
   TStep step = TStep::None;
@@ -114,14 +116,5 @@ TIpLineAssembler::TStep TIpLineAssembler::ProcessLine(std::string& line) {
     }
     read_ = keep_from;
   }
-  Compact();
   return step;
-}
-
-void TIpLineAssembler::Compact() {
-  if (read_ != 0 && write_ > kBufferSize / 2) {
-    std::memmove(buffer_, buffer_ + read_, write_ - read_);
-    write_ -= read_;
-    read_ = 0;
-  }
 }

@@ -34,8 +34,9 @@ class TIpLineAssembler {
   void Reset();
   uint8_t* FreeArea() { return buffer_ + write_; }
   uint32_t FreeSize() const { return kBufferSize - write_; }
-  // Positions move to 0 when everything has been read (before a recv).
-  void RewindWhenEmpty();
+  // Before a recv: the unread bytes move to the buffer's start, so that recv gets all
+  // the room there is.
+  void MakeRoom();
   // `count` bytes were placed at FreeArea().
   void Received(uint32_t count);
   bool HasUnread() const { return read_ != write_; }
@@ -45,8 +46,8 @@ class TIpLineAssembler {
   void ConsumeAll() { read_ = write_; }
   const std::string& PartialLine() const { return partial_; }
 
-  // One step of line mode: extracts a line, or moves a full buffer's bytes into the
-  // partial store, then compacts the buffer.
+  // One step of line mode: extracts a line, or moves a full buffer's bytes (all but
+  // the last two) into the partial store.
   TStep ProcessLine(std::string& line);
   // Everything unread, after the partial store, as one line; false when there is none.
   bool TakeAll(std::string& line);
@@ -54,7 +55,6 @@ class TIpLineAssembler {
  private:
   bool ExtractTerminated(std::string& line);
   bool ExtractFixed(std::string& line);
-  void Compact();
 
   uint8_t buffer_[kBufferSize];
   uint32_t read_ = 0;

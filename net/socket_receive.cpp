@@ -7,28 +7,30 @@
 
 void TIpDataSocket::HandleRead() {
   TIpSocketUse use(this);
-  if (Gone()) return;
+  if (Gone() || close_started_) return;
   idle_count_ = 0;
-  ReadAndDeliver(false, kMaxReadsPerNotice, UINT32_MAX);
+  // One recv per notice: WinSock posts the next FD_READ while data remains, and a
+  // notice costs less than a recv that finds nothing.
+  if (ReadSocket(false) == 0) return;
+  while (!Gone() && ProcessReceived()) {
+  }
 }
 
-void TIpDataSocket::ReadAndDeliver(bool closing, int max_reads, uint32_t max_bytes) {
+void TIpDataSocket::Drain() {
   uint64_t total = 0;
-  for (int reads = 0; reads < max_reads && !Gone(); ++reads) {
-    if (!closing && close_started_) return;
-    const uint32_t count = ReadSocket(closing);
+  while (!Gone() && total < kMaxDrainBytes) {
+    const uint32_t count = ReadSocket(true);
     if (count == 0) return;
     while (!Gone() && ProcessReceived()) {
     }
     total += count;
-    if (total >= max_bytes) return;
   }
 }
 
 uint32_t TIpDataSocket::ReadSocket(bool closing) {
   if (handle_ == INVALID_SOCKET || handle_closed_ || Gone()) return 0;
   if (!closing && !connected_) return 0;
-  assembler_.RewindWhenEmpty();
+  assembler_.MakeRoom();
   const uint32_t room = assembler_.FreeSize();
   if (room == 0) return 0;
   uint8_t* area = assembler_.FreeArea();

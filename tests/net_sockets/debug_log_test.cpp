@@ -46,7 +46,7 @@ TEST(DebugLogText, HexDumpOfSeventeenBytes) {
   const std::string data = "ABCDEFGHIJKLMNOPQ";
   EXPECT_EQ(IpDebugHexDump(reinterpret_cast<const uint8_t*>(data.data()), 17),
             "  000000: 41 42 43 44 45 46 47 48  49 4A 4B 4C 4D 4E 4F 50 : ABCDEFGHIJKLMNOP\r\n"
-            "  000010: 51" + std::string(45, ' ') + " : Q" + std::string(15, ' ') + "\r\n");
+            "  000010: 51" + std::string(46, ' ') + " : Q" + std::string(15, ' ') + "\r\n");
 }
 
 TEST(DebugLogText, HexDumpShowsOnlyPrintableCharacters) {
@@ -81,7 +81,7 @@ TEST(DebugLogText, SocketTrafficEntries) {
   write.Length = 1;
   write.Data = reinterpret_cast<const uint8_t*>(one.data());
   EXPECT_EQ(TIpSockControl::RenderDebugEntry(write),
-            "Write - 1 byte written to socket 300\r\n  000000: 78" + std::string(45, ' ') + " : x" +
+            "Write - 1 byte written to socket 300\r\n  000000: 78" + std::string(46, ' ') + " : x" +
                 std::string(15, ' ') + "\r\n");
   write.Kind = kIpDebugRecvApi;
   EXPECT_EQ(TIpSockControl::RenderDebugEntry(write).substr(0, 30), "[300] Recv API: 1 byte read\r\n ");
@@ -182,7 +182,7 @@ TEST(DebugLog, WriteLogRendersTheHeaderAndEveryEntry) {
   const std::string expected_entries =
       "0000.000 : **** Logging Enabled\r\n\r\n"
       "0012.345 : Read - 2 bytes read from socket 9\r\n"
-      "  000000: 68 69" + std::string(42, ' ') + " : hi" + std::string(14, ' ') + "\r\n\r\n"
+      "  000000: 68 69" + std::string(43, ' ') + " : hi" + std::string(14, ' ') + "\r\n\r\n"
       "10000.001 : [9] Telnet DO terminal type sent.\r\n"
       "10000.001 : raw text\r\n";
   const std::string file = ReadFileBytes(dir.File("debug.log"));

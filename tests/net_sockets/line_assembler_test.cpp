@@ -21,7 +21,7 @@ Assembly Feed(TIpLineAssembler& assembler, const std::vector<std::string>& reads
   for (const std::string& read : reads) {
     size_t offset = 0;
     while (offset < read.size()) {
-      assembler.RewindWhenEmpty();
+      assembler.MakeRoom();
       const size_t n = std::min<size_t>(assembler.FreeSize(), read.size() - offset);
       std::memcpy(assembler.FreeArea(), read.data() + offset, n);
       assembler.Received(static_cast<uint32_t>(n));

@@ -39,14 +39,14 @@ sockaddr_in Destination() {  // 10.1.2.3:8119 in network order
   return d;
 }
 
-TIpSocksServerInfo Server(TIpSocksVersion version, const std::string& user = "", const std::string& password = "") {
-  TIpSocksServerInfo info;
-  info.Address = "127.0.0.1";
-  info.SocksVersion = version;
-  info.UserCode = user;
-  info.Password = password;
-  return info;
-}
+struct Server : TIpSocksServerInfo {
+  explicit Server(TIpSocksVersion version, const std::string& user = "", const std::string& password = "") {
+    Address = "127.0.0.1";
+    SocksVersion = version;
+    UserCode = user;
+    Password = password;
+  }
+};
 
 // Feeds the reads; the data bytes that came out.
 std::string Feed(TIpSocksNegotiation& n, Link& link, const std::vector<std::string>& reads) {
@@ -64,13 +64,13 @@ TEST(SocksNegotiation, NoServerMeansNoNegotiation) {
   TIpSocksServerInfo none;
   EXPECT_EQ(TIpSocksNegotiation(&none).State(), TIpSocksNegotiation::ssNone);
   EXPECT_EQ(TIpSocksNegotiation(nullptr).State(), TIpSocksNegotiation::ssNone);
-  const TIpSocksServerInfo some = Server(TIpSocksVersion::svSocks5);
+  const Server some(TIpSocksVersion::svSocks5);
   EXPECT_EQ(TIpSocksNegotiation(&some).State(), TIpSocksNegotiation::ssToUse);
 }
 
 TEST(SocksNegotiation, Socks4RequestAndGrantSplitAcrossReads) {
   for (TIpSocksVersion version : {TIpSocksVersion::svSocks4, TIpSocksVersion::svSocks4a}) {
-    const TIpSocksServerInfo info = Server(version, "fred");
+    const Server info(version, "fred");
     TIpSocksNegotiation n(&info);
     Link link;
     n.Start(Destination(), link);
@@ -85,7 +85,7 @@ TEST(SocksNegotiation, Socks4RequestAndGrantSplitAcrossReads) {
 }
 
 TEST(SocksNegotiation, Socks4RefusalEndsTheNegotiation) {
-  const TIpSocksServerInfo info = Server(TIpSocksVersion::svSocks4);
+  const Server info(TIpSocksVersion::svSocks4);
   TIpSocksNegotiation n(&info);
   Link link;
   n.Start(Destination(), link);
@@ -98,7 +98,7 @@ TEST(SocksNegotiation, Socks4RefusalEndsTheNegotiation) {
 }
 
 TEST(SocksNegotiation, Socks5WithUserNameAndPassword) {
-  const TIpSocksServerInfo info = Server(TIpSocksVersion::svSocks5, "user", "pw");
+  const Server info(TIpSocksVersion::svSocks5, "user", "pw");
   TIpSocksNegotiation n(&info);
   Link link;
   n.Start(Destination(), link);
@@ -116,7 +116,7 @@ TEST(SocksNegotiation, Socks5WithUserNameAndPassword) {
 }
 
 TEST(SocksNegotiation, Socks5WithoutAuthenticationAndADomainReply) {
-  const TIpSocksServerInfo info = Server(TIpSocksVersion::svSocks5);
+  const Server info(TIpSocksVersion::svSocks5);
   TIpSocksNegotiation n(&info);
   Link link;
   n.Start(Destination(), link);
@@ -128,7 +128,7 @@ TEST(SocksNegotiation, Socks5WithoutAuthenticationAndADomainReply) {
 }
 
 TEST(SocksNegotiation, Socks5LongCredentialsAreCutAt255) {
-  const TIpSocksServerInfo info = Server(TIpSocksVersion::svSocks5, std::string(300, 'u'), std::string(256, 'p'));
+  const Server info(TIpSocksVersion::svSocks5, std::string(300, 'u'), std::string(256, 'p'));
   TIpSocksNegotiation n(&info);
   Link link;
   n.Start(Destination(), link);
@@ -151,7 +151,7 @@ TEST(SocksNegotiation, Socks5Refusals) {
       {{B({5, 0}), B({5, 2, 0, 1, 0, 0, 0, 0, 0, 0})}, 2},  // connect not allowed
   };
   for (const Case& c : cases) {
-    const TIpSocksServerInfo info = Server(TIpSocksVersion::svSocks5, "u", "p");
+    const Server info(TIpSocksVersion::svSocks5, "u", "p");
     TIpSocksNegotiation n(&info);
     Link link;
     n.Start(Destination(), link);
@@ -168,7 +168,7 @@ TEST(SocksNegotiation, Socks5Refusals) {
 }
 
 TEST(SocksNegotiation, TheLongestDomainReplyIsCollectedAcrossReads) {
-  const TIpSocksServerInfo info = Server(TIpSocksVersion::svSocks5);
+  const Server info(TIpSocksVersion::svSocks5);
   TIpSocksNegotiation n(&info);
   Link link;
   n.Start(Destination(), link);

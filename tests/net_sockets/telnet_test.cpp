@@ -30,7 +30,7 @@ class Recorder : public IIpTelnetHandler {
 };
 
 // Runs the reads through one filter; the data bytes of all reads.
-std::string Run(TIpTelnetFilter& filter, Recorder& handler, const std::vector<std::string>& reads) {
+std::string FilterAll(TIpTelnetFilter& filter, Recorder& handler, const std::vector<std::string>& reads) {
   std::string data;
   for (std::string read : reads) {
     const size_t n = filter.Filter(reinterpret_cast<uint8_t*>(read.data()), read.size(), handler);
@@ -65,7 +65,7 @@ TEST(TelnetFilter, DataAndCommands) {
   for (const Case& c : cases) {
     TIpTelnetFilter filter;
     Recorder handler;
-    EXPECT_EQ(Run(filter, handler, c.reads), c.data) << c.name;
+    EXPECT_EQ(FilterAll(filter, handler, c.reads), c.data) << c.name;
     EXPECT_EQ(handler.commands, c.commands) << c.name;
     EXPECT_EQ(handler.subs, c.subs) << c.name;
   }
@@ -76,7 +76,7 @@ TEST(TelnetFilter, CrNulBecomesCrOnlyWithRemoteBinary) {
     TIpTelnetFilter filter;
     Recorder handler;
     handler.binary = binary;
-    const std::string data = Run(filter, handler, {B({255, 255, '\r', 0, 'x'})});
+    const std::string data = FilterAll(filter, handler, {B({255, 255, '\r', 0, 'x'})});
     EXPECT_EQ(data, binary ? B({255, '\r', 'x'}) : B({255, '\r', 0, 'x'})) << binary;
   }
 }
@@ -87,7 +87,7 @@ TEST(TelnetFilter, UnendedSubNegotiationIsDroppedAndTheStreamResumes) {
   std::vector<std::string> reads = {B({'a', 255, 250, 24})};
   for (int i = 0; i < 10; ++i) reads.push_back(std::string(1000, 's'));
   reads.push_back("after");
-  const std::string data = Run(filter, handler, reads);
+  const std::string data = FilterAll(filter, handler, reads);
   EXPECT_TRUE(handler.subs.empty());
   EXPECT_LE(filter.PendingCount(), TIpTelnetFilter::kMaxSubNegotiation);
   ASSERT_GE(data.size(), 6u);

@@ -37,8 +37,8 @@ class FakeLoader : public TIpLibraryLoader {
     return reinterpret_cast<HMODULE>(0x1000);
   }
   FARPROC Resolve(HMODULE, const char* name) override {
-    if (std::string(name) == "WSAStartup") return reinterpret_cast<FARPROC>(&FakeWinSock::Startup);
-    if (std::string(name) == "WSACleanup") return reinterpret_cast<FARPROC>(&FakeWinSock::Cleanup);
+    if (std::string(name) == "WSAStartup") return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeWinSock::Startup));
+    if (std::string(name) == "WSACleanup") return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeWinSock::Cleanup));
     ::SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }

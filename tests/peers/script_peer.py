@@ -21,6 +21,7 @@ Steps (a JSON list of objects, one key each):
   {"recv": N}                 read until N more bytes have arrived (or EOF)
   {"recv_until": "text"}      read until the received bytes contain text (or EOF)
   {"record": "name"}          write all bytes received on this connection to WORKDIR/name
+  {"record_count": "name"}    write how many bytes were received to WORKDIR/name
   {"shutdown": true}          half-close: no more sending
   {"reset": true}             close with a reset (SO_LINGER 0)
   {"close": true}             close normally
@@ -41,9 +42,12 @@ import time
 
 def write_atomic(path, data):
     tmp = path + ".tmp"
-    with open(tmp, "wb") as f:
-        f.write(data)
-    os.replace(tmp, path)
+    try:
+        with open(tmp, "wb") as f:
+            f.write(data)
+        os.replace(tmp, path)
+    except FileNotFoundError:
+        os._exit(0)  # the test is over and its directory gone
 
 
 class Connection:
@@ -130,6 +134,9 @@ class Connection:
 
     def step_record(self, name):
         write_atomic(os.path.join(self.workdir, name), bytes(self.received))
+
+    def step_record_count(self, name):
+        write_atomic(os.path.join(self.workdir, name), str(len(self.received)).encode())
 
     def step_shutdown(self, _):
         try:
