@@ -144,8 +144,7 @@ void TIpSockControl::HandleNotice(SOCKET socket, int event, int error) {
       default: break;
     }
   } catch (const EIpWinSockError& e) {
-    const EIpWinSockError error_copy = e;
-    ExceptionBarrier(this, [&] { DoError(socket, error_copy.ErrorCode(), error_copy.Message()); });
+    ExceptionBarrier(this, [&] { DoError(socket, e.ErrorCode(), e.Message()); });
   } catch (...) {
     if (Application) Application->HandleException(this);
   }

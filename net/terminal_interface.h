@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class IIpTelnetTerminal {
@@ -38,7 +39,7 @@ constexpr LPARAM kIpStatusDisconnected = 0x00010002;
 // The heap copy carried by kIpMsgReceivedBytes.
 inline uint8_t* IpAllocReceivedCopy(const uint8_t* data, size_t count) {
   auto* copy = new uint8_t[count ? count : 1];
-  for (size_t i = 0; i < count; ++i) copy[i] = data[i];
+  if (count) std::memcpy(copy, data, count);
   return copy;
 }
 inline void IpFreeReceivedCopy(WPARAM copy) { delete[] reinterpret_cast<uint8_t*>(copy); }
