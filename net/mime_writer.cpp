@@ -81,7 +81,11 @@ void TIpMimeEntity::WriteEntity(MimeSink& sink, std::string& last_boundary) {
     EnsureLineStart(sink);
   }
   std::string boundary = Boundary;
-  for (int i = 0; i < parts_.Count(); ++i) parts_[i]->WriteEntity(sink, boundary);
+  for (int i = 0; i < parts_.Count(); ++i) {
+    // Parts are written under this entity's boundary, also when it was changed.
+    if (IsMultipart && !Boundary.empty()) parts_[i]->ParentBoundary = Boundary;
+    parts_[i]->WriteEntity(sink, boundary);
+  }
   const std::string& closing = parts_.Count() > 0 ? boundary : Boundary;
   if (!source_.close.empty() && source_.close_boundary == closing) {
     EnsureLineStart(sink);
