@@ -38,7 +38,6 @@ void TIpMimeEntity::WriteHeaderSection(MimeSink& sink) {
   // The lead of a part without header lines begins with the line that ended its empty
   // header section; the lines written now bring their own.
   sink.Write(source_.has_header_section ? std::string_view(source_.lead) : DropFirstLine(source_.lead));
-  std::vector<std::string> replaced;
   for (int f = kFirstContentField; f <= kLastContentField; ++f) {
     if (ContentHeaderChanged(f)) {
       TStringList lines;
