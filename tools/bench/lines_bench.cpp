@@ -2,7 +2,7 @@
 // a plain blocking recv loop that only counts line ends, once through a client component
 // to OnReadLine. Prints lines per second and MB/s for both, and the memory the process
 // needed beyond its start.
-//   bench_lines.exe PORT LINES ROUNDS
+//   lines_bench.exe PORT LINES ROUNDS [RECEIVE_BUFFER_SIZE]
 #include <windows.h>
 #include <psapi.h>
 
@@ -109,7 +109,7 @@ void Report(const char* name, uint64_t lines, uint64_t bytes, double seconds) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: bench_lines PORT LINES ROUNDS\n");
+    std::fprintf(stderr, "usage: lines_bench PORT LINES ROUNDS [RECEIVE_BUFFER_SIZE]\n");
     return 2;
   }
   const auto port = static_cast<uint16_t>(std::atoi(argv[1]));
