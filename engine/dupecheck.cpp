@@ -301,6 +301,8 @@ void TMIDDupecheck::BuildIndex() {
   BuildSpans();
   index_.Clear();
   index_.Reserve(2 * (spans_.size() - head_) + 1024);
+  // Room for as many new IDs as were loaded: reserved address space, filled as IDs come.
+  arena_.reserve(std::max(arena_.capacity(), loaded_size_ + 64 * 1024));
   for (size_t i = head_; i < spans_.size(); ++i) index_.Insert(HashFolded(Text(spans_[i])), static_cast<uint32_t>(i));
   indexed_ = true;
 }
@@ -336,7 +338,9 @@ void TMIDDupecheck::Compact() {
 }
 
 bool TMIDDupecheck::IsDupeMessageID(std::string_view message_id) {
-  const std::string id = Trim(message_id);
+  std::string_view id = message_id;  // trimmed as Trim does, without a copy
+  while (!id.empty() && static_cast<unsigned char>(id.front()) <= ' ') id.remove_prefix(1);
+  while (!id.empty() && static_cast<unsigned char>(id.back()) <= ' ') id.remove_suffix(1);
   if (id.empty()) return false;  // articles without a Message-ID are never dropped
   if (!indexed_) BuildIndex();
   const uint64_t hash = HashFolded(id);
