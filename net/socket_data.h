@@ -112,7 +112,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   uint32_t idle_timeout_ = 0;
   IIpTelnetTerminal* master_terminal_ = nullptr;
   TIpLineAssembler assembler_;
-  std::string line_;
+  std::string line_buffer_;
+  int delivering_ = 0;  // DoReadLine calls on the stack
   std::deque<std::unique_ptr<TSendItem>> queue_;
   TIpSockStatRec stats_;
   bool active_ = false;

@@ -86,10 +86,14 @@ bool TIpDataSocket::ProcessReceived() {
   if (!assembler_.HasUnread()) return false;
   switch (ReceiveMode) {
     case TIpReceiveMode::rmLine: {
-      std::string line;
+      // The line's storage is kept from line to line, except for lines found while a
+      // handler of an earlier one still holds it.
+      std::string spare;
+      std::string& line = delivering_ ? spare : line_buffer_;
       switch (assembler_.ProcessLine(line)) {
         case TIpLineAssembler::TStep::Line:
           DeliverLine(line);
+          if (line.capacity() > 0x10000) std::string().swap(line);  // no long line kept
           return true;
         case TIpLineAssembler::TStep::LineTooLong:
           Owner()->DoError(handle_, kIpErrLineTooLong, "Received line too long, exceeds MaxLineBuf");
@@ -115,5 +119,11 @@ bool TIpDataSocket::ProcessReceived() {
 }
 
 void TIpDataSocket::DeliverLine(const std::string& line) {
-  if (!Gone()) Owner()->DoReadLine(handle_, line);
+  if (Gone()) return;
+  ++delivering_;
+  struct Done {
+    int& depth;
+    ~Done() { --depth; }
+  } done{delivering_};
+  Owner()->DoReadLine(handle_, line);
 }
