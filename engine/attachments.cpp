@@ -11,6 +11,7 @@
 #include "framework/lists.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
+#include "net/ip_base.h"
 #include "net/message.h"
 
 namespace {
@@ -71,7 +72,11 @@ void ExtractOne(TIpMimeEntity& entity, TParloxConfig& config) {
   const std::string target = IncludeTrailingPathDelimiter(config.ExtractPath) + name;
 
   TMemoryStream decoded;
-  entity.DecodeBodyStream(decoded);
+  try {
+    entity.DecodeBodyStream(decoded);
+  } catch (const EIpBaseException&) {
+    return;  // a damaged body stays in the message, where nothing of it is lost
+  }
   std::string shown = name;
   if (!Taken(target)) {
     WriteNewFile(target, decoded);

@@ -12,8 +12,9 @@ class TParloxConfig;
 
 // Extracts every attachment of a MIME message that has parts, when config.ExtractAttach
 // is set; otherwise leaves the message untouched. An ExtractPath that is not an existing
-// directory becomes the program directory (in memory only). Raises on file errors; the
-// part being extracted then stays as it was.
+// directory becomes the program directory (in memory only). A part whose body cannot be
+// decoded stays in the message as it is. Raises on file errors; the part being extracted
+// then stays as it was.
 void ExtractAttachments(TIpMessage& message, TParloxConfig& config);
 
 // Extracts one entity when it has a file name, then its child parts.

@@ -10,7 +10,9 @@
 //                               brackets), oldest first, lines end CR LF
 //
 // The files lie in Dir. Entries are kept in their oldest-first order; a hash index beside
-// them makes every look-up cost the same however many entries the database holds.
+// them makes every look-up cost the same however many entries the database holds. The
+// loaded file stays open read-only (others may read it) from Load until the database is
+// freed; Save lets go of it before it puts the new file in its place.
 #pragma once
 
 #include <array>

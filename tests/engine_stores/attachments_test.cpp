@@ -148,6 +148,23 @@ TEST(Attachments, NestedMultipartPartsAreExtracted) {
   EXPECT_EQ(ReadBytes(dir / "tief.gif"), kPictureBytes);
 }
 
+TEST(Attachments, DamagedAttachmentStaysInTheMessage) {
+  TScratchDir dir;
+  TParloxConfig config = Extracting(dir.Path());
+  const std::string damaged =
+      "--XYZ\r\n"
+      "Content-Type: application/octet-stream; name=\"alt.hqx\"\r\n"
+      "Content-Transfer-Encoding: binhex\r\n"
+      "Content-Disposition: attachment; filename=\"alt.hqx\"\r\n"
+      "\r\n"
+      "this is no BinHex\r\n";
+  auto mail = Parse(Mail(damaged + AttachmentPart("bild.gif")));
+  ExtractAttachments(*mail, config);
+  EXPECT_EQ(Files(dir.Path()), std::vector<std::string>{"bild.gif"});
+  EXPECT_EQ(Part(*mail, 1).FileName, "alt.hqx");
+  EXPECT_NE(Encoded(*mail).find("this is no BinHex"), std::string::npos);
+}
+
 TEST(Attachments, SwitchedOffOrNonMimeLeavesTheMessageAlone) {
   TScratchDir dir;
   TParloxConfig off = Extracting(dir.Path());
