@@ -1,6 +1,8 @@
 #include "net/message.h"
 
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 
 #include "framework/files.h"
 #include "framework/strings.h"
@@ -232,8 +234,9 @@ std::string TIpMessage::BuildHeader() {
   using namespace IpMsgFields;
   const std::vector<TIpRawHeader>& raw = source_.headers;
   std::string header;
+  bool field_changed[kFieldCount];
   bool changed = false;
-  for (int f = 0; f < kFieldCount && !changed; ++f) changed = FieldChanged(f);
+  for (int f = 0; f < kFieldCount; ++f) changed |= field_changed[f] = FieldChanged(f);
   if (!changed) {
     for (const TIpRawHeader& h : raw) header += h.raw;
     return header;
@@ -250,24 +253,24 @@ std::string TIpMessage::BuildHeader() {
       add_raw(f);
       continue;
     }
-    if (!FieldChanged(f)) {
+    if (!field_changed[f]) {
       add_raw(f);
       continue;
     }
     if (f == kReceived || f == kUserFields) {
       // Entries that stand as they were decoded keep their original lines.
       const TStringList& list = f == kReceived ? Received : UserFields;
-      std::vector<bool> used(raw.size(), false);
+      std::unordered_map<std::string, std::deque<size_t>> unused;  // decoded entry -> its fields
+      for (size_t k = 0; k < raw.size(); ++k)
+        if (raw[k].field == f)
+          unused[f == kReceived ? FieldValue(raw[k], "Received: ") : raw[k].lines[0]].push_back(k);
       for (int i = 0; i < list.Count(); ++i) {
-        bool kept = false;
-        for (size_t k = 0; k < raw.size() && !kept; ++k) {
-          if (used[k] || raw[k].field != f) continue;
-          std::string entry = f == kReceived ? FieldValue(raw[k], "Received: ") : raw[k].lines[0];
-          if (entry != list[i]) continue;
-          header += raw[k].raw;
-          used[k] = kept = true;
+        auto it = unused.find(list[i]);
+        if (it != unused.end() && !it->second.empty()) {
+          header += raw[it->second.front()].raw;
+          it->second.pop_front();
+          continue;
         }
-        if (kept) continue;
         TStringList one, lines;
         one.Add(list[i]);
         if (f == kReceived) IpMsg::AddFoldedHeaders(HeaderName(f), lines, one, true, '\t');
@@ -285,7 +288,7 @@ std::string TIpMessage::BuildHeader() {
   for (const TIpRawHeader& h : raw) {
     if (h.field >= 0) continue;
     int f = FieldOfName(h.Name());
-    if (f >= 0 && (f < kFirstContentField || IsMime) && FieldChanged(f)) continue;
+    if (f >= 0 && (f < kFirstContentField || IsMime) && field_changed[f]) continue;
     if (!header.empty() && header.back() != '\n') header += "\r\n";
     header += h.raw;
   }
@@ -339,13 +342,7 @@ void TIpMessage::EncodeCanonical(TStream& target) {
   using namespace IpMsgFields;
   const bool is_mime = IsMime || !ContentType.empty();
   TStringList lines;
-  for (int f = 0; f <= kUserFields; ++f) {
-    if (f == kReceived) {
-      IpMsg::AddFoldedHeaders(HeaderName(f), lines, Received, true, '\t');
-      continue;
-    }
-    FormatField(f, lines);
-  }
+  for (int f = 0; f <= kUserFields; ++f) FormatField(f, lines);
   if (is_mime) {
     std::string version = MimeVersion;
     if (!ContentType.empty()) MimeVersion = "1.0";

@@ -2,10 +2,16 @@
 // body part, its body (still transfer-encoded) and its child parts.
 //
 // Decoding keeps everything it read: the header lines as they stood (folding, order,
-// unknown fields), the blank lines around them, the delimiter lines, the preamble in
-// Body and the epilogue. Encoding writes an entity whose content fields were not
-// changed back byte for byte; a changed header is rewritten from its fields, the rest
-// stays as it was. Bodies keep their line ends as received.
+// unknown fields), the blank lines around them, the delimiter lines, the preamble (in
+// Body of a multipart entity) and the epilogue. Encoding writes an entity whose content
+// fields were not changed back byte for byte; a changed header is rewritten from its
+// fields, the rest stays as it was. Bodies keep their bytes and line ends as received;
+// a decoded part's Body reads the message text in place until it is written to.
+//
+// Typical use by the engine:
+//   walk Parts(); a part with FileName (or ContentName) is an attachment;
+//   part->DecodeBodyFile(path) / DecodeBodyStream(stream) gives its bytes;
+//   replace a body: ContentTransferEncoding = ...; EncodeBodyStrings(lines, "").
 //
 // Hostile input is bounded: parts nest at most kMaxNesting deep and a message holds at
 // most kMaxParts parts; what lies beyond stays as body text of the innermost part taken.
