@@ -1,3 +1,38 @@
+// Program entry: start-up, the main window, the message loop, shut-down.
 #include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include "app/main_form.h"
+#include "engine/global_config.h"
+#include "engine/run_state.h"
+#include "framework/application.h"
+#include "framework/files.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  ::CoInitialize(nullptr);
+  int result = 0;
+  try {
+    GlobalSettingsStartup();
+    EngineStartup();
+    Application->Title = "Tormhollow Parlox";
+    RegisterAppClasses();
+    TFormMain::ProgramArguments = CommandLineParams();
+    auto* form = new TFormMain(Application);
+    SetMainForm(form);
+    form->Show();
+    Application->Run();
+    // Freed here, while every module is still alive, not in the static destruction.
+    delete form;
+    SetMainForm(nullptr);
+  } catch (...) {
+    Application->HandleException(nullptr);
+    result = 1;
+  }
+  EngineShutdown();
+  GlobalSettingsShutdown();
+  ::CoUninitialize();
+  return result;
+}

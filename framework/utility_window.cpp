@@ -26,8 +26,11 @@ void RegisterClassOnce(HINSTANCE instance, WNDPROC proc) {
 TUtilityWindow::TUtilityWindow(TObject* target) : target_(target) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   RegisterClassOnce(instance, &WindowProc);
-  window_.reset(::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this));
+  window_.reset(::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
   if (!window_) RaiseLastOSError("CreateWindowExW");
+  // Attached only now: the target (often still being constructed) never sees the
+  // creation messages.
+  ::SetWindowLongPtrW(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 TUtilityWindow::~TUtilityWindow() {
@@ -40,10 +43,6 @@ LRESULT TUtilityWindow::DefaultProc(HWND hwnd, const TMessage& message) {
 }
 
 LRESULT CALLBACK TUtilityWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
   auto* self = reinterpret_cast<TUtilityWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self || !self->target_) return ::DefWindowProcW(hwnd, msg, wparam, lparam);
   TObject* target = self->target_;

@@ -52,6 +52,26 @@ class TDerivedTarget : public TBaseTarget {
 
 class UtilityWindow : public ApplicationTest {};
 
+// Records every message it is given.
+class TRecorder : public TObject {
+ public:
+  std::vector<UINT> messages;
+  void Dispatch(TMessage& m) override {
+    messages.push_back(m.Msg);
+    TObject::Dispatch(m);
+  }
+};
+
+TEST_F(UtilityWindow, TheTargetHearsNeitherCreationNorDestruction) {
+  TRecorder target;
+  {
+    TUtilityWindow window(&target);
+    EXPECT_TRUE(target.messages.empty());
+    window.Send(kRunMessage, 0, 0);
+  }
+  EXPECT_EQ(target.messages, std::vector<UINT>{kRunMessage});
+}
+
 TEST_F(UtilityWindow, PostedMessagesArriveInsideProcessMessages) {
   TDerivedTarget target;
   TUtilityWindow window(&target);

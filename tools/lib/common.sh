@@ -6,10 +6,12 @@ PARLOX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 PARLOX_BUILD=${PARLOX_BUILD:-$PARLOX_ROOT/build}
 PARLOX_DEPS=$PARLOX_BUILD/deps
 
-# Debian packages for building and running under Wine.
+# Debian packages for building and running under Wine. Packages are installed without
+# their recommendations, so Wine's own fonts (Tahoma, the "MS Sans Serif" stand-in) and
+# Xcursor (colour cursors) are named here.
 PARLOX_BUILD_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest dpkg-dev
-  wine wine64 xvfb xauth x11-utils python3"
+  wine wine64 fonts-wine libxcursor1 xvfb xauth x11-utils python3"
 # Real peers the tests start on 127.0.0.1, and the tools the tests cross-check with.
 PARLOX_TEST_PACKAGES="dovecot-pop3d python3-aiosmtpd exim4-daemon-light inn2 xinetd
   dante-server inetutils-telnetd openssl iproute2 sharutils macutils coreutils procps psmisc
@@ -129,8 +131,14 @@ start_wine() {
     "$PARLOX_WINE" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  # The program's global settings: never a public time server in this prefix.
-  "$PARLOX_WINE" reg add 'HKLM\SOFTWARE\Tormhollow\Parlox' /v TimeServer /t REG_SZ /d '' /f >/dev/null 2>&1 || true
+  # The program's global settings, every value written: reading stops at the first missing
+  # value, and what is not read keeps its default, a public time server. Never one here.
+  local reg_file=$WINEPREFIX/parlox-settings.reg
+  printf '%s\r\n' 'REGEDIT4' '' '[HKEY_LOCAL_MACHINE\SOFTWARE\Tormhollow\Parlox]' \
+    '"EventLog"=dword:00000001' '"ThreadLog"=dword:00000000' '"DebugLog"=dword:00000000' \
+    '"TimeServer"=""' '"CrosspointDir"=""' '"Realname"=""' '"eMail"=""' \
+    '"MaxThreads"=dword:00000008' '"Version"=""' >"$reg_file"
+  "$PARLOX_WINE" reg import "Z:${reg_file//\//\\}" >/dev/null 2>&1 || true
   wineserver -k >/dev/null 2>&1 || true
   wineserver -p </dev/null >/dev/null 2>&1
   # Start Wine's own services now, away from the callers' output pipes: started by the

@@ -1,0 +1,61 @@
+// The auxiliary controls as form resources name them.
+#include "controls/controls_classes.h"
+
+#include "controls/status_bar.h"
+#include "controls/tray_icon.h"
+#include "controls/version_info.h"
+#include "framework/imagelist.h"
+
+void RegisterControlsClasses() {
+  TClassRegistry& r = TClassRegistry::Get();
+  if (r.FindClass("TdfsStatusBar")) return;
+  TEnumNames::Register<TdfsStatusPanelType>({"sptNormal", "sptCapsLock", "sptNumLock", "sptScrollLock", "sptDate",
+                                             "sptTime", "sptDateTime", "sptTimeDate", "sptEllipsisText",
+                                             "sptEllipsisPath", "sptGlyph", "sptGauge", "sptOwnerDraw"});
+  TEnumNames::Register<TdfsGaugeStyle>({"gsPercent", "gsIndeterminate", "gsIndeterminate2"});
+  TEnumNames::Register<TStatusPanelBevel>({"pbNone", "pbLowered", "pbRaised"});
+  r.Register<TStComponent, TComponent>("TStComponent");
+  r.Register<TStCustomVersionInfo, TStComponent>("TStCustomVersionInfo")
+      .Property("FileName", [](TStCustomVersionInfo& v, std::string s) { v.SetFileName(s); });
+  r.Register<TStVersionInfo, TStCustomVersionInfo>("TStVersionInfo");
+  r.Register<TStShellComponent, TStComponent>("TStShellComponent");
+  r.Register<TStCustomTrayIcon, TStShellComponent>("TStCustomTrayIcon")
+      .Property("Active", [](TStCustomTrayIcon& t, bool v) { t.SetActive(v); })
+      .Property("Animate", [](TStCustomTrayIcon& t, bool v) { t.SetAnimate(v); })
+      .Property("CloseToTray", [](TStCustomTrayIcon& t, bool v) { t.CloseToTray = v; })
+      .Property("HideOnRestore", [](TStCustomTrayIcon& t, bool v) { t.HideOnRestore = v; })
+      .Property("MinimizeToTray", [](TStCustomTrayIcon& t, bool v) { t.MinimizeToTray = v; })
+      .Property("Hint", [](TStCustomTrayIcon& t, std::string v) { t.SetHint(v); })
+      .Property("ShowHint", [](TStCustomTrayIcon& t, bool v) { t.SetShowHint(v); })
+      .Property("ImageIndex", [](TStCustomTrayIcon& t, int v) { t.SetImageIndex(v); })
+      .Property("Interval", [](TStCustomTrayIcon& t, int v) { t.SetInterval(v); })
+      .Reference("Images", [](TStCustomTrayIcon& t, TImageList* i) { t.SetImages(i); })
+      .Reference("PopupMenu", [](TStCustomTrayIcon& t, TPopupMenu* m) { t.SetPopupMenu(m); })
+      .Event("OnClick", [](TStCustomTrayIcon& t, TTrayClickEvent e) { t.OnClick = e; })
+      .Event("OnDblClick", [](TStCustomTrayIcon& t, TTrayDblClickEvent e) { t.OnDblClick = e; })
+      .Event("OnMinimize", [](TStCustomTrayIcon& t, TNotifyEvent e) { t.OnMinimize = e; })
+      .Event("OnRestore", [](TStCustomTrayIcon& t, TNotifyEvent e) { t.OnRestore = e; });
+  r.Register<TStTrayIcon, TStCustomTrayIcon>("TStTrayIcon");
+  r.Register<TdfsStatusPanel, TPersistent>("TdfsStatusPanel")
+      .Property("PanelType", [](TdfsStatusPanel& p, TdfsStatusPanelType v) { p.SetPanelType(v); })
+      .Property("Text", [](TdfsStatusPanel& p, std::string v) { p.SetText(v); })
+      .Property("Width", [](TdfsStatusPanel& p, int v) { p.SetWidth(v); })
+      .Property("AutoFit", [](TdfsStatusPanel& p, bool v) { p.SetAutoFit(v); })
+      .Property("Alignment", [](TdfsStatusPanel& p, TAlignment v) { p.SetAlignment(v); })
+      .Property("Bevel", [](TdfsStatusPanel& p, TStatusPanelBevel v) { p.SetBevel(v); })
+      .Property("BorderWidth", [](TdfsStatusPanel& p, int v) { p.SetBorderWidth(v); })
+      .Property("Enabled", [](TdfsStatusPanel& p, bool v) { p.SetEnabled(v); })
+      .Property("DateFormat", [](TdfsStatusPanel& p, std::string v) { p.SetDateFormat(v); })
+      .Property("TimeFormat", [](TdfsStatusPanel& p, std::string v) { p.SetTimeFormat(v); })
+      .Property("Hint", [](TdfsStatusPanel& p, std::string v) { p.SetHint(v); })
+      .Property("GaugeAttrs.Style", [](TdfsStatusPanel& p, TdfsGaugeStyle v) { p.GaugeAttrs().SetStyle(v); })
+      .Property("GaugeAttrs.Position", [](TdfsStatusPanel& p, int v) { p.GaugeAttrs().SetPosition(v); })
+      .Property("GaugeAttrs.Speed", [](TdfsStatusPanel& p, int v) { p.GaugeAttrs().SetSpeed(v); });
+  r.Register<TdfsStatusBar, TWinControl>("TdfsStatusBar")
+      .Collection("Panels", [](TdfsStatusBar& b) -> TPersistent* { return b.Panels().Add(); })
+      .Property("SimplePanel", [](TdfsStatusBar& b, bool v) { b.SetSimplePanel(v); })
+      .Property("SimpleText", [](TdfsStatusBar& b, std::string v) { b.SetSimpleText(v); })
+      .Property("SizeGrip", [](TdfsStatusBar& b, bool v) { b.SizeGrip = v; })
+      .Property("UseMonitorDLL", [](TdfsStatusBar& b, bool v) { b.UseMonitorDLL = v; })
+      .Event("OnDrawPanel", [](TdfsStatusBar& b, TdfsDrawPanelEvent e) { b.OnDrawPanel = e; });
+}

@@ -1,0 +1,571 @@
+#include "status_bar.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/canvas.h"
+#include "framework/strings.h"
+#include "framework/timer.h"
+
+// ---- TdfsGaugeAttrs ------------------------------------------------------------------
+
+void TdfsGaugeAttrs::SetStyle(TdfsGaugeStyle style) {
+  if (style == style_) return;
+  style_ = style;
+  panel_.gauge_offset_ = 0;
+  panel_.gauge_step_ = speed_;
+  panel_.bar_.UpdateTimer();
+  panel_.Invalidate();
+}
+void TdfsGaugeAttrs::SetPosition(int position) {
+  position = std::clamp(position, 0, 100);
+  if (position == position_) return;
+  position_ = position;
+  panel_.Invalidate();
+}
+void TdfsGaugeAttrs::SetSpeed(int speed) {
+  if (speed < 1 || speed == speed_) return;
+  speed_ = speed;
+  panel_.gauge_step_ = panel_.gauge_step_ < 0 ? -speed : speed;
+}
+void TdfsGaugeAttrs::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  panel_.Invalidate();
+}
+void TdfsGaugeAttrs::SetTextColor(TColor color) {
+  if (color == text_color_) return;
+  text_color_ = color;
+  panel_.Invalidate();
+}
+void TdfsGaugeAttrs::Assign(const TPersistent& source) {
+  if (auto* other = dynamic_cast<const TdfsGaugeAttrs*>(&source)) {
+    position_ = other->position_;
+    speed_ = other->speed_;
+    color_ = other->color_;
+    text_color_ = other->text_color_;
+    SetStyle(other->style_);
+    panel_.Invalidate();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+// ---- TdfsStatusPanel -----------------------------------------------------------------
+
+TdfsStatusPanel::TdfsStatusPanel(TdfsStatusBar& bar) : bar_(bar), gauge_(*this) {
+  glyph_.OnChange = TNotifyEvent(this, &TdfsStatusPanel::GlyphChanged);
+}
+
+TdfsStatusPanel::~TdfsStatusPanel() = default;
+
+int TdfsStatusPanel::Index() const { return bar_.Panels().IndexOf(this); }
+
+bool TdfsStatusPanel::Enabled() const { return enabled_ && bar_.Enabled(); }
+
+bool TdfsStatusPanel::OwnerDrawn() const {
+  return type_ == TdfsStatusPanelType::sptGlyph || type_ == TdfsStatusPanelType::sptGauge ||
+         type_ == TdfsStatusPanelType::sptOwnerDraw || !Enabled();
+}
+
+bool TdfsStatusPanel::UsesTimer() const {
+  if (!enabled_) return false;
+  if (type_ >= TdfsStatusPanelType::sptDate && type_ <= TdfsStatusPanelType::sptTimeDate) return true;
+  return type_ == TdfsStatusPanelType::sptGauge && gauge_.Style() != TdfsGaugeStyle::gsPercent;
+}
+
+void TdfsStatusPanel::Invalidate() {
+  int index = Index();
+  if (index >= 0) bar_.PanelChanged(this);
+}
+
+void TdfsStatusPanel::SetText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  Invalidate();
+  FitWidth();
+}
+
+void TdfsStatusPanel::SetWidth(int width) {
+  if (auto_fit_ && !bar_.IsLoading()) return;
+  if (width == width_) return;
+  width_ = std::max(width, 0);
+  if (type_ == TdfsStatusPanelType::sptGauge && gauge_.Style() != TdfsGaugeStyle::gsPercent) {
+    gauge_offset_ = 0;
+    gauge_step_ = gauge_.Speed();
+  }
+  bar_.PanelsChanged();
+}
+
+void TdfsStatusPanel::SetAutoFit(bool value) {
+  if (value == auto_fit_) return;
+  auto_fit_ = value;
+  FitWidth();
+}
+
+void TdfsStatusPanel::SetAlignment(TAlignment alignment) {
+  if (alignment == alignment_) return;
+  alignment_ = alignment;
+  Invalidate();
+}
+
+void TdfsStatusPanel::SetBevel(TStatusPanelBevel bevel) {
+  if (bevel == bevel_) return;
+  bevel_ = bevel;
+  Invalidate();
+}
+
+void TdfsStatusPanel::SetBorderWidth(int width) {
+  if (width == border_width_) return;
+  border_width_ = std::max(width, 0);
+  FitWidth();
+}
+
+void TdfsStatusPanel::SetEnabled(bool value) {
+  if (value == enabled_) return;
+  enabled_ = value;
+  if (!value) {
+    gauge_offset_ = 0;
+    gauge_step_ = gauge_.Speed();
+  }
+  bar_.UpdateTimer();
+  Invalidate();
+}
+
+void TdfsStatusPanel::SetDateFormat(const std::string& format) {
+  if (format == date_format_) return;
+  date_format_ = format;
+  UpdateDateTime();
+}
+
+void TdfsStatusPanel::SetTimeFormat(const std::string& format) {
+  if (format == time_format_) return;
+  time_format_ = format;
+  UpdateDateTime();
+}
+
+std::string TdfsStatusPanel::Hint() const {
+  std::string hint = hint_;
+  if ((type_ == TdfsStatusPanelType::sptEllipsisText || type_ == TdfsStatusPanelType::sptEllipsisPath) && hint == "...")
+    hint = text_;
+  if (OnHintText) OnHintText(&bar_, const_cast<TdfsStatusPanel*>(this), hint);
+  return hint;
+}
+
+void TdfsStatusPanel::SetPanelType(TdfsStatusPanelType type) {
+  if (type == type_) return;
+  type_ = type;
+  switch (type) {
+    case TdfsStatusPanelType::sptCapsLock:
+      text_ = " CAPS ";
+      auto_fit_ = true;
+      break;
+    case TdfsStatusPanelType::sptNumLock:
+      text_ = " NUM ";
+      auto_fit_ = true;
+      break;
+    case TdfsStatusPanelType::sptScrollLock:
+      text_ = " SCROLL ";
+      auto_fit_ = true;
+      break;
+    case TdfsStatusPanelType::sptDate:
+    case TdfsStatusPanelType::sptTime:
+    case TdfsStatusPanelType::sptDateTime:
+    case TdfsStatusPanelType::sptTimeDate:
+      auto_fit_ = false;
+      UpdateDateTime();
+      break;
+    case TdfsStatusPanelType::sptEllipsisText:
+    case TdfsStatusPanelType::sptEllipsisPath:
+      auto_fit_ = false;
+      if (hint_.empty()) hint_ = "...";
+      break;
+    case TdfsStatusPanelType::sptGlyph:
+      auto_fit_ = true;
+      break;
+    case TdfsStatusPanelType::sptGauge:
+      auto_fit_ = false;
+      alignment_ = TAlignment::taCenter;
+      if (gauge_.Style() != TdfsGaugeStyle::gsPercent) {
+        enabled_ = false;
+        gauge_offset_ = 0;
+        gauge_step_ = gauge_.Speed();
+      }
+      break;
+    default:
+      auto_fit_ = false;
+      break;
+  }
+  bar_.UpdateTimer();
+  FitWidth();
+  Invalidate();
+}
+
+void TdfsStatusPanel::UpdateDateTime() {
+  if (type_ < TdfsStatusPanelType::sptDate || type_ > TdfsStatusPanelType::sptTimeDate) return;
+  std::string date = date_format_.empty() ? FormatSettings().ShortDateFormat : date_format_;
+  std::string time = time_format_.empty() ? FormatSettings().LongTimeFormat : time_format_;
+  std::string format = type_ == TdfsStatusPanelType::sptDate       ? date
+                       : type_ == TdfsStatusPanelType::sptTime     ? time
+                       : type_ == TdfsStatusPanelType::sptDateTime ? date + " " + time
+                                                                   : time + " " + date;
+  std::string text = FormatDateTime(format, Now());
+  if (text != text_) {
+    text_ = text;
+    Invalidate();
+  }
+}
+
+void TdfsStatusPanel::FitWidth() {
+  if (!auto_fit_ || !bar_.HandleAllocated()) return;
+  int width;
+  int glyph_width = glyph_.Width();
+  if (type_ == TdfsStatusPanelType::sptGlyph) {
+    width = text_.empty() ? glyph_width + border_width_ + 4
+                          : bar_.TextWidth(text_) + 2 + 2 * border_width_ + glyph_width + 4;
+  } else {
+    width = bar_.TextWidth(text_) + 6 + border_width_;
+  }
+  if (width != width_) {
+    width_ = width;
+    bar_.PanelsChanged();
+  }
+  Invalidate();
+}
+
+void TdfsStatusPanel::GlyphChanged(TObject*) {
+  FitWidth();
+  Invalidate();
+}
+
+std::string TdfsStatusPanel::ShownText() const {
+  if (type_ == TdfsStatusPanelType::sptGauge && text_.empty()) return IntToStr(gauge_.Position()) + "%";
+  return text_;
+}
+
+void TdfsStatusPanel::Draw(HDC dc, RECT rect) {
+  if (type_ == TdfsStatusPanelType::sptOwnerDraw && OnDrawPanel) {
+    OnDrawPanel(&bar_, this, rect);
+    return;
+  }
+  ::InflateRect(&rect, -1, -1);
+  int w = std::max(0L, rect.right - rect.left), h = std::max(0L, rect.bottom - rect.top);
+  if (w == 0 || h == 0) return;
+  TBitmap bitmap;
+  bitmap.SetSize(w, h);
+  TCanvas& canvas = bitmap.Canvas();
+  canvas.Font.Assign(bar_.Font());
+  canvas.Brush.SetColor(bar_.Color());
+  RECT r{0, 0, w, h};
+  canvas.FillRect(r);
+  ::InflateRect(&r, -border_width_, -border_width_);
+  if (Enabled()) {
+    canvas.Brush.SetStyle(TBrushStyle::bsClear);
+    switch (type_) {
+      case TdfsStatusPanelType::sptGlyph: {
+        int gw = glyph_.Width(), gh = glyph_.Height();
+        int x = alignment_ == TAlignment::taRightJustify ? r.right - gw : alignment_ == TAlignment::taCenter || auto_fit_
+                                                                           ? (r.left + r.right - gw) / 2
+                                                                           : r.left;
+        if (glyph_.Graphic() && !glyph_.Graphic()->Empty()) {
+          if (auto* bmp = dynamic_cast<TBitmap*>(glyph_.Graphic())) bmp->SetTransparent(true);
+          RECT g{x, (h - gh) / 2, x + gw, (h - gh) / 2 + gh};
+          glyph_.Graphic()->Draw(canvas, g);
+        }
+        RECT t{x + gw + 2, r.top, r.right, r.bottom};
+        canvas.DrawText(text_, t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+        break;
+      }
+      case TdfsStatusPanelType::sptGauge:
+        if (gauge_.Style() == TdfsGaugeStyle::gsPercent) {
+          int split = r.left + ::MulDiv(r.right - r.left, gauge_.Position(), 100);
+          RECT filled{r.left, r.top, split, r.bottom}, rest{split, r.top, r.right, r.bottom};
+          canvas.Brush.SetColor(gauge_.Color());
+          canvas.FillRect(filled);
+          canvas.Brush.SetStyle(TBrushStyle::bsClear);
+          std::string text = ShownText();
+          canvas.SetClipRect(filled);
+          canvas.Font.SetColor(gauge_.TextColor());
+          canvas.DrawText(text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+          canvas.SetClipRect(rest);
+          canvas.Font.SetColor(bar_.Font().Color());
+          canvas.DrawText(text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+          canvas.ResetClip();
+        } else {
+          int size = h - 2 * (h / 3);
+          gauge_offset_ += gauge_step_;
+          if (gauge_offset_ + size >= r.right) gauge_step_ = -gauge_.Speed();
+          if (gauge_offset_ < 2) gauge_step_ = gauge_.Speed();
+          canvas.Brush.SetColor(gauge_.Color());
+          canvas.Pen.SetColor(gauge_.Color());
+          canvas.Ellipse(gauge_offset_, h / 3, gauge_offset_ + size, h / 3 + size);
+        }
+        break;
+      default: {
+        canvas.Font.SetColor(bar_.Font().Color());
+        unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+        flags |= auto_fit_ || alignment_ == TAlignment::taCenter ? DT_CENTER
+                 : alignment_ == TAlignment::taRightJustify       ? DT_RIGHT
+                                                                  : DT_LEFT;
+        canvas.DrawText(ShownText(), r, flags);
+      }
+    }
+  }
+  ::BitBlt(dc, rect.left, rect.top, w, h, canvas.Handle(), 0, 0, SRCCOPY);
+}
+
+void TdfsStatusPanel::Assign(const TPersistent& source) {
+  if (auto* other = dynamic_cast<const TdfsStatusPanel*>(&source)) {
+    gauge_.Assign(other->gauge_);
+    alignment_ = other->alignment_;
+    bevel_ = other->bevel_;
+    glyph_.Assign(other->glyph_);
+    text_ = other->text_;
+    date_format_ = other->date_format_;
+    time_format_ = other->time_format_;
+    enabled_ = other->enabled_;
+    width_ = other->width_;
+    auto_fit_ = other->auto_fit_;
+    hint_ = other->Hint();
+    OnDrawPanel = other->OnDrawPanel;
+    OnHintText = other->OnHintText;
+    SetPanelType(other->type_);
+    bar_.PanelsChanged();
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+// ---- TdfsStatusPanels ----------------------------------------------------------------
+
+TdfsStatusPanel* TdfsStatusPanels::Items(int index) const {
+  if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+  return panels_[static_cast<size_t>(index)].get();
+}
+TdfsStatusPanel* TdfsStatusPanels::Add() {
+  panels_.push_back(std::make_unique<TdfsStatusPanel>(bar_));
+  bar_.PanelsChanged();
+  return panels_.back().get();
+}
+void TdfsStatusPanels::Delete(int index) {
+  Items(index);
+  panels_.erase(panels_.begin() + index);
+  bar_.UpdateTimer();
+  bar_.PanelsChanged();
+}
+void TdfsStatusPanels::Clear() {
+  panels_.clear();
+  bar_.UpdateTimer();
+  bar_.PanelsChanged();
+}
+int TdfsStatusPanels::IndexOf(const TdfsStatusPanel* panel) const {
+  for (size_t i = 0; i < panels_.size(); ++i) {
+    if (panels_[i].get() == panel) return static_cast<int>(i);
+  }
+  return -1;
+}
+void TdfsStatusPanels::EndUpdate() {
+  if (update_count_ > 0 && --update_count_ == 0) bar_.PanelsChanged();
+}
+
+// ---- TdfsStatusBar -------------------------------------------------------------------
+
+TdfsStatusBar::TdfsStatusBar(TComponent* owner) : TWinControl(owner), panels_(*this) {
+  height_ = 19;
+  SetAlign(TAlign::alBottom);
+}
+
+TdfsStatusBar::~TdfsStatusBar() { panels_.panels_.clear(); }
+
+void TdfsStatusBar::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  params.class_name = STATUSCLASSNAMEW;
+  params.style |= CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER;
+  if (SizeGrip) params.style |= SBARS_SIZEGRIP;
+}
+
+void TdfsStatusBar::InitializeWnd() {
+  ApplyParts();
+  for (int i = 0; i < panels_.Count(); ++i) panels_.Items(i)->FitWidth();
+}
+
+void TdfsStatusBar::Loaded() {
+  TWinControl::Loaded();
+  for (int i = 0; i < panels_.Count(); ++i) panels_.Items(i)->FitWidth();
+  UpdateTimer();
+}
+
+void TdfsStatusBar::FontChanged() {
+  TWinControl::FontChanged();
+  panels_.BeginUpdate();
+  for (int i = 0; i < panels_.Count(); ++i) panels_.Items(i)->FitWidth();
+  panels_.EndUpdate();
+}
+
+int TdfsStatusBar::TextWidth(const std::string& text) { return MeasureText(Font(), text).cx; }
+
+void TdfsStatusBar::SetSimplePanel(bool value) {
+  simple_panel_ = value;
+  if (HandleAllocated()) {
+    ::SendMessageW(hwnd_, SB_SIMPLE, value, 0);
+    if (value) ::SendMessageW(hwnd_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(ToWide(simple_text_).c_str()));
+  }
+}
+
+void TdfsStatusBar::SetSimpleText(const std::string& text) {
+  simple_text_ = text;
+  if (HandleAllocated() && simple_panel_)
+    ::SendMessageW(hwnd_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(ToWide(text).c_str()));
+}
+
+void TdfsStatusBar::PanelsChanged() {
+  if (panels_.update_count_ > 0) return;
+  ApplyParts();
+}
+
+void TdfsStatusBar::ApplyParts() {
+  if (!HandleAllocated()) return;
+  std::vector<int> edges;
+  int right = 0;
+  for (int i = 0; i < panels_.Count(); ++i) {
+    right += panels_.Items(i)->Width();
+    edges.push_back(i + 1 == panels_.Count() ? -1 : right);
+  }
+  if (edges.empty()) edges.push_back(-1);
+  ::SendMessageW(hwnd_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+  for (int i = 0; i < panels_.Count(); ++i) ApplyText(i);
+  ::SendMessageW(hwnd_, SB_SIMPLE, simple_panel_, 0);
+}
+
+void TdfsStatusBar::ApplyText(int index) {
+  TdfsStatusPanel* panel = panels_.Items(index);
+  WPARAM bevel = panel->Bevel() == TStatusPanelBevel::pbNone     ? SBT_NOBORDERS
+                 : panel->Bevel() == TStatusPanelBevel::pbRaised ? SBT_POPOUT
+                                                                 : 0;
+  if (panel->OwnerDrawn()) {
+    ::SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(index) | SBT_OWNERDRAW | bevel,
+                   reinterpret_cast<LPARAM>(panel));
+    return;
+  }
+  // Text panels: the bar draws the text; a tab centres it, two align it right.
+  std::string text = panel->ShownText();
+  if (panel->AutoFit() || panel->Alignment() == TAlignment::taCenter) {
+    text = "\t" + text;
+  } else if (panel->Alignment() == TAlignment::taRightJustify) {
+    text = "\t\t" + text;
+  }
+  ::SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(index) | bevel, reinterpret_cast<LPARAM>(ToWide(text).c_str()));
+}
+
+void TdfsStatusBar::PanelChanged(TdfsStatusPanel* panel) {
+  int index = panels_.IndexOf(panel);
+  if (index < 0 || !HandleAllocated()) return;
+  ApplyText(index);
+  RECT r = PanelRect(index);
+  ::InvalidateRect(hwnd_, &r, FALSE);
+}
+
+void TdfsStatusBar::InvalidatePanel(int index) {
+  TdfsStatusPanel* panel = panels_.Items(index);
+  if (!HandleAllocated()) return;
+  HDC dc = ::GetDC(hwnd_);
+  RECT r = PanelRect(index);
+  HGDIOBJ old = ::SelectObject(dc, Font().Handle());
+  if (panel->OwnerDrawn()) panel->Draw(dc, r);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd_, dc);
+}
+
+RECT TdfsStatusBar::PanelRect(int index) const {
+  RECT r{0, 0, 0, 0};
+  if (hwnd_) ::SendMessageW(hwnd_, SB_GETRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+void TdfsStatusBar::CNDrawItem(DRAWITEMSTRUCT& item) {
+  auto* panel = reinterpret_cast<TdfsStatusPanel*>(item.itemData);
+  if (panels_.IndexOf(panel) < 0) return;
+  if (OnDrawPanel) OnDrawPanel(this, panel, item.rcItem);
+  HGDIOBJ old = ::SelectObject(item.hDC, Font().Handle());
+  panel->Draw(item.hDC, item.rcItem);
+  ::SelectObject(item.hDC, old);
+}
+
+void TdfsStatusBar::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_LBUTTONUP: {
+      TWinControl::Dispatch(message);
+      POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+      for (int i = 0; i < panels_.Count(); ++i) {
+        RECT r = PanelRect(i);
+        if (::PtInRect(&r, p) && panels_.Items(i)->OnClick) panels_.Items(i)->OnClick(panels_.Items(i));
+      }
+      Click();
+      return;
+    }
+    case WM_MOUSEMOVE: {
+      // The hint of the panel under the mouse.
+      POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+      for (int i = 0; i < panels_.Count(); ++i) {
+        RECT r = PanelRect(i);
+        if (::PtInRect(&r, p)) {
+          std::string hint = panels_.Items(i)->Hint();
+          if (!hint.empty()) SetHint(hint);
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  TWinControl::Dispatch(message);
+}
+
+int TdfsStatusBar::TimerRegistrations() const {
+  int count = 0;
+  for (int i = 0; i < panels_.Count(); ++i) count += panels_.Items(i)->UsesTimer() ? 1 : 0;
+  return count;
+}
+
+unsigned TdfsStatusBar::TimerInterval() const { return timer_ ? timer_->Interval() : 0; }
+
+void TdfsStatusBar::UpdateTimer() {
+  unsigned interval = 0;
+  for (int i = 0; i < panels_.Count(); ++i) {
+    TdfsStatusPanel* panel = panels_.Items(i);
+    if (!panel->UsesTimer()) continue;
+    unsigned wanted = panel->PanelType() == TdfsStatusPanelType::sptDate    ? 60000
+                      : panel->PanelType() == TdfsStatusPanelType::sptGauge ? 50
+                                                                            : 1000;
+    interval = interval == 0 ? wanted : std::min(interval, wanted);
+  }
+  if (interval == 0) {
+    delete timer_;
+    timer_ = nullptr;
+    return;
+  }
+  if (!timer_) {
+    timer_ = new TTimer(this);
+    timer_->SetOnTimer(TNotifyEvent(this, &TdfsStatusBar::TimerTick));
+    timer_date_ = Date();
+  }
+  timer_->SetInterval(interval);
+  timer_->SetEnabled(true);
+}
+
+void TdfsStatusBar::TimerTick(TObject*) {
+  bool date_changed = Date() != timer_date_;
+  if (date_changed) timer_date_ = Date();
+  for (int i = 0; i < panels_.Count(); ++i) {
+    TdfsStatusPanel* panel = panels_.Items(i);
+    if (!panel->UsesTimer()) continue;
+    if (panel->PanelType() == TdfsStatusPanelType::sptGauge) {
+      InvalidatePanel(i);
+    } else if (panel->PanelType() != TdfsStatusPanelType::sptDate || date_changed) {
+      panel->UpdateDateTime();
+    }
+  }
+}

@@ -1,0 +1,187 @@
+// Status bar with typed panels: plain text, lock-key indicators, date and time clocks,
+// text and path with ellipsis, a picture with text, a percentage or indeterminate gauge,
+// and owner drawing. Text panels are drawn by the system bar (their texts can be read
+// back from it); pictures, gauges and owner-drawn panels are drawn by the panel.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/datetime.h"
+#include "framework/picture.h"
+#include "framework/wincontrol.h"
+
+class TdfsStatusBar;
+class TdfsStatusPanel;
+class TTimer;
+
+enum class TdfsStatusPanelType : uint8_t {
+  sptNormal, sptCapsLock, sptNumLock, sptScrollLock, sptDate, sptTime, sptDateTime, sptTimeDate,
+  sptEllipsisText, sptEllipsisPath, sptGlyph, sptGauge, sptOwnerDraw
+};
+enum class TdfsGaugeStyle { gsPercent, gsIndeterminate, gsIndeterminate2 };
+enum class TStatusPanelBevel { pbNone, pbLowered, pbRaised };
+
+using TdfsDrawPanelEvent = TEvent<TObject*, TdfsStatusPanel*, RECT>;
+using TdfsPanelHintTextEvent = TEvent<TObject*, TdfsStatusPanel*, std::string&>;
+
+class TdfsGaugeAttrs : public TPersistent {
+ public:
+  explicit TdfsGaugeAttrs(TdfsStatusPanel& panel) : panel_(panel) {}
+  TdfsGaugeStyle Style() const { return style_; }
+  void SetStyle(TdfsGaugeStyle style);
+  int Position() const { return position_; }
+  void SetPosition(int position);  // 0..100
+  int Speed() const { return speed_; }
+  void SetSpeed(int speed);  // at least 1
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TColor TextColor() const { return text_color_; }
+  void SetTextColor(TColor color);
+  void Assign(const TPersistent& source) override;
+
+ private:
+  TdfsStatusPanel& panel_;
+  TdfsGaugeStyle style_ = TdfsGaugeStyle::gsPercent;
+  int position_ = 0;
+  int speed_ = 4;
+  TColor color_ = clHighlight;
+  TColor text_color_ = clHighlightText;
+};
+
+class TdfsStatusPanel : public TPersistent {
+ public:
+  explicit TdfsStatusPanel(TdfsStatusBar& bar);
+  ~TdfsStatusPanel() override;
+
+  int Index() const;
+  TdfsStatusPanelType PanelType() const { return type_; }
+  void SetPanelType(TdfsStatusPanelType type);
+  const std::string& Text() const { return text_; }
+  // Stores the text and repaints the panel when it changed.
+  void SetText(const std::string& text);
+  int Width() const { return width_; }
+  void SetWidth(int width);
+  bool AutoFit() const { return auto_fit_; }
+  void SetAutoFit(bool value);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment alignment);
+  TStatusPanelBevel Bevel() const { return bevel_; }
+  void SetBevel(TStatusPanelBevel bevel);
+  int BorderWidth() const { return border_width_; }
+  void SetBorderWidth(int width);
+  bool Enabled() const;
+  void SetEnabled(bool value);
+  const std::string& DateFormat() const { return date_format_; }
+  void SetDateFormat(const std::string& format);
+  const std::string& TimeFormat() const { return time_format_; }
+  void SetTimeFormat(const std::string& format);
+  std::string Hint() const;
+  void SetHint(const std::string& hint) { hint_ = hint; }
+  TPicture& Glyph() { return glyph_; }
+  TdfsGaugeAttrs& GaugeAttrs() { return gauge_; }
+  TdfsDrawPanelEvent OnDrawPanel;
+  TdfsPanelHintTextEvent OnHintText;
+  TNotifyEvent OnClick;
+
+  void Invalidate();
+  // Formats the clock text now (clock types only).
+  void UpdateDateTime();
+  void Assign(const TPersistent& source) override;
+
+ private:
+  friend class TdfsStatusBar;
+  friend class TdfsGaugeAttrs;
+  bool OwnerDrawn() const;
+  bool UsesTimer() const;
+  void FitWidth();
+  void Draw(HDC dc, RECT rect);
+  void GlyphChanged(TObject*);
+  std::string ShownText() const;
+
+  TdfsStatusBar& bar_;
+  TdfsStatusPanelType type_ = TdfsStatusPanelType::sptNormal;
+  std::string text_;
+  int width_ = 50;
+  bool auto_fit_ = false;
+  bool enabled_ = true;
+  TAlignment alignment_ = TAlignment::taLeftJustify;
+  TStatusPanelBevel bevel_ = TStatusPanelBevel::pbLowered;
+  int border_width_ = 0;
+  std::string date_format_, time_format_, hint_;
+  TPicture glyph_;
+  TdfsGaugeAttrs gauge_;
+  int gauge_offset_ = 0;
+  int gauge_step_ = 1;
+};
+
+class TdfsStatusPanels {
+ public:
+  explicit TdfsStatusPanels(TdfsStatusBar& bar) : bar_(bar) {}
+  int Count() const { return static_cast<int>(panels_.size()); }
+  TdfsStatusPanel* Items(int index) const;  // EListError out of range
+  TdfsStatusPanel* GetItem(int index) const { return Items(index); }
+  TdfsStatusPanel* Add();
+  void Delete(int index);
+  void Clear();
+  int IndexOf(const TdfsStatusPanel* panel) const;
+  void BeginUpdate() { ++update_count_; }
+  void EndUpdate();
+
+ private:
+  friend class TdfsStatusBar;
+  TdfsStatusBar& bar_;
+  std::vector<std::unique_ptr<TdfsStatusPanel>> panels_;
+  int update_count_ = 0;
+};
+
+class TdfsStatusBar : public TWinControl {
+ public:
+  explicit TdfsStatusBar(TComponent* owner);
+  ~TdfsStatusBar() override;
+  TdfsStatusPanels& Panels() { return panels_; }
+  bool SimplePanel() const { return simple_panel_; }
+  void SetSimplePanel(bool value);
+  const std::string& SimpleText() const { return simple_text_; }
+  void SetSimpleText(const std::string& text);
+  bool SizeGrip = true;
+  bool UseMonitorDLL = false;
+  std::string Version() const { return "TdfsStatusBar v1.24"; }
+  TdfsDrawPanelEvent OnDrawPanel;
+
+  // Repaints one panel; EListError for an index outside the panels.
+  void InvalidatePanel(int index);
+  // The panel's rectangle on the bar.
+  RECT PanelRect(int index) const;
+  // Width of a text in the bar's font.
+  int TextWidth(const std::string& text);
+  // Number of panels registered with the shared clock and gauge timer (for tests).
+  int TimerRegistrations() const;
+  unsigned TimerInterval() const;
+
+  // Called by the panels.
+  void PanelsChanged();
+  void PanelChanged(TdfsStatusPanel* panel);
+  void UpdateTimer();
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void InitializeWnd() override;
+  void CNDrawItem(DRAWITEMSTRUCT& item) override;
+  void Dispatch(TMessage& message) override;
+  void Loaded() override;
+  void FontChanged() override;
+
+ private:
+  void ApplyParts();
+  void ApplyText(int index);
+  void TimerTick(TObject*);
+  TdfsStatusPanels panels_;
+  bool simple_panel_ = false;
+  std::string simple_text_;
+  TTimer* timer_ = nullptr;
+  TDateTime timer_date_ = 0;
+};

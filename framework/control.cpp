@@ -1,0 +1,245 @@
+#include "control.h"
+
+#include <algorithm>
+
+#include "form.h"
+#include "menus.h"
+#include "wincontrol.h"
+
+TShiftState KeyboardShiftState() {
+  TShiftState shift = 0;
+  if (::GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+  if (::GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+  if (::GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+  if (::GetKeyState(VK_LBUTTON) < 0) shift |= ssLeft;
+  if (::GetKeyState(VK_RBUTTON) < 0) shift |= ssRight;
+  if (::GetKeyState(VK_MBUTTON) < 0) shift |= ssMiddle;
+  return shift;
+}
+
+TShiftState MouseKeysToShiftState(WPARAM keys) {
+  TShiftState shift = 0;
+  if (keys & MK_SHIFT) shift |= ssShift;
+  if (keys & MK_CONTROL) shift |= ssCtrl;
+  if (keys & MK_LBUTTON) shift |= ssLeft;
+  if (keys & MK_RBUTTON) shift |= ssRight;
+  if (keys & MK_MBUTTON) shift |= ssMiddle;
+  if (::GetKeyState(VK_MENU) < 0) shift |= ssAlt;
+  return shift;
+}
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+  font_.OnChange = TNotifyEvent(this, &TControl::OwnFontChanged);
+}
+
+TControl::~TControl() {
+  if (popup_menu_) popup_menu_->RemoveFreeNotification(this);
+  if (parent_) parent_->RemoveControl(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == popup_menu_) popup_menu_ = nullptr;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (parent_) parent_->RemoveControl(this);
+  if (parent) parent->InsertControl(this);  // sets parent_
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  bool resized = width != width_ || height != height_;
+  if (!dynamic_cast<TWinControl*>(this)) Invalidate();
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  BoundsChanged();
+  if (resized) Resize();
+}
+
+void TControl::BoundsChanged() {
+  Invalidate();
+  if (parent_ && align_ != TAlign::alNone) parent_->Realign();
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+void TControl::SetClientSize(int width, int height) {
+  RECT client = ClientRect();
+  SetBounds(left_, top_, width_ - client.right + width, height_ - client.bottom + height);
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == align_) return;
+  align_ = align;
+  if (parent_) parent_->Realign();
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  VisibleChanged();
+}
+
+void TControl::VisibleChanged() {
+  if (parent_) {
+    parent_->Invalidate();
+    parent_->Realign();
+  }
+}
+
+bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  EnabledChanged();
+}
+
+void TControl::SetText(const std::string& text) {
+  if (text == Text()) return;
+  text_ = text;
+  TextChanged();
+  Invalidate();
+}
+
+void TControl::SetParentFont(bool value) {
+  if (value == parent_font_) return;
+  parent_font_ = value;
+  if (value) ParentFontChanged();
+}
+
+void TControl::OwnFontChanged(TObject*) {
+  if (!font_from_parent_) parent_font_ = false;
+  FontChanged();
+}
+
+void TControl::FontChanged() { Invalidate(); }
+
+void TControl::ParentFontChanged() {
+  if (!parent_font_ || !parent_) return;
+  font_from_parent_ = true;
+  font_.Assign(parent_->Font());
+  font_from_parent_ = false;
+}
+
+void TControl::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  parent_color_ = false;
+  ColorChanged();
+}
+
+void TControl::SetParentColor(bool value) {
+  if (value == parent_color_) return;
+  parent_color_ = value;
+  if (value) ParentColorChanged();
+}
+
+void TControl::ParentColorChanged() {
+  if (!parent_color_ || !parent_) return;
+  if (color_ != parent_->Color()) {
+    color_ = parent_->Color();
+    ColorChanged();
+  }
+}
+
+bool TControl::ShowHint() const {
+  if (ParentShowHint && parent_) return parent_->ShowHint();
+  return show_hint_;
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+  if (menu == popup_menu_) return;
+  if (popup_menu_) popup_menu_->RemoveFreeNotification(this);
+  popup_menu_ = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::Invalidate() {
+  // Windowless: repaint the part of the parent under the control.
+  if (!parent_ || !parent_->HandleAllocated() || !visible_) return;
+  RECT r = BoundsRect();
+  ::InvalidateRect(parent_->Handle(), &r, TRUE);
+}
+
+void TControl::Repaint() {
+  Invalidate();
+  if (auto* win = dynamic_cast<TWinControl*>(this)) {
+    win->Update();
+  } else if (parent_) {
+    parent_->Update();
+  }
+}
+
+POINT TControl::ClientToScreen(POINT p) const {
+  if (auto* win = dynamic_cast<const TWinControl*>(this)) {
+    if (win->HandleAllocated()) {
+      ::ClientToScreen(const_cast<TWinControl*>(win)->Handle(), &p);
+      return p;
+    }
+  }
+  if (parent_) return parent_->ClientToScreen(POINT{p.x + left_, p.y + top_});
+  return p;
+}
+
+POINT TControl::ScreenToClient(POINT p) const {
+  if (auto* win = dynamic_cast<const TWinControl*>(this)) {
+    if (win->HandleAllocated()) {
+      ::ScreenToClient(const_cast<TWinControl*>(win)->Handle(), &p);
+      return p;
+    }
+  }
+  if (parent_) {
+    POINT q = parent_->ScreenToClient(p);
+    return POINT{q.x - left_, q.y - top_};
+  }
+  return p;
+}
+
+TCustomForm* TControl::ParentForm() const {
+  const TControl* control = this;
+  while (control->parent_) control = control->parent_;
+  return dynamic_cast<TCustomForm*>(const_cast<TControl*>(control));
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+// ---- TGraphicControl ---------------------------------------------------------------
+
+void TGraphicControl::Invalidate() { TControl::Invalidate(); }
+
+void TGraphicControl::PaintTo(HDC dc) {
+  canvas_.SetHandle(dc);
+  canvas_.Font.Assign(Font());
+  try {
+    Paint();
+  } catch (...) {
+    canvas_.SetHandle(nullptr);
+    throw;
+  }
+  canvas_.SetHandle(nullptr);
+}

@@ -1,0 +1,147 @@
+#include "hint.h"
+
+#include "application.h"
+#include "strings.h"
+
+namespace {
+const wchar_t kHintWindowClass[] = L"ParloxHint";
+constexpr UINT_PTR kShowTimer = 1, kHideTimer = 2;
+
+THintWindowFactory& Factory() {
+  static THintWindowFactory factory = [] { return std::make_unique<THintWindow>(nullptr); };
+  return factory;
+}
+
+// The pending or showing hint, driven by a hidden timer window.
+class HintManager {
+ public:
+  static HintManager& Get() {
+    static HintManager manager;
+    return manager;
+  }
+
+  void MouseMove(TControl* control) {
+    // A control without a hint of its own shows its parent's.
+    TControl* target = control;
+    while (target && target->Hint().empty()) target = target->Parent();
+    if (target && !target->ShowHint()) target = nullptr;
+    if (!HintSettings().ShowHint) target = nullptr;
+    if (target == control_) return;
+    Cancel();
+    control_ = target;
+    if (!control_) return;
+    ::SetTimer(Timer(), kShowTimer, static_cast<UINT>(Application ? Application->HintPause : 500), &HintManager::TimerProc);
+  }
+
+  void Cancel() {
+    ::KillTimer(Timer(), kShowTimer);
+    ::KillTimer(Timer(), kHideTimer);
+    if (window_) window_->ReleaseHint();
+    showing_ = false;
+    control_ = nullptr;
+  }
+
+  void Forget(TControl* control) {
+    if (control_ == control) Cancel();
+  }
+
+  TControl* Control() const { return control_; }
+  bool Showing() const { return showing_; }
+
+ private:
+  HWND Timer() {
+    if (!timer_) {
+      timer_ = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    }
+    return timer_;
+  }
+
+  static void CALLBACK TimerProc(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(hwnd, id);
+    ExceptionBarrier(nullptr, [&] {
+      if (id == kShowTimer) Get().ShowNow();
+      if (id == kHideTimer) Get().Cancel();
+    });
+  }
+
+  void ShowNow() {
+    if (!control_) return;
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    if (!window_) window_ = Factory()();
+    RECT r = window_->CalcHintRect(300, control_->Hint());
+    int cursor_height = ::GetSystemMetrics(SM_CYCURSOR);
+    ::OffsetRect(&r, cursor.x, cursor.y + cursor_height / 2 + 4);
+    window_->ActivateHint(r, control_->Hint());
+    showing_ = true;
+    ::SetTimer(Timer(), kHideTimer, static_cast<UINT>(HintSettings().HintHidePause), &HintManager::TimerProc);
+  }
+
+  HWND timer_ = nullptr;
+  TControl* control_ = nullptr;
+  std::unique_ptr<THintWindow> window_;
+  bool showing_ = false;
+};
+}  // namespace
+
+THintSettings& HintSettings() {
+  static THintSettings settings;
+  return settings;
+}
+
+void SetHintWindowClass(THintWindowFactory factory) { Factory() = std::move(factory); }
+
+void ApplicationHintMouseMove(TControl* control) { HintManager::Get().MouseMove(control); }
+void CancelApplicationHint() { HintManager::Get().Cancel(); }
+void CancelHintFor(TControl* control) { HintManager::Get().Forget(control); }
+TControl* CurrentHintControl() { return HintManager::Get().Control(); }
+bool HintShowing() { return HintManager::Get().Showing(); }
+
+THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner) {
+  color_ = HintSettings().HintColor;
+  Font().SetColor(clInfoText);
+  SetVisible(false);
+}
+
+void THintWindow::CreateParams(TCreateParams& params) {
+  RegisterFrameworkWindowClass(kHintWindowClass, CS_SAVEBITS);
+  TCustomControl::CreateParams(params);
+  params.class_name = kHintWindowClass;
+  params.style = WS_POPUP | WS_BORDER;
+  params.ex_style = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+}
+
+RECT THintWindow::CalcHintRect(int max_width, const std::string& hint) {
+  RECT r{0, 0, max_width, 0};
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, Font().Handle());
+  std::wstring text = ToWide(hint);
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  r.right += 6;
+  r.bottom += 4;
+  return r;
+}
+
+void THintWindow::ActivateHint(RECT rect, const std::string& hint) {
+  SetText(hint);
+  HWND hwnd = Handle();
+  ::SetWindowPos(hwnd, HWND_TOPMOST, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  Invalidate();
+}
+
+void THintWindow::ReleaseHint() {
+  if (HandleAllocated()) ::ShowWindow(Handle(), SW_HIDE);
+}
+
+void THintWindow::Paint() {
+  TCanvas& canvas = Canvas();
+  RECT r = ClientRect();
+  canvas.Brush.SetColor(Color());
+  canvas.FillRect(r);
+  canvas.Brush.SetStyle(TBrushStyle::bsClear);
+  ::InflateRect(&r, -2, -1);
+  canvas.DrawText(Text(), r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+}

@@ -1,0 +1,45 @@
+// The application's hint system: when the mouse rests on a control with ShowHint and a
+// Hint, a hint window shows the text after Application->HintPause milliseconds and hides
+// after HintHidePause. The window class can be replaced (THTMLHint draws simple markup).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "wincontrol.h"
+
+class THintWindow : public TCustomControl {
+ public:
+  explicit THintWindow(TComponent* owner);
+  // The size needed for the text, at most max_width wide.
+  virtual RECT CalcHintRect(int max_width, const std::string& hint);
+  // Shows the window with the text at the screen rectangle.
+  virtual void ActivateHint(RECT rect, const std::string& hint);
+  void ReleaseHint();
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+};
+
+using THintWindowFactory = std::function<std::unique_ptr<THintWindow>()>;
+void SetHintWindowClass(THintWindowFactory factory);
+
+// Global switches of the hint system.
+struct THintSettings {
+  bool ShowHint = true;
+  int HintHidePause = 2500;
+  TColor HintColor = clInfoBk;
+};
+THintSettings& HintSettings();
+
+// Called by the controls' mouse handling.
+void ApplicationHintMouseMove(TControl* control);
+void CancelApplicationHint();
+void CancelHintFor(TControl* control);
+// The control whose hint is showing or pending (nullptr when none); for tests.
+TControl* CurrentHintControl();
+bool HintShowing();

@@ -1,0 +1,122 @@
+// Graphics that can be drawn on a canvas: the graphic base, bitmaps and icons, and the
+// picture, which holds a graphic of any registered format (chosen by file extension).
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "canvas.h"
+#include "classes.h"
+#include "handles.h"
+
+class TStream;
+
+class TGraphic : public TPersistent {
+ public:
+  virtual bool Empty() const = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual void SetWidth(int width) = 0;
+  virtual void SetHeight(int height) = 0;
+  // Draws the graphic stretched into r.
+  virtual void Draw(TCanvas& canvas, const RECT& r) = 0;
+  virtual void LoadFromStream(TStream& stream) = 0;
+  virtual void SaveToStream(TStream& stream) = 0;
+  void LoadFromFile(const std::string& file_name);
+  void SaveToFile(const std::string& file_name);
+  bool Transparent() const { return transparent_; }
+  virtual void SetTransparent(bool value);
+  TNotifyEvent OnChange;
+
+ protected:
+  void Changed();
+  bool transparent_ = false;
+};
+
+// A device-independent 32-bit bitmap with a memory canvas.
+class TBitmap : public TGraphic {
+ public:
+  TBitmap();
+  ~TBitmap() override;
+  bool Empty() const override { return !bitmap_; }
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void SetWidth(int width) override { SetSize(width, height_); }
+  void SetHeight(int height) override { SetSize(width_, height); }
+  // Keeps the top-left part of the old contents.
+  void SetSize(int width, int height);
+  void Draw(TCanvas& canvas, const RECT& r) override;
+  void LoadFromStream(TStream& stream) override;  // a BMP file image
+  void SaveToStream(TStream& stream) override;    // a 24-bit BMP file image
+  // A BITMAP resource of the program.
+  void LoadFromResourceName(const std::string& name);
+  void Assign(const TPersistent& source) override;
+  // Takes ownership of the bitmap handle.
+  void SetHandle(HBITMAP bitmap);
+  HBITMAP Handle() const { return static_cast<HBITMAP>(bitmap_.get()); }
+  TCanvas& Canvas();
+  // Transparent colour: the bottom-left pixel unless set (clDefault).
+  TColor TransparentColor() const;
+  void SetTransparentColor(TColor color) { transparent_color_ = color; }
+
+ private:
+  class BitmapCanvas;
+  void ReleaseCanvas();
+  GdiObjectHandle bitmap_;
+  int width_ = 0, height_ = 0;
+  std::unique_ptr<BitmapCanvas> canvas_;
+  TColor transparent_color_ = clDefault;
+};
+
+class TIcon : public TGraphic {
+ public:
+  ~TIcon() override;
+  bool Empty() const override { return icon_ == nullptr; }
+  int Width() const override;
+  int Height() const override;
+  void SetWidth(int) override {}
+  void SetHeight(int) override {}
+  void Draw(TCanvas& canvas, const RECT& r) override;
+  void LoadFromStream(TStream& stream) override;
+  void SaveToStream(TStream& stream) override;
+  void Assign(const TPersistent& source) override;
+  HICON Handle() const { return icon_; }
+  // Takes ownership (the icon is destroyed with this object).
+  void SetHandle(HICON icon);
+  // Ownership stays with the caller; a copy is kept.
+  void CopyHandle(HICON icon);
+
+ private:
+  HICON icon_ = nullptr;
+};
+
+// Holds one graphic; the class is chosen by the file extension from the registered formats.
+class TPicture : public TPersistent {
+ public:
+  using Factory = std::function<std::unique_ptr<TGraphic>()>;
+  // Extension without dot, compared without regard to case ("bmp", "png", "jpg").
+  static void RegisterFileFormat(const std::string& extension, const std::string& description, Factory factory);
+  static void UnregisterFileFormat(const std::string& extension);
+  static bool HasFileFormat(const std::string& extension);
+
+  TGraphic* Graphic() const { return graphic_.get(); }
+  void SetGraphic(std::unique_ptr<TGraphic> graphic);
+  // The graphic as a bitmap (a bitmap is created when there is no graphic).
+  TBitmap& Bitmap();
+  int Width() const { return graphic_ ? graphic_->Width() : 0; }
+  int Height() const { return graphic_ ? graphic_->Height() : 0; }
+  // Raises EInvalidGraphic "Unknown picture file extension (.xyz)".
+  void LoadFromFile(const std::string& file_name);
+  void SaveToFile(const std::string& file_name);
+  void Assign(const TPersistent& source) override;
+  TNotifyEvent OnChange;
+
+ private:
+  void GraphicChanged(TObject*);
+  std::unique_ptr<TGraphic> graphic_;
+};
+
+PARLOX_DECLARE_EXCEPTION(EInvalidGraphic, Exception);

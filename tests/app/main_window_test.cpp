@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/main_form.h"
+#include "framework/application.h"
+#include "framework/files.h"
+#include "framework/streams.h"
+#include "framework/strings.h"
+
+namespace {
+
+// The engine side as the main window sees it, with rows filled by the test.
+class FakeEngine : public TEngineLink {
+ public:
+  std::string CurrentFileName() const override { return file_name; }
+  bool CurrentModified() const override { return modified; }
+  void SaveCurrent() override { ++saves; }
+  void SaveCurrentToFile(const std::string& name) override { file_name = name; }
+  void ClearCurrent() override {}
+  void LoadCurrent(const std::string&) override {}
+  void ResetDupeSettings() override {}
+  void SetVersion(const std::string& v) override { version = v; }
+  bool RunLogOpen() const override { return log_open; }
+  void WriteEventLog(const std::string& text) override { log.push_back(text); }
+  void AddConfig(TFormMain&, const std::string& name) override { queued.push_back(name); }
+  void SetSendOnly(bool value) override { send_only = value; }
+  void RunToDoList(TFormMain& form) override {
+    ++runs;
+    form.EnableButtons(false);
+  }
+  void ClearRunning() override { running = false; }
+  int32_t MailCount() const override { return 3; }
+  int32_t NewsCount() const override { return 0; }
+  int SessionCount() const override { return static_cast<int>(rows.size()); }
+  StatusViewRow SessionRow(int row) const override { return rows[static_cast<size_t>(row)]; }
+  int FindSessionRow(int thread) const override {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].ThreadNumber == std::to_string(thread)) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  void SetSessionStatus(int row, const std::string& text) override { rows[static_cast<size_t>(row)].Status = text; }
+  void SetSessionByteText(int row, const std::string& text) override { rows[static_cast<size_t>(row)].Bytes = text; }
+  int64_t SessionBytes(int) const override { return 2048; }
+  void StopAllSessions() override { stopped = true; }
+
+  std::string file_name, version;
+  bool modified = false, log_open = false, send_only = false, running = true, stopped = false;
+  int saves = 0, runs = 0;
+  std::vector<std::string> log, queued;
+  std::vector<StatusViewRow> rows;
+};
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void Create(std::vector<std::string> arguments = {}) {
+    RegisterAppClasses();
+    SetEngineLink(&engine);
+    TFormMain::ProgramArguments = std::move(arguments);
+    form = std::make_unique<TFormMain>(nullptr);
+  }
+  void TearDown() override {
+    form.reset();
+    SetEngineLink(nullptr);
+  }
+  std::string ShownStatus(int row) { return form->StatusView->Items().Item(row)->SubItems().at(2); }
+  std::string Panel(int i) { return form->StatusBar->Panels().GetItem(i)->Text(); }
+
+  FakeEngine engine;
+  std::unique_ptr<TFormMain> form;
+};
+
+TEST_F(MainWindow, CaptionIsTheProductAndTheFileVersion) {
+  Create();
+  EXPECT_EQ(form->Caption(), "Tormhollow Parlox V1.0.0.0");
+  EXPECT_EQ(form->TrayIcon->Hint(), form->Caption());
+  EXPECT_EQ(engine.version, "1.0.0.0");
+  EXPECT_EQ(Application->HintPause, 2000);
+}
+
+TEST_F(MainWindow, ArgumentsQueueBoxesSetEntriesAndStartTheRun) {
+  Create({"box1", "-dial:Net", "/hangup", "/SENDONLY", "/other:1", "box2"});
+  EXPECT_EQ(engine.queued, (std::vector<std::string>{"box1", "box2"}));
+  EXPECT_EQ(form->DialEntry, "Net");
+  EXPECT_EQ(form->HangupEntry, "Net");
+  EXPECT_TRUE(engine.send_only);
+  EXPECT_EQ(engine.runs, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(engine.runs, 1);
+}
+
+TEST_F(MainWindow, WithoutArgumentsNothingRunsUntilStart) {
+  Create();
+  Application->ProcessMessages();
+  EXPECT_EQ(engine.runs, 0);
+  form->BarButtonStart->Click();
+  Application->ProcessMessages();
+  EXPECT_EQ(engine.runs, 1);
+  // A second start while the run is active is ignored.
+  ::PostMessageW(form->Handle(), WM_STARTRUN, 0, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(engine.runs, 1);
+}
+
+TEST_F(MainWindow, ClosingIsRefusedWhileARunIsActive) {
+  Create();
+  form->RunToDoList();
+  EXPECT_FALSE(form->CloseQuery());
+  EXPECT_FALSE(form->BarButtonExit->Enabled());
+  EXPECT_FALSE(form->BarButtonOrderNews->Enabled());
+  EXPECT_TRUE(form->ButtonEndTasks->Enabled());
+  form->EnableButtons(true);
+  EXPECT_TRUE(form->CloseQuery());
+  EXPECT_FALSE(form->ButtonEndTasks->Enabled());
+}
+
+TEST_F(MainWindow, ClosingSavesAModifiedBoxWithAFileName) {
+  Create();
+  engine.modified = true;
+  engine.file_name = "box.cfg";
+  EXPECT_TRUE(form->CloseQuery());
+  EXPECT_EQ(engine.saves, 1);
+}
+
+TEST(FormatByteCount, Table) {
+  struct Case {
+    int64_t bytes;
+    const char* text;
+  } cases[] = {{0, "0 Bytes"},          {1024, "1024 Bytes"},       {1025, "  1.00 KB"},
+               {1048576, "1024.00 KB"}, {1048577, " 1.000 MB"},     {int64_t{5} << 30, "5120.000 MB"}};
+  for (const auto& c : cases) EXPECT_EQ(MainFrm::FormatByteCount(c.bytes), c.text) << c.bytes;
+}
+
+TEST(FormatCps, RateOverElapsedSecondsRoundedHalfToEven) {
+  constexpr double kSecond = 1.0 / 86400;
+  struct Case {
+    int64_t bytes;
+    double elapsed;
+    const char* text;
+  } cases[] = {{1000, 0, "1000"}, {5, 2 * kSecond, "2"}, {7, 2 * kSecond, "4"}, {3000, 3 * kSecond, "1000"}};
+  for (const auto& c : cases) EXPECT_EQ(MainFrm::FormatCps(c.bytes, 100.0, 100.0 + c.elapsed), c.text) << c.bytes;
+}
+
+TEST_F(MainWindow, StatusReportsWithinHalfASecondAreStoredButNotShown) {
+  Create();
+  engine.rows = {{"1", "POP3", "", ""}, {"2", "SMTP", "100", "sending"}};
+  StatusThrottleTime = Now() - 1;
+  MainFrm::SessionStatus(nullptr, 1, "first", false);
+  ASSERT_EQ(form->StatusView->Items().Count(), 2);
+  EXPECT_EQ(ShownStatus(0), "first");
+  MainFrm::SessionStatus(nullptr, 1, "second", true);
+  EXPECT_EQ(engine.rows[0].Status, "second");
+  EXPECT_EQ(ShownStatus(0), "first");
+  EXPECT_EQ(engine.log, (std::vector<std::string>{"second"}));
+  form->UpdateStatusView(false);
+  EXPECT_EQ(ShownStatus(0), "second");
+  EXPECT_EQ(Panel(1), " 3 Mails");
+  EXPECT_EQ(Panel(2), " 0 News");
+  EXPECT_EQ(Panel(3), " 100 Bytes");
+  MainFrm::SessionProgress(nullptr, 1);
+  EXPECT_EQ(engine.rows[0].Bytes, "2048");
+}
+
+TEST_F(MainWindow, HardStopMarksTheSessionsForTheRun) {
+  Create();
+  engine.log_open = true;
+  form->RunToDoList();
+  form->AlleTaskshartbeenden1Click(nullptr);
+  EXPECT_TRUE(engine.stopped);
+  EXPECT_FALSE(engine.running);
+  EXPECT_FALSE(form->ButtonEndTasks->Enabled());
+  EXPECT_EQ(engine.log.back(), "User: Tasks hart beenden gew\xe4hlt");
+}
+
+TEST_F(MainWindow, ExceptionsDuringARunGoToTheRunsLog) {
+  Create();
+  engine.log_open = true;
+  form->ApplicationException(nullptr, Exception("disk full"));
+  EXPECT_EQ(engine.log.back(), "Exception: disk full");
+}
+
+TEST_F(MainWindow, DeletingAMailRemovesOnlyThatFileAndLine) {
+  Create();
+  std::string dir = GetTempDir();
+  std::string first = dir + "parlox_m0.msg", second = dir + "parlox_m1.msg";
+  for (const std::string& name : {first, second}) {
+    TFileStream(name, fmCreate).WriteString("DATA");
+  }
+  MainFrm::MailSaved(nullptr, first + "\x01Mon, 1 Jan 2024\x02Hallo\x03" "a@b\x04" "0");
+  MainFrm::MailSaved(nullptr, second + "\x01Tue, 2 Jan 2024\x02Zweite\x03" "c@d\x04" "1234");
+  EXPECT_EQ(form->LogList->ItemIndex(), 1);
+  form->LogList->SetItemIndex(0);
+  form->MsgLoeschenClick(nullptr);
+  EXPECT_FALSE(FileExists(first));
+  EXPECT_TRUE(FileExists(second));
+  ASSERT_EQ(form->LogList->Items().Count(), 1);
+  EXPECT_EQ(Pos(second, form->LogList->Items()[0]), 1);
+  DeleteFile(second);
+}
+
+TEST_F(MainWindow, DoubleClickWithNothingSelectedOpensNothing) {
+  Create();
+  MainFrm::MailSaved(nullptr, "C:\\spool\\m0.msg\x01" "d\x02s\x03" "f\x04" "1");
+  form->LogList->SetItemIndex(-1);
+  EXPECT_NO_THROW(form->LogListDblClick(nullptr));
+  EXPECT_NO_THROW(form->MsgLoeschenClick(nullptr));
+  EXPECT_EQ(form->LogList->Items().Count(), 1);
+}
+
+TEST_F(MainWindow, TimeLines) {
+  Create();
+  TDateTime sunday = EncodeDate(2024, 1, 7) + EncodeTime(12, 30, 5, 0);
+  EXPECT_EQ(MainFrm::RemoteTimeLine(sunday),
+            "Remote Zeit: Sunday, " + DateTimeToStr(sunday) + ", Coordinated Universal Time (UTC)");
+  EXPECT_EQ(MainFrm::LocalTimeLine(sunday, ""), "Lokale Zeit: Sunday, " + DateTimeToStr(sunday));
+}
+
+TEST(FormResources, EveryFormResourceOfTheProgramLoads) {
+  RegisterAppClasses();
+  TFormMain::ProgramArguments.clear();
+  std::vector<std::string> names = FormResourceNames();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    const TClassInfo* info = TClassRegistry::Get().FindClass(name);
+    ASSERT_TRUE(info && info->factory) << name;
+    std::unique_ptr<TComponent> form(info->factory(nullptr));
+    EXPECT_NE(form, nullptr) << name;
+  }
+}
+
+}  // namespace

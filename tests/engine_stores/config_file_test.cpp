@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "engine/config_file.h"
+#include "framework/exceptions.h"
+#include "test_files.h"
+
+namespace {
+
+// A CrossPoint box file as it stands on disk: comments, a section line, keys in mixed
+// case, a repeated key and a value holding "=".
+constexpr const char* kBoxFile =
+    "; CrossPoint box file\r\n"
+    "[Client]\r\n"
+    "Client-Mode=PPP\r\n"
+    "Client-Path=C:\\XP\\PARLOX\\\r\n"
+    "client-mode=second\r\n"
+    "PPP_Password=a=b\r\n"
+    "   indented text without equals\r\n"
+    "\r\n"
+    "Client-Exec=$CLPATH+PARLOX $CONFIG\r\n";
+
+TEST(ConfigFile, ReadsTheFirstLineOfAKeyInLowerCase) {
+  TScratchDir dir;
+  WriteBytes(dir / "box.bfg", kBoxFile);
+  TConfigFile file(dir / "box.bfg");
+  EXPECT_EQ(file.FileName, dir / "box.bfg");
+  EXPECT_EQ(file.ReadValue("client-mode"), "PPP");
+  EXPECT_EQ(file.ReadValue("ppp_password"), "a=b");
+  EXPECT_EQ(file.ReadValue("Client-Mode"), "");  // callers pass lower case
+  EXPECT_EQ(file.ReadValue("client-spool"), "");
+  EXPECT_EQ(file.ReadValue(""), "");
+}
+
+TEST(ConfigFile, WriteChangesOnlyTheFirstMatchingLine) {
+  TScratchDir dir;
+  WriteBytes(dir / "box.bfg", kBoxFile);
+  TConfigFile file(dir / "box.bfg");
+  file.WriteValue("CLIENT-MODE", "Client");
+  file.WriteValue("Client-Spool", "C:\\XP\\SPOOL\\");  // absent: no line is added
+  file.WriteValue("", "x");                             // comments are never matched
+  file.Save();
+  std::string expected = kBoxFile;
+  expected.replace(expected.find("Client-Mode=PPP"), 15, "CLIENT-MODE=Client");
+  EXPECT_EQ(ReadBytes(dir / "box.bfg"), expected);
+}
+
+TEST(ConfigFile, UntouchedFileSavesByteForByte) {
+  TScratchDir dir;
+  WriteBytes(dir / "box.bfg", kBoxFile);
+  TConfigFile file(dir / "box.bfg");
+  file.SaveAs(dir / "copy.bfg");
+  EXPECT_EQ(ReadBytes(dir / "copy.bfg"), kBoxFile);
+}
+
+TEST(ConfigFile, MissingFileRaises) {
+  TScratchDir dir;
+  EXPECT_THROW(TConfigFile(dir / "none.bfg"), EFOpenError);
+}
+
+}  // namespace

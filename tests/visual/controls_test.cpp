@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "controls/status_bar.h"
+#include "controls/version_info.h"
+#include "framework/files.h"
+#include "framework/form.h"
+#include "framework/listview.h"
+#include "framework/menus.h"
+#include "framework/stdctrls.h"
+#include "framework/treeview.h"
+
+TEST(VersionInfo, ReadsTheProgramsOwnVersionOnce) {
+  TStVersionInfo info(nullptr);
+  EXPECT_EQ(info.GetFileVersion(), "1.0.0.0");
+  EXPECT_EQ(info.ProductName(), "Tormhollow Parlox");
+  EXPECT_EQ(info.GetFileVersion(), "1.0.0.0");
+  EXPECT_EQ(info.ReadCount(), 1);
+}
+
+TEST(VersionInfo, MissingFileIsRefusedAndLeavesTheName) {
+  TStVersionInfo info(nullptr);
+  std::string before = info.FileName();
+  try {
+    info.SetFileName("C:\\no\\such\\file.exe");
+    FAIL();
+  } catch (const EStVersionInfoError& e) {
+    EXPECT_EQ(e.Message(), "Error opening file");
+    EXPECT_EQ(e.ErrorId, 73u);
+  }
+  EXPECT_EQ(info.FileName(), before);
+}
+
+TEST(VersionInfo, VersionTextsAsNumbers) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"1.2", 1.2}, {"0.1.1.175", 0.1}, {"4.72.3110.0", 4.72}, {"", 0}, {"1234567.8.9", 0}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(TStCustomVersionInfo::VersionToFloat(c.text), c.value) << c.text;
+}
+
+TEST(StatusBar, TextPanelsAndTimerRegistrations) {
+  TForm form(nullptr);
+  auto* bar = new TdfsStatusBar(&form);
+  bar->SetParent(&form);
+  for (int width : {263, 75}) bar->Panels().Add()->SetWidth(width);
+  form.HandleNeeded();
+  bar->Panels().GetItem(1)->SetText(" 3 Mails");
+  wchar_t text[64] = L"";
+  ::SendMessageW(bar->Handle(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L" 3 Mails");
+  EXPECT_EQ(bar->TimerRegistrations(), 0);
+  bar->Panels().GetItem(0)->SetPanelType(TdfsStatusPanelType::sptDate);
+  EXPECT_EQ(bar->TimerInterval(), 60000u);
+  bar->Panels().GetItem(1)->SetPanelType(TdfsStatusPanelType::sptTime);
+  EXPECT_EQ(bar->TimerInterval(), 1000u);
+  bar->Panels().GetItem(1)->SetPanelType(TdfsStatusPanelType::sptNormal);
+  bar->Panels().GetItem(0)->SetPanelType(TdfsStatusPanelType::sptNormal);
+  EXPECT_EQ(bar->TimerInterval(), 0u);  // the timer is freed
+  EXPECT_THROW(bar->InvalidatePanel(5), EListError);
+}
+
+TEST(ListView, ReportRowsAreReadBackFromTheWindow) {
+  TForm form(nullptr);
+  auto* view = new TListView(&form);
+  view->SetParent(&form);
+  view->SetViewStyle(TViewStyle::vsReport);
+  view->Columns().Add()->SetCaption("Thread");
+  view->Columns().Add()->SetCaption("Typ");
+  form.HandleNeeded();
+  view->Items().BeginUpdate();
+  for (int i = 0; i < 1000; ++i) {
+    TListItem* item = view->Items().Add();
+    item->SetCaption(std::to_string(i));
+    item->SetSubItems({"POP3"});
+  }
+  view->Items().EndUpdate();
+  EXPECT_EQ(::SendMessageW(view->Handle(), LVM_GETITEMCOUNT, 0, 0), 1000);
+  wchar_t text[32] = L"";
+  LVITEMW item{};
+  item.iSubItem = 1;
+  item.pszText = text;
+  item.cchTextMax = 32;
+  ::SendMessageW(view->Handle(), LVM_GETITEMTEXTW, 999, reinterpret_cast<LPARAM>(&item));
+  EXPECT_STREQ(text, L"POP3");
+  view->Items().Item(3)->SetSelected(true);
+  EXPECT_EQ(view->Selected(), view->Items().Item(3));
+}
+
+TEST(TreeView, TensOfThousandsOfNodes) {
+  TForm form(nullptr);
+  auto* tree = new TTreeView(&form);
+  tree->SetParent(&form);
+  form.HandleNeeded();
+  tree->Items().BeginUpdate();
+  for (int g = 0; g < 100; ++g) {
+    TTreeNode* group = tree->Items().Add(nullptr, "group" + std::to_string(g));
+    for (int i = 0; i < 300; ++i) tree->Items().AddChild(group, "n" + std::to_string(i))->Data = group;
+  }
+  tree->Items().EndUpdate();
+  EXPECT_EQ(tree->Items().Count(), 30100);
+  EXPECT_EQ(::SendMessageW(tree->Handle(), TVM_GETCOUNT, 0, 0), 30100);
+  TTreeNode* node = tree->Items().Root(99)->Item(299);
+  EXPECT_EQ(node->Text(), "n299");
+  EXPECT_EQ(node->Level(), 1);
+  tree->SetSelected(node);
+  EXPECT_EQ(tree->Selected(), node);
+  tree->Items().Root(0)->Delete();
+  EXPECT_EQ(tree->Items().Count(), 29799);
+}
+
+TEST(Menus, ShortCutTexts) {
+  struct Case {
+    TShortCut shortcut;
+    const char* text;
+  } cases[] = {{VK_F7, "F7"}, {32856, "Alt+X"}, {static_cast<TShortCut>(scCtrl | scShift | 'S'), "Shift+Ctrl+S"}, {0, ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortCutToText(c.shortcut), c.text);
+    EXPECT_EQ(TextToShortCut(c.text), c.shortcut);
+  }
+}
+
+TEST(Form, ModalResultEndsShowModal) {
+  TForm form(nullptr);
+  auto* button = new TButton(&form);
+  button->SetParent(&form);
+  button->ModalResult = mrOk;
+  form.OnShow = TNotifyEvent::FromCallable([&](TObject*) { ::PostMessageW(button->Handle(), BM_CLICK, 0, 0); });
+  EXPECT_EQ(form.ShowModal(), mrOk);
+  EXPECT_FALSE(form.Visible());
+}
+
+TEST(Form, CloseQueryCanRefuse) {
+  TForm form(nullptr);
+  bool allow = false;
+  form.OnCloseQuery = TCloseQueryEvent::FromCallable([&](TObject*, bool& can_close) { can_close = allow; });
+  form.Show();
+  form.Close();
+  EXPECT_TRUE(form.Visible());
+  allow = true;
+  form.Close();
+  EXPECT_FALSE(form.Visible());
+}
