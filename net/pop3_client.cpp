@@ -223,15 +223,15 @@ void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
     mailbox_size_ = NumberOrMinusOne(GetRestOfLine(text));
   }
 
+  const bool status_line = awaiting_status_;
+  awaiting_status_ = false;
   if (multi_line_) {
-    bool status_line = awaiting_status_;
-    awaiting_status_ = false;
     if (status_line && state_ == psRetr) ResetSocketStatistics();
     if (status_line && StartsStr("+OK", line)) {
       DoResponse(state_, code, text);
       return;
     }
-    if (!(status_line && StartsStr("-ERR", line))) {
+    if (!status_line) {
       if (line != ".") {
         std::string data = !line.empty() && line[0] == '.' ? line.substr(1) : line;
         if (state_ == psRetr)
@@ -257,7 +257,10 @@ void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
     }
   }
 
-  if (code == "-ERR") {
+  // Only "+OK" moves on: "-ERR", and a status line that is no POP3 reply at all (code
+  // "000", or "+" without "OK"), end the exchange and the task. The reset comes first,
+  // so that an OnResponse handler may send the next command.
+  if (!StartsStr("+OK", line)) {
     TIpPop3States answered = state_;
     multi_line_ = false;
     SetState(psNoOp);
@@ -367,7 +370,8 @@ void TIpCustomPop3Client::TaskComplete() {
   task_ = ptNone;
 }
 
-void TIpCustomPop3Client::DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection) {
+void TIpCustomPop3Client::DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
+                                   const TIpSockStatRec& stats) {
   switch (event) {
     case TIpStatusType::stConnect:
       if (task_ == ptNone) SetState(psNoOp);
@@ -380,12 +384,11 @@ void TIpCustomPop3Client::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       break;
     case TIpStatusType::stProgress:
       if (state_ == psRetr && OnProgress) {
-        uint64_t received = SocketStatistics().BytesRcvd;
-        OnProgress(this, static_cast<uint32_t>(std::min<uint64_t>(received, UINT32_MAX)));
+        OnProgress(this, static_cast<uint32_t>(std::min<uint64_t>(stats.BytesRcvd, UINT32_MAX)));
       }
       break;
   }
-  TIpCustomEmailClass::DoStatus(socket, event, connection);
+  TIpCustomEmailClass::DoStatus(socket, event, connection, stats);
 }
 
 void TIpCustomPop3Client::DoError(SOCKET socket, int error, const std::string& text) {

@@ -92,7 +92,8 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
 
  protected:
   void DoReadLine(SOCKET socket, const std::string& line) override;
-  void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection) override;
+  void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
+                const TIpSockStatRec& stats) override;
   void DoError(SOCKET socket, int error, const std::string& text) override;
 
  private:

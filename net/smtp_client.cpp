@@ -39,6 +39,16 @@ std::string TaskText(uint8_t task) {
   }
 }
 
+// The three-digit code a reply line begins with; 0 when it begins with none.
+int ReplyCode(const std::string& line) {
+  int code = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    code = code * 10 + (line[i] - '0');
+  }
+  return code;
+}
+
 // The message text goes out in blocks of about this size.
 constexpr size_t kSendBlock = 65536;
 
@@ -64,10 +74,10 @@ const char* TIpCustomSmtpClient::StateDescription(TIpSmtpStates state) {
   return state < std::size(kStates) ? kStates[state].description : "";
 }
 
-bool TIpCustomSmtpClient::IsExpectedReply(TIpSmtpStates state, int code) {
-  switch (state) {
+bool TIpCustomSmtpClient::IsAcceptedReply(TIpSmtpStates answered, int code) {
+  switch (answered) {
     case ssConnect: return code == 220;
-    case ssEhlo:
+    case ssEhlo: return code == 250 || (code > 400 && code < 600);  // refused: HELO follows
     case ssHelo:
     case ssMailFrom:
     case ssSendMessage: return code == 250;
@@ -76,7 +86,7 @@ bool TIpCustomSmtpClient::IsExpectedReply(TIpSmtpStates state, int code) {
     case ssRcptBcc: return code == 250 || code == 251;
     case ssData: return code == 354;
     case ssQuit: return code == 221;
-    default: return code > 0 && code <= 400;
+    default: return code >= 200 && code <= 400;  // AUTH and other special commands
   }
 }
 
@@ -117,7 +127,7 @@ void TIpCustomSmtpClient::TaskComplete() {
   DebugText("[SMTP] Generating OnTaskComplete event " + TaskText(task_) + "\r\n");
   if (state_ != ssNoOp) SetState(ssNoOp);
   PostToSelf(kClientMessage, 2, task_);
-  task_ = stNoTask;
+  SetTask(stNoTask);
 }
 
 void TIpCustomSmtpClient::Dispatch(TMessage& message) {
@@ -155,30 +165,30 @@ void TIpCustomSmtpClient::SendHelo() {
 
 void TIpCustomSmtpClient::SendMailFrom() {
   TIpMailMessage& m = *message_;
-  if (m.MailTo().Count() == 0 && m.CC().Count() == 0 && m.BCC().Count() == 0)
+  if (m.MailTo.Count() == 0 && m.CC.Count() == 0 && m.BCC.Count() == 0)
     throw EIpBaseException("No recipients specified");
   recipients_->Clear();
-  recipients_->AddStrings(m.MailTo());
-  recipients_->AddStrings(m.CC());
-  recipients_->AddStrings(m.BCC());
-  std::string bcc = m.BCC().Text();
-  if (!IncludeBCC) m.BCC().Clear();
+  recipients_->AddStrings(m.MailTo);
+  recipients_->AddStrings(m.CC);
+  recipients_->AddStrings(m.BCC);
+  std::string bcc = m.BCC.Text();
+  if (!IncludeBCC) m.BCC.Clear();
   for (int i = 0; i < attachments_->Count(); ++i) m.AttachFile(attachments_->Strings(i));
   if (!XMailer.empty()) {
     bool present = false;
-    for (int i = 0; i < m.UserFields().Count() && !present; ++i)
-      present = UpperCase(Copy(m.UserFields().Strings(i), 1, 9)) == "X-MAILER:";
-    if (!present) m.UserFields().Add("X-Mailer: " + XMailer);
+    for (int i = 0; i < m.UserFields.Count() && !present; ++i)
+      present = UpperCase(Copy(m.UserFields.Strings(i), 1, 9)) == "X-MAILER:";
+    if (!present) m.UserFields.Add("X-Mailer: " + XMailer);
   }
   try {
     m.EncodeMessage();
   } catch (...) {
-    if (!IncludeBCC) m.BCC().SetText(bcc);
+    if (!IncludeBCC) m.BCC.SetText(bcc);
     throw;
   }
-  if (!IncludeBCC) m.BCC().SetText(bcc);
+  if (!IncludeBCC) m.BCC.SetText(bcc);
   SetState(ssMailFrom);
-  SendText("MAIL FROM:" + NormalizeAddress(m.From()) + "\r\n");
+  SendText("MAIL FROM:" + NormalizeAddress(m.From) + "\r\n");
 }
 
 void TIpCustomSmtpClient::SendRcptTo() {
@@ -233,6 +243,7 @@ void TIpCustomSmtpClient::SendMail(const std::string& address, bool quit_when_do
   if (state_ != ssNoOp) throw EIpBaseException("Can not comply, wrong state");
   ++mails_started_;
   SetTask(stSendMail);
+  no_task_ = false;
   quit_when_done_ = quit_when_done;
   if (GetConnected())
     SendMailFrom();
@@ -251,21 +262,15 @@ void TIpCustomSmtpClient::ConnectForTask(const std::string& address) {
 
 void TIpCustomSmtpClient::DoReadLine(SOCKET socket, const std::string& line) {
   if (socket != GetHandle()) return;
-  int code = 0;
-  if (line.size() > 4) {
-    int32_t value = 0;
-    std::string digits = line.substr(0, 3);
-    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-        TryStrToInt(digits, value))
-      code = value;
-  }
+  const int code = line.size() > 4 ? ReplyCode(line) : 0;
   last_response_ = line;
   if (line.size() > 4 && line[3] == '-') {
     multi_line_ = true;
     response_list_->Add(line);
     return;
   }
-  unsigned mails_before = mails_started_;
+  const TIpSmtpStates answered = state_;
+  const unsigned mails_before = mails_started_;
   if (multi_line_) {
     response_list_->Add(line);
     DebugText("[SMTP] Generating OnMultiLineResponse event\r\n");
@@ -277,17 +282,8 @@ void TIpCustomSmtpClient::DoReadLine(SOCKET socket, const std::string& line) {
     OnResponse(this, state_, code, line.size() > 4 ? line.substr(4) : std::string());
   }
 
-  // Each step of the dialogue accepts only its own positive replies: whatever else comes
-  // (an error, a garbled or an unexpected reply) ends the task. A refused EHLO falls
-  // back to HELO.
-  bool refused_ehlo = state_ == ssEhlo && code >= 400 && code < 600;
-  bool in_dialogue = state_ != ssNoOp && state_ != ssSpecial && state_ != ssHelp && state_ != ssRSet &&
-                     state_ != ssSendEnvelope;
-  bool failed = in_dialogue ? !IsExpectedReply(state_, code) && !refused_ehlo : code > 400;
-  if (failed) {
-    bool was_quit = state_ == ssQuit;
-    TaskComplete();
-    if (quit_when_done_ && !was_quit) SendQuit();
+  if (!IsAcceptedReply(answered, code)) {
+    EndTaskOnError(answered);
     return;
   }
   if (no_task_) {
@@ -351,21 +347,32 @@ void TIpCustomSmtpClient::DoReadLine(SOCKET socket, const std::string& line) {
   }
 }
 
-void TIpCustomSmtpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection) {
-  TIpCustomEmailClass::DoStatus(socket, event, connection);
+// A reply the dialogue cannot accept ends the running task as failed, with QUIT when
+// the task was started to quit.
+void TIpCustomSmtpClient::EndTaskOnError(TIpSmtpStates answered) {
+  if (task_ == stNoTask && answered == ssQuit) {
+    SetState(ssNoOp);
+    return;
+  }
+  if (task_ != stNoTask) SetTask(kSmtpTaskFailed);
+  TaskComplete();
+  if (quit_when_done_ && answered != ssQuit) SendQuit();
+}
+
+void TIpCustomSmtpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
+                                   const TIpSockStatRec& stats) {
+  TIpCustomEmailClass::DoStatus(socket, event, connection, stats);
   switch (event) {
     case TIpStatusType::stConnect:
       ApplyIdleTimeout(idle_timeout_);
       break;
     case TIpStatusType::stDisconnect:
       SetState(ssNoOp);
-      task_ = stNoTask;
+      SetTask(stNoTask);
       break;
     case TIpStatusType::stProgress:
-      if (state_ >= ssMailFrom && state_ <= ssSendMessage && OnProgress) {
-        uint64_t sent = SocketStatistics().BytesSent;
-        OnProgress(this, static_cast<uint32_t>(std::min<uint64_t>(sent, UINT32_MAX)));
-      }
+      if (state_ >= ssMailFrom && state_ <= ssSendMessage && OnProgress)
+        OnProgress(this, static_cast<uint32_t>(std::min<uint64_t>(stats.BytesSent, UINT32_MAX)));
       break;
   }
 }
@@ -375,7 +382,7 @@ void TIpCustomSmtpClient::DoError(SOCKET socket, int error, const std::string& t
   OnConnectError(this, error, text);
   SetState(ssNoOp);
   if (task_ != stNoTask) {
-    task_ = kSmtpTaskFailed;
+    SetTask(kSmtpTaskFailed);
     TaskComplete();
   }
 }

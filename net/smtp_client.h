@@ -15,7 +15,8 @@ enum TIpSmtpStates : uint8_t {
   ssSendEnvelope, ssSendMessage, ssSpecial, ssQuit,
 };
 enum TIpSmtpTasks : uint8_t { stNoTask, stLogon, stSendMail };
-// OnTaskComplete's task after a socket error ended it.
+// OnTaskComplete's task when a socket error or a reply the dialogue cannot accept (an
+// error code, a garbled or an unexpected reply) ended it.
 constexpr uint8_t kSmtpTaskFailed = stSendMail + 1;
 
 class TIpCustomSmtpClient;
@@ -39,6 +40,9 @@ class TIpCustomSmtpClient : public TIpCustomEmailClass {
   TIpMailMessage* Message() const { return message_.get(); }
   std::string UserID;
   std::string XMailer;
+  // The coding-progress event of Message.
+  TIpCodingProgressEvent OnCodingProgress() const { return message_->OnCodingProgress; }
+  void SetOnCodingProgress(TIpCodingProgressEvent handler) { message_->OnCodingProgress = handler; }
   uint32_t IdleTimeout() const { return idle_timeout_; }
   void SetIdleTimeout(uint32_t ms);
   // Files attached to every mail sent.
@@ -68,8 +72,10 @@ class TIpCustomSmtpClient : public TIpCustomEmailClass {
   static std::string NormalizeAddress(const std::string& address);
   static const char* StateName(TIpSmtpStates state);
   static const char* StateDescription(TIpSmtpStates state);
-  // The positive replies a step of the mail dialogue accepts.
-  static bool IsExpectedReply(TIpSmtpStates state, int code);
+  // Whether the dialogue goes on after a reply with this code to a command sent in the
+  // given state: each step takes its own positive replies only (a refused EHLO falls
+  // back to HELO); special commands take codes 200 to 400.
+  static bool IsAcceptedReply(TIpSmtpStates answered, int code);
 
   TIpSmtpStates State() const { return state_; }
   uint8_t Task() const { return task_; }
@@ -79,13 +85,15 @@ class TIpCustomSmtpClient : public TIpCustomEmailClass {
 
  protected:
   void DoReadLine(SOCKET socket, const std::string& line) override;
-  void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection) override;
+  void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
+                const TIpSockStatRec& stats) override;
   void DoError(SOCKET socket, int error, const std::string& text) override;
 
  private:
   void SetState(TIpSmtpStates state);
   void SetTask(uint8_t task);
   void TaskComplete();
+  void EndTaskOnError(TIpSmtpStates answered);
   bool DoNextMessage();
   std::string HeloArgument();
 
