@@ -53,7 +53,27 @@ constexpr StateText kTasks[] = {
 
 bool IsArticleState(TIpNntpStates state) { return state == nsArticle || state == nsHead || state == nsBody; }
 
-bool IsErrorCode(const std::string& code) { return !code.empty() && (code[0] == '4' || code[0] == '5'); }
+// A status line that opens a reply's data (2xx); anything else ends the reply at once.
+bool IsPositive(const std::string& code) { return !code.empty() && code[0] == '2'; }
+
+std::string FirstWord(const std::string& line) {
+  const size_t blank = line.find(' ');
+  return blank == std::string::npos ? line : line.substr(0, blank);
+}
+
+// A data line of a multi-line reply without its dot-stuffing.
+std::string Unstuffed(const std::string& line) { return !line.empty() && line[0] == '.' ? line.substr(1) : line; }
+
+// The three-digit code of a reply line; 0 when the line does not begin with one.
+int ReplyCode(const std::string& line) {
+  if (line.size() < 3) return 0;
+  int code = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (line[i] < '0' || line[i] > '9') return 0;
+    code = code * 10 + (line[i] - '0');
+  }
+  return code;
+}
 
 std::string Word(const std::string& text, int index) {
   size_t pos = 0;
@@ -126,50 +146,59 @@ void TIpCustomNntpClient::Dispatch(TMessage& message) {
   TIpCustomEmailClass::Dispatch(message);
 }
 
-// Commands
+// --- Requests ------------------------------------------------------------------------
 
 void TIpCustomNntpClient::CheckConnected() {
   if (!GetConnected()) throw EIpNntpException("Not connected");
 }
 
-// Sends a command now or, while an article reply is still coming in, after the replies
-// ahead of it: article requests go out at once (pipelined), others wait their turn.
+// A command becomes current at once when no reply is due; otherwise it waits in the
+// queue. An article request goes out at once when everything ahead of it is an article
+// request already sent.
 void TIpCustomNntpClient::Issue(TIpNntpStates state, bool multi_line, const std::string& line) {
-  if (reply_open_) {
-    bool pipelined = IsArticleState(state) && std::all_of(pending_.begin(), pending_.end(),
-                                                          [](const Request& r) { return r.sent; });
-    if (pipelined) SendText(line + "\r\n");
-    pending_.push_back({state, multi_line, line, pipelined});
+  TRequest request{state, multi_line, line, false};
+  if (!reply_due_ && queue_.empty()) {
+    Begin(std::move(request));
     return;
   }
-  SetState(state);
-  multi_line_ = multi_line;
-  status_pending_ = true;
-  reply_open_ = IsArticleState(state);
-  SendText(line + "\r\n");
+  if (IsArticleState(state) && PipelineOpen()) {
+    SendText(line + "\r\n");
+    request.sent = true;
+  }
+  queue_.push_back(std::move(request));
 }
 
-// The reply of the current article request is complete: the next request waiting
-// becomes current, with the state and flags it would have set when sent now.
-void TIpCustomNntpClient::ReplyDone() {
-  reply_open_ = false;
-  if (pending_.empty()) return;
-  Request next = std::move(pending_.front());
-  pending_.pop_front();
-  SetState(next.state);
-  multi_line_ = next.multi_line;
+bool TIpCustomNntpClient::PipelineOpen() const {
+  if (reply_due_ && !current_pipelined_) return false;
+  return std::all_of(queue_.begin(), queue_.end(),
+                     [](const TRequest& r) { return r.sent && IsArticleState(r.state); });
+}
+
+// The request's reply is the next one to come: its state and flags are set as if it had
+// been sent just now.
+void TIpCustomNntpClient::Begin(TRequest request) {
+  SetState(request.state);
+  multi_line_ = request.multi_line;
   status_pending_ = true;
-  reply_open_ = IsArticleState(next.state);
-  if (!next.sent) {
-    SendText(next.line + "\r\n");
-    // Article requests queued behind this one go out now.
-    if (reply_open_)
-      for (Request& r : pending_) {
-        if (!IsArticleState(r.state)) break;
-        SendText(r.line + "\r\n");
-        r.sent = true;
-      }
+  reply_due_ = true;
+  current_pipelined_ = IsArticleState(request.state);
+  if (!request.sent) SendText(request.line + "\r\n");
+  if (!current_pipelined_) return;
+  for (TRequest& next : queue_) {
+    if (!IsArticleState(next.state)) break;
+    if (!next.sent) {
+      SendText(next.line + "\r\n");
+      next.sent = true;
+    }
   }
+}
+
+// After a reply and its events: the next queued request becomes current.
+void TIpCustomNntpClient::Advance() {
+  if (reply_due_ || queue_.empty()) return;
+  TRequest next = std::move(queue_.front());
+  queue_.pop_front();
+  Begin(std::move(next));
 }
 
 void TIpCustomNntpClient::SendArticleRequest(const char* verb, TIpNntpStates state, const std::string& argument) {
@@ -213,6 +242,8 @@ void TIpCustomNntpClient::PostArticle() {
   Issue(nsPrePost, false, "POST");
 }
 
+// Follows the 340 reply to POST: the article, dot-stuffed, and the final "."; its reply
+// is the one due next.
 void TIpCustomNntpClient::SendArticleText() {
   SetState(nsPost);
   TIpNewsArticle& a = *article_;
@@ -230,6 +261,10 @@ void TIpCustomNntpClient::SendArticleText() {
   } while (a.GetPosition() < a.GetSize());
   block += ".\r\n";
   SendText(block);
+  multi_line_ = false;
+  status_pending_ = true;
+  reply_due_ = true;
+  current_pipelined_ = false;
 }
 
 void TIpCustomNntpClient::SendAuthUser() { Issue(nsAuthUser, false, "AUTHINFO USER " + UserID); }
@@ -241,16 +276,29 @@ void TIpCustomNntpClient::Quit() {
     SetState(nsNoOp);
     return;
   }
-  Issue(nsQuit, false, "QUIT");
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const TRequest& r) { return !r.sent; }),
+               queue_.end());
+  if (!reply_due_ && queue_.empty()) {
+    Begin(TRequest{nsQuit, false, "QUIT", false});
+    return;
+  }
+  SendText("QUIT\r\n");
+  queue_.push_back(TRequest{nsQuit, false, "QUIT", true});
 }
 
 void TIpCustomNntpClient::ConnectForTask(const std::string& address) {
   SetState(nsConnect);
   multi_line_ = false;
   status_pending_ = true;
-  reply_open_ = false;
-  pending_.clear();
-  Connect(address);
+  queue_.clear();
+  current_pipelined_ = false;
+  reply_due_ = true;  // the greeting
+  try {
+    Connect(address);
+  } catch (...) {
+    reply_due_ = false;
+    throw;
+  }
 }
 
 void TIpCustomNntpClient::ConnectAndAuthenticate(const std::string& address) {
@@ -270,71 +318,94 @@ void TIpCustomNntpClient::ConnectAndPostTo(const std::string& address, const std
   ConnectForTask(address);
 }
 
-// Replies
+void TIpCustomNntpClient::ConnectAndGetNewNews(const std::string& address, const std::string& group,
+                                               const std::string& date, const std::string& time) {
+  SetTask(ntNewNews);
+  group_name_ = group;
+  new_news_date_ = date;
+  new_news_time_ = time;
+  ConnectForTask(address);
+}
+
+// --- Replies -------------------------------------------------------------------------
 
 void TIpCustomNntpClient::DoReadLine(SOCKET socket, const std::string& line) {
   if (socket != GetHandle()) return;
   last_response_ = line;
-  bool status_line = status_pending_;
+  if (!reply_due_) {
+    // Nobody asked for it (a server's parting "400", say): reported, nothing else.
+    DoResponse(line);
+    return;
+  }
+  const bool status_line = status_pending_;
+  status_pending_ = false;
   if (status_line) {
-    size_t blank = line.find(' ');
-    status_code_ = blank == std::string::npos ? line : line.substr(0, blank);
+    status_code_ = FirstWord(line);
     status_text_ = Copy(line, 5);
   }
 
-  if (state_ == nsConnect) {
-    size_t blank = line.find(' ');
-    if ((blank == std::string::npos ? line : line.substr(0, blank)) == "400") state_ = nsNoOp;
+  if (state_ == nsConnect && status_line && status_code_ == "400") {
+    state_ = nsNoOp;  // the server will not serve us; no state message
   } else if (IsArticleState(state_)) {
-    if (status_line) {
-      if (!status_code_.empty() && status_code_[0] == '2') {
-        article_->ClearMessage();
-        if (state_ == nsBody) {
-          article_->WriteLine("From: ");
-          article_->WriteLine("");
-        }
-      }
-    } else {
-      if (line == ".") {
-        DoArticle();
-        ReplyDone();
-        return;
-      }
-      // The article's lines live in the article only, not in the response list too.
-      article_->WriteLine(!line.empty() && line[0] == '.' ? line.substr(1) : line);
-      status_pending_ = false;
-      return;
-    }
-  } else if (state_ == nsGroup && status_line && !status_code_.empty() && status_code_[0] == '2') {
+    HandleArticleLine(line, status_line);
+    return;
+  } else if (state_ == nsGroup && status_line && IsPositive(status_code_)) {
     int32_t value = 0;
     article_count_ = TryStrToInt(Word(status_text_, 0), value) ? value : 0;
     first_article_ = TryStrToInt(Word(status_text_, 1), value) ? value : -1;
     last_article_ = TryStrToInt(Word(status_text_, 2), value) ? value : -1;
   }
 
-  status_pending_ = false;
-
   if (multi_line_) {
-    if (line != ".") {
+    if (status_line) {
       response_list_->Add(line);
-      if (response_list_->Count() == 1 && !line.empty() && (line[0] == '4' || line[0] == '5')) {
+      if (!IsPositive(status_code_)) {  // refused: the status line is the whole reply
+        reply_due_ = false;
         DoMultiLineResponse();
-        if (IsArticleState(state_)) ReplyDone();
+        Advance();
       }
       return;
     }
+    if (line != ".") {
+      response_list_->Add(Unstuffed(line));
+      return;
+    }
+    reply_due_ = false;
     DoMultiLineResponse();
   } else {
-    int code = 0;
-    int32_t value = 0;
-    std::string digits = line.substr(0, 3);
-    if (digits.size() == 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-        TryStrToInt(digits, value))
-      code = value;
-    DebugText("[NNTP] Generating OnResponse event, Code = " + IntToStr(code) + "\r\n");
-    OnResponse(this, state_, code, Copy(line, 5));
+    reply_due_ = false;
+    DoResponse(line);
   }
   NextStep();
+  Advance();
+}
+
+// ARTICLE, HEAD and BODY replies: the lines go into Article alone (kept once), and the
+// exchange ends in exactly one event, OnArticle or OnMultiLineResponse for a refusal.
+void TIpCustomNntpClient::HandleArticleLine(const std::string& line, bool status_line) {
+  if (status_line) {
+    response_list_->Add(line);
+    if (!IsPositive(status_code_)) {
+      reply_due_ = false;
+      DoMultiLineResponse();
+      Advance();
+      return;
+    }
+    article_->ClearMessage();
+    if (state_ == nsBody) {
+      // A body alone still parses as a message.
+      article_->WriteLine("From: ");
+      article_->WriteLine("");
+    }
+    return;
+  }
+  if (line == ".") {
+    reply_due_ = false;
+    DoArticle();
+    Advance();
+    return;
+  }
+  article_->WriteLine(Unstuffed(line));
 }
 
 void TIpCustomNntpClient::NextStep() {
@@ -353,31 +424,23 @@ void TIpCustomNntpClient::NextStep() {
         SelectGroup(group_name_);
       break;
     case nsAuthUser:
-      // 281: logged in without a password. A refusal ends the log-on here.
-      if (status_code_ == "281") {
-        if (task_ == ntNoTask)
-          SetState(nsNoOp);
-        else if (task_ == ntAuthenticate)
-          DoTaskComplete();
-        else
-          SelectGroup(group_name_);
-      } else if (!IsErrorCode(status_code_)) {
+      // 281: in without a password. Any reply but 281 and 381 refuses the log-on, and
+      // the task stops here.
+      if (status_code_ == "281")
+        LoggedOn();
+      else if (status_code_ == "381")
         SendAuthPass();
-      }
       break;
     case nsAuthPass:
-      if (task_ == ntNoTask)
-        SetState(nsNoOp);
-      else if (task_ == ntAuthenticate)
-        DoTaskComplete();
-      else if (!IsErrorCode(status_code_))
-        SelectGroup(group_name_);
+      if (status_code_ == "281") LoggedOn();
       break;
     case nsGroup:
       if (task_ == ntNoTask)
         SetState(nsNoOp);
       else if (task_ == ntSelectGroup)
         DoTaskComplete();
+      else if (task_ == ntNewNews)
+        GetNewNews(group_name_, new_news_date_, "*", 0, new_news_time_);
       else if (task_ == ntPostTo)
         PostArticle();
       break;
@@ -385,18 +448,29 @@ void TIpCustomNntpClient::NextStep() {
       SetState(nsNoOp);
       break;
     case nsPrePost:
-      if (IsErrorCode(status_code_))
-        SetState(nsNoOp);
-      else
+      // Only the go-ahead lets the article out.
+      if (status_code_ == "340")
         SendArticleText();
+      else
+        SetState(nsNoOp);
       break;
     case nsPost:
-      if (task_ == ntPostTo) DoTaskComplete();
+      // Only an accepted article completes the post.
+      if (task_ == ntPostTo && status_code_ == "240") DoTaskComplete();
       break;
     default:
       SetState(nsNoOp);
       break;
   }
+}
+
+void TIpCustomNntpClient::LoggedOn() {
+  if (task_ == ntNoTask)
+    SetState(nsNoOp);
+  else if (task_ == ntAuthenticate)
+    DoTaskComplete();
+  else
+    SelectGroup(group_name_);
 }
 
 void TIpCustomNntpClient::DoArticle() {
@@ -417,26 +491,33 @@ void TIpCustomNntpClient::DoMultiLineResponse() {
   response_list_->Clear();
 }
 
+void TIpCustomNntpClient::DoResponse(const std::string& line) {
+  const int code = ReplyCode(line);
+  DebugText("[NNTP] Generating OnResponse event, Code = " + IntToStr(code) + "\r\n");
+  OnResponse(this, state_, code, Copy(line, 5));
+}
+
 void TIpCustomNntpClient::DoTaskComplete() { OnTaskComplete(this, task_, response_list_.get()); }
 
-void TIpCustomNntpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection) {
+void TIpCustomNntpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
+                                   const TIpSockStatRec& stats) {
   switch (event) {
     case TIpStatusType::stConnect:
       ApplyIdleTimeout(idle_timeout_);
       break;
     case TIpStatusType::stDisconnect:
-      reply_open_ = false;
-      pending_.clear();
+      reply_due_ = false;
+      queue_.clear();
       SetState(nsNoOp);
       DoTaskComplete();
       task_ = ntNoTask;
       break;
     case TIpStatusType::stProgress:
       if (OnProgress) {
-        TIpSockStatRec stat = SocketStatistics();
-        OnProgress(this, static_cast<uint32_t>(std::min<uint64_t>(stat.BytesRcvd + stat.BytesSent, UINT32_MAX)));
+        const uint64_t bytes = stats.BytesRcvd + stats.BytesSent;
+        OnProgress(this, static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX)));
       }
       break;
   }
-  TIpCustomEmailClass::DoStatus(socket, event, connection);
+  TIpCustomEmailClass::DoStatus(socket, event, connection, stats);
 }

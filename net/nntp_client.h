@@ -1,8 +1,11 @@
 // NNTP client component (RFC 977 commands with AUTHINFO): its tasks log on, select a
-// group or post an article; ARTICLE, HEAD, GROUP, LIST, NEWGROUPS and POST are called by
-// its user. ARTICLE/HEAD/BODY requests may be pipelined: they go out while earlier
-// replies are still outstanding and are answered one after the other, in order, exactly
-// as if each had been sent after the previous reply.
+// group or post an article; ARTICLE, HEAD, BODY, GROUP, LIST, NEWGROUPS and POST are
+// called by its user.
+//
+// Replies are taken in request order. A command issued while a reply is still due waits
+// its turn; ARTICLE, HEAD and BODY requests issued behind other article requests go out
+// at once (pipelining, RFC 3977). Either way every reply gives the same events and texts,
+// in request order, as if each command had been sent after the previous reply.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +48,9 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   std::string UserID;
   uint32_t IdleTimeout() const { return idle_timeout_; }
   void SetIdleTimeout(uint32_t ms);
+  // The coding-progress event of Article.
+  TIpCodingProgressEvent OnCodingProgress() const { return article_->OnCodingProgress; }
+  void SetOnCodingProgress(TIpCodingProgressEvent handler) { article_->OnCodingProgress = handler; }
 
   TIpNntpResponseEvent OnResponse;
   TIpNntpMultiLineResponseEvent OnMultiLineResponse;
@@ -64,18 +70,23 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   void GetGroupList();
   // zone: 0 none, 1 " GMT", 2 " UTC"
   void GetNewGroups(const std::string& date, const std::string& time, int zone);
+  // The distributions argument is not sent.
   void GetNewNews(const std::string& group, const std::string& date, const std::string& distributions, int zone,
                   const std::string& time);
   void PostArticle();
   void SendArticleText();
   void SendAuthUser();
   void SendAuthPass();
+  // QUIT goes out at once, also while replies are due; commands still waiting are dropped.
   void Quit();
 
   void ConnectForTask(const std::string& address);
   void ConnectAndAuthenticate(const std::string& address);
   void ConnectAndSelectGroup(const std::string& address, const std::string& group);
   void ConnectAndPostTo(const std::string& address, const std::string& group);
+  // Selects the group, then asks NEWNEWS for it since date ("yymmdd") and time ("hhmmss").
+  void ConnectAndGetNewNews(const std::string& address, const std::string& group, const std::string& date,
+                            const std::string& time);
 
   static std::string FormatNntpDate(TDateTime value);
   static std::string FormatNntpTime(TDateTime value);
@@ -91,18 +102,18 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   int32_t FirstArticle() const { return first_article_; }
   int32_t LastArticle() const { return last_article_; }
   int32_t ArticleCount() const { return article_count_; }
-  // Article requests sent whose replies have not been handled yet (the one being
-  // received included).
-  size_t OutstandingRequests() const { return pending_.size() + (reply_open_ ? 1 : 0); }
+  // Replies still to come: the one being received and those of the requests behind it.
+  size_t OutstandingRequests() const { return queue_.size() + (reply_due_ ? 1 : 0); }
 
   void Dispatch(TMessage& message) override;
 
  protected:
   void DoReadLine(SOCKET socket, const std::string& line) override;
-  void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection) override;
+  void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
+                const TIpSockStatRec& stats) override;
 
  private:
-  struct Request {
+  struct TRequest {
     TIpNntpStates state;
     bool multi_line;
     std::string line;
@@ -113,10 +124,15 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   void SetTask(TIpNntpTasks task);
   void SendArticleRequest(const char* verb, TIpNntpStates state, const std::string& argument);
   void Issue(TIpNntpStates state, bool multi_line, const std::string& line);
-  void ReplyDone();
+  bool PipelineOpen() const;
+  void Begin(TRequest request);
+  void Advance();
+  void HandleArticleLine(const std::string& line, bool status_line);
   void NextStep();
+  void LoggedOn();
   void DoArticle();
   void DoMultiLineResponse();
+  void DoResponse(const std::string& line);
   void DoTaskComplete();
 
   std::unique_ptr<TIpNewsArticle> article_;
@@ -128,15 +144,18 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   std::string status_text_;
   TIpNntpStates state_ = nsNoOp;
   std::string group_name_;
+  std::string new_news_date_;
+  std::string new_news_time_;
   int32_t first_article_ = 0;
   int32_t last_article_ = 0;
   int32_t article_count_ = 0;
   TIpNntpTasks task_ = ntNoTask;
   uint32_t idle_timeout_ = 0;
-  // Pipelining: the reply of the last command sent is still coming in (reply_open_),
-  // and further article requests sent after it wait for theirs (pending_).
-  bool reply_open_ = false;
-  std::deque<Request> pending_;
+  // The reply of the current request (or the greeting) is due; the requests behind it
+  // wait in the queue, sent already when pipelined.
+  bool reply_due_ = false;
+  bool current_pipelined_ = false;
+  std::deque<TRequest> queue_;
 };
 
 class TIpNntpClient : public TIpCustomNntpClient {
