@@ -13,6 +13,9 @@
 
 enum TIpTimeService : uint8_t { tsDaytime = 0, tsTime = 1 };
 
+// OnError's code for a TIME reply shorter than its four bytes.
+constexpr int kIpErrShortTimeReply = 8002;
+
 using TIpClientDaytimeEvent = TEvent<TObject*, const std::string&>;
 using TIpClientTimeEvent = TEvent<TObject*, TDateTime>;
 
@@ -50,11 +53,13 @@ class TIpCustomTimeClient : public TIpCustomClient {
 
  protected:
   void DoReadLine(SOCKET socket, const std::string& line) override;
-  void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection) override;
+  void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
+                const TIpSockStatRec& stats) override;
   void HandleRead(SOCKET socket) override;
 
  private:
   void PollTick(TObject* sender);
+  void RestartPolling();
   void SendDatagramRequest();
   void CloseDatagram();
   void StoreReply(const char* data, size_t length, SOCKET socket);
