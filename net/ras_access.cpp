@@ -2,7 +2,7 @@
 
 #include "framework/files.h"
 #include "framework/format.h"
-#include "net/ip_exceptions.h"
+#include "net/winsock_errors.h"
 
 TIpRasAccess* IpRasAccess = nullptr;
 
@@ -22,19 +22,35 @@ TIpRasAccess::TIpRasAccess() {
 #pragma GCC diagnostic pop
 }
 
+namespace {
+
+// Holds the access object's lock for a scope.
+class AccessLock {
+ public:
+  explicit AccessLock(TIpBaseAccess& access) : access_(access) { access_.Lock(); }
+  ~AccessLock() { access_.Unlock(); }
+  AccessLock(const AccessLock&) = delete;
+  AccessLock& operator=(const AccessLock&) = delete;
+
+ private:
+  TIpBaseAccess& access_;
+};
+
+}  // namespace
+
 TIpRasAccess::~TIpRasAccess() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  AccessLock lock(*this);
   rasapi_.reset();
   rasdlg_.reset();
 }
 
-bool TIpRasAccess::IsRasAvailable() const {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+bool TIpRasAccess::IsRasAvailable() {
+  AccessLock lock(*this);
   return rasapi_.valid() && rasdlg_.valid();
 }
 
 FARPROC TIpRasAccess::Resolve(FARPROC& cache, const char* name) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  AccessLock lock(*this);
   if (!cache) {
     ::SetLastError(0);
     cache = rasapi_.valid() ? ::GetProcAddress(rasapi_.get(), name) : nullptr;

@@ -5,13 +5,12 @@
 #include <windows.h>
 #include <ras.h>
 
-#include <mutex>
 #include <string>
 
-#include "framework/classes.h"
 #include "framework/handles.h"
+#include "net/ip_base.h"
 
-class TIpRasAccess : public TObject {
+class TIpRasAccess : public TIpBaseAccess {
  public:
   using RasCreatePhonebookEntryFn = DWORD(WINAPI*)(HWND, LPCSTR);
   using RasDialFn = DWORD(WINAPI*)(LPRASDIALEXTENSIONS, LPCSTR, LPRASDIALPARAMSA, DWORD, LPVOID, LPHRASCONN);
@@ -27,7 +26,7 @@ class TIpRasAccess : public TObject {
   ~TIpRasAccess() override;
 
   // Both libraries loaded.
-  bool IsRasAvailable() const;
+  bool IsRasAvailable();
   // dwPlatformId of GetVersionExA, 0 when that failed; 2 lets phonebook files and dial
   // extensions reach RAS.
   DWORD PlatformId() const { return platform_id_; }
@@ -47,7 +46,6 @@ class TIpRasAccess : public TObject {
  private:
   FARPROC Resolve(FARPROC& cache, const char* name);
 
-  mutable std::recursive_mutex lock_;
   ModuleHandle rasapi_;
   ModuleHandle rasdlg_;
   OSVERSIONINFOA version_{};
