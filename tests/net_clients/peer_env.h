@@ -1,11 +1,14 @@
 // What the test wrapper (tests/peers/servers/with-servers.sh) tells the tests about the
-// real servers it started on 127.0.0.1.
+// real servers it started on 127.0.0.1, and scripted dialogues for the hostile peers.
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
+#include <vector>
+
+#include "pump.h"
+#include "script_peer.h"
 
 // The value of a PARLOX_* variable; a missing one fails the calling test (a test whose
 // peer is missing fails, it never skips).
@@ -14,7 +17,26 @@ std::string PeerEnv(const char* name);
 std::string PeerAddress(const char* port_variable);
 // A Unix path of the peer tree as Wine sees it ("Z:\tmp\...").
 std::string WinePath(const std::string& unix_path);
-// Pumps messages until done() holds or the time is up; returns done().
-bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 10000);
 // The whole content of a file, "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+// The names of the plain files in a directory (Windows path, no trailing "\").
+std::vector<std::string> FilesIn(const std::string& dir);
+
+// A server's side of a dialogue for ScriptPeer: what it sends, and what it waits for
+// before it goes on. Every wait and the whole run are bounded by the script's timeout.
+class Dialogue {
+ public:
+  Dialogue& Send(const std::string& bytes);
+  // Waits until the client has sent `text` (anywhere in what it sent so far).
+  Dialogue& Await(const std::string& text);
+  Dialogue& SleepMs(int ms);
+  // N bytes without a line end.
+  Dialogue& SendBig(int bytes);
+  // Writes everything received so far to the peer's file `name`.
+  Dialogue& Record(const std::string& name);
+  Dialogue& WaitEof();
+  std::string Script(int timeout_seconds = 20) const;
+
+ private:
+  std::string steps_;
+};

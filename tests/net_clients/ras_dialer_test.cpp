@@ -176,6 +176,7 @@ class HangupWaitTest : public DialerTest, public ::testing::WithParamInterface<H
 TEST_P(HangupWaitTest, WaitEndsOnReleaseOrAfterTheLimit) {
   ras->SetHangupDelay(GetParam().delay);
   ras->AddConnection(0x777, "Line", RASCS_Connected);
+  dialer->HangupOnDestroy = false;  // one wait is enough
   DWORD start = ::GetTickCount();
   dialer->Hangup();
   DWORD elapsed = ::GetTickCount() - start;
