@@ -24,6 +24,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application->HandleException(nullptr);
     result = 1;
   }
+  // The forms go while every module they use is still there (the application object
+  // itself lives until static destruction).
+  Application->DestroyComponents();
   ::CoUninitialize();
   return result;
 }

@@ -7,9 +7,11 @@
 #include "strings.h"
 
 namespace {
+// Never destroyed: menu items of objects freed during static destruction (the
+// application's forms) still take themselves out.
 std::map<UINT, TMenuItem*>& Commands() {
-  static std::map<UINT, TMenuItem*> commands;
-  return commands;
+  static auto* commands = new std::map<UINT, TMenuItem*>;
+  return *commands;
 }
 UINT NextCommand() {
   static UINT next = 1000;
