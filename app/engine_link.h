@@ -1,7 +1,7 @@
 // What the main window uses of the transfer engine: the current box configuration, the
 // run's event log and counters, the queue, the run itself and its running sessions.
-// The engine provides the implementation (SetEngineLink); until the run lands, a stand-in
-// (engine_standin.cpp) keeps the main window usable without it.
+// The engine's implementation (engine_link.cpp) is the default; tests install their own
+// with SetEngineLink.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +58,10 @@ class TEngineLink {
   // Hard stop: every session is marked to be freed by the run at top level (never
   // from inside a session's own handler).
   virtual void StopAllSessions() = 0;
+  // The main window goes away: the engine forgets it.
+  virtual void Detach(TFormMain& form) { (void)form; }
 };
 
 TEngineLink& EngineLink();
-// Installs the engine's implementation (the link is not owned).
+// Installs another implementation (not owned); nullptr restores the engine's.
 void SetEngineLink(TEngineLink* link);

@@ -4,6 +4,8 @@
 #include <objbase.h>
 
 #include "app/main_form.h"
+#include "engine/global_config.h"
+#include "engine/run_state.h"
 #include "framework/application.h"
 #include "framework/files.h"
 
@@ -13,6 +15,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ::CoInitialize(nullptr);
   int result = 0;
   try {
+    GlobalSettingsStartup();
+    EngineStartup();
     Application->Title = "Tormhollow Parlox";
     RegisterAppClasses();
     TFormMain::ProgramArguments = CommandLineParams();
@@ -20,13 +24,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     SetMainForm(form);
     form->Show();
     Application->Run();
+    // Freed here, while every module is still alive, not in the static destruction.
+    delete form;
+    SetMainForm(nullptr);
   } catch (...) {
     Application->HandleException(nullptr);
     result = 1;
   }
-  // The forms go while every module they use is still there (the application object
-  // itself lives until static destruction).
-  Application->DestroyComponents();
+  EngineShutdown();
+  GlobalSettingsShutdown();
   ::CoUninitialize();
   return result;
 }

@@ -14,6 +14,7 @@ TFormMain::TFormMain(TComponent* owner) : TForm(owner), arguments_(ProgramArgume
 }
 
 TFormMain::~TFormMain() {
+  EngineLink().Detach(*this);
   if (Application && Application->OnException.Object() == this) Application->OnException = nullptr;
   if (FormMain == this) FormMain = nullptr;
 }

@@ -73,9 +73,6 @@ class TComponent : public TPersistent {
   TComponent* Components(int index) const;  // EListError out of range
   TComponent* FindComponent(const std::string& name) const;
 
-  // Frees every owned component, in reverse order of insertion.
-  void DestroyComponents();
-
   void InsertComponent(TComponent* component);
   void RemoveComponent(TComponent* component);
 

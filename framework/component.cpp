@@ -34,19 +34,15 @@ TComponent::~TComponent() {
     Erase(other->free_notifies_, this);
     other->Notification(this, TOperation::opRemove);
   }
-  // Owned components are freed without telling their siblings (the owner is going away
-  // with all of them).
-  DestroyComponents();
-  if (owner_) owner_->RemoveComponent(this);
-}
-
-void TComponent::DestroyComponents() {
+  // Owned components are freed in reverse order of insertion, without telling their
+  // siblings (the owner is going away with all of them).
   while (!components_.empty()) {
     TComponent* child = components_.back();
     components_.pop_back();
     child->owner_ = nullptr;
     delete child;
   }
+  if (owner_) owner_->RemoveComponent(this);
 }
 
 void TComponent::SetName(const std::string& name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,3 +13,10 @@
 // Raises EFCreateError / EWriteError / EOSError naming the file; the old file stays as it
 // was when anything fails.
 void ReplaceFileContents(const std::string& file_name, std::string_view bytes, bool durable = true);
+
+class TStream;
+// The same with the bytes written by write(stream); the stream buffers small writes.
+// before_rename runs after the new file is complete and closed (a caller that holds the
+// old file open lets go of it there).
+void ReplaceFileWith(const std::string& file_name, const std::function<void(TStream& stream)>& write,
+                     bool durable = true, const std::function<void()>& before_rename = {});

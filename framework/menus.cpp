@@ -7,8 +7,8 @@
 #include "strings.h"
 
 namespace {
-// Never destroyed: menu items of objects freed during static destruction (the
-// application's forms) still take themselves out.
+// Never destroyed: menu items owned by the application object are freed during the
+// program's static destruction, after a function-local map would be gone.
 std::map<UINT, TMenuItem*>& Commands() {
   static auto* commands = new std::map<UINT, TMenuItem*>;
   return *commands;

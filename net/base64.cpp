@@ -100,13 +100,14 @@ void EncodeBase64(TIpMimeEntity& entity, TStream& source) {
 
 namespace {
 
-enum : int8_t { kIgnore = -1, kPad = -2, kLineEnd = -3 };
+// Decoder classes: 0-63 a value, else one of these.
+enum : uint8_t { kIgnore = 0x80, kPad = 0x81, kLineEnd = 0x82 };
 
 struct Base64Table {
-  int8_t value[256];
+  uint8_t value[256];
   Base64Table() {
     for (int c = 0; c < 256; ++c) value[c] = kIgnore;
-    for (int i = 0; i < 64; ++i) value[static_cast<uint8_t>(kBase64Alphabet[i])] = static_cast<int8_t>(i);
+    for (int i = 0; i < 64; ++i) value[static_cast<uint8_t>(kBase64Alphabet[i])] = static_cast<uint8_t>(i);
     value['='] = kPad;
     value['\r'] = kLineEnd;
     value['\n'] = kLineEnd;
@@ -114,13 +115,36 @@ struct Base64Table {
 };
 const Base64Table kTable;
 
+// Calls DoProgress when the percentage reached changes (and at the end), which is
+// all the entity can tell apart.
+class Progress {
+ public:
+  Progress(TIpMimeEntity& entity, int64_t total) : entity_(entity), total_(total) {}
+  bool Report(int64_t done) {
+    int64_t percent = total_ > 0 ? done * 100 / total_ : 100;
+    if (percent != last_) {
+      last_ = percent;
+      entity_.DoProgress(done, total_, abort_);
+    }
+    return abort_;
+  }
+
+ private:
+  TIpMimeEntity& entity_;
+  int64_t total_;
+  int64_t last_ = -1;
+  bool abort_ = false;
+};
+
 }  // namespace
 
 void DecodeBase64(TIpMimeEntity& entity, TStream& target) {
   std::string_view text = entity.BodyBytes();
   const auto* b = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
-  std::vector<uint8_t> out(64 * 1024 + 4);
+  const uint8_t* t = kTable.value;
+  constexpr size_t kOut = 256 * 1024;
+  std::vector<uint8_t> out(kOut + 8);
   size_t out_len = 0;
   auto flush = [&] {
     if (out_len > 0) target.WriteBuffer(out.data(), static_cast<int64_t>(out_len));
@@ -128,9 +152,9 @@ void DecodeBase64(TIpMimeEntity& entity, TStream& target) {
   };
   uint32_t acc = 0;
   int count = 0;  // characters of the current group; groups run on across line ends
-  bool abort = false;
+  Progress progress(entity, static_cast<int64_t>(n));
   size_t pos = 0;
-  while (pos < n && !abort) {
+  while (pos < n) {
     while (pos < n && (b[pos] == '\r' || b[pos] == '\n')) ++pos;
     if (pos >= n) break;
     // A MIME delimiter or a uuencode-style "end" line ends the data.
@@ -139,27 +163,43 @@ void DecodeBase64(TIpMimeEntity& entity, TStream& target) {
         (pos + 3 == n || b[pos + 3] == '\r' || b[pos + 3] == '\n'))
       break;
     bool padded = false;
-    for (; pos < n; ++pos) {
-      int8_t v = kTable.value[b[pos]];
-      if (v >= 0) {
-        acc = (acc << 6) | static_cast<uint32_t>(v);
+    for (;;) {
+      // Whole groups of four values at a time.
+      if (count == 0) {
+        while (pos + 4 <= n && out_len < kOut) {
+          uint32_t c0 = t[b[pos]], c1 = t[b[pos + 1]], c2 = t[b[pos + 2]], c3 = t[b[pos + 3]];
+          if ((c0 | c1 | c2 | c3) & 0x80) break;
+          uint32_t v = (c0 << 18) | (c1 << 12) | (c2 << 6) | c3;
+          out[out_len] = static_cast<uint8_t>(v >> 16);
+          out[out_len + 1] = static_cast<uint8_t>(v >> 8);
+          out[out_len + 2] = static_cast<uint8_t>(v);
+          out_len += 3;
+          pos += 4;
+        }
+        if (out_len >= kOut) flush();
+      }
+      if (pos >= n) break;
+      uint8_t c = t[b[pos]];
+      if (c < 64) {
+        acc = (acc << 6) | c;
+        ++pos;
         if (++count == 4) {
           out[out_len++] = static_cast<uint8_t>(acc >> 16);
           out[out_len++] = static_cast<uint8_t>(acc >> 8);
           out[out_len++] = static_cast<uint8_t>(acc);
           count = 0;
           acc = 0;
-          if (out_len >= 64 * 1024) flush();
         }
-      } else if (v == kLineEnd) {
-        break;
-      } else if (v == kPad) {
+        continue;
+      }
+      if (c == kLineEnd) break;
+      if (c == kPad) {
         padded = true;
         break;
       }
+      ++pos;  // not of the alphabet: skipped
     }
-    entity.DoProgress(static_cast<int64_t>(pos), static_cast<int64_t>(n), abort);
-    if (padded) break;
+    if (padded || progress.Report(static_cast<int64_t>(pos))) break;
   }
   // A short last group: two characters give one byte, three give two.
   if (count == 2) {
@@ -169,6 +209,7 @@ void DecodeBase64(TIpMimeEntity& entity, TStream& target) {
     out[out_len++] = static_cast<uint8_t>(acc >> 2);
   }
   flush();
+  progress.Report(static_cast<int64_t>(n));
   entity.Body().Seek(0, TSeekOrigin::soBeginning);
 }
 

@@ -283,7 +283,8 @@ void DecodeBinHex(TIpMimeEntity& entity, TStream& target) {
   std::string_view text = entity.BodyBytes();
   size_t first_end = text.find_first_of("\r\n");
   std::string_view first = text.substr(0, first_end);
-  if (first.find("(This file must be converted with BinHex") == std::string_view::npos)
+  // "(This file must be converted with BinHex 4.0)"; some tools word the rest otherwise.
+  if (first.find("(This file must be converted") == std::string_view::npos)
     throw EIpBaseException("Invalid BinHex format");
   size_t pos = first_end == std::string_view::npos ? text.size() : first_end;
   while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) ++pos;

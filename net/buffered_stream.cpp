@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-TIpBufferedStream::TIpBufferedStream() : buffer_(new char[kBufferSize]) { Reset(); }
+TIpBufferedStream::TIpBufferedStream() { Reset(); }
 
-TIpBufferedStream::TIpBufferedStream(TStream* stream) : buffer_(new char[kBufferSize]) {
+TIpBufferedStream::TIpBufferedStream(TStream* stream) {
   if (stream == nullptr) throw EIpBaseException("Stream not assigned");
   stream_ = stream;
   Reset();
@@ -45,7 +45,13 @@ void TIpBufferedStream::Reset() {
   dirty_ = false;
 }
 
+void TIpBufferedStream::AllocateBuffer() {
+  // The block is allocated on first use: a MIME tree holds many streams never read.
+  if (!buffer_) buffer_.reset(new char[kBufferSize]);
+}
+
 void TIpBufferedStream::FillBuffer() {
+  AllocateBuffer();
   if (stream_->Seek(buf_offset_, TSeekOrigin::soBeginning) != buf_offset_)
     throw EIpBaseException("No seek for read");
   int64_t got = stream_->Read(buffer_.get(), kBufferSize);
@@ -116,6 +122,7 @@ int64_t TIpBufferedStream::Write(const void* buffer, int64_t count) {
   // A block that holds stream data is loaded first, so a partial overwrite keeps the
   // block's other bytes (also when writing starts past the bytes loaded so far).
   if (buf_count_ == 0 && buf_offset_ < size_) FillBuffer();
+  AllocateBuffer();
   const auto* in = static_cast<const char*>(buffer);
   int64_t done = 0;
   while (done < count) {

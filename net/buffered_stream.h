@@ -54,6 +54,7 @@ class TIpBufferedStream : public TStream {
 
  private:
   bool ReadCharSlow(char& ch);
+  void AllocateBuffer();
   void FillBuffer();
   void WriteBack();
   void NextBlock(bool fill);

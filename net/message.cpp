@@ -1,6 +1,8 @@
 #include "net/message.h"
 
 #include <cstring>
+#include <deque>
+#include <unordered_map>
 
 #include "framework/files.h"
 #include "framework/strings.h"
@@ -26,7 +28,7 @@ void TIpMessage::Clear() {
 }
 
 void TIpMessage::NewMessageStream() {
-  auto fresh = std::make_unique<TMemoryStream>();
+  auto fresh = std::make_unique<TIpSharedMemoryStream>();
   message_stream_.Reset();
   message_stream_.SetStream(fresh.get());
   message_memory_ = std::move(fresh);
@@ -148,10 +150,11 @@ void TIpMessage::DecodeMessage() {
   std::string_view text;
   if (message_memory_ != nullptr) {
     message_stream_.Flush();
-    text = std::string_view(message_memory_->Memory(), static_cast<size_t>(message_memory_->Size()));
+    text = message_memory_->Bytes();
   }
   LineCursor cursor(text);
   ParseContext context;
+  context.source = message_memory_.get();  // the parts' bodies are windows onto the text
   if (!text.empty()) ReadHeaderFields(cursor, nullptr, true, source_.headers, source_.header_end, context.error);
   source_.has_header_section = !source_.headers.empty();
   DecodeFields(source_.headers);
@@ -231,8 +234,9 @@ std::string TIpMessage::BuildHeader() {
   using namespace IpMsgFields;
   const std::vector<TIpRawHeader>& raw = source_.headers;
   std::string header;
+  bool field_changed[kFieldCount];
   bool changed = false;
-  for (int f = 0; f < kFieldCount && !changed; ++f) changed = FieldChanged(f);
+  for (int f = 0; f < kFieldCount; ++f) changed |= field_changed[f] = FieldChanged(f);
   if (!changed) {
     for (const TIpRawHeader& h : raw) header += h.raw;
     return header;
@@ -249,24 +253,24 @@ std::string TIpMessage::BuildHeader() {
       add_raw(f);
       continue;
     }
-    if (!FieldChanged(f)) {
+    if (!field_changed[f]) {
       add_raw(f);
       continue;
     }
     if (f == kReceived || f == kUserFields) {
       // Entries that stand as they were decoded keep their original lines.
       const TStringList& list = f == kReceived ? Received : UserFields;
-      std::vector<bool> used(raw.size(), false);
+      std::unordered_map<std::string, std::deque<size_t>> unused;  // decoded entry -> its fields
+      for (size_t k = 0; k < raw.size(); ++k)
+        if (raw[k].field == f)
+          unused[f == kReceived ? FieldValue(raw[k], "Received: ") : raw[k].lines[0]].push_back(k);
       for (int i = 0; i < list.Count(); ++i) {
-        bool kept = false;
-        for (size_t k = 0; k < raw.size() && !kept; ++k) {
-          if (used[k] || raw[k].field != f) continue;
-          std::string entry = f == kReceived ? FieldValue(raw[k], "Received: ") : raw[k].lines[0];
-          if (entry != list[i]) continue;
-          header += raw[k].raw;
-          used[k] = kept = true;
+        auto it = unused.find(list[i]);
+        if (it != unused.end() && !it->second.empty()) {
+          header += raw[it->second.front()].raw;
+          it->second.pop_front();
+          continue;
         }
-        if (kept) continue;
         TStringList one, lines;
         one.Add(list[i]);
         if (f == kReceived) IpMsg::AddFoldedHeaders(HeaderName(f), lines, one, true, '\t');
@@ -284,7 +288,7 @@ std::string TIpMessage::BuildHeader() {
   for (const TIpRawHeader& h : raw) {
     if (h.field >= 0) continue;
     int f = FieldOfName(h.Name());
-    if (f >= 0 && (f < kFirstContentField || IsMime) && FieldChanged(f)) continue;
+    if (f >= 0 && (f < kFirstContentField || IsMime) && field_changed[f]) continue;
     if (!header.empty() && header.back() != '\n') header += "\r\n";
     header += h.raw;
   }
@@ -311,6 +315,19 @@ void TIpMessage::EncodeMessage() {
   }
   MimeSink counter(nullptr);
   WriteMessage(counter);
+  // A message written back as it stood keeps its text (and the parts' windows onto it).
+  if (message_memory_ != nullptr) {
+    message_stream_.Flush();
+    if (message_memory_->Size() == counter.Count()) {
+      MimeSink compare(message_memory_->Bytes());
+      WriteMessage(compare);
+      if (compare.Same()) {
+        message_stream_.Reset();
+        message_stream_.Seek(0, TSeekOrigin::soEnd);
+        return;
+      }
+    }
+  }
   NewMessageStream();
   message_memory_->SetSize(counter.Count());
   message_memory_->SetPosition(0);
@@ -325,13 +342,7 @@ void TIpMessage::EncodeCanonical(TStream& target) {
   using namespace IpMsgFields;
   const bool is_mime = IsMime || !ContentType.empty();
   TStringList lines;
-  for (int f = 0; f <= kUserFields; ++f) {
-    if (f == kReceived) {
-      IpMsg::AddFoldedHeaders(HeaderName(f), lines, Received, true, '\t');
-      continue;
-    }
-    FormatField(f, lines);
-  }
+  for (int f = 0; f <= kUserFields; ++f) FormatField(f, lines);
   if (is_mime) {
     std::string version = MimeVersion;
     if (!ContentType.empty()) MimeVersion = "1.0";
@@ -359,7 +370,7 @@ void TIpMessage::LoadFromFile(const std::string& file_name) {
     TFileStream file(file_name, fmOpenRead | fmShareDenyWrite);
     int64_t size = file.Size();
     message_memory_->SetSize(size);
-    if (size > 0) file.ReadBuffer(message_memory_->Memory(), size);
+    if (size > 0) file.ReadBuffer(message_memory_->MutableData(), size);
   }
   message_stream_.Reset();
   try {
@@ -380,9 +391,9 @@ void TIpMessage::Assign(const TPersistent& source) {
   auto* from = const_cast<TIpMessage*>(other);
   if (from->message_memory_ != nullptr) {
     from->message_stream_.Flush();  // its position is not moved
-    int64_t size = from->message_memory_->Size();
-    message_memory_->SetSize(size);
-    if (size > 0) std::memcpy(message_memory_->Memory(), from->message_memory_->Memory(), static_cast<size_t>(size));
+    std::string_view bytes = from->message_memory_->Bytes();
+    message_memory_->SetSize(static_cast<int64_t>(bytes.size()));
+    if (!bytes.empty()) std::memcpy(message_memory_->MutableData(), bytes.data(), bytes.size());
   }
   message_stream_.Reset();
   try {

@@ -24,6 +24,7 @@
 #include "framework/lists.h"
 #include "framework/streams.h"
 #include "net/mime_entity.h"
+#include "net/shared_memory_stream.h"
 
 class TIpMessage : public TIpMimeEntity {
  public:
@@ -108,7 +109,7 @@ class TIpMessage : public TIpMimeEntity {
   std::string nntp_posting_host_;
   std::string posting_host_;
   MessageFields snapshot_;
-  std::unique_ptr<TMemoryStream> message_memory_;
+  std::unique_ptr<TIpSharedMemoryStream> message_memory_;
   TIpAnsiTextStream message_stream_;
 };
 

@@ -77,8 +77,29 @@ void TIpMimeEntity::EncodeBodyFile(const std::string& file_name) {
   EncodeBodyStream(file, file_name);
 }
 
+namespace {
+
+// A memory target gets room for the decoded bytes at once instead of growing step by
+// step (every step touches fresh memory).
+void ReserveRoom(TStream& target, int64_t bytes) {
+  auto* memory = dynamic_cast<TMemoryStream*>(&target);
+  if (memory == nullptr || bytes <= 0) return;
+  int64_t size = memory->Size();
+  int64_t wanted = memory->Position() + bytes;
+  if (wanted <= size) return;
+  memory->SetSize(wanted);
+  memory->SetSize(size);
+}
+
+}  // namespace
+
 void TIpMimeEntity::DecodeBodyStream(TStream& target) {
-  if (BodyBytes().empty()) return;
+  const int64_t encoded = static_cast<int64_t>(BodyBytes().size());
+  if (encoded == 0) return;
+  ReserveRoom(target, ContentTransferEncoding == emBase64 || ContentTransferEncoding == emUUEncode ||
+                              ContentTransferEncoding == emBinHex
+                          ? encoded / 4 * 3 + 3
+                          : encoded + encoded / 32);
   switch (ContentTransferEncoding) {
     case emBinary: IpMsg::DecodeBinary(*this, target); break;
     case emBase64: IpMsg::DecodeBase64(*this, target); break;

@@ -45,7 +45,7 @@ void TIpMimeParts::Clear() {
 // ---- TIpMimeEntity ----
 
 TIpMimeEntity::TIpMimeEntity(TIpMimeEntity* parent_entity)
-    : body_memory_(std::make_unique<TMemoryStream>()), body_(body_memory_.get()), parent_(parent_entity) {
+    : body_memory_(std::make_unique<TIpSharedMemoryStream>()), body_(body_memory_.get()), parent_(parent_entity) {
   if (parent_ != nullptr) ParentBoundary = parent_->Boundary;
 }
 
@@ -88,15 +88,27 @@ void TIpMimeEntity::ClearBodyStream() {
 
 std::string_view TIpMimeEntity::BodyBytes() {
   body_.Flush();
-  return std::string_view(body_memory_->Memory(), static_cast<size_t>(body_memory_->Size()));
+  return body_memory_->Bytes();
 }
 
 void TIpMimeEntity::SetBodyBytes(std::string_view bytes) {
-  auto fresh = std::make_unique<TMemoryStream>();
+  auto fresh = std::make_unique<TIpSharedMemoryStream>();
   if (!bytes.empty()) fresh->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   body_.Reset();  // drops the old stream's buffered block
   body_.SetStream(fresh.get());
   body_memory_ = std::move(fresh);
+}
+
+void TIpMimeEntity::SetBodyText(const TIpSharedMemoryStream* source, std::string_view text) {
+  if (source == nullptr || text.empty()) {
+    SetBodyBytes(text);
+    return;
+  }
+  auto window = std::make_unique<TIpSharedMemoryStream>();
+  window->ShareWindow(*source, static_cast<size_t>(text.data() - source->Data()), text.size());
+  body_.Reset();
+  body_.SetStream(window.get());
+  body_memory_ = std::move(window);
 }
 
 TIpMimeContentFields TIpMimeEntity::ContentFields() const {

@@ -2,10 +2,16 @@
 // body part, its body (still transfer-encoded) and its child parts.
 //
 // Decoding keeps everything it read: the header lines as they stood (folding, order,
-// unknown fields), the blank lines around them, the delimiter lines, the preamble in
-// Body and the epilogue. Encoding writes an entity whose content fields were not
-// changed back byte for byte; a changed header is rewritten from its fields, the rest
-// stays as it was. Bodies keep their line ends as received.
+// unknown fields), the blank lines around them, the delimiter lines, the preamble (in
+// Body of a multipart entity) and the epilogue. Encoding writes an entity whose content
+// fields were not changed back byte for byte; a changed header is rewritten from its
+// fields, the rest stays as it was. Bodies keep their bytes and line ends as received;
+// a decoded part's Body reads the message text in place until it is written to.
+//
+// Typical use by the engine:
+//   walk Parts(); a part with FileName (or ContentName) is an attachment;
+//   part->DecodeBodyFile(path) / DecodeBodyStream(stream) gives its bytes;
+//   replace a body: ContentTransferEncoding = ...; EncodeBodyStrings(lines, "").
 //
 // Hostile input is bounded: parts nest at most kMaxNesting deep and a message holds at
 // most kMaxParts parts; what lies beyond stays as body text of the innermost part taken.
@@ -20,6 +26,7 @@
 #include "framework/lists.h"
 #include "framework/streams.h"
 #include "net/mime_headers.h"
+#include "net/shared_memory_stream.h"
 #include "net/text_stream.h"
 
 class TIpMimeEntity;
@@ -193,12 +200,14 @@ class TIpMimeEntity : public TPersistent {
   void WriteCanonical(IpMsgInternal::MimeSink& sink, std::string& last_boundary);
   void WriteHeaderSection(IpMsgInternal::MimeSink& sink);
   void SetBodyBytes(std::string_view bytes);
+  // The body as a window onto Text, which lies in Source when Source is given (no copy).
+  void SetBodyText(const TIpSharedMemoryStream* source, std::string_view text);
 
   SourceForm source_;
 
  private:
   TIpMimeParts parts_;
-  std::unique_ptr<TMemoryStream> body_memory_;
+  std::unique_ptr<TIpSharedMemoryStream> body_memory_;
   TIpAnsiTextStream body_;
   TIpMimeEntity* parent_ = nullptr;
 };

@@ -40,6 +40,7 @@ class LineCursor {
 struct ParseContext {
   std::string error;  // the first decoding error; raised once the whole input is taken in
   int parts = 0;
+  const TIpSharedMemoryStream* source = nullptr;  // the text parsed, when bodies may share it
 
   void Error(const std::string& text) {
     if (error.empty()) error = text;
@@ -84,13 +85,20 @@ TIpRawHeader* FindField(std::vector<TIpRawHeader>& fields, std::string_view name
 // Its value: the first line after Name, continuation lines appended unchanged.
 std::string FieldValue(const TIpRawHeader& field, std::string_view name);
 
-// Where encoded text goes: a stream, or nowhere while only counting bytes.
+// Where encoded text goes: a stream; or nowhere while only counting bytes; or a
+// comparison with text already there (Same() tells whether every byte matched).
 class MimeSink {
  public:
   explicit MimeSink(TStream* target) : target_(target) {}
+  MimeSink(std::string_view compare_with) : compare_(compare_with), comparing_(true) {}
   void Write(std::string_view bytes) {
     if (bytes.empty()) return;
-    if (target_ != nullptr) target_->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    if (target_ != nullptr) {
+      target_->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    } else if (comparing_ && same_) {
+      same_ = static_cast<size_t>(count_) + bytes.size() <= compare_.size() &&
+              compare_.compare(static_cast<size_t>(count_), bytes.size(), bytes) == 0;
+    }
     count_ += static_cast<int64_t>(bytes.size());
     last_ = bytes.back();
   }
@@ -102,9 +110,13 @@ class MimeSink {
   void CanonicalLines(std::string_view text);
   int64_t Count() const { return count_; }
   char Last() const { return last_; }
+  bool Same() const { return comparing_ && same_ && static_cast<size_t>(count_) == compare_.size(); }
 
  private:
-  TStream* target_;
+  TStream* target_ = nullptr;
+  std::string_view compare_;
+  bool comparing_ = false;
+  bool same_ = true;
   int64_t count_ = 0;
   char last_ = '\0';
 };

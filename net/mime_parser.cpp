@@ -47,13 +47,13 @@ void TIpMimeEntity::ParseContent(LineCursor& cursor, ParseContext& context, int 
   const bool multipart = IsMultipart && !Boundary.empty();
   if (multipart && depth >= kMaxNesting) context.Error("MIME parts nested too deeply");
   if (!multipart || depth >= kMaxNesting) {
-    SetBodyBytes(SkipToDelimiter(cursor, context));
+    SetBodyText(context.source, SkipToDelimiter(cursor, context));
     return;
   }
 
   const int level = context.Push(Boundary);
   bool open = true;
-  SetBodyBytes(SkipToDelimiter(cursor, context));  // the preamble
+  SetBodyText(context.source, SkipToDelimiter(cursor, context));  // the preamble
   while (!cursor.AtEnd()) {
     bool close = false;
     if (context.Match(cursor.Text(), close) != level) break;  // an enclosing multipart goes on

@@ -38,7 +38,6 @@ void TIpMimeEntity::WriteHeaderSection(MimeSink& sink) {
   // The lead of a part without header lines begins with the line that ended its empty
   // header section; the lines written now bring their own.
   sink.Write(source_.has_header_section ? std::string_view(source_.lead) : DropFirstLine(source_.lead));
-  std::vector<std::string> replaced;
   for (int f = kFirstContentField; f <= kLastContentField; ++f) {
     if (ContentHeaderChanged(f)) {
       TStringList lines;
@@ -81,7 +80,11 @@ void TIpMimeEntity::WriteEntity(MimeSink& sink, std::string& last_boundary) {
     EnsureLineStart(sink);
   }
   std::string boundary = Boundary;
-  for (int i = 0; i < parts_.Count(); ++i) parts_[i]->WriteEntity(sink, boundary);
+  for (int i = 0; i < parts_.Count(); ++i) {
+    // Parts are written under this entity's boundary, also when it was changed.
+    if (IsMultipart && !Boundary.empty()) parts_[i]->ParentBoundary = Boundary;
+    parts_[i]->WriteEntity(sink, boundary);
+  }
   const std::string& closing = parts_.Count() > 0 ? boundary : Boundary;
   if (!source_.close.empty() && source_.close_boundary == closing) {
     EnsureLineStart(sink);

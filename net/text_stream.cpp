@@ -12,7 +12,7 @@ void TIpAnsiTextStream::Reset() {
 }
 
 void TIpAnsiTextStream::InitLineIndex() {
-  line_index_.assign(kIndexSlots, 0);
+  line_index_.clear();  // (re)filled by the first SeekLine
   last_pair_slot_ = 0;  // pair (0, 0)
   index_step_ = 1;
   line_count_ = -1;
@@ -120,6 +120,7 @@ void TIpAnsiTextStream::AddIndexPair(int32_t line, int64_t offset) {
 
 int32_t TIpAnsiTextStream::SeekLine(int32_t n) {
   if (Stream() == nullptr) return 0;
+  if (line_index_.empty()) line_index_.assign(kIndexSlots, 0);  // the pair (0, 0) first
   if (n == current_line_) {
     Seek(current_offset_, TSeekOrigin::soBeginning);
     return n;

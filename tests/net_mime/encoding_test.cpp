@@ -169,45 +169,43 @@ TEST(BinHex, DecodeFaults) {
   EXPECT_EQ(ErrorOf(emBinHex, "(This file must be converted with BinHex 4.0)\r\n:!!!!v:\r\n"),
             "Invalid BinHex character");
   EXPECT_EQ(ErrorOf(emBinHex, "(This file must be converted with BinHex 4.0)\r\n:!!!!!:\r\n"), "One odd character");
-  // Damage one character in the data part: the data CRC no longer matches.
-  std::string damaged = good;
-  size_t at = damaged.size() - 12;
-  damaged[at] = damaged[at] == 'a' ? 'b' : 'a';
-  std::string message = ErrorOf(emBinHex, damaged);
-  EXPECT_TRUE(message == "Bad data CRC" || message == "Invalid data length") << message;
-  // A resource fork: build the plain form by hand with a resource length of 1.
-  std::string plain;
-  plain += '\1';
-  plain += 'R';
-  plain += '\0';
-  plain += "IBM?IBM?";
-  plain += std::string(2, '\0');
-  plain += std::string("\0\0\0\1", 4);  // data length 1
-  plain += std::string("\0\0\0\1", 4);  // resource length 1
-  uint16_t hcrc = IpMsg::BinHexCRC(plain.data(), plain.size());
-  plain += static_cast<char>(hcrc >> 8);
-  plain += static_cast<char>(hcrc);
-  plain += 'D';
-  uint16_t dcrc = IpMsg::BinHexCRC("D", 1);
-  plain += static_cast<char>(dcrc >> 8);
-  plain += static_cast<char>(dcrc);
-  plain += "r";
-  uint16_t rcrc = IpMsg::BinHexCRC("r", 1);
-  plain += static_cast<char>(rcrc >> 8);
-  plain += static_cast<char>(rcrc);
-  TIpMimeEntity raw(nullptr);
-  TIpAnsiTextStream& body = raw.Body();
-  body.WriteLine("(This file must be converted with BinHex 4.0)");
-  TStringStream plain_stream(plain);
-  IpMsg::Encode6Bit(raw, plain_stream, body, ':', '\0', IpMsg::kBinHexAlphabet);
-  raw.ContentTransferEncoding = emBinHex;
-  TStringStream out;
-  try {
-    raw.DecodeBodyStream(out);
-    FAIL() << "no exception";
-  } catch (const EIpBaseException& ex) {
-    EXPECT_EQ(ex.Message(), "Resource fork present");
-  }
+}
+
+// A BinHex body built by hand: header, data fork, resource fork and their CRCs
+// (a CRC of 0x10000 stands for the right one).
+std::string HandMadeBinHex(const std::string& data, const std::string& resource, uint32_t data_crc = 0x10000) {
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  auto crc = [](const std::string& bytes) {
+    uint16_t c = IpMsg::BinHexCRC(bytes.data(), bytes.size());
+    return std::string{static_cast<char>(c >> 8), static_cast<char>(c)};
+  };
+  std::string header = std::string("\1R\0IBM?IBM?\0\0", 13) + be32(static_cast<uint32_t>(data.size())) +
+                       be32(static_cast<uint32_t>(resource.size()));
+  std::string plain = header + crc(header) + data;
+  plain += data_crc == 0x10000 ? crc(data) : std::string{static_cast<char>(data_crc >> 8), static_cast<char>(data_crc)};
+  plain += resource + crc(resource);
+  // No byte of these samples is the run marker, so no run-length coding is needed.
+  EXPECT_EQ(plain.find('\x90'), std::string::npos);
+  TIpMimeEntity e(nullptr);
+  e.Body().WriteLine("(This file must be converted with BinHex 4.0)");
+  TStringStream source(plain);
+  IpMsg::Encode6Bit(e, source, e.Body(), ':', '\0', IpMsg::kBinHexAlphabet);
+  return test::BodyText(e);
+}
+
+TEST(BinHex, DataCrcAndResourceFork) {
+  EXPECT_EQ(DecodeBody(emBinHex, HandMadeBinHex("data", "")), "data");
+  uint16_t right = IpMsg::BinHexCRC("data", 4);
+  EXPECT_EQ(ErrorOf(emBinHex, HandMadeBinHex("data", "", right ^ 1)), "Bad data CRC");
+  EXPECT_EQ(ErrorOf(emBinHex, HandMadeBinHex("data", "r")), "Resource fork present");
+  // Cut off inside the data fork.
+  std::string cut = HandMadeBinHex(std::string(200, 'd'), "");
+  cut = cut.substr(0, cut.size() / 2) + ":\r\n";
+  std::string message = ErrorOf(emBinHex, cut);
+  EXPECT_TRUE(message == "Invalid data length" || message == "One odd character") << message;
 }
 
 TEST(Coders, MiBOfRandomBytesRoundTrips) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/streams.h"
+#include "net/ip_base_control.h"
 #include "net/ip_utils.h"
 
 namespace {
@@ -48,6 +49,8 @@ TEST(IpUtils, BaseComponentVersionAndUnhandledLogEntry) {
   component.SetVersion("v9");
   EXPECT_EQ(component.Version(), "v1.10");
   EXPECT_EQ(component.DebugEntryText(1, 5, nullptr, 0), "!!!! Unhandled log entry\n\r");
+  TIpBaseWinControl control(nullptr);
+  EXPECT_EQ(control.Version(), "v1.10");
   TIpBaseAccess access;
   access.Lock();
   access.Lock();  // re-entrant on its own thread

@@ -298,6 +298,21 @@ TEST(MimeEntity, ChangedPartHeadersAreRewrittenTheRestStays) {
   EXPECT_EQ(out.substr(0, before.size()), before);
 }
 
+TEST(MimeEntity, ANewBoundaryIsUsedByEveryDelimiter) {
+  TIpMailMessage msg;
+  Decode(msg, kNested);
+  msg.Boundary = "renewed";
+  std::string out = Encoded(msg);
+  EXPECT_EQ(out.find("--outer"), std::string::npos) << out;
+  EXPECT_NE(out.find("boundary=\"renewed\""), std::string::npos);
+  TIpMailMessage back;
+  Decode(back, out);
+  ASSERT_EQ(back.Parts().Count(), 2);
+  EXPECT_EQ(back.Parts()[0]->Parts().Count(), 2);
+  EXPECT_EQ(Decoded(*back.Parts()[1]), std::string("\0\1\2\3", 4));
+  EXPECT_EQ(back.Epilogue(), "epilogue\r\n");
+}
+
 TEST(MimeEntity, DecodeBodyFileReplacesOnlyOnSuccess) {
   test::ScratchDir dir;
   test::WriteFile(dir.Win("out.bin"), "old content");

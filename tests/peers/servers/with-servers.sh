@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts real servers on 127.0.0.1 in a private temporary tree, runs a command with
 # their addresses in the environment, and always stops what it started.
-#   with-servers.sh [pop3] [smtpcap] [exim] [nntp] [time] -- COMMAND [ARGS...]
+#   with-servers.sh [pop3] [smtpcap] [exim] [nntp] [time] [socks] [telnet] -- COMMAND [ARGS...]
 # Exported (for the servers asked for):
 #   PARLOX_PEER_ROOT                 the temporary tree (removed afterwards unless PARLOX_KEEP_PEERS=1)
 #   PARLOX_PEER_SCRIPTS              this directory
@@ -12,6 +12,8 @@
 #   PARLOX_EXIM_PORT PARLOX_EXIM_MAILDIR (same user and password)
 #   PARLOX_NNTP_PORT PARLOX_NNTP_USER PARLOX_NNTP_PASS PARLOX_NNTP_ROOT
 #   PARLOX_TIME_PORT PARLOX_DAYTIME_PORT
+#   PARLOX_SOCKS_PORT PARLOX_SOCKS_USER PARLOX_SOCKS_PASS   danted: SOCKS 4, SOCKS 5 with user name
+#   PARLOX_TELNET_PORT PARLOX_TELNET_LOGIN_PORT   telnetd running tests/peers/hello.sh / login
 # A server that cannot start fails the run: no test may skip for a missing peer.
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -21,6 +23,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/exim.sh"
 . "$here/inn.sh"
 . "$here/xinetd.sh"
+. "$here/dante.sh"
+. "$here/telnetd.sh"
 
 wanted=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do wanted+=("$1"); shift; done
@@ -75,6 +79,14 @@ for s in "${wanted[@]}"; do
       export PARLOX_TIME_PORT=$(peer_free_port) PARLOX_DAYTIME_PORT=$(peer_free_port)
       started+=(xinetd)
       xinetd_start "$T/xinetd" "$PARLOX_TIME_PORT" "$PARLOX_DAYTIME_PORT" || fail "xinetd did not start" ;;
+    socks)
+      export PARLOX_SOCKS_PORT=$(peer_free_port) PARLOX_SOCKS_USER=pxsocks$$ PARLOX_SOCKS_PASS=sockspw$$
+      started+=(dante)
+      dante_start "$T/dante" "$PARLOX_SOCKS_PORT" "$PARLOX_SOCKS_USER" "$PARLOX_SOCKS_PASS" || fail "danted did not start" ;;
+    telnet)
+      export PARLOX_TELNET_PORT=$(peer_free_port) PARLOX_TELNET_LOGIN_PORT=$(peer_free_port)
+      started+=(telnetd)
+      telnetd_start "$T/telnetd" "$PARLOX_TELNET_PORT" "$PARLOX_TELNET_LOGIN_PORT" || fail "telnetd did not start" ;;
     *) fail "unknown server '$s'" ;;
   esac
 done

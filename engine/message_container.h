@@ -1,0 +1,44 @@
+// A batch of news articles for one spool file, optionally sorted by subject and written
+// as an rnews batch: per article the line "#! rnews <bytes>" (LF only), then exactly that
+// many bytes of the article's message stream, unchanged.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/classes.h"
+
+class TIpMessage;
+
+class TMessageContainer : public TObject {
+ public:
+  TMessageContainer();
+  ~TMessageContainer() override;
+
+  // Appends a copy of the article (a new TIpMessage assigned from it); returns its index.
+  int Add(TIpMessage& article);
+  void Clear();
+  int Count() const { return static_cast<int>(items_.size()); }
+  // Raises EListError for an index out of range.
+  TIpMessage& Items(int index) const;
+
+  // Negative, 0 or positive, as a sorts before, with or after b.
+  using TCompare = std::function<int(TIpMessage& a, TIpMessage& b)>;
+  void Sort(const TCompare& compare);
+  // The subject keys compared without regard to case, in the locale's order.
+  static int CompareBySubject(TIpMessage& a, TIpMessage& b);
+  // Subject trimmed; one reply or forward prefix of up to three characters and its colon
+  // ("Re:", "AW:", "WG:") removed and the rest trimmed again.
+  static std::string SubjectKey(const std::string& subject);
+
+  // Writes the batch under file_name with the extension ".tmp" (replacing such a file),
+  // then renames it to file_name, which must not exist yet. An empty container writes
+  // nothing. Raises on file errors; the ".tmp" file then stays, the target is never
+  // half-written.
+  void SaveToFile(const std::string& file_name);
+
+ private:
+  std::vector<std::unique_ptr<TIpMessage>> items_;
+};

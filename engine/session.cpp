@@ -1,0 +1,75 @@
+#include "engine/session.h"
+
+#include "engine/config.h"
+#include "engine/program_dir.h"
+#include "engine/run_state.h"
+#include "engine/tasks.h"
+#include "framework/files.h"
+#include "framework/strings.h"
+
+TXPCustomClient::TXPCustomClient() = default;
+
+TXPCustomClient::~TXPCustomClient() = default;
+
+void TXPCustomClient::Start(int32_t thread_no) {
+  State = ssRunning;
+  ThreadNo = thread_no;
+}
+
+void TXPCustomClient::StartGuarded(int32_t thread_no) noexcept {
+  ThreadNo = thread_no;
+  Guarded([&] { Start(thread_no); });
+}
+
+TParloxConfig& TXPCustomClient::Config() const {
+  if (!ConfigList) throw Exception("Keine Konfigurationsliste");
+  return ConfigList->Items(ConfigIndex);
+}
+
+void TXPCustomClient::Log(const std::string& text, bool log_flag) {
+  if (OnStatus) OnStatus(this, ThreadNo, text, log_flag);
+}
+
+void TXPCustomClient::SetSpoolDir(const std::string& dir) {
+  if (dir.empty()) {
+    SpoolDir = ProgramDir();
+  } else if (DirectoryExists(dir)) {
+    SpoolDir = IncludeTrailingPathDelimiter(dir);
+  } else {
+    Log("Error: Spool-Verzeichnis " + dir + " existiert nicht!", true);
+    SpoolDir.clear();
+  }
+}
+
+void TXPCustomClient::SocketError(const std::string& error_text) {
+  State = ssFinished;
+  Log("Error: " + error_text, true);
+}
+
+void TXPCustomClient::IdleTimeout(bool& reset) {
+  reset = false;
+  State = ssFinished;
+  Log("Error: Socket Timeout", true);
+}
+
+void TXPCustomClient::ReportException(const std::string& message) {
+  // Finished first: the report itself may fail, the session must end all the same.
+  State = ssFinished;
+  try {
+    Log("Exception Thread " + IntToStr(ThreadNo) + ": " + message, true);
+  } catch (...) {
+  }
+}
+
+void TXPCustomClient::ReportCurrentException() noexcept {
+  std::string message = "Unknown exception";
+  try {
+    throw;
+  } catch (const Exception& e) {
+    message = e.Message();
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+  }
+  ReportException(message);
+}

@@ -1,0 +1,82 @@
+// The session base: what the POP3, SMTP and NNTP sessions of a run have in common. A
+// session drives one protocol client, all on the GUI thread inside the client's events;
+// it reports through three plain procedure callbacks and marks itself finished, and the
+// run frees it at top level afterwards.
+//
+// Every entry from outside (Start, the client's events, timers) goes through Guarded: an
+// exception inside a handler ends the session with "Exception Thread <n>: <message>", so
+// a session always reaches ssFinished and the run always ends.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "framework/classes.h"
+#include "framework/events.h"
+
+class TParloxConfig;
+
+enum TSessionState : uint8_t { ssIdle = 0, ssRunning = 1, ssRestart = 2, ssFinished = 3 };
+
+// (session, thread number, text, log flag): the flag asks for the text in the run's log.
+using TSessionStatusEvent = TEvent<TObject*, int, const std::string&, bool>;
+// (session, thread number)
+using TSessionProgressEvent = TEvent<TObject*, int>;
+// (session, received-mail list text)
+using TSessionMailSavedEvent = TEvent<TObject*, const std::string&>;
+
+class TXPCustomClient : public TObject {
+ public:
+  TXPCustomClient();
+  ~TXPCustomClient() override;
+
+  int32_t ThreadNo = 0;
+  TSessionStatusEvent OnStatus;
+  TSessionProgressEvent OnProgress;
+  TSessionMailSavedEvent OnMailSaved;
+  TSessionState State = ssIdle;
+  int32_t ConfigIndex = -1;
+  std::string SpoolDir;       // ends in "\"; empty: relative to the current directory
+  std::string Command;        // the NNTP task's command
+  int32_t GroupListIndex = 0; // the NNTP slice's group list
+  int32_t Bytes = 0;          // the byte count last reported by the client
+
+  // The session's kind as the session list shows it: "POP3", "SMTP" or "NNTP".
+  virtual const char* KindName() const = 0;
+
+  // State := ssRunning; sessions call it first and store the thread number.
+  virtual void Start(int32_t thread_no);
+  // Start, guarded: an exception ends the session instead of leaving it running.
+  void StartGuarded(int32_t thread_no) noexcept;
+
+  // The configuration at ConfigIndex.
+  TParloxConfig& Config() const;
+  // OnStatus (self, ThreadNo, text, log flag) when set.
+  void Log(const std::string& text, bool log_flag);
+  // An existing directory: SpoolDir := it with a trailing "\". A missing one is reported
+  // and leaves SpoolDir empty. Empty: the program directory.
+  void SetSpoolDir(const std::string& dir);
+
+  // The shared error handlers: "Error: " + text (or "Error: Socket Timeout"), logged, and
+  // the session is finished.
+  void SocketError(const std::string& error_text);
+  void IdleTimeout(bool& reset);
+  // "Exception Thread <n>: <message>", logged; the session is finished.
+  void ReportException(const std::string& message);
+  // Reports the exception being handled (call inside a catch block).
+  void ReportCurrentException() noexcept;
+
+  bool Finished() const { return State == ssFinished; }
+
+ protected:
+  // Runs a handler; any exception is reported with ReportException.
+  template <class F>
+  void Guarded(F&& handler) noexcept {
+    try {
+      handler();
+    } catch (...) {
+      ReportCurrentException();
+    }
+  }
+};

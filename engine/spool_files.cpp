@@ -1,0 +1,120 @@
+#include "engine/spool_files.h"
+
+#include <windows.h>
+
+#include "framework/checked.h"
+#include "framework/files.h"
+#include "framework/lists.h"
+#include "framework/streams.h"
+#include "framework/strings.h"
+#include "net/message.h"
+
+int32_t SpoolFileCounter = 0;
+
+namespace {
+
+// Attempts at a free final name before the rename gives up (each attempt found the name
+// taken by another writer).
+constexpr int kRenameAttempts = 1000;
+
+std::string SpoolName(int32_t number) { return "m" + IntToStr(number) + ".msg"; }
+
+void RemoveQuietly(const std::string& file_name) noexcept {
+  try {
+    DeleteFile(file_name);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+std::string SpoolPath(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return IncludeTrailingPathDelimiter(dir) + name;
+}
+
+std::string NextSpoolFileName(const std::string& dir) {
+  while (FileExists(SpoolPath(dir, SpoolName(SpoolFileCounter)))) checked::Inc(SpoolFileCounter);
+  std::string name = SpoolName(SpoolFileCounter);
+  checked::Inc(SpoolFileCounter);
+  return name;
+}
+
+std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStream&)>& write) {
+  std::string path = SpoolPath(dir, NextSpoolFileName(dir));
+  const std::string temp = ChangeFileExt(path, ".tmp");
+  try {
+    {
+      TFileStream file(temp, fmCreate);
+      write(file);
+      file.Flush();
+    }
+    for (int attempt = 0;; ++attempt) {
+      if (::MoveFileExW(ToWide(temp).c_str(), ToWide(path).c_str(), MOVEFILE_WRITE_THROUGH)) break;
+      DWORD error = ::GetLastError();
+      if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || attempt >= kRenameAttempts) {
+        RaiseOSError("Umbenennen von " + temp + " in " + path, error);
+      }
+      // Another writer took the name meanwhile: the next free one.
+      path = SpoolPath(dir, NextSpoolFileName(dir));
+    }
+  } catch (...) {
+    RemoveQuietly(temp);
+    throw;
+  }
+  return path;
+}
+
+std::string EnvelopeHeader(const std::string& helo_host, const std::string& envelope) {
+  return "HELO " + helo_host + "\r\nRCPT TO:<" + envelope + ">\r\nDATA\r\n";
+}
+
+void WriteEnvelope(TIpMessage& message, TStream& target, const std::string& helo_host,
+                   const std::string& envelope) {
+  message.EncodeMessage();
+  target.WriteString(EnvelopeHeader(helo_host, envelope));
+  TIpAnsiTextStream& stream = message.MessageStream();
+  stream.Flush();
+  stream.Seek(0, TSeekOrigin::soBeginning);
+  if (TStream* inner = stream.Stream()) {
+    inner->SetPosition(0);
+    if (inner->Size() > 0) target.CopyFrom(*inner, inner->Size());
+  }
+}
+
+void WriteEnvelopeFile(TIpMessage& message, const std::string& file_name, const std::string& helo_host,
+                       const std::string& envelope) {
+  TFileStream file(file_name, fmCreate);
+  WriteEnvelope(message, file, helo_host, envelope);
+  file.Flush();
+}
+
+void ReadOutgoingFile(TIpMessage& message, const std::string& file_name, std::string& recipient,
+                      std::string& helo_argument) {
+  message.ClearMessage();
+  TStringList lines;
+  lines.LoadFromFile(file_name);
+  const int count = lines.Count();
+  if (count == 0) throw EOutgoingFileError("Leere Datei " + file_name);
+  int first = 0;
+  if (LowerCase(Copy(lines[0], 1, 5)) == "from ") {
+    recipient.clear();
+    helo_argument.clear();
+    first = 1;
+  } else {
+    if (count < 3) throw EOutgoingFileError("Unvollst\xe4ndiger Umschlag in " + file_name);
+    const std::string& helo_line = lines[0];
+    const int blank = Pos(" ", helo_line);
+    helo_argument = blank > 0 ? Copy(helo_line, blank + 1) : std::string();
+    const std::string& rcpt_line = lines[2];
+    const int colon = Pos(":", rcpt_line);
+    recipient = colon > 0 ? Copy(rcpt_line, colon + 1) : std::string();
+    first = 4;
+  }
+  for (int i = first; i <= count - 3; ++i) message.WriteLine(lines[i]);
+  try {
+    message.DecodeMessage();
+  } catch (const Exception&) {
+    // A malformed message is sent as it stands.
+  }
+}

@@ -1,0 +1,60 @@
+// Spool files: the names "m<N>.msg", the writer of incoming mail in envelope form and the
+// reader of outgoing mail files "M*.OUT".
+//
+// Incoming mail (one file per message):
+//   HELO <host>
+//   RCPT TO:<<envelope>>
+//   DATA
+//   <the message as its message stream holds it, CR LF line ends, no final "." line>
+//
+// A spool file is written under ".tmp", flushed to the disk and only then renamed to its
+// ".msg" name: a reader never sees a half-written file, and a mail that is deleted on the
+// server afterwards is on stable storage first.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "framework/exceptions.h"
+
+class TIpMessage;
+class TStream;
+
+// A malformed outgoing mail file (the file is kept).
+PARLOX_DECLARE_EXCEPTION(EOutgoingFileError, Exception);
+
+// The next candidate number of spool names; 0 at program start, never reset.
+extern int32_t SpoolFileCounter;
+
+// dir + name, with a "\" between them when dir does not end in one; an empty dir leaves
+// the name relative to the current directory (never the root of a drive).
+std::string SpoolPath(const std::string& dir, const std::string& name);
+
+// The name (without directory) of the first free "m<N>.msg" in dir at or above
+// SpoolFileCounter; the counter then points past it.
+std::string NextSpoolFileName(const std::string& dir);
+
+// Writes a spool file in dir: `write` fills the stream of "<name>.tmp", which is then
+// flushed to the disk, closed and renamed to "m<N>.msg". When a file of that name appeared
+// meanwhile, the next free name is taken. Returns the full path written. On failure the
+// ".tmp" file is removed and the error raised; no ".msg" file is left half-written.
+std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStream&)>& write);
+
+// The three envelope lines of an incoming-mail spool file.
+std::string EnvelopeHeader(const std::string& helo_host, const std::string& envelope);
+// Encodes the message and writes it as an incoming-mail spool file to the stream.
+void WriteEnvelope(TIpMessage& message, TStream& target, const std::string& helo_host,
+                   const std::string& envelope);
+// The same into a file of that name (created or truncated), flushed to the disk.
+void WriteEnvelopeFile(TIpMessage& message, const std::string& file_name, const std::string& helo_host,
+                       const std::string& envelope);
+
+// Loads an outgoing mail file into message. A first line beginning "from " (any case)
+// means the message starts at line 1 and recipient and HELO argument are empty; otherwise
+// the HELO argument follows the first blank of line 0, the recipient the first ":" of
+// line 2, and the message starts at line 4. The last two lines of the file are never part
+// of the message. Raises EOutgoingFileError for a file too short for its form; decoding
+// errors of the message are swallowed.
+void ReadOutgoingFile(TIpMessage& message, const std::string& file_name, std::string& recipient,
+                      std::string& helo_argument);

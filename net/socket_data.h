@@ -1,0 +1,125 @@
+// The data socket: line assembly over an 8192-byte receive buffer, a send queue whose
+// items can close the socket once sent, byte statistics, an idle counter, copies of
+// received bytes for terminal windows, and the optional Telnet and SOCKS layers.
+#pragma once
+
+#include <winsock2.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/socket_base.h"
+#include "net/socket_line_assembler.h"
+#include "net/telnet_filter.h"
+#include "net/telnet_negotiation.h"
+#include "net/terminal_interface.h"
+
+class TStream;
+
+class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private IIpSocksLink {
+ public:
+  // Bytes Close reads from a peer that keeps sending before it gives up draining.
+  static constexpr uint32_t kMaxDrainBytes = 1u << 20;
+
+  // handle INVALID_SOCKET creates a socket, another value adopts it.
+  TIpDataSocket(TIpSockControl* owner, SOCKET handle, const sockaddr_in& local_address,
+                const TIpDataInits* inits, const TIpSocksServerInfo* socks_server);
+  ~TIpDataSocket() override;
+
+  void SendSocksRequest() override;
+  void SelectEvents() override;
+  void HandleClose() override;
+  void HandleRead() override;
+  void HandleTick(uint32_t elapsed_ms) override;
+  void HandleWrite() override;
+  void Close() override;
+  void Connect(const sockaddr_in& address, const std::string& address_text) override;
+
+  virtual void HandleIdleTimeout();
+  // Queues a block (or a stream to be sent in chunks); the item number, 0 when it went
+  // out at once. Raw blocks are not Telnet-escaped; internal ones are not counted.
+  virtual uint32_t QueueBlock(const void* buffer, uint32_t length, TStream* stream,
+                              bool close_after_send, bool internal, bool raw);
+  void HandleTelnetSubOption(const std::string& payload) override;
+  bool HandleTelnetCommand(uint8_t command, uint8_t option) override;
+
+  uint32_t PutBlock(const void* buffer, uint32_t length, bool close_after_send);
+  uint32_t PutString(const std::string& text, bool close_after_send);
+  void RegisterWindow(HWND window);
+  void DeregisterWindow(HWND window);
+  IIpTelnetTerminal* GetMasterTerminal() const { return master_terminal_; }
+  void SetMasterTerminal(IIpTelnetTerminal* terminal) { master_terminal_ = terminal; }
+  void ResetStatistics();
+  TIpSockStatRec Statistics() const override { return stats_; }
+  void SetIdleTimeout(uint32_t ms) { idle_timeout_ = ms; }
+  uint32_t IdleTimeout() const { return idle_timeout_; }
+  uint32_t IdleCount() const { return idle_count_; }
+  void SetReceiveBufferSize(int32_t size);
+  void SetSendBufferSize(int32_t size);
+
+  // Telnet: the option sets, commands and the window size (NAWS).
+  TIpTelnetOptionSets& TelnetOptions() { return telnet_options_; }
+  void SendTelnetCommand(uint8_t command, uint8_t option);
+  void SendWindowSize();
+
+  TIpReceiveMode ReceiveMode = TIpReceiveMode::rmLine;
+  TStream* ReceiveStream = nullptr;  // target of rmStream, not owned
+  TIpLogOptionSet LogOptions;
+  size_t QueuedItems() const { return queue_.size(); }
+
+ private:
+  struct TSendItem {
+    uint32_t number = 0;
+    bool close_after_send = false;
+    bool internal = false;
+    TStream* stream = nullptr;  // not owned
+    std::string buffer;
+    size_t sent = 0;
+    uint32_t user_count = 0;
+    bool escaped = false;
+  };
+
+  // Reads once; the number of user bytes added to the buffer.
+  uint32_t ReadSocket(bool closing);
+  // Filters received bytes in place (SOCKS, Telnet, high bit, echo, discard).
+  uint32_t FilterReceived(uint8_t* data, uint32_t count);
+  // One step of assembly; true when a line was delivered.
+  bool ProcessReceived();
+  // While closing: reads and delivers until nothing more comes (at most kMaxDrainBytes).
+  void Drain();
+  void DeliverLine(const std::string& line);
+
+  void LoadChunk(TSendItem& item);
+  // Sends what it can of the item; true when it is complete.
+  bool SendItem(TSendItem& item);
+  bool SendNext();
+  void FinishItem(std::unique_ptr<TSendItem> item);
+  void CloseAfterSend();
+  void SetBufferSize(int option, int32_t size);
+  void LogData(uint32_t kind, const void* data, uint32_t length);
+
+  // IIpTelnetHandler / IIpSocksLink
+  bool TelnetRemoteBinary() const override;
+  void SendSocksBytes(const std::string& bytes) override;
+  void SocksGranted(const sockaddr_in* bound) override;
+  void SocksRefused(int code, const std::string& text) override;
+
+  uint32_t fixed_line_length_ = 80;
+  uint32_t idle_count_ = 0;
+  uint32_t idle_timeout_ = 0;
+  IIpTelnetTerminal* master_terminal_ = nullptr;
+  TIpLineAssembler assembler_;
+  std::string line_buffer_;
+  int delivering_ = 0;  // DoReadLine calls on the stack
+  std::deque<std::unique_ptr<TSendItem>> queue_;
+  TIpSockStatRec stats_;
+  bool active_ = false;
+  TIpTelnetFilter telnet_filter_;
+  std::vector<HWND> windows_;
+  uint32_t last_item_number_ = 0;
+  bool can_write_ = false;
+  TIpTelnetOptionSets telnet_options_;
+};

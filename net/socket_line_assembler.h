@@ -1,0 +1,64 @@
+// The receive buffer of a data socket and the assembly of lines from it. recv writes
+// straight into the free area; lines longer than the buffer are collected in a
+// partial-line store, which is capped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "net/socket_types.h"
+
+class TIpLineAssembler {
+ public:
+  static constexpr uint32_t kBufferSize = 8192;
+  // A line whose partial store grows beyond this is dropped (error 8001), up to and
+  // including its terminator.
+  static constexpr size_t kMaxLineBuf = 0x100000;
+
+  struct TSettings {
+    TIpLineTerminator LineTerminator = TIpLineTerminator::ltCRLF;
+    char LineTermChar = '\n';
+    uint32_t FixedLineLength = 80;
+    bool StripLineTerminator = false;
+  };
+  TSettings Settings;
+
+  enum class TStep {
+    None,         // no complete line yet
+    Line,         // `line` holds the next line
+    LineTooLong,  // the current line passed kMaxLineBuf and is being dropped
+  };
+
+  // Empties the buffer and the partial store.
+  void Reset();
+  uint8_t* FreeArea() { return buffer_ + write_; }
+  uint32_t FreeSize() const { return kBufferSize - write_; }
+  // Before a recv: the unread bytes move to the buffer's start, so that recv gets all
+  // the room there is.
+  void MakeRoom();
+  // `count` bytes were placed at FreeArea().
+  void Received(uint32_t count);
+  bool HasUnread() const { return read_ != write_; }
+  uint32_t UnreadCount() const { return write_ - read_; }
+  const uint8_t* Unread() const { return buffer_ + read_; }
+  // The unread bytes were used elsewhere (stream mode).
+  void ConsumeAll() { read_ = write_; }
+  const std::string& PartialLine() const { return partial_; }
+
+  // One step of line mode: extracts a line, or moves a full buffer's bytes (all but
+  // the last two) into the partial store.
+  TStep ProcessLine(std::string& line);
+  // Everything unread, after the partial store, as one line; false when there is none.
+  bool TakeAll(std::string& line);
+
+ private:
+  bool ExtractTerminated(std::string& line);
+  bool ExtractFixed(std::string& line);
+
+  uint8_t buffer_[kBufferSize];
+  uint32_t read_ = 0;
+  uint32_t write_ = 0;
+  std::string partial_;
+  bool dropping_ = false;  // inside a line that passed kMaxLineBuf
+};

@@ -1,0 +1,24 @@
+// Message pumping for tests that wait on socket events.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "framework/application.h"
+
+// Pumps until done() or the time is up; true when done.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 10000) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > timeout_ms) return false;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    Application->ProcessMessages();
+  }
+  return true;
+}
+
+inline void PumpFor(DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
+}
