@@ -48,10 +48,11 @@ class NntpFixture : public ::testing::Test {
         [this](TIpCustomNntpClient*, TIpNntpTasks task, TStringList*) { tasks.push_back(task); });
   }
 
-  void SelectTestGroup() {
-    client->ConnectAndSelectGroup(PeerAddress("PARLOX_NNTP_PORT"), "local.test");
+  void SelectGroup(const std::string& group) {
+    client->ConnectAndSelectGroup(PeerAddress("PARLOX_NNTP_PORT"), group);
     ASSERT_TRUE(PumpUntil([&] { return !tasks.empty(); }));
   }
+  void SelectTestGroup() { SelectGroup("local.test"); }
   bool Traced(const std::string& entry) const { return std::find(trace.begin(), trace.end(), entry) != trace.end(); }
 
   std::unique_ptr<TIpNntpClient> client;
@@ -200,13 +201,14 @@ TEST_F(NntpFixture, PostedArticleReadsBackByIdAndNumber) {
   EXPECT_EQ(tasks, std::vector<TIpNntpTasks>({ntPostTo}));
   EXPECT_EQ(trace.back(), "nsPost 240");
   EXPECT_TRUE(Traced("nsPrePost 340"));
+  // Read back on a new connection (the post task stays with the first one: its next
+  // GROUP would post again).
+  Reset();
+  SelectGroup("local.misc");
   client->GetArticleById(id);
-  ASSERT_TRUE(PumpUntil([&] { return !articles.empty(); }));
-  EXPECT_NE(articles[0].find("\n.starts with a dot\nplain line\n"), std::string::npos) << articles[0];
-  client->SelectGroup("local.misc");
-  ASSERT_TRUE(PumpUntil([&] { return trace.back() == "nsGroup 211"; }));
   client->GetArticleByNumber(client->LastArticle());
   ASSERT_TRUE(PumpUntil([&] { return articles.size() == 2; }));
+  EXPECT_NE(articles[0].find("\n.starts with a dot\nplain line\n"), std::string::npos) << articles[0];
   EXPECT_EQ(articles[1], articles[0]);
 }
 
