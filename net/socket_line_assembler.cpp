@@ -99,9 +99,10 @@ TIpLineAssembler::TStep TIpLineAssembler::ProcessLine(std::string& line) {
     return TStep::Line;
   }
   TStep step = TStep::None;
-  if (write_ == kBufferSize) {
+  if (write_ == kBufferSize && write_ - read_ > 2) {
     // Full without a line: all but the last two bytes go to the partial store, so that
-    // a CR LF split across reads is still recognised.
+    // a CR LF split across reads is still recognised. (Two bytes or fewer left over
+    // after the lines of a full buffer move to its start before the next read.)
     const uint32_t keep_from = write_ - 2;
     if (dropping_) {
       partial_.clear();

@@ -132,6 +132,21 @@ TEST(LineAssembler, CrLfSplitWhenTheBufferFills) {
   EXPECT_EQ(out.lines[1], "after");
 }
 
+// The lines of a full buffer are taken, and what is left of it (nothing, or a byte or
+// two) stays where it is for the next read.
+TEST(LineAssembler, FullBufferEndingAtOrJustAfterALineEnd) {
+  for (size_t left : {0, 1, 2}) {
+    TIpLineAssembler a = Make(TIpLineTerminator::ltCRLF, true);
+    const std::string first = std::string(TIpLineAssembler::kBufferSize - left - 2, 'f') + "\r\n";
+    const std::string rest = std::string(left, 'r');
+    const Assembly out = Feed(a, {first + rest, "est\r\nnext\r\n"});
+    ASSERT_EQ(out.lines.size(), 3u) << left;
+    EXPECT_EQ(out.lines[0], first.substr(0, first.size() - 2)) << left;
+    EXPECT_EQ(out.lines[1], rest + "est") << left;
+    EXPECT_EQ(out.lines[2], "next") << left;
+  }
+}
+
 TEST(LineAssembler, OverlongLineIsDroppedOnceAndLaterLinesArrive) {
   TIpLineAssembler a = Make(TIpLineTerminator::ltCRLF, true);
   std::vector<std::string> reads = {"before\r\n"};
