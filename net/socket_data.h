@@ -1,4 +1,4 @@
-// The data socket: line assembly over an 8192-byte receive buffer, a send queue whose
+// The data socket: line assembly over a 64 KiB receive buffer, a send queue whose
 // items can close the socket once sent, byte statistics, an idle counter, copies of
 // received bytes for terminal windows, and the optional Telnet and SOCKS layers.
 #pragma once

@@ -1,4 +1,4 @@
-// Line assembly over the 8192-byte receive buffer, read by read.
+// Line assembly over the receive buffer, read by read.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -99,13 +99,15 @@ TEST(LineAssembler, FixedLengthRecords) {
 }
 
 TEST(LineAssembler, FixedLengthLongerThanTheBuffer) {
-  TIpLineAssembler a = Make(TIpLineTerminator::ltNone, false, '\n', 20000);
+  const uint32_t record = TIpLineAssembler::kBufferSize * 2 + 3616;
+  TIpLineAssembler a = Make(TIpLineTerminator::ltNone, false, '\n', record);
   std::string data;
-  for (int i = 0; i < 50000; ++i) data.push_back(static_cast<char>('a' + i % 26));
-  const Assembly out = Feed(a, {data.substr(0, 9000), data.substr(9000, 30000), data.substr(39000)});
+  for (uint32_t i = 0; i < record * 5 / 2; ++i) data.push_back(static_cast<char>('a' + i % 26));
+  const size_t first = TIpLineAssembler::kBufferSize + 808, second = record + 9000;
+  const Assembly out = Feed(a, {data.substr(0, first), data.substr(first, second), data.substr(first + second)});
   ASSERT_EQ(out.lines.size(), 2u);
-  EXPECT_EQ(out.lines[0], data.substr(0, 20000));
-  EXPECT_EQ(out.lines[1], data.substr(20000, 20000));
+  EXPECT_EQ(out.lines[0], data.substr(0, record));
+  EXPECT_EQ(out.lines[1], data.substr(record, record));
 }
 
 TEST(LineAssembler, A20000ByteLineInPiecesArrivesWhole) {
@@ -125,10 +127,10 @@ TEST(LineAssembler, A20000ByteLineInPiecesArrivesWhole) {
 TEST(LineAssembler, CrLfSplitWhenTheBufferFills) {
   // The CR is the last byte of a full buffer; the LF arrives with the next read.
   TIpLineAssembler a = Make(TIpLineTerminator::ltCRLF, true);
-  const std::string line = std::string(8191, 'q') + "\r";
+  const std::string line = std::string(TIpLineAssembler::kBufferSize - 1, 'q') + "\r";
   const Assembly out = Feed(a, {line, "\nafter\r\n"});
   ASSERT_EQ(out.lines.size(), 2u);
-  EXPECT_EQ(out.lines[0], std::string(8191, 'q'));
+  EXPECT_EQ(out.lines[0], std::string(TIpLineAssembler::kBufferSize - 1, 'q'));
   EXPECT_EQ(out.lines[1], "after");
 }
 
