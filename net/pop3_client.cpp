@@ -202,6 +202,14 @@ void TIpCustomPop3Client::GetMailboxList(const std::string& address) {
 
 void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
   if (socket != GetHandle()) return;
+  last_response_ = line;
+  if (multi_line_ && !awaiting_status_) {
+    HandleDataLine(line);
+    return;
+  }
+  const bool status_line = awaiting_status_;
+  awaiting_status_ = false;
+
   std::string code, text;
   if (line.empty()) {
     code = "000";
@@ -216,43 +224,16 @@ void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
     code = "000";
     text = "Unknown response";
   }
-  last_response_ = line;
 
   if (state_ == psStat) {
     message_count_ = NumberOrMinusOne(GetFirstWord(text));
     mailbox_size_ = NumberOrMinusOne(GetRestOfLine(text));
   }
 
-  const bool status_line = awaiting_status_;
-  awaiting_status_ = false;
-  if (multi_line_) {
-    if (status_line && state_ == psRetr) ResetSocketStatistics();
-    if (status_line && StartsStr("+OK", line)) {
+  if (multi_line_ && status_line) {
+    if (state_ == psRetr) ResetSocketStatistics();
+    if (StartsStr("+OK", line)) {
       DoResponse(state_, code, text);
-      return;
-    }
-    if (!status_line) {
-      if (line != ".") {
-        std::string data = !line.empty() && line[0] == '.' ? line.substr(1) : line;
-        if (state_ == psRetr)
-          message_->WriteLine(data);
-        else
-          response_list_->Add(data);
-        return;
-      }
-      if (state_ == psRetr) {
-        try {
-          message_->DecodeMessage();
-        } catch (const std::exception&) {
-          // a message that does not decode is handed on as far as it decoded
-        }
-        DoMessage();
-      } else if (state_ == psTop) {
-        DoTop();
-      } else {
-        DoMultiLineResponse();
-      }
-      NextStep();
       return;
     }
   }
@@ -269,6 +250,33 @@ void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
     return;
   }
   DoResponse(state_, code, text);
+  NextStep();
+}
+
+// A line of a multi-line reply after its status line: data with its dot-stuffing
+// removed, or the final ".".
+void TIpCustomPop3Client::HandleDataLine(const std::string& line) {
+  if (line != ".") {
+    std::string_view data(line);
+    if (!data.empty() && data[0] == '.') data.remove_prefix(1);
+    if (state_ == psRetr)
+      message_->WriteLine(data);
+    else
+      response_list_->Add(std::string(data));
+    return;
+  }
+  if (state_ == psRetr) {
+    try {
+      message_->DecodeMessage();
+    } catch (const std::exception&) {
+      // a message that does not decode is handed on as far as it decoded
+    }
+    DoMessage();
+  } else if (state_ == psTop) {
+    DoTop();
+  } else {
+    DoMultiLineResponse();
+  }
   NextStep();
 }
 

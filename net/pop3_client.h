@@ -101,6 +101,7 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   void SetTask(uint8_t task);
   void SendVerb(const std::string& verb, const std::string& argument, TIpPop3States state);
   void ExpectMultiLine();
+  void HandleDataLine(const std::string& line);
   void NextStep();
   void DoResponse(TIpPop3States response_to, const std::string& code, const std::string& text);
   void DoMultiLineResponse();
