@@ -97,7 +97,7 @@ bool TIpDataSocket::ProcessReceived() {
           return true;
         case TIpLineAssembler::TStep::LineTooLong:
           Owner()->DoError(handle_, kIpErrLineTooLong, "Received line too long, exceeds MaxLineBuf");
-          return false;
+          return true;  // the lines after it may be complete already
         case TIpLineAssembler::TStep::None:
           return false;
       }

@@ -33,7 +33,10 @@ Assembly Feed(TIpLineAssembler& assembler, const std::vector<std::string>& reads
           out.lines.push_back(line);
           continue;
         }
-        if (step == TIpLineAssembler::TStep::LineTooLong) ++out.too_long;
+        if (step == TIpLineAssembler::TStep::LineTooLong) {  // the socket reads on, too
+          ++out.too_long;
+          continue;
+        }
         break;
       }
     }
@@ -159,6 +162,16 @@ TEST(LineAssembler, OverlongLineIsDroppedOnceAndLaterLinesArrive) {
   EXPECT_EQ(out.too_long, 1);
   EXPECT_EQ(out.lines, (std::vector<std::string>{"before", "after"}));
   EXPECT_TRUE(a.PartialLine().empty());
+}
+
+// The cap holds whatever the buffer size: a line just over it is dropped even when it
+// ends before the partial store grows past the cap, and the lines after it arrive.
+TEST(LineAssembler, LineJustOverTheCapIsDroppedWhereverItEnds) {
+  TIpLineAssembler a = Make(TIpLineTerminator::ltLF, true);
+  const std::string line(TIpLineAssembler::kMaxLineBuf + 10, 'o');
+  const Assembly out = Feed(a, {line, "\nnext\n"});
+  EXPECT_EQ(out.too_long, 1);
+  EXPECT_EQ(out.lines, (std::vector<std::string>{"next"}));
 }
 
 TEST(LineAssembler, LineJustUnderTheCapIsDelivered) {
