@@ -101,61 +101,105 @@ void TIpCustomPop3Client::Dispatch(TMessage& message) {
 
 // Commands
 
-void TIpCustomPop3Client::SendVerb(const std::string& verb, const std::string& argument, TIpPop3States state) {
-  SetState(state);
-  SendText(argument.empty() ? verb + "\r\n" : verb + " " + argument + "\r\n");
+namespace {
+
+// RETR, TOP and DELE may go out while earlier replies are still due.
+bool IsPipelined(TIpPop3States state) { return state == psRetr || state == psTop || state == psDele; }
+
+}  // namespace
+
+// A command becomes current at once when no reply is due; otherwise it waits in the
+// queue. RETR, TOP and DELE go out at once when everything ahead of them is such a
+// request already sent.
+void TIpCustomPop3Client::Issue(TIpPop3States state, bool multi_line, const std::string& line) {
+  TRequest request{state, multi_line, line, false};
+  if (!reply_due_ && queue_.empty()) {
+    Begin(std::move(request));
+    return;
+  }
+  if (IsPipelined(state) && PipelineOpen()) {
+    SendText(line + "\r\n");
+    request.sent = true;
+  }
+  queue_.push_back(std::move(request));
 }
 
-void TIpCustomPop3Client::ExpectMultiLine() {
-  multi_line_ = true;
-  awaiting_status_ = true;
-  response_list_->Clear();
+bool TIpCustomPop3Client::PipelineOpen() const {
+  if (reply_due_ && !current_pipelined_) return false;
+  return std::all_of(queue_.begin(), queue_.end(), [](const TRequest& r) { return r.sent && IsPipelined(r.state); });
 }
 
-void TIpCustomPop3Client::SendUser() { SendVerb("USER", UserName, psUser); }
+// The request's reply is the next one to come: state and flags are set as if it had been
+// sent just now.
+void TIpCustomPop3Client::Begin(TRequest request) {
+  if (request.multi_line) {
+    multi_line_ = true;
+    awaiting_status_ = true;
+    response_list_->Clear();
+  } else {
+    multi_line_ = false;
+    awaiting_status_ = false;
+  }
+  if (request.state == psRetr) message_->ClearMessage();
+  SetState(request.state);
+  reply_due_ = true;
+  current_pipelined_ = IsPipelined(request.state);
+  if (!request.sent) SendText(request.line + "\r\n");
+  if (!current_pipelined_) return;
+  for (TRequest& next : queue_) {
+    if (!IsPipelined(next.state)) break;
+    if (!next.sent) {
+      SendText(next.line + "\r\n");
+      next.sent = true;
+    }
+  }
+}
 
-void TIpCustomPop3Client::SendPass() { SendVerb("PASS", Password, psPass); }
+// After a reply and its events: the next queued request becomes current.
+void TIpCustomPop3Client::Advance() {
+  if (reply_due_ || queue_.empty()) return;
+  TRequest next = std::move(queue_.front());
+  queue_.pop_front();
+  Begin(std::move(next));
+}
+
+void TIpCustomPop3Client::SendUser() { Issue(psUser, false, "USER " + UserName); }
+
+void TIpCustomPop3Client::SendPass() { Issue(psPass, false, "PASS " + Password); }
 
 void TIpCustomPop3Client::SendApop() {
   if (!auth_state_) throw EIpPop3Exception(Format("%s can not be called in transaction state", "APOP"));
-  SendVerb("APOP", UserName + " " + IpUtils::MD5HexOfString(timestamp_ + Password), psApop);
+  Issue(psApop, false, "APOP " + UserName + " " + IpUtils::MD5HexOfString(timestamp_ + Password));
 }
 
-void TIpCustomPop3Client::SendStat() { SendVerb("STAT", "", psStat); }
+void TIpCustomPop3Client::SendStat() { Issue(psStat, false, "STAT"); }
 
-void TIpCustomPop3Client::SendList(int32_t n) {
-  if (n == -1) ExpectMultiLine();
-  SendVerb("LIST", n == -1 ? "" : IntToStr(n), psList);
-}
+void TIpCustomPop3Client::SendList(int32_t n) { Issue(psList, n == -1, n == -1 ? "LIST" : "LIST " + IntToStr(n)); }
 
-void TIpCustomPop3Client::SendUidl(int32_t n) {
-  if (n == -1) ExpectMultiLine();
-  SendVerb("UIDL", n == -1 ? "" : IntToStr(n), psUidl);
-}
+void TIpCustomPop3Client::SendUidl(int32_t n) { Issue(psUidl, n == -1, n == -1 ? "UIDL" : "UIDL " + IntToStr(n)); }
 
-void TIpCustomPop3Client::SendRetr(int32_t n) {
-  ExpectMultiLine();
-  message_->ClearMessage();
-  SendVerb("RETR", IntToStr(n), psRetr);
-}
+void TIpCustomPop3Client::SendRetr(int32_t n) { Issue(psRetr, true, "RETR " + IntToStr(n)); }
 
-void TIpCustomPop3Client::SendDele(int32_t n) { SendVerb("DELE", IntToStr(n), psDele); }
+void TIpCustomPop3Client::SendDele(int32_t n) { Issue(psDele, false, "DELE " + IntToStr(n)); }
 
+// QUIT goes out at once, also while replies are due; commands still waiting are dropped.
 void TIpCustomPop3Client::SendQuit() {
   if (!GetConnected()) {
     SetState(psNoOp);
     return;
   }
-  SendVerb("QUIT", "", psQuit);
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const TRequest& r) { return !r.sent; }),
+               queue_.end());
+  if (!reply_due_ && queue_.empty()) {
+    Begin(TRequest{psQuit, false, "QUIT", false});
+    return;
+  }
+  SendText("QUIT\r\n");
+  queue_.push_back(TRequest{psQuit, false, "QUIT", true});
 }
 
 void TIpCustomPop3Client::SendCommand(const std::string& text, bool multi_line) {
-  if (multi_line)
-    ExpectMultiLine();
-  else
-    multi_line_ = false;
-  SetState(psSpecial);
-  SendText(text + "\r\n");
+  Issue(psSpecial, multi_line, text);
 }
 
 void TIpCustomPop3Client::Delete(int32_t n) {
@@ -175,9 +219,7 @@ void TIpCustomPop3Client::List() {
 
 void TIpCustomPop3Client::Top(int32_t n, int32_t lines) {
   if (auth_state_) throw EIpPop3Exception(Format("%s can not be called in authentication state", "TOP"));
-  ExpectMultiLine();
-  SendText("TOP " + IntToStr(n) + " " + IntToStr(lines) + "\r\n");
-  SetState(psTop);
+  Issue(psTop, true, "TOP " + IntToStr(n) + " " + IntToStr(lines));
 }
 
 void TIpCustomPop3Client::Quit() { SendQuit(); }
@@ -187,7 +229,15 @@ void TIpCustomPop3Client::ConnectForTask(const std::string& address) {
   auth_state_ = true;
   multi_line_ = false;
   awaiting_status_ = false;
-  Connect(address);
+  queue_.clear();
+  current_pipelined_ = false;
+  reply_due_ = true;  // the greeting
+  try {
+    Connect(address);
+  } catch (...) {
+    reply_due_ = false;
+    throw;
+  }
 }
 
 void TIpCustomPop3Client::GetMailboxList(const std::string& address) {
@@ -230,27 +280,31 @@ void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
     mailbox_size_ = NumberOrMinusOne(GetRestOfLine(text));
   }
 
-  if (multi_line_ && status_line) {
+  const bool positive = StartsStr("+OK", line);
+  if (multi_line_ && status_line && positive) {
     if (state_ == psRetr) ResetSocketStatistics();
-    if (StartsStr("+OK", line)) {
-      DoResponse(state_, code, text);
-      return;
-    }
+    DoResponse(state_, code, text);
+    return;
   }
 
   // Only "+OK" moves on: "-ERR", and a status line that is no POP3 reply at all (code
   // "000", or "+" without "OK"), end the exchange and the task. The reset comes first,
   // so that an OnResponse handler may send the next command.
-  if (!StartsStr("+OK", line)) {
+  const bool answer = reply_due_;
+  reply_due_ = false;
+  if (!positive) {
     TIpPop3States answered = state_;
     multi_line_ = false;
     SetState(psNoOp);
     SetTask(ptNone);
     DoResponse(answered, code, text);
+    Advance();
     return;
   }
   DoResponse(state_, code, text);
+  if (!answer) return;  // a line nobody asked for moves nothing on
   NextStep();
+  Advance();
 }
 
 // A line of a multi-line reply after its status line: data with its dot-stuffing
@@ -265,6 +319,7 @@ void TIpCustomPop3Client::HandleDataLine(const std::string& line) {
       response_list_->Add(std::string(data));
     return;
   }
+  reply_due_ = false;
   if (state_ == psRetr) {
     try {
       message_->DecodeMessage();
@@ -278,6 +333,7 @@ void TIpCustomPop3Client::HandleDataLine(const std::string& line) {
     DoMultiLineResponse();
   }
   NextStep();
+  Advance();
 }
 
 void TIpCustomPop3Client::NextStep() {
@@ -386,6 +442,8 @@ void TIpCustomPop3Client::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       ApplyIdleTimeout(idle_timeout_);
       break;
     case TIpStatusType::stDisconnect:
+      reply_due_ = false;
+      queue_.clear();
       SetState(psNoOp);
       task_ = ptNone;
       auth_state_ = false;
