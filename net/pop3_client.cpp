@@ -82,7 +82,9 @@ void TIpCustomPop3Client::SetState(TIpPop3States state) {
   std::string suffix = state == psNoOp ? " {psNoOp)" : std::string(" (") + StateName(state) + ")";
   DebugText(std::string("[POP3] State change: ") + StateDescription(state) + suffix + "\r\n");
   state_ = state;
-  PostToSelf(kStateMessage, 1, state);
+  // The message only fires OnStateChange: without a handler it is not posted (a post
+  // and its dispatch cost wineserver round trips, two per fetched message).
+  if (OnStateChange) PostToSelf(kStateMessage, 1, state);
 }
 
 void TIpCustomPop3Client::SetTask(uint8_t task) {
