@@ -133,11 +133,17 @@ start_wine() {
   fi
   # The program's global settings, every value written: reading stops at the first missing
   # value, and what is not read keeps its default, a public time server. Never one here.
+  # Wine's windows unmanaged: Xvfb runs no window manager, and a managed window waits up
+  # to 2 s for one to confirm each hide (the tray's window hides with its last icon).
+  # A crash ends the process at once: the debugger Wine starts by default stays behind
+  # and holds the test's output pipe open.
   local reg_file=$WINEPREFIX/parlox-settings.reg
   printf '%s\r\n' 'REGEDIT4' '' '[HKEY_LOCAL_MACHINE\SOFTWARE\Tormhollow\Parlox]' \
     '"EventLog"=dword:00000001' '"ThreadLog"=dword:00000000' '"DebugLog"=dword:00000000' \
     '"TimeServer"=""' '"CrosspointDir"=""' '"Realname"=""' '"eMail"=""' \
-    '"MaxThreads"=dword:00000008' '"Version"=""' >"$reg_file"
+    '"MaxThreads"=dword:00000008' '"Version"=""' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
+    '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"="/bin/false"' >"$reg_file"
   "$PARLOX_WINE" reg import "Z:${reg_file//\//\\}" >/dev/null 2>&1 || true
   wineserver -k >/dev/null 2>&1 || true
   wineserver -p </dev/null >/dev/null 2>&1

@@ -1,0 +1,48 @@
+#include "parlox_program.h"
+
+using namespace guidriver;
+
+std::string ParloxProgram::ProgramPath() { return PARLOX_EXE; }
+
+void ParloxProgram::Start(const std::vector<std::string>& arguments) {
+  program = std::make_unique<TargetProcess>(ProgramPath(), arguments);
+  main = WaitForTopLevel(program->Id(), "ParloxForm", "Tormhollow Parlox V", 15000);
+  ASSERT_NE(main, nullptr) << "no main window";
+  program->WaitForIdle();
+  status_bar = Child(main, "msctls_statusbar32");
+  sessions = Child(main, "SysListView32");
+  mails = Child(main, "ListBox");
+  ASSERT_TRUE(status_bar && sessions && mails);
+}
+
+void ParloxProgram::TearDown() {
+  if (program && program->Running() && main && ::IsWindow(main)) {
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    program->WaitForExit(3000);
+  }
+  program.reset();
+}
+
+ParloxProgram::MessageBox ParloxProgram::WaitForMessageBox(DWORD timeout_ms) {
+  MessageBox box;
+  box.window = WaitForTopLevel(program->Id(), "#32770", "", timeout_ms);
+  if (!box.window) return box;
+  for (HWND label : Children(box.window, "Static")) {
+    std::string text = WindowText(label);
+    if (text.empty()) continue;
+    if (!box.text.empty()) box.text += "\n";
+    box.text += text;
+  }
+  return box;
+}
+
+void ParloxProgram::Confirm(const MessageBox& box) {
+  ASSERT_TRUE(BringToFront(box.window));
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.window); })) << "message box still open";
+}
+
+void ParloxProgram::Press(WORD key, std::initializer_list<WORD> modifiers) {
+  ASSERT_TRUE(BringToFront(main));
+  PressKey(key, modifiers);
+}

@@ -1,0 +1,42 @@
+// The program under test, started for one test and driven through its main window.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/guidriver/control_reading.h"
+#include "tests/guidriver/input.h"
+#include "tests/guidriver/target_process.h"
+#include "tests/guidriver/window_search.h"
+
+class ParloxProgram : public testing::Test {
+ protected:
+  // Starts parlox.exe and waits for its main window and the controls the tests read.
+  void Start(const std::vector<std::string>& arguments = {});
+  void TearDown() override;
+
+  // The message box the program shows next, with its text.
+  struct MessageBox {
+    HWND window = nullptr;
+    std::string text;
+  };
+  MessageBox WaitForMessageBox(DWORD timeout_ms = 5000);
+  // Closes a message box with the Return key and waits until it is gone.
+  void Confirm(const MessageBox& box);
+
+  std::vector<std::string> Panels() const { return guidriver::StatusBarTexts(status_bar); }
+  // Presses keys in the main window.
+  void Press(WORD key, std::initializer_list<WORD> modifiers = {});
+
+  static std::string ProgramPath();
+
+  std::unique_ptr<guidriver::TargetProcess> program;
+  HWND main = nullptr;
+  HWND status_bar = nullptr;
+  HWND sessions = nullptr;
+  HWND mails = nullptr;
+};

@@ -1,0 +1,102 @@
+#include "control_reading.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "framework/strings.h"
+#include "remote_memory.h"
+
+namespace guidriver {
+
+namespace {
+constexpr size_t kTextChars = 1024;
+
+DWORD ProcessOf(HWND window) {
+  DWORD id = 0;
+  ::GetWindowThreadProcessId(window, &id);
+  return id;
+}
+}  // namespace
+
+std::vector<ColumnInfo> ListViewColumns(HWND list_view) {
+  auto header = reinterpret_cast<HWND>(::SendMessageW(list_view, LVM_GETHEADER, 0, 0));
+  int count = header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  RemoteMemory memory(ProcessOf(list_view), sizeof(HDITEMW) + kTextChars * sizeof(wchar_t));
+  std::vector<ColumnInfo> columns;
+  for (int i = 0; i < count; ++i) {
+    HDITEMW item{};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = static_cast<wchar_t*>(memory.Address(sizeof(HDITEMW)));
+    item.cchTextMax = kTextChars;
+    memory.Put(item);
+    memory.Put(L'\0', sizeof(HDITEMW));
+    ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), memory.Param());
+    item = memory.Get<HDITEMW>();
+    std::vector<wchar_t> text(kTextChars);
+    memory.Read(sizeof(HDITEMW), text.data(), kTextChars * sizeof(wchar_t));
+    text.back() = L'\0';
+    columns.push_back({FromWide(text.data()), item.cxy});
+  }
+  return columns;
+}
+
+std::vector<std::vector<std::string>> ListViewRows(HWND list_view) {
+  size_t columns = ListViewColumns(list_view).size();
+  if (columns == 0) columns = 1;
+  int count = static_cast<int>(::SendMessageW(list_view, LVM_GETITEMCOUNT, 0, 0));
+  RemoteMemory memory(ProcessOf(list_view), sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
+  std::vector<std::vector<std::string>> rows;
+  for (int row = 0; row < count; ++row) {
+    std::vector<std::string> cells;
+    for (size_t column = 0; column < columns; ++column) {
+      LVITEMW item{};
+      item.iSubItem = static_cast<int>(column);
+      item.pszText = static_cast<wchar_t*>(memory.Address(sizeof(LVITEMW)));
+      item.cchTextMax = kTextChars;
+      memory.Put(item);
+      auto length = static_cast<size_t>(
+          ::SendMessageW(list_view, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), memory.Param()));
+      cells.push_back(memory.Text(sizeof(LVITEMW), std::min(length, kTextChars)));
+    }
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+std::vector<std::string> StatusBarTexts(HWND status_bar) {
+  int count = static_cast<int>(::SendMessageW(status_bar, SB_GETPARTS, 0, 0));
+  RemoteMemory memory(ProcessOf(status_bar), kTextChars * sizeof(wchar_t));
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
+    auto length = static_cast<size_t>(LOWORD(::SendMessageW(status_bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(i), 0)));
+    if (length >= kTextChars) length = kTextChars - 1;
+    ::SendMessageW(status_bar, SB_GETTEXTW, static_cast<WPARAM>(i), memory.Param());
+    texts.push_back(memory.Text(0, length));
+  }
+  return texts;
+}
+
+std::vector<std::string> ListBoxTexts(HWND list_box) {
+  int count = static_cast<int>(::SendMessageW(list_box, LB_GETCOUNT, 0, 0));
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
+    LRESULT length = ::SendMessageW(list_box, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length == LB_ERR) break;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    length = ::SendMessageW(list_box, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length == LB_ERR ? 0 : static_cast<size_t>(length));
+    texts.push_back(FromWide(text));
+  }
+  return texts;
+}
+
+int ListBoxSelection(HWND list_box) { return static_cast<int>(::SendMessageW(list_box, LB_GETCURSEL, 0, 0)); }
+
+RECT ListBoxItemRect(HWND list_box, int index) {
+  RECT rect{0, 0, 0, 0};
+  ::SendMessageW(list_box, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
+  return rect;
+}
+
+}  // namespace guidriver

@@ -1,0 +1,32 @@
+// Reading the contents of another process's controls. The system copies the list box's
+// texts and rectangles between processes; the common controls' structures are placed
+// in the other process's memory.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace guidriver {
+
+struct ColumnInfo {
+  std::string caption;
+  int width = 0;
+};
+
+// The columns of a report-style list view, from its header.
+std::vector<ColumnInfo> ListViewColumns(HWND list_view);
+// Every row of a list view: the item text followed by its sub-item texts.
+std::vector<std::vector<std::string>> ListViewRows(HWND list_view);
+
+// The texts of a status bar's panels.
+std::vector<std::string> StatusBarTexts(HWND status_bar);
+
+// The item texts of a list box that keeps strings.
+std::vector<std::string> ListBoxTexts(HWND list_box);
+int ListBoxSelection(HWND list_box);
+// An item's rectangle in the list box's client coordinates.
+RECT ListBoxItemRect(HWND list_box, int index);
+
+}  // namespace guidriver

@@ -1,0 +1,70 @@
+#include "input.h"
+
+#include <vector>
+
+#include "window_search.h"
+
+namespace guidriver {
+
+namespace {
+INPUT KeyInput(WORD key, bool up) {
+  INPUT input{};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = key;
+  input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return input;
+}
+
+INPUT MouseInput(DWORD flags, LONG x = 0, LONG y = 0) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dx = x;
+  input.mi.dy = y;
+  input.mi.dwFlags = flags;
+  return input;
+}
+
+void Send(std::vector<INPUT>& inputs) {
+  ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  // Let the target's thread take the input before the caller looks at the result.
+  ::Sleep(30);
+}
+}  // namespace
+
+bool BringToFront(HWND window, DWORD timeout_ms) {
+  return WaitUntil(
+      [&] {
+        if (::GetForegroundWindow() == window) return true;
+        ::SetForegroundWindow(window);
+        return false;
+      },
+      timeout_ms);
+}
+
+void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
+  std::vector<INPUT> inputs;
+  for (WORD modifier : modifiers) inputs.push_back(KeyInput(modifier, false));
+  inputs.push_back(KeyInput(key, false));
+  inputs.push_back(KeyInput(key, true));
+  for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it) inputs.push_back(KeyInput(*it, true));
+  Send(inputs);
+}
+
+void PressKeys(std::initializer_list<WORD> keys) {
+  for (WORD key : keys) PressKey(key);
+}
+
+void ClickClient(HWND window, POINT client_point, MouseButton button) {
+  POINT p = client_point;
+  ::ClientToScreen(window, &p);
+  int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+  LONG x = ::MulDiv(p.x, 65535, width - 1), y = ::MulDiv(p.y, 65535, height - 1);
+  DWORD down = button == MouseButton::Left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
+  DWORD up = button == MouseButton::Left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
+  std::vector<INPUT> inputs{MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y), MouseInput(down),
+                            MouseInput(up)};
+  Send(inputs);
+}
+
+}  // namespace guidriver
