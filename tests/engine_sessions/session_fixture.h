@@ -13,8 +13,8 @@
 #include "engine/run_state.h"
 #include "engine/session.h"
 #include "engine/tasks.h"
-#include "peers.h"
-#include "scratch.h"
+#include "tests/engine_support/peers.h"
+#include "tests/engine_support/scratch.h"
 
 class SessionTest : public ::testing::Test {
  protected:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/handles.h"
-#include "scratch.h"
+#include "tests/engine_support/scratch.h"
 
 // A PARLOX_* variable of the wrapper; a missing one fails the test (peers never skip).
 std::string PeerEnv(const char* name);

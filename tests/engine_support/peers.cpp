@@ -1,4 +1,4 @@
-#include "peers.h"
+#include "tests/engine_support/peers.h"
 
 #include <gtest/gtest.h>
 
