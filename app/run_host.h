@@ -5,11 +5,17 @@
 #include "engine/run.h"
 
 class TFormMain;
+class TIpRasDialer;
+class TIpTimeClient;
 
 class TFormRunHost : public TRunHost {
  public:
-  explicit TFormRunHost(TFormMain& form) : form_(form) {}
+  // Creates the dial-up dialer and the time client, owned by the form.
+  explicit TFormRunHost(TFormMain& form);
+  ~TFormRunHost() override;
   TFormMain& Form() const { return form_; }
+  TIpRasDialer& RasDialer() const { return *ras_dialer_; }
+  TIpTimeClient& IpTimeClient() const { return *time_client_; }
 
   void SaveCurrentConfig() override;
   void SetStatusText(const std::string& text) override;
@@ -38,4 +44,6 @@ class TFormRunHost : public TRunHost {
 
  private:
   TFormMain& form_;
+  TIpRasDialer* ras_dialer_ = nullptr;    // owned by the form
+  TIpTimeClient* time_client_ = nullptr;  // owned by the form
 };

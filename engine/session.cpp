@@ -73,3 +73,20 @@ void TXPCustomClient::ReportCurrentException() noexcept {
   }
   ReportException(message);
 }
+
+void TXPCustomClient::ClientError(TObject*, SOCKET, int, const std::string& text) {
+  Guarded([&] { SocketError(text); });
+}
+
+void TXPCustomClient::ClientErrorReply(TObject*, HANDLE, int, const std::string& text) {
+  Guarded([&] { SocketError(text); });
+}
+
+void TXPCustomClient::ClientIdleTimeout(TObject*, SOCKET, bool& reset) {
+  Guarded([&] { IdleTimeout(reset); });
+}
+
+void TXPCustomClient::ClientStatus(TObject*, SOCKET, TIpStatusType event, const TIpConnRec&, const TIpSockStatRec&) {
+  if (event != TIpStatusType::stDisconnect || State == ssFinished) return;
+  Guarded([&] { SocketError("Verbindung zu " + ServerName() + " vom Server beendet"); });
+}

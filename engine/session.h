@@ -8,12 +8,15 @@
 // a session always reaches ssFinished and the run always ends.
 #pragma once
 
+#include <winsock2.h>
+
 #include <cstdint>
 #include <exception>
 #include <string>
 
 #include "framework/classes.h"
 #include "framework/events.h"
+#include "net/socket_types.h"
 
 class TParloxConfig;
 
@@ -70,6 +73,31 @@ class TXPCustomClient : public TObject {
   bool Finished() const { return State == ssFinished; }
 
  protected:
+  // The protocol client's error events, wired by each session to the handlers above.
+  void ClientError(TObject* sender, SOCKET socket, int code, const std::string& text);
+  void ClientErrorReply(TObject* sender, HANDLE request, int code, const std::string& text);
+  void ClientIdleTimeout(TObject* sender, SOCKET socket, bool& reset);
+  // A connection the server closed while the session still works ends the session.
+  void ClientStatus(TObject* sender, SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
+                    const TIpSockStatRec& stats);
+  template <class Client>
+  void WireErrorHandlers(Client& client) {
+    client.OnError = {this, &TXPCustomClient::ClientError};
+    client.OnErrorReply = {this, &TXPCustomClient::ClientErrorReply};
+    client.OnIdleTimeout = {this, &TXPCustomClient::ClientIdleTimeout};
+    client.OnStatus = {this, &TXPCustomClient::ClientStatus};
+  }
+  // Before the client is freed: none of its events may reach the session any more.
+  template <class Client>
+  void UnwireErrorHandlers(Client& client) {
+    client.OnError = nullptr;
+    client.OnErrorReply = nullptr;
+    client.OnIdleTimeout = nullptr;
+    client.OnStatus = nullptr;
+  }
+  // The server of the session, for texts.
+  virtual std::string ServerName() const { return {}; }
+
   // Runs a handler; any exception is reported with ReportException.
   template <class F>
   void Guarded(F&& handler) noexcept {

@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "engine/pop3_session.h"
+#include "engine/smtp_session.h"
+
 void TXPUnavailableSession::Start(int32_t thread_no) {
   TXPCustomClient::Start(thread_no);
   State = ssFinished;
@@ -9,6 +12,9 @@ void TXPUnavailableSession::Start(int32_t thread_no) {
 }
 
 TTaskList::TSessionFactory DefaultSessionFactory(TTaskKind kind) {
+  if (kind == tkPOP3) return [](const TTask&) { return std::make_unique<TXPPOP3Client>(); };
+  if (kind == tkSMTP) return [](const TTask&) { return std::make_unique<TXPSMTPClient>(); };
+  // The NNTP session registers itself here when it exists.
   const char* name = kind == tkPOP3 ? "POP3" : kind == tkSMTP ? "SMTP" : "NNTP";
   return [name](const TTask&) { return std::make_unique<TXPUnavailableSession>(name); };
 }

@@ -18,7 +18,7 @@
 #include "framework/streams.h"
 #include "framework/strings.h"
 #include "framework/timer.h"
-#include "scratch.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "framework/files.h"
 #include "framework/streams.h"
 #include "net/message.h"
-#include "scratch.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 

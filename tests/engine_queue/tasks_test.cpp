@@ -10,7 +10,7 @@
 #include "engine/tasks.h"
 #include "framework/lists.h"
 #include "framework/streams.h"
-#include "scratch.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 

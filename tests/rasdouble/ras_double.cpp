@@ -42,9 +42,28 @@ struct State {
   DWORD failing_error_code = 0xFFFFFFFF;
 };
 
+// A program started by a test (not the test itself) is scripted through the environment:
+// PARLOX_RAS_DOUBLE_DIAL_RESULT is the result of its dials, and every call is appended to
+// the file PARLOX_RAS_DOUBLE_LOG.
+DWORD DialResultFromEnvironment() {
+  const char* value = std::getenv("PARLOX_RAS_DOUBLE_DIAL_RESULT");
+  return value ? static_cast<DWORD>(std::strtoul(value, nullptr, 10)) : 0;
+}
+
 State& S() {
   static State s;
+  static const bool scripted = (s.dial_result = DialResultFromEnvironment(), true);
+  (void)scripted;
   return s;
+}
+
+void AppendToLogFile(const char* line) {
+  const char* file = std::getenv("PARLOX_RAS_DOUBLE_LOG");
+  if (!file || !*file) return;
+  if (FILE* f = std::fopen(file, "ab")) {
+    std::fprintf(f, "%s\n", line);
+    std::fclose(f);
+  }
 }
 
 void Log(const char* fmt, ...) {
@@ -55,6 +74,7 @@ void Log(const char* fmt, ...) {
   va_end(args);
   S().log += line;
   S().log += '\n';
+  AppendToLogFile(line);
 }
 
 Connection* Find(DWORD handle) {
@@ -180,6 +200,7 @@ __declspec(dllexport) DWORD WINAPI RasHangUpA(HRASCONN conn) {
   std::string& log = S().log;
   char line[96];
   std::snprintf(line, sizeof line, "RasHangUpA h=0x%lx -> %lu", handle, result);
+  AppendToLogFile(line);
   size_t last = log.rfind('\n', log.size() >= 2 ? log.size() - 2 : 0);
   std::string previous = log.substr(last == std::string::npos ? 0 : last + 1);
   if (!previous.empty() && previous.back() == '\n') previous.pop_back();

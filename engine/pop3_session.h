@@ -1,0 +1,73 @@
+// The POP3 session: fetches a box's mailbox into its spool directory, one envelope spool
+// file "m<N>.msg" per message, then deletes on the server what it saved (unless the box
+// keeps its mail there).
+//
+// What it promises: a message is on stable storage under its final name before its DELE
+// goes out; a message fetched only in part (TOP, larger than Pop3MaxLen) is never deleted;
+// a session stopped early deletes only what it saved; a mailbox listing it cannot trust
+// ends the session with an error instead of a guess.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/pop3_seen_ids.h"
+#include "engine/session.h"
+#include "net/pop3_client.h"
+
+class TXPPOP3Client : public TXPCustomClient {
+ public:
+  TXPPOP3Client();
+  ~TXPPOP3Client() override;
+
+  const char* KindName() const override { return "POP3"; }
+  void Start(int32_t thread_no) override;
+
+  TIpPop3Client& Client() { return *client_; }
+  // The LIST lines: "<number> <size>".
+  const TStringList& MsgList() const { return msg_list_; }
+  std::string ServerName() const override { return host_; }
+  // The notice written into a message fetched only in part.
+  static const char* const kPartialNotice[4];
+
+ private:
+  void MultiLineResponse(TIpCustomPop3Client* client, TIpPop3States response_to, TStringList* lines);
+  void TaskComplete(TIpCustomPop3Client* client, uint8_t task, TStringList* lines);
+  void Response(TIpCustomPop3Client* client, TIpPop3States response_to, const std::string& code,
+                const std::string& text);
+  void MessageReceived(TIpCustomPop3Client* client, TIpMailMessage* message);
+  void TopReceived(TIpCustomPop3Client* client, TIpMailMessage* message);
+  void Progress(TIpCustomPop3Client* client, uint32_t chars);
+
+  // Checks the listing against STAT; false (and the session ended) when it cannot be used.
+  bool TakeList(const TStringList& lines);
+  void StartFetching();
+  void FetchFrom(size_t first_row);
+  void FetchUnseen(const TStringList& uidl_lines);
+  void NextMessage();
+  void SaveMail(TIpMailMessage& message);
+  void ListError(const std::string& what);
+  void SaveSeenIds() noexcept;
+  int32_t MessageNumber(size_t row) const;
+
+  std::unique_ptr<TIpPop3Client> client_;
+  TStringList msg_list_;
+  std::string host_;
+  std::string envelope_;
+  int32_t message_count_ = 0;
+  std::vector<size_t> fetch_;      // rows of msg_list_ to fetch, in order
+  size_t index_ = 0;               // next position in fetch_
+  int32_t fetching_row_ = -1;      // the row whose RETR or TOP is under way
+  bool fetching_whole_ = false;
+  std::vector<size_t> delete_;     // rows saved whole: deleted unless the box keeps its mail
+  size_t delete_index_ = 0;
+  bool deleting_ = false;
+  int32_t saved_ = 0;
+  // Only-new without LAST: the ids of the mailbox and those fetched before.
+  bool use_seen_ids_ = false;
+  std::vector<std::string> row_ids_;
+  TPop3SeenIds seen_;
+  std::string seen_file_;
+};
