@@ -32,16 +32,17 @@ void TIpCustomEmailClass::HandleRead(SOCKET socket) {
     }
   } flush{this};
   in_read_ = true;
+  text_socket_ = GetHandle();
   TIpCustomClient::HandleRead(socket);
 }
 
-// The text collected during a read notice, in one send; nothing when the socket has
+// The text collected during a read notice, in one send; dropped when its connection has
 // gone meanwhile.
 void TIpCustomEmailClass::FlushText() {
   if (pending_text_.empty()) return;
   std::string text;
   text.swap(pending_text_);
-  if (HasSocket()) PutString(GetHandle(), text, false);
+  if (HasSocket() && GetHandle() == text_socket_) PutString(text_socket_, text, false);
 }
 
 void TIpCustomEmailClass::ApplyIdleTimeout(uint32_t ms) {

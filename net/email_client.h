@@ -34,5 +34,6 @@ class TIpCustomEmailClass : public TIpCustomClient {
   void FlushText();
 
   bool in_read_ = false;
+  SOCKET text_socket_ = INVALID_SOCKET;  // the connection the collected text is for
   std::string pending_text_;
 };
