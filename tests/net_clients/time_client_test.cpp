@@ -99,6 +99,15 @@ TEST_F(TimeFixture, StreamDaytimeGivesTheServersText) {
   EXPECT_TRUE(times.empty());
 }
 
+TEST_F(TimeFixture, DatagramDaytimeGivesTheServersText) {
+  UseDatagrams(static_cast<uint16_t>(StrToInt(PeerEnv("PARLOX_DAYTIME_PORT"))));
+  client->SetTimeService(tsDaytime);
+  client->RequestTime();
+  ASSERT_TRUE(PumpUntil([&] { return !daytimes.empty(); }, 5000));
+  EXPECT_NE(daytimes[0].find(FormatDateTime("yyyy", NowUTC())), std::string::npos) << daytimes[0];
+  EXPECT_FALSE(client->DatagramOutstanding());
+}
+
 // The poll timer waits while a request runs and starts again once it is answered.
 TEST_F(TimeFixture, PollingRestartsAfterTheAnswer) {
   UseDatagrams(static_cast<uint16_t>(StrToInt(PeerEnv("PARLOX_TIME_PORT"))));

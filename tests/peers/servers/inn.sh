@@ -74,7 +74,7 @@ access "anon" {
 access "authed" {
     users: "tester"
     newsgroups: "*"
-    access: RPA
+    access: RPAN
 }
 access "feeder" {
     users: "feeder"
