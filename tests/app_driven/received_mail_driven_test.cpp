@@ -80,6 +80,7 @@ TEST_F(ReceivedMail, EntriesShowTheirSizeAndDeleteOnlyTheirOwnFile) {
       << ListBoxTexts(mails).size();
   EXPECT_EQ(Sizes(), (std::vector<std::string>{Sizes().at(0), "0", Sizes().at(2)}));
   EXPECT_NE(Sizes().at(0), "0");
+  EXPECT_EQ(ListBoxSelection(mails), 2);  // the last one received
   std::vector<std::string> files = scratch.Files("m*.msg");
   ASSERT_EQ(files.size(), 3u);
 
@@ -99,6 +100,7 @@ TEST_F(ReceivedMail, EntriesShowTheirSizeAndDeleteOnlyTheirOwnFile) {
   ClickClient(mails, {(second.left + second.right) / 2, (second.top + second.bottom) / 2}, MouseButton::Right);
   HWND popup = WaitForTopLevel(program->Id(), "#32768");
   ASSERT_NE(popup, nullptr) << "no pop-up menu";
+  EXPECT_EQ(ListBoxSelection(mails), 1);  // the entry under the mouse
   PressKeys({VK_DOWN, VK_DOWN, VK_RETURN});
   ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails).size() == 2; }));
   EXPECT_FALSE(FileExists(second_path));
