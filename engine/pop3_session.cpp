@@ -1,5 +1,6 @@
 #include "engine/pop3_session.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/attachments.h"
@@ -65,7 +66,6 @@ void TXPPOP3Client::Start(int32_t thread_no) {
   SetUpProtocolClient(*this, *client_, "POP3", config.Pop3Timeout);
   if (config.SmtpAfterPop) POP3Busy = true;
   Log("Verbinde zu POP Server " + host_, true);
-  index_ = delete_index_ = 0;
   try {
     client_->GetMailboxList(host_);
   } catch (const EIpWinSockError& e) {
@@ -115,6 +115,8 @@ void TXPPOP3Client::MultiLineResponse(TIpCustomPop3Client*, TIpPop3States respon
       TakeList(*lines);
     } else if (response_to == psUidl) {
       FetchUnseen(*lines);
+    } else if (response_to == psSpecial && special_ == TSpecial::Capa) {
+      TakeCapabilities(lines);
     }
   });
 }
@@ -122,13 +124,30 @@ void TXPPOP3Client::MultiLineResponse(TIpCustomPop3Client*, TIpPop3States respon
 void TXPPOP3Client::TaskComplete(TIpCustomPop3Client*, uint8_t task, TStringList*) {
   Guarded([&] {
     if (State == ssFinished || task != ptList) return;
-    StartFetching();
+    AskCapabilities();
   });
+}
+
+// CAPA (RFC 2449) tells whether requests may go out ahead of their replies.
+void TXPPOP3Client::AskCapabilities() {
+  special_ = TSpecial::Capa;
+  client_->SendCommand("CAPA", true);
+}
+
+// The capability lines, or none when the server does not know CAPA.
+void TXPPOP3Client::TakeCapabilities(const TStringList* lines) {
+  special_ = TSpecial::None;
+  pipelining_ = false;
+  for (int i = 0; lines && i < lines->Count(); ++i) {
+    if (UpperCase(Trim(FirstWord((*lines)[i]))) == "PIPELINING") pipelining_ = true;
+  }
+  StartFetching();
 }
 
 void TXPPOP3Client::StartFetching() {
   TParloxConfig& config = Config();
   if (config.Pop3Keep && config.Pop3OnlyNew) {
+    special_ = TSpecial::Last;
     client_->SendCommand("LAST", false);
     return;  // the reply goes on
   }
@@ -136,10 +155,9 @@ void TXPPOP3Client::StartFetching() {
 }
 
 void TXPPOP3Client::FetchFrom(size_t first_row) {
-  fetch_.clear();
-  for (size_t row = first_row; row < static_cast<size_t>(message_count_); ++row) fetch_.push_back(row);
-  index_ = 0;
-  NextMessage();
+  std::vector<size_t> rows;
+  for (size_t row = first_row; row < static_cast<size_t>(message_count_); ++row) rows.push_back(row);
+  FetchRows(std::move(rows));
 }
 
 // Only the messages whose unique id was not fetched before.
@@ -158,11 +176,17 @@ void TXPPOP3Client::FetchUnseen(const TStringList& uidl_lines) {
   seen_file_ = TPop3SeenIds::FileFor(Config().FileName);
   seen_.Load(seen_file_);
   use_seen_ids_ = true;
-  fetch_.clear();
+  std::vector<size_t> rows;
   for (size_t row = 0; row < row_ids_.size(); ++row) {
-    if (!seen_.Contains(row_ids_[row])) fetch_.push_back(row);
+    if (!seen_.Contains(row_ids_[row])) rows.push_back(row);
   }
-  index_ = 0;
+  FetchRows(std::move(rows));
+}
+
+void TXPPOP3Client::FetchRows(std::vector<size_t> rows) {
+  fetch_ = std::move(rows);
+  fetch_end_ = fetch_.size();
+  requested_ = current_ = 0;
   NextMessage();
 }
 
@@ -170,8 +194,16 @@ void TXPPOP3Client::Response(TIpCustomPop3Client*, TIpPop3States response_to, co
                              const std::string& text) {
   Guarded([&] {
     if (State == ssFinished) return;
-    if (!code.empty() && code[0] == '-') {
+    const bool positive = code == "+OK";
+    if (!positive && (response_to == psRetr || response_to == psTop) && DropReply()) return;
+    if (response_to == psSpecial && special_ == TSpecial::Capa) {
+      if (!positive) TakeCapabilities(nullptr);  // a server without CAPA: one request at a time
+      return;
+    }
+    if (!positive) {
+      // "-ERR", or a status line that is no POP3 reply at all.
       if (response_to == psSpecial) {
+        special_ = TSpecial::None;
         Log(Format("Warnung: Server %s unterst\xfctzt LAST Kommando nicht", Config().Pop3Server.c_str()), true);
         if (Config().FileName.empty()) {
           FetchFrom(0);  // no place to remember what was fetched
@@ -187,11 +219,16 @@ void TXPPOP3Client::Response(TIpCustomPop3Client*, TIpPop3States response_to, co
       }
       return;
     }
-    if (response_to == psNoOp || response_to == psDele) {
-      if (deleting_) NextMessage();
+    // A DELE issued inside the event of the reply before it is answered as psNoOp.
+    if (response_to == psDele || response_to == psNoOp) {
+      if (deleting_ && deletes_done_ < deletes_requested_) {
+        ++deletes_done_;
+        NextDelete();
+      }
       return;
     }
-    if (response_to == psSpecial) {
+    if (response_to == psSpecial && special_ == TSpecial::Last) {
+      special_ = TSpecial::None;
       // The reply to LAST: the number of the highest message already read.
       int32_t last = 0;
       if (!TryStrToInt(FirstWord(text), last)) last = 0;
@@ -213,41 +250,89 @@ int32_t TXPPOP3Client::MessageNumber(size_t row) const {
   return number;
 }
 
+// Requests under way at once: a few messages ahead for a pipelining server (replies are
+// read as they come, so memory does not grow with it), one otherwise.
+size_t TXPPOP3Client::Window() const {
+  constexpr size_t kFetchWindow = 8;
+  constexpr size_t kDeleteWindow = 64;
+  if (!pipelining_) return 1;
+  return deleting_ ? kDeleteWindow : kFetchWindow;
+}
+
+// A message larger than Pop3MaxLen is fetched in part, with TOP.
+bool TXPPOP3Client::FetchedWhole(size_t row) const {
+  const int32_t max_len = Config().Pop3MaxLen;
+  int32_t size = 0;
+  if (!TryStrToInt(RestOfLine(msg_list_[checked::Cast<int>(row)]), size)) size = 0;
+  return !(max_len > 0 && size > max_len);
+}
+
+// When fetching starts and after each message: the next message in list order is
+// announced and requested (with those ahead of it, when pipelining), or, when all are
+// fetched or the run was stopped, deleting begins.
 void TXPPOP3Client::NextMessage() {
-  TParloxConfig& config = Config();
-  // A stopped run: no further message; what was saved is still deleted.
-  const bool more = index_ < fetch_.size() && Running && !deleting_;
-  if (more) {
-    const size_t row = fetch_[index_++];
-    const std::string& line = msg_list_[checked::Cast<int>(row)];
-    const int32_t number = MessageNumber(row);
-    const std::string size_text = RestOfLine(line);
-    int32_t size = 0;
-    if (!TryStrToInt(size_text, size)) size = 0;
-    fetching_row_ = checked::Cast<int32_t>(row);
-    const std::string position = IntToStr(checked::Add(fetching_row_, int32_t{1}));
-    if (config.Pop3MaxLen > 0 && size > config.Pop3MaxLen) {
-      Log(Format("Nachricht %s (%s Bytes) ist gr\xf6\xdf" "er als %d Bytes und wird nur teilweise geholt",
-                 position.c_str(), size_text.c_str(), config.Pop3MaxLen),
-          true);
-      fetching_whole_ = false;
-      client_->Top(number, 50);
-    } else {
-      Log("Empfange Nachricht " + position + " von " + IntToStr(message_count_) + " Nachrichten", true);
-      fetching_whole_ = true;
-      client_->Retrieve(number);
-    }
-    return;
-  }
   if (!deleting_) {
+    // A stopped run: no further message; what was saved is still deleted.
+    if (!Running) fetch_end_ = std::min(fetch_end_, current_);
+    if (current_ < fetch_end_) {
+      const size_t row = fetch_[current_];
+      const std::string position = IntToStr(checked::Add(checked::Cast<int32_t>(row), int32_t{1}));
+      if (FetchedWhole(row)) {
+        Log("Empfange Nachricht " + position + " von " + IntToStr(message_count_) + " Nachrichten", true);
+      } else {
+        Log(Format("Nachricht %s (%s Bytes) ist gr\xf6\xdf" "er als %d Bytes und wird nur teilweise geholt",
+                   position.c_str(), RestOfLine(msg_list_[checked::Cast<int>(row)]).c_str(), Config().Pop3MaxLen),
+            true);
+      }
+      RequestAhead();
+      return;
+    }
+    dropped_ = requested_ - current_;  // asked for ahead of a stop: their replies are dropped
     deleting_ = true;
     SaveSeenIds();
   }
-  if (!config.Pop3Keep && delete_index_ < delete_.size()) {
-    const size_t row = delete_[delete_index_++];
+  NextDelete();
+}
+
+void TXPPOP3Client::RequestAhead() {
+  // The message announced is requested even when the run stopped meanwhile; no more.
+  const size_t limit = Running ? fetch_end_ : std::min(fetch_end_, current_ + 1);
+  while (requested_ < limit && requested_ - current_ < Window()) {
+    const size_t row = fetch_[requested_];
+    if (FetchedWhole(row))
+      client_->Retrieve(MessageNumber(row));
+    else
+      client_->Top(MessageNumber(row), 50);
+    ++requested_;
+  }
+}
+
+// The reply to a request made ahead of a stop: nothing is done with it.
+bool TXPPOP3Client::DropReply() {
+  if (!deleting_ || dropped_ == 0) return false;
+  --dropped_;
+  return true;
+}
+
+void TXPPOP3Client::MessageDone(TIpMailMessage& message, bool whole) {
+  const size_t row = fetch_[current_];
+  SaveMail(message, row);
+  // Only a message saved whole is deleted: the rest of a partial one would be lost for good.
+  if (whole) delete_.push_back(row);
+  ++current_;
+  NextMessage();
+}
+
+void TXPPOP3Client::NextDelete() {
+  if (!Config().Pop3Keep && deletes_done_ < delete_.size()) {
+    // Said for the DELE whose reply comes next, as when each goes out after the last reply.
+    const size_t row = delete_[deletes_done_];
     Log("L\xf6sche Nachricht " + IntToStr(int64_t(row) + 1) + " von " + IntToStr(message_count_) + " Nachrichten",
         true);
-    client_->Delete(MessageNumber(row));
+    while (deletes_requested_ < delete_.size() && deletes_requested_ - deletes_done_ < Window()) {
+      client_->Delete(MessageNumber(delete_[deletes_requested_]));
+      ++deletes_requested_;
+    }
     return;
   }
   Log("Es wurden " + IntToStr(saved_) + " Nachrichten empfangen/bearbeitet", true);
@@ -256,17 +341,15 @@ void TXPPOP3Client::NextMessage() {
 
 void TXPPOP3Client::MessageReceived(TIpCustomPop3Client*, TIpMailMessage* message) {
   Guarded([&] {
-    if (State == ssFinished) return;
+    if (State == ssFinished || DropReply() || deleting_) return;
     ExtractAttachments(*message, Config());
-    SaveMail(*message);
-    if (fetching_whole_) delete_.push_back(static_cast<size_t>(fetching_row_));
-    NextMessage();
+    MessageDone(*message, true);
   });
 }
 
 void TXPPOP3Client::TopReceived(TIpCustomPop3Client*, TIpMailMessage* message) {
   Guarded([&] {
-    if (State == ssFinished) return;
+    if (State == ssFinished || DropReply() || deleting_) return;
     std::string notice;
     for (const char* line : kPartialNotice) notice += std::string(line) + "\r\n";
     TIpAnsiTextStream& body = message->Body();
@@ -282,16 +365,15 @@ void TXPPOP3Client::TopReceived(TIpCustomPop3Client*, TIpMailMessage* message) {
     }
     body.Flush();
     message->EncodeMessage();
-    SaveMail(*message);
-    NextMessage();  // never deleted: the rest of it would be lost for good
+    MessageDone(*message, false);
   });
 }
 
-void TXPPOP3Client::SaveMail(TIpMailMessage& message) {
+void TXPPOP3Client::SaveMail(TIpMailMessage& message, size_t row) {
   const std::string helo = client_->GetConnectAddress();
   const std::string path =
       SaveSpoolFile(SpoolDir, [&](TStream& file) { WriteEnvelope(message, file, helo, envelope_); });
-  if (use_seen_ids_ && fetching_row_ >= 0) seen_.Add(row_ids_[static_cast<size_t>(fetching_row_)]);
+  if (use_seen_ids_) seen_.Add(row_ids_[row]);
   checked::Inc(saved_);
   checked::Inc(MailCount);
   if (OnMailSaved) {

@@ -3,9 +3,16 @@
 // keeps its mail there).
 //
 // What it promises: a message is on stable storage under its final name before its DELE
-// goes out; a message fetched only in part (TOP, larger than Pop3MaxLen) is never deleted;
-// a session stopped early deletes only what it saved; a mailbox listing it cannot trust
-// ends the session with an error instead of a guess.
+// goes out and before its unique id is recorded; a message fetched only in part (TOP,
+// larger than Pop3MaxLen) is never deleted; a session stopped early deletes only what it
+// saved; a mailbox listing it cannot trust ends the session with an error instead of a
+// guess; only "+OK" moves it on, any other reply ends it.
+//
+// With a server whose CAPA lists PIPELINING, the requests for the next few messages (and
+// the DELEs) go out ahead of their turn; otherwise one at a time. Either way the replies
+// are handled in list order, one message after the other, and the session says, saves
+// and deletes exactly what it would one at a time: a reply to a request made ahead of a
+// stop is dropped.
 #pragma once
 
 #include <cstdint>
@@ -43,26 +50,42 @@ class TXPPOP3Client : public TXPCustomClient {
 
   // Checks the listing against STAT; false (and the session ended) when it cannot be used.
   bool TakeList(const TStringList& lines);
+  void AskCapabilities();
+  void TakeCapabilities(const TStringList* lines);
   void StartFetching();
   void FetchFrom(size_t first_row);
   void FetchUnseen(const TStringList& uidl_lines);
+  void FetchRows(std::vector<size_t> rows);
   void NextMessage();
-  void SaveMail(TIpMailMessage& message);
+  void RequestAhead();
+  bool FetchedWhole(size_t row) const;
+  void MessageDone(TIpMailMessage& message, bool whole);
+  void NextDelete();
+  bool DropReply();
+  void SaveMail(TIpMailMessage& message, size_t row);
   void ListError(const std::string& what);
   void SaveSeenIds() noexcept;
   int32_t MessageNumber(size_t row) const;
+  size_t Window() const;
+
+  // What the one free-form command under way asks.
+  enum class TSpecial : uint8_t { None, Capa, Last };
 
   std::unique_ptr<TIpPop3Client> client_;
   TStringList msg_list_;
   std::string host_;
   std::string envelope_;
   int32_t message_count_ = 0;
+  TSpecial special_ = TSpecial::None;
+  bool pipelining_ = false;        // the server's CAPA lists PIPELINING
   std::vector<size_t> fetch_;      // rows of msg_list_ to fetch, in order
-  size_t index_ = 0;               // next position in fetch_
-  int32_t fetching_row_ = -1;      // the row whose RETR or TOP is under way
-  bool fetching_whole_ = false;
+  size_t fetch_end_ = 0;           // fetching ends before this position of fetch_ (a stop lowers it)
+  size_t requested_ = 0;           // positions of fetch_ requested so far
+  size_t current_ = 0;             // the position of fetch_ whose reply comes next
+  size_t dropped_ = 0;             // replies still due to requests made ahead of a stop
   std::vector<size_t> delete_;     // rows saved whole: deleted unless the box keeps its mail
-  size_t delete_index_ = 0;
+  size_t deletes_requested_ = 0;
+  size_t deletes_done_ = 0;
   bool deleting_ = false;
   int32_t saved_ = 0;
   // Only-new without LAST: the ids of the mailbox and those fetched before.

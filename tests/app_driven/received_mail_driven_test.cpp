@@ -23,6 +23,7 @@ std::string Pop3WithThreeMails(int delay_ms) {
       {"PASS p", "+OK\r\n"},
       {"STAT", "+OK 3 120\r\n"},
       {"LIST", "+OK\r\n1 60\r\n2 0\r\n3 60\r\n.\r\n"},
+      {"CAPA", "-ERR\r\n"},
       {"RETR 1", "+OK\r\nFrom: eins@example.test\r\nSubject: Erste\r\nDate: Mon, 1 Jan 2024 10:00:00 +0100\r\n\r\nText\r\n.\r\n"},
       {"RETR 2", "+OK\r\n.\r\n"},
       {"RETR 3", "+OK\r\nFrom: drei@example.test\r\nSubject: Dritte\r\nDate: Wed, 3 Jan 2024 10:00:00 +0100\r\n\r\nText\r\n.\r\n"},

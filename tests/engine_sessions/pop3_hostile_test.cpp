@@ -12,25 +12,39 @@
 
 namespace {
 
+// One exchange of a scripted POP3 server: the command it waits for, JSON steps it then
+// takes (optional), and its reply.
+struct Exchange {
+  std::string command;
+  std::string reply;
+  std::string then = "";
+};
+
 // A POP3 server as a script: the greeting, then for each command the reply.
-std::string Pop3Script(const std::vector<std::pair<std::string, std::string>>& dialogue) {
+std::string Pop3Script(const std::vector<Exchange>& dialogue) {
   std::string steps = "{\"send\": " + JsonString("+OK POP3 scripted\r\n") + "}";
-  for (const auto& [command, reply] : dialogue) {
-    steps += ", {\"recv_until\": " + JsonString(command + "\r\n") + "}";
-    if (!reply.empty()) steps += ", {\"send\": " + JsonString(reply) + "}";
+  for (const Exchange& e : dialogue) {
+    steps += ", {\"recv_until\": " + JsonString(e.command + "\r\n") + "}";
+    if (!e.then.empty()) steps += ", " + e.then;
+    if (!e.reply.empty()) steps += ", {\"send\": " + JsonString(e.reply) + "}";
   }
   steps += ", {\"wait_eof\": true}, {\"record\": \"received\"}";
   return "{\"timeout\": 20, \"steps\": [" + steps + "]}";
 }
 
-const std::vector<std::pair<std::string, std::string>> kLogon = {
-    {"USER u", "+OK\r\n"}, {"PASS p", "+OK\r\n"}};
+const std::vector<Exchange> kLogon = {{"USER u", "+OK\r\n"}, {"PASS p", "+OK\r\n"}};
 
-std::vector<std::pair<std::string, std::string>> Logon(std::vector<std::pair<std::string, std::string>> more) {
-  std::vector<std::pair<std::string, std::string>> all = kLogon;
+std::vector<Exchange> Logon(std::vector<Exchange> more) {
+  std::vector<Exchange> all = kLogon;
   all.insert(all.end(), more.begin(), more.end());
   return all;
 }
+
+// The reply to CAPA of a server that does not know it.
+const Exchange kNoCapa = {"CAPA", "-ERR unknown command\r\n"};
+const Exchange kPipelining = {"CAPA", "+OK\r\nTOP\r\nUIDL\r\nPIPELINING\r\n.\r\n"};
+
+std::string Retrieved(int n) { return "+OK\r\nSubject: " + std::to_string(n) + "\r\n\r\nText\r\n.\r\n"; }
 
 class Pop3Hostile : public SessionTest {
  protected:
@@ -71,6 +85,7 @@ TEST_F(Pop3Hostile, AListingThatCannotBeTrustedEndsTheSession) {
 TEST_F(Pop3Hostile, AServerWithLastFetchesOnlyWhatFollowsTheLastRead) {
   Serve(Pop3Script(Logon({{"STAT", "+OK 3 30\r\n"},
                           {"LIST", "+OK\r\n1 10\r\n2 10\r\n3 10\r\n.\r\n"},
+                          kNoCapa,
                           {"LAST", "+OK 2\r\n"},
                           {"RETR 3", "+OK\r\nSubject: drei\r\n\r\nText\r\n.\r\n"},
                           {"QUIT", "+OK\r\n"}})));
@@ -87,6 +102,7 @@ TEST_F(Pop3Hostile, AServerWithLastFetchesOnlyWhatFollowsTheLastRead) {
 TEST_F(Pop3Hostile, ASilentServerEndsTheSessionAndLosesNothing) {
   Serve(Pop3Script(Logon({{"STAT", "+OK 2 20\r\n"},
                           {"LIST", "+OK\r\n1 10\r\n2 10\r\n.\r\n"},
+                          kNoCapa,
                           {"RETR 1", "+OK\r\nSubject: eins\r\n\r\nText\r\n.\r\n"},
                           {"RETR 2", "+OK\r\nSubject: zwei\r\n\r\nhalb"}})));
   box->Pop3Timeout = 1;
@@ -99,6 +115,7 @@ TEST_F(Pop3Hostile, ASilentServerEndsTheSessionAndLosesNothing) {
 TEST_F(Pop3Hostile, ARefusedRetrieveEndsTheSessionWithTheServersText) {
   Serve(Pop3Script(Logon({{"STAT", "+OK 1 10\r\n"},
                           {"LIST", "+OK\r\n1 10\r\n.\r\n"},
+                          kNoCapa,
                           {"RETR 1", "-ERR no such message\r\n"},
                           {"QUIT", "+OK\r\n"}})));
   ASSERT_TRUE(Fetch());
@@ -111,6 +128,7 @@ TEST_F(Pop3Hostile, ARefusedRetrieveEndsTheSessionWithTheServersText) {
 TEST_F(Pop3Hostile, AMessageThatCannotBeSavedIsNotDeleted) {
   Serve(Pop3Script(Logon({{"STAT", "+OK 2 20\r\n"},
                           {"LIST", "+OK\r\n1 10\r\n2 10\r\n.\r\n"},
+                          kNoCapa,
                           {"RETR 1", "+OK\r\nSubject: eins\r\n\r\nText\r\n.\r\n"},
                           {"QUIT", "+OK\r\n"}})));
   CreateDir(spool / "m0.tmp");
@@ -124,6 +142,7 @@ TEST_F(Pop3Hostile, AMessageThatCannotBeSavedIsNotDeleted) {
 TEST_F(Pop3Hostile, DeletesFollowTheLastSavedMessage) {
   Serve(Pop3Script(Logon({{"STAT", "+OK 2 20\r\n"},
                           {"LIST", "+OK\r\n1 10\r\n2 10\r\n.\r\n"},
+                          kNoCapa,
                           {"RETR 1", "+OK\r\nSubject: eins\r\n\r\n..Punkt\r\n.\r\n"},
                           {"RETR 2", "+OK\r\nSubject: zwei\r\n\r\nText\r\n.\r\n"},
                           {"DELE 1", "+OK\r\n"},
@@ -134,6 +153,117 @@ TEST_F(Pop3Hostile, DeletesFollowTheLastSavedMessage) {
   EXPECT_LT(received.find("RETR 2"), received.find("DELE 1")) << received;
   EXPECT_NE(received.find("DELE 2\r\nQUIT\r\n"), std::string::npos) << received;
   EXPECT_NE(ReadBytes(spool / "m0.msg").find("\r\n.Punkt\r\n"), std::string::npos);
+}
+
+// A server that lists PIPELINING gets the next requests before it replies: this one
+// answers nothing until the third RETR has come. Texts, files and DELEs are those of one
+// request at a time.
+TEST_F(Pop3Hostile, APipeliningServerGetsTheRequestsAhead) {
+  Serve(Pop3Script(Logon({{"STAT", "+OK 3 30\r\n"},
+                          {"LIST", "+OK\r\n1 10\r\n2 10\r\n3 10\r\n.\r\n"},
+                          kPipelining,
+                          {"RETR 3", Retrieved(1) + Retrieved(2) + Retrieved(3)},
+                          {"DELE 3", "+OK\r\n+OK\r\n+OK\r\n"},
+                          {"QUIT", "+OK\r\n"}})));
+  ASSERT_TRUE(Fetch()) << SaidAll();
+  EXPECT_EQ(said, (std::vector<std::string>{"Verbinde zu POP Server " + box->Pop3Server,
+                                            "Empfange Liste der eingehenden Nachrichten",
+                                            "Empfange Nachricht 1 von 3 Nachrichten",
+                                            "Empfange Nachricht 2 von 3 Nachrichten",
+                                            "Empfange Nachricht 3 von 3 Nachrichten",
+                                            "L\xf6sche Nachricht 1 von 3 Nachrichten",
+                                            "L\xf6sche Nachricht 2 von 3 Nachrichten",
+                                            "L\xf6sche Nachricht 3 von 3 Nachrichten",
+                                            "Es wurden 3 Nachrichten empfangen/bearbeitet"}));
+  ASSERT_EQ(SpoolFiles(), (std::vector<std::string>{"m0.msg", "m1.msg", "m2.msg"}));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(ReadBytes(spool / ("m" + std::to_string(i) + ".msg")).find("Subject: " + std::to_string(i + 1)),
+              std::string::npos);
+  }
+  EXPECT_NE(Received().find("RETR 1\r\nRETR 2\r\nRETR 3\r\nDELE 1\r\nDELE 2\r\nDELE 3\r\nQUIT\r\n"),
+            std::string::npos);
+}
+
+// Without PIPELINING in the reply to CAPA (or without CAPA) the next request waits for
+// the reply to the one before.
+TEST_F(Pop3Hostile, OtherServersGetOneRequestAtATime) {
+  for (const Exchange& capa : {kNoCapa, Exchange{"CAPA", "+OK\r\nTOP\r\nUIDL\r\n.\r\n"}}) {
+    Serve(Pop3Script(Logon({{"STAT", "+OK 2 20\r\n"},
+                            {"LIST", "+OK\r\n1 10\r\n2 10\r\n.\r\n"},
+                            capa,
+                            {"RETR 1", Retrieved(1), "{\"sleep_ms\": 300}, {\"record\": \"early\"}"},
+                            {"RETR 2", Retrieved(2)},
+                            {"QUIT", "+OK\r\n"}})));
+    box->Pop3Keep = true;
+    ASSERT_TRUE(Fetch()) << SaidAll();
+    EXPECT_EQ(peer->WaitForFile("early").find("RETR 2"), std::string::npos) << capa.reply;
+    EXPECT_EQ(SpoolFiles().size(), 2u) << capa.reply;
+    Received();
+    for (const std::string& name : SpoolFiles()) DeleteFile(spool / name);
+  }
+}
+
+// A stop while the second of four requested messages arrives: the replies to the requests
+// made ahead of it (a message, or a refusal) are dropped, and only the two saved are deleted.
+TEST_F(Pop3Hostile, AStopDropsTheRepliesRequestedAheadOfIt) {
+  for (const std::string& third : {Retrieved(3), std::string("-ERR gone\r\n")}) {
+    said.clear();
+    Serve(Pop3Script(Logon({{"STAT", "+OK 4 40\r\n"},
+                            {"LIST", "+OK\r\n1 10\r\n2 10\r\n3 10\r\n4 10\r\n.\r\n"},
+                            kPipelining,
+                            {"RETR 4", Retrieved(1) + Retrieved(2) + third + Retrieved(4)},
+                            {"DELE 2", "+OK\r\n+OK\r\n"},
+                            {"QUIT", "+OK\r\n"}})));
+    on_status = [](const std::string& text) {
+      if (text == "Empfange Nachricht 2 von 4 Nachrichten") Running = false;
+    };
+    ASSERT_TRUE(Fetch()) << SaidAll();
+    Running = true;
+    EXPECT_EQ(said.back(), "Es wurden 2 Nachrichten empfangen/bearbeitet") << SaidAll();
+    EXPECT_FALSE(Said("Empfange Nachricht 3 von 4 Nachrichten")) << SaidAll();
+    ASSERT_EQ(SpoolFiles(), (std::vector<std::string>{"m0.msg", "m1.msg"})) << third;
+    EXPECT_NE(ReadBytes(spool / "m1.msg").find("Subject: 2"), std::string::npos);
+    const std::string received = Received();
+    EXPECT_NE(received.find("DELE 1\r\nDELE 2\r\nQUIT\r\n"), std::string::npos) << received;
+    EXPECT_EQ(received.find("DELE 3"), std::string::npos) << received;
+    for (const std::string& name : SpoolFiles()) DeleteFile(spool / name);
+  }
+}
+
+// A status line that is no POP3 reply (an empty line, a line without "+" or "-") ends the
+// session as "-ERR" does, whether it answers a RETR or a DELE, one at a time or pipelined:
+// nothing unsaved is deleted.
+TEST_F(Pop3Hostile, AStatusLineThatIsNoReplyEndsTheSession) {
+  struct Case {
+    Exchange capa;
+    const char* retr_reply;  // to RETR 1
+    const char* dele_reply;  // to DELE 1
+    const char* text;        // after "Error auf <server>: "
+    size_t files;
+  } cases[] = {
+      {kNoCapa, "\r\n", "", "Empty", 0},
+      {kNoCapa, "Nachricht folgt\r\n", "", "Unknown response", 0},
+      {kPipelining, "Nachricht folgt\r\nSubject: 1\r\n\r\nText\r\n.\r\n", "", "Unknown response", 0},
+      {kNoCapa, nullptr, "\r\n", "Empty", 1},
+      {kPipelining, nullptr, "erledigt\r\n", "Unknown response", 1},
+  };
+  for (const Case& c : cases) {
+    said.clear();
+    std::vector<Exchange> dialogue = Logon({{"STAT", "+OK 1 10\r\n"}, {"LIST", "+OK\r\n1 10\r\n.\r\n"}, c.capa});
+    dialogue.push_back({"RETR 1", c.retr_reply ? c.retr_reply : Retrieved(1)});
+    if (!c.retr_reply) dialogue.push_back({"DELE 1", c.dele_reply});
+    dialogue.push_back({"QUIT", "+OK\r\n"});
+    Serve(Pop3Script(dialogue));
+    ASSERT_TRUE(Fetch()) << c.text;
+    EXPECT_EQ(said.back(), "Error auf " + box->Pop3Server + ": " + c.text) << SaidAll();
+    EXPECT_EQ(SpoolFiles().size(), c.files) << SaidAll();
+    const std::string received = Received();
+    if (c.retr_reply) {
+      EXPECT_EQ(received.find("DELE"), std::string::npos) << received;
+    }
+    EXPECT_NE(received.find("QUIT"), std::string::npos) << received;
+    for (const std::string& name : SpoolFiles()) DeleteFile(spool / name);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/config.h"
 #include "engine/global_config.h"
@@ -92,6 +94,57 @@ int FilesOnly(const std::string& spool) {
   return 0;
 }
 
+// Ways to make 1000 files of 32 KB durable: flushed one by one as written, not at all,
+// flushed in a batch after all were written, and flushed by four threads at once.
+int FlushWays(const std::string& spool) {
+  const std::string dir = IncludeTrailingPathDelimiter(spool);
+  const std::string data(32000, 'x');
+  constexpr int kFiles = 1000;
+  LARGE_INTEGER f;
+  ::QueryPerformanceFrequency(&f);
+  auto name = [&](const char* way, int i) { return ToWide(dir + way + std::to_string(i) + ".tmp"); };
+  auto write = [&](const std::wstring& file, bool flush) {
+    HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n;
+    ::WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &n, nullptr);
+    if (flush) ::FlushFileBuffers(h);
+    ::CloseHandle(h);
+  };
+  auto flush_file = [](const std::wstring& file) {
+    HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ::FlushFileBuffers(h);
+    ::CloseHandle(h);
+  };
+  auto timed = [&](const char* what, const std::function<void()>& work) {
+    LARGE_INTEGER a, b;
+    ::QueryPerformanceCounter(&a);
+    work();
+    ::QueryPerformanceCounter(&b);
+    std::printf("%-28s %.3f s per %d files\n", what, double(b.QuadPart - a.QuadPart) / f.QuadPart, kFiles);
+  };
+  timed("each flushed as written", [&] { for (int i = 0; i < kFiles; ++i) write(name("a", i), true); });
+  timed("never flushed", [&] { for (int i = 0; i < kFiles; ++i) write(name("b", i), false); });
+  timed("flushed in a batch after", [&] {
+    for (int i = 0; i < kFiles; ++i) write(name("c", i), false);
+    for (int i = 0; i < kFiles; ++i) flush_file(name("c", i));
+  });
+  timed("flushed by 4 threads", [&] {
+    for (int i = 0; i < kFiles; ++i) write(name("d", i), false);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&, t] { for (int i = t; i < kFiles; i += 4) flush_file(name("d", i)); });
+    for (std::thread& t : threads) t.join();
+  });
+  timed("flushed by 16 threads", [&] {
+    for (int i = 0; i < kFiles; ++i) write(name("e", i), false);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t)
+      threads.emplace_back([&, t] { for (int i = t; i < kFiles; i += 16) flush_file(name("e", i)); });
+    for (std::thread& t : threads) t.join();
+  });
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,5 +174,6 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (mode == "flush") return FlushWays(argv[5]);
   return Session(argv[1], argv[2], argv[3], argc > 5 ? argv[5] : "");
 }

@@ -27,6 +27,8 @@ for raw in f:
         c.sendall(b"+OK 1 %d\r\n" % len(message))
     elif cmd == b"LIST":
         c.sendall(b"+OK\r\n1 %d\r\n.\r\n" % len(message))
+    elif cmd == b"CAPA":
+        c.sendall(b"+OK\r\nUSER\r\nUIDL\r\n.\r\n")
     elif cmd == b"RETR":
         c.sendall(b"+OK\r\n")
         step = len(message) // pieces + 1
