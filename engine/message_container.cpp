@@ -45,18 +45,32 @@ int TMessageContainer::CompareBySubject(TIpMessage& a, TIpMessage& b) {
   return AnsiCompareText(SubjectKey(a.Subject), SubjectKey(b.Subject));
 }
 
+void TMessageContainer::WriteTo(TStream& target) const {
+  for (const auto& item : items_) {
+    const int64_t size = item->GetSize();
+    target.WriteString("#! rnews " + IntToStr(size) + "\n");
+    item->SetPosition(0);
+    if (size > 0 && target.CopyFrom(item->MessageStream(), size) != size) {
+      throw EWriteError("Writing the news batch failed");
+    }
+  }
+}
+
+int64_t TMessageContainer::Bytes() const {
+  int64_t total = 0;
+  for (const auto& item : items_) total += item->GetSize();
+  return total;
+}
+
 void TMessageContainer::SaveToFile(const std::string& file_name) {
   if (items_.empty()) return;
   const std::string temp_name = ChangeFileExt(file_name, ".tmp");
   {
     TFileStream file(temp_name, fmCreate);
-    for (const auto& item : items_) {
-      const int64_t size = item->GetSize();
-      file.WriteString("#! rnews " + IntToStr(size) + "\n");
-      item->SetPosition(0);
-      if (size > 0 && file.CopyFrom(item->MessageStream(), size) != size) {
-        throw EWriteError("Writing \"" + temp_name + "\" failed");
-      }
+    try {
+      WriteTo(file);
+    } catch (const EWriteError&) {
+      throw EWriteError("Writing \"" + temp_name + "\" failed");
     }
   }
   if (!RenameFile(temp_name, file_name)) RaiseLastOSError("Renaming \"" + temp_name + "\" to \"" + file_name + "\"");

@@ -3,6 +3,7 @@
 // many bytes of the article's message stream, unchanged.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "framework/classes.h"
 
 class TIpMessage;
+class TStream;
 
 class TMessageContainer : public TObject {
  public:
@@ -38,6 +40,10 @@ class TMessageContainer : public TObject {
   // nothing. Raises on file errors; the ".tmp" file then stays, the target is never
   // half-written.
   void SaveToFile(const std::string& file_name);
+  // Writes the batch (every article with its "#! rnews" line) to the stream.
+  void WriteTo(TStream& target) const;
+  // The bytes of the articles' message streams.
+  int64_t Bytes() const;
 
  private:
   std::vector<std::unique_ptr<TIpMessage>> items_;
