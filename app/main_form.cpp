@@ -11,6 +11,7 @@ TFormMain::TFormMain(TComponent* owner) : TForm(owner), arguments_(ProgramArgume
   if (!FormMain) FormMain = this;
   BindHandlersAndFields();
   InitInheritedComponent("TFormMain");
+  FitSessionColumns();
 }
 
 TFormMain::~TFormMain() {

@@ -1,9 +1,11 @@
 // The session list, the status bar totals, the session callbacks, the stop commands and
 // the time client's reports.
+#include <algorithm>
 #include <cmath>
 
 #include "app/main_form.h"
 #include "framework/application.h"
+#include "framework/canvas.h"
 #include "framework/checked.h"
 #include "framework/format.h"
 #include "framework/strings.h"
@@ -96,6 +98,26 @@ void TFormMain::UpdateStatusView(bool throttled) {
   // Inside a session's callback no messages are pumped: a click handled here could
   // free the session whose handler is still on the stack.
   if (callback_depth_ == 0 && Application) Application->ProcessMessages();
+}
+
+void TFormMain::FitSessionColumns() {
+  TListColumns& columns = StatusView->Columns();
+  if (columns.Count() == 0) return;
+  // The header keeps three edge widths free on either side of a caption.
+  const int margins = 2 * 3 * ::GetSystemMetrics(SM_CXEDGE);
+  auto fitting = [&](TListColumn* column) {
+    return static_cast<int>(MeasureText(StatusView->Font(), column->Caption()).cx) + margins;
+  };
+  int gained = 0;
+  for (int i = 0; i + 1 < columns.Count(); ++i) {
+    TListColumn* column = columns.Items(i);
+    int needed = fitting(column);
+    if (needed <= column->Width()) continue;
+    gained += needed - column->Width();
+    column->SetWidth(needed);
+  }
+  TListColumn* last = columns.Items(columns.Count() - 1);
+  last->SetWidth(std::max(fitting(last), last->Width() - gained));
 }
 
 namespace {

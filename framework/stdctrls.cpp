@@ -732,13 +732,14 @@ void TListBox::CNDrawItem(DRAWITEMSTRUCT& item) {
   canvas_.Brush.SetColor((state & odSelected) ? clHighlight : Color());
   canvas_.Pen.SetColor(clBlack);
   try {
-    if (static_cast<int>(item.itemID) >= 0 && static_cast<int>(item.itemID) < items_.Count() &&
-        (item.itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+    // Every action draws the whole item, then the focus frame when it has the focus: a
+    // frame drawn by inversion alone would stay behind when the focus leaves.
+    if (static_cast<int>(item.itemID) >= 0 && static_cast<int>(item.itemID) < items_.Count()) {
       DrawItem(static_cast<int>(item.itemID), item.rcItem, state);
+    } else {
+      canvas_.FillRect(item.rcItem);
     }
-    if ((state & odFocused) && (item.itemAction & (ODA_FOCUS | ODA_DRAWENTIRE))) {
-      ::DrawFocusRect(item.hDC, &item.rcItem);
-    }
+    if (state & odFocused) ::DrawFocusRect(item.hDC, &item.rcItem);
   } catch (...) {
     canvas_.SetHandle(nullptr);
     throw;

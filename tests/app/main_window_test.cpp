@@ -123,6 +123,33 @@ TEST_F(MainWindow, ClosingSavesAModifiedBoxWithAFileName) {
   EXPECT_EQ(engine.saves, 1);
 }
 
+// Each caption of the session list fits its column in the header's own font, and the
+// columns together keep their designed width.
+TEST_F(MainWindow, SessionColumnsShowTheirWholeCaptions) {
+  Create();
+  HWND header = reinterpret_cast<HWND>(::SendMessageW(form->StatusView->Handle(), LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  HDC dc = ::GetDC(header);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(header, WM_GETFONT, 0, 0)));
+  const int margins = 2 * 3 * ::GetSystemMetrics(SM_CXEDGE);
+  int total = 0;
+  for (int i = 0; i < static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)); ++i) {
+    wchar_t caption[64] = L"";
+    HDITEMW item{};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = caption;
+    item.cchTextMax = 64;
+    ::SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, caption, lstrlenW(caption), &size);
+    EXPECT_GE(item.cxy, size.cx + margins) << FromWide(caption);
+    total += item.cxy;
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(header, dc);
+  EXPECT_EQ(total, 46 + 46 + 60 + 361);
+}
+
 TEST(FormatByteCount, Table) {
   struct Case {
     int64_t bytes;

@@ -2,6 +2,7 @@
 
 #include "controls/status_bar.h"
 #include "controls/version_info.h"
+#include "framework/application.h"
 #include "framework/files.h"
 #include "framework/form.h"
 #include "framework/listview.h"
@@ -139,4 +140,38 @@ TEST(Form, CloseQueryCanRefuse) {
   allow = true;
   form.Close();
   EXPECT_FALSE(form.Visible());
+}
+
+// The focus frame of an owner-drawn list box shows exactly while the list has the focus.
+TEST(ListBox, FocusFrameGoesWithTheFocus) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  auto* list = new TListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(0, 0, 150, 100);
+  list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+  list->SetItemHeight(20);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  edit->SetBounds(0, 120, 150, 20);
+  list->Items().Add("first");
+  list->Items().Add("second");
+  form.Show();
+  // Dark pixels down the first item's left edge (the caret's item, not selected), where
+  // only the frame draws.
+  auto frame_pixels = [&] {
+    for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+    RECT r = list->ItemRect(0);
+    HDC dc = ::GetDC(list->Handle());
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y) dark += GetRValue(::GetPixel(dc, r.left, y)) < 128;
+    ::ReleaseDC(list->Handle(), dc);
+    return dark;
+  };
+  list->SetFocus();
+  EXPECT_GT(frame_pixels(), 0);
+  edit->SetFocus();
+  EXPECT_EQ(frame_pixels(), 0);
+  list->SetFocus();
+  EXPECT_GT(frame_pixels(), 0);
 }

@@ -145,6 +145,13 @@ start_wine() {
     '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
     '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"="/bin/false"' >"$reg_file"
   "$PARLOX_WINE" reg import "Z:${reg_file//\//\\}" >/dev/null 2>&1 || true
+  # Wine's own fonts ("MS Sans Serif", "Tahoma", "Marlett" for the caption buttons): this
+  # Wine does not find them in its data directory and would draw every one of them in a
+  # system font. In the prefix's font directory it loads them.
+  if [ -d /usr/share/wine/fonts ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   wineserver -k >/dev/null 2>&1 || true
   wineserver -p </dev/null >/dev/null 2>&1
   # Start Wine's own services now, away from the callers' output pipes: started by the

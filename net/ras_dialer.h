@@ -1,0 +1,146 @@
+// Dial-up networking through RAS: a dialer component that dials a phonebook entry,
+// hangs up, reports progress and watches the connection; and the abstract status display
+// it feeds while it dials.
+#pragma once
+
+#include <windows.h>
+#include <ras.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/classes.h"
+#include "framework/lists.h"
+#include "framework/timer.h"
+#include "framework/utility_window.h"
+
+enum TIpRasDialMode : uint8_t { dmSync = 0, dmAsync = 1 };
+
+enum TIpRasExtendedDialOption : uint8_t {
+  edoUsePrefixSuffix,
+  edoAllowPausedStates,
+  edoIgnoreModemSpeaker,
+  edoSetModemSpeaker,
+  edoIgnoreSWCompression,
+  edoSetSWCompression,
+};
+// A set of TIpRasExtendedDialOption: bit (1 << option).
+using TIpRasExtendedDialOptions = uint8_t;
+constexpr TIpRasExtendedDialOptions RasDialOption(TIpRasExtendedDialOption option) {
+  return static_cast<TIpRasExtendedDialOptions>(1u << option);
+}
+
+using TIpRasErrorEvent = TEvent<TObject*, int32_t>;
+using TIpRasStatusEvent = TEvent<TObject*, int32_t>;
+
+class TIpCustomRasDialer;
+
+enum TIpRasStatusPosition : uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+
+// A status display a dialer feeds while it dials; the program has no concrete one.
+class TIpAbstractRasStatus : public TComponent {
+ public:
+  explicit TIpAbstractRasStatus(TComponent* owner);
+  ~TIpAbstractRasStatus() override;
+
+  virtual void BeginStatus(const std::string& entry_name) = 0;
+  virtual void UpdateStatus(const std::string& text) = 0;
+  virtual void CloseStatus() = 0;
+
+  bool Ctl3D() const { return ctl3d_; }
+  void SetCtl3D(bool value) { ctl3d_ = value; }
+  TIpRasStatusPosition Position() const { return position_; }
+  void SetPosition(TIpRasStatusPosition value) { position_ = value; }
+  TIpCustomRasDialer* RasDialer() const { return ras_dialer_; }
+  void SetRasDialer(TIpCustomRasDialer* dialer) { ras_dialer_ = dialer; }
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  bool ctl3d_ = true;
+  TIpRasStatusPosition position_ = poScreenCenter;
+  TIpCustomRasDialer* ras_dialer_ = nullptr;
+};
+
+class TIpCustomRasDialer : public TComponent {
+ public:
+  explicit TIpCustomRasDialer(TComponent* owner);
+  ~TIpCustomRasDialer() override;
+
+  // Hangs up, then dials EntryName; returns RasDialA's code (a failure is hung up).
+  int32_t Dial();
+  // Hangs up what FindConnection finds; fires OnDisconnected (outside destruction).
+  void Hangup();
+  int32_t ListConnections(TStrings* strings);
+  int32_t ListPhonebookEntries(TStrings* strings);
+  int32_t CreatePhonebookEntry();
+  int32_t EditPhonebookEntry();
+  void GetErrorString(int32_t code, std::string& text);
+  static void GetStatusText(int32_t state, std::string& text);
+  // The RASCONNSTATE of the connection; 0 when RAS gives none.
+  int32_t GetConnectState();
+
+  std::string CallBackNumber;
+  TIpRasDialMode DialMode = dmAsync;
+  TIpRasExtendedDialOptions ExtendedDialOptions = 0;
+  std::string Domain;
+  const std::string& EntryName() const { return entry_name_; }
+  void SetEntryName(const std::string& value);
+  bool HangupOnDestroy = true;
+  TNotifyEvent OnConnected;
+  TIpRasErrorEvent OnDialError;
+  TIpRasStatusEvent OnDialStatus;
+  TNotifyEvent OnDisconnected;
+  std::string Password;
+  std::string Phonebook;
+  std::string PhoneNumber;
+  std::string UserName;
+  TIpAbstractRasStatus* StatusDisplay() const { return status_display_; }
+  void SetStatusDisplay(TIpAbstractRasStatus* display) { status_display_ = display; }
+
+  // The connection handle RasDialA gave; null when none.
+  HRASCONN Connection() const { return connection_; }
+  bool DisconnectPollEnabled() const { return disc_timer_->Enabled(); }
+  UINT DialEventMessage() const { return dial_event_message_; }
+  HWND NotifierWindow() const { return notifier_->Handle(); }
+
+  void Dispatch(TMessage& message) override;
+
+  // The longest a hang-up waits for RAS to release a connection.
+  static constexpr DWORD kHangupWaitLimitMs = 3000;
+  // Records the enumerations hand to RAS.
+  static constexpr DWORD kEnumRecords = 65;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  HRASCONN FindConnection();
+  DWORD GetConnectStatus(RASCONNSTATUSA& status);
+  int32_t LoadEntryDialParams();
+  void BuildDialParams();
+  void BuildDialExtensions();
+  const char* PhonebookArgument() const;
+  void DiscTimerTick(TObject* sender);
+  void DoConnected();
+  void DoDialStatus(int32_t state);
+  void DoDialError(int32_t error);
+  void DoDisconnected();
+
+  UINT dial_event_message_ = 0;
+  std::unique_ptr<TUtilityWindow> notifier_;
+  RASDIALEXTENSIONS dial_extensions_{};
+  TTimer* disc_timer_ = nullptr;  // owned as a component
+  RASDIALPARAMSA dial_params_{};
+  HRASCONN connection_ = nullptr;
+  std::string entry_name_;
+  TIpAbstractRasStatus* status_display_ = nullptr;
+  bool destroying_ = false;
+};
+
+class TIpRasDialer : public TIpCustomRasDialer {
+ public:
+  using TIpCustomRasDialer::TIpCustomRasDialer;
+};
