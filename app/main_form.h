@@ -116,7 +116,11 @@ class TFormMain : public TForm {
   void NotYetAvailable(const std::string& what);
   std::string SelectedMailPath() const;
 
+  // Adds the received mails not yet shown to the received-mail list.
+  void ShowPendingMail();
+
   std::vector<std::string> arguments_;
+  std::vector<std::string> pending_mail_;
   int callback_depth_ = 0;
 };
 

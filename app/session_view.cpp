@@ -72,6 +72,7 @@ void TFormMain::UpdateStatusView(bool throttled) {
   TDateTime now = Now();
   if (throttled && now - StatusThrottleTime < kThrottleDays) return;
   StatusThrottleTime = now;
+  ShowPendingMail();
   TEngineLink& engine = EngineLink();
   int64_t sum = 0;
   TListItems& items = StatusView->Items();
@@ -147,8 +148,28 @@ void TFormMain::SessionProgressOf(int thread) {
 
 void TFormMain::MailSavedText(const std::string& text) {
   CallbackScope scope(callback_depth_);
-  LogList->Items().Add(text);
-  LogList->SetItemIndex(LogList->Items().Count() - 1);
+  pending_mail_.push_back(text);
+  // During a run the list is filled with the session list's refresh: a list box redrawn
+  // for every mail of a large mailbox costs more than fetching it.
+  if (!RunActive()) ShowPendingMail();
+}
+
+void TFormMain::ShowPendingMail() {
+  if (pending_mail_.empty()) return;
+  const bool window = LogList->HandleAllocated();
+  if (window) ::SendMessageW(LogList->Handle(), WM_SETREDRAW, FALSE, 0);
+  try {
+    for (const std::string& text : pending_mail_) LogList->Items().Add(text);
+    pending_mail_.clear();
+    LogList->SetItemIndex(LogList->Items().Count() - 1);
+  } catch (...) {
+    if (window) ::SendMessageW(LogList->Handle(), WM_SETREDRAW, TRUE, 0);
+    throw;
+  }
+  if (window) {
+    ::SendMessageW(LogList->Handle(), WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(LogList->Handle(), nullptr, TRUE);
+  }
 }
 
 void TFormMain::ButtonEndTasksClick(TObject*) {

@@ -143,6 +143,7 @@ void TRun::OpenRunLog() {
   RunEventLog = new TIpEventLog(nullptr);
   RunEventLog->SetDateTimeFormat("yyyy.mm.dd hh:nn:ss");
   RunEventLog->SetFileName(file_name);
+  RunEventLog->SetKeepOpen(true);  // a line per status of every session
   RunEventLog->SetEnabled(GlobalSettings ? GlobalSettings->EventLog : true);
   WriteEventLog("Parlox V" + (GlobalSettings ? GlobalSettings->Version : std::string()) + " gestartet");
   for (const std::string& line : pending_log_) WriteEventLog(line);

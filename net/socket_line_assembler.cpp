@@ -99,7 +99,8 @@ TIpLineAssembler::TStep TIpLineAssembler::ProcessLine(std::string& line) {
     return TStep::Line;
   }
   TStep step = TStep::None;
-  if (write_ == kBufferSize) {
+  // A full buffer whose lines ended at (or a byte before) its end has nothing to keep.
+  if (write_ == kBufferSize && read_ < write_ - 2) {
     // Full without a line: all but the last two bytes go to the partial store, so that
     // a CR LF split across reads is still recognised.
     const uint32_t keep_from = write_ - 2;

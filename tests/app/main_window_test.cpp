@@ -226,6 +226,20 @@ TEST_F(MainWindow, DeletingAMailRemovesOnlyThatFileAndLine) {
   DeleteFile(second);
 }
 
+// During a run the received mails reach the list with the session list's refresh, all at
+// once, the last one selected.
+TEST_F(MainWindow, DuringARunSavedMailsShowWithTheNextRefresh) {
+  Create();
+  form->RunToDoList();  // the fake run only disables the buttons: a run is active
+  MainFrm::MailSaved(nullptr, "C:\\spool\\m0.msg\x01" "d\x02s\x03" "f\x04" "1");
+  MainFrm::MailSaved(nullptr, "C:\\spool\\m1.msg\x01" "d\x02s\x03" "f\x04" "2");
+  EXPECT_EQ(form->LogList->Items().Count(), 0);
+  form->UpdateStatusView(false);
+  ASSERT_EQ(form->LogList->Items().Count(), 2);
+  EXPECT_EQ(form->LogList->ItemIndex(), 1);
+  EXPECT_EQ(Pos("m1.msg", form->LogList->Items()[1]), 10);
+}
+
 TEST_F(MainWindow, DoubleClickWithNothingSelectedOpensNothing) {
   Create();
   MainFrm::MailSaved(nullptr, "C:\\spool\\m0.msg\x01" "d\x02s\x03" "f\x04" "1");

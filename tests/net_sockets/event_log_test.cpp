@@ -3,6 +3,7 @@
 
 #include <regex>
 
+#include "framework/strings.h"
 #include "net/event_log.h"
 #include "temp_dir.h"
 
@@ -33,4 +34,26 @@ TEST(EventLog, AppendsToAnExistingFile) {
   log.WriteEntry("new");
   const std::string text = ReadFileBytes(dir.File("event.log"));
   EXPECT_TRUE(std::regex_match(text, std::regex(R"(old line\r\n\d{4} new\r\n)"))) << text;
+}
+
+// Held open between entries: every line is in the file at once (readers may look while it
+// is open), and a new file name or disabling lets go of the file.
+TEST(EventLog, KeptOpenEveryLineIsInTheFileAtOnce) {
+  TempDir dir;
+  WriteFileBytes(dir.File("run.log"), "old\r\n");
+  TIpEventLog log(nullptr);
+  log.SetDateTimeFormat("yyyy");
+  log.SetFileName(dir.File("run.log"));
+  log.SetKeepOpen(true);
+  log.SetEnabled(true);
+  log.WriteEntry("one");
+  EXPECT_TRUE(std::regex_match(ReadFileBytes(dir.File("run.log")), std::regex(R"(old\r\n\d{4} one\r\n)")));
+  log.WriteEntry("two");
+  EXPECT_TRUE(std::regex_match(ReadFileBytes(dir.File("run.log")),
+                               std::regex(R"(old\r\n\d{4} one\r\n\d{4} two\r\n)")));
+  log.SetFileName(dir.File("other.log"));
+  EXPECT_TRUE(::DeleteFileW(ToWide(dir.File("run.log")).c_str())) << "the first file is let go";
+  log.WriteEntry("three");
+  log.SetEnabled(false);
+  EXPECT_TRUE(::DeleteFileW(ToWide(dir.File("other.log")).c_str())) << "disabling lets go of the file";
 }

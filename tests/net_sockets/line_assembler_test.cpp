@@ -132,6 +132,19 @@ TEST(LineAssembler, CrLfSplitWhenTheBufferFills) {
   EXPECT_EQ(out.lines[1], "after");
 }
 
+// Lines that fill the buffer to its last byte: nothing is left over for the partial store.
+TEST(LineAssembler, LinesEndingAtTheBuffersLastByte) {
+  for (size_t tail : {0, 1, 2}) {
+    TIpLineAssembler assembler;
+    const std::string line = std::string(8190 - tail, 'a') + "\r\n";
+    const std::string rest = std::string(tail, 'b');
+    Assembly out = Feed(assembler, {line + rest, "c\r\n"});
+    ASSERT_EQ(out.lines.size(), 2u) << tail;
+    EXPECT_EQ(out.lines[0], line) << tail;
+    EXPECT_EQ(out.lines[1], rest + "c\r\n") << tail;
+  }
+}
+
 TEST(LineAssembler, OverlongLineIsDroppedOnceAndLaterLinesArrive) {
   TIpLineAssembler a = Make(TIpLineTerminator::ltCRLF, true);
   std::vector<std::string> reads = {"before\r\n"};
