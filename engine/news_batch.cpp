@@ -13,6 +13,31 @@ namespace {
 // Attempts at a free final name before the rename gives up.
 constexpr int kRenameAttempts = 1000;
 
+// Collects the batch's bytes and hands them to the file in large pieces.
+class TChunkWriter : public TStream {
+ public:
+  static constexpr size_t kChunkBytes = 1 << 20;
+  explicit TChunkWriter(TStream& target) : target_(target) { chunk_.reserve(kChunkBytes); }
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void* buffer, int64_t count) override {
+    chunk_.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    written_ += count;
+    if (chunk_.size() >= kChunkBytes) Pass();
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return written_; }
+  int64_t Size() override { return written_; }
+  void Pass() {
+    if (!chunk_.empty()) target_.WriteBuffer(chunk_.data(), static_cast<int64_t>(chunk_.size()));
+    chunk_.clear();
+  }
+
+ private:
+  TStream& target_;
+  std::string chunk_;
+  int64_t written_ = 0;
+};
+
 // Renames temp to a free spool name in dir; false (and the system's error) when it failed
 // for another reason than a name taken meanwhile.
 bool MoveToSpoolName(const std::string& dir, const std::string& temp, std::string& path, DWORD& error) {
@@ -29,11 +54,11 @@ bool MoveToSpoolName(const std::string& dir, const std::string& temp, std::strin
 std::string SaveNewsBatch(const std::string& dir, const TMessageContainer& batch) {
   std::string path = SpoolPath(dir, NextSpoolFileName(dir));
   const std::string temp = ChangeFileExt(path, ".tmp");
-  TMemoryStream bytes;
-  batch.WriteTo(bytes);
   try {
     TFileStream file(temp, fmCreate);
-    file.WriteBuffer(bytes.Memory(), bytes.Size());
+    TChunkWriter writer(file);
+    batch.WriteTo(writer);
+    writer.Pass();
     file.Flush();
   } catch (...) {
     try {

@@ -38,6 +38,9 @@ TXPNNTPClient::TXPNNTPClient() : client_(std::make_unique<TIpNntpClient>(nullptr
   client_->OnProgress = {this, &TXPNNTPClient::OnClientProgress};
   client_->OnStateChange = {this, &TXPNNTPClient::OnClientStateChange};
   WireErrorHandlers(*client_);
+  // A window of articles in flight needs room in the socket: with the small default the
+  // server stalls after every few kilobytes.
+  client_->SockInits()->ReceiveBufferSize = kReceiveBufferBytes;
 }
 
 TXPNNTPClient::~TXPNNTPClient() {
@@ -252,14 +255,14 @@ void TXPNNTPClient::StoreArticle(TIpNewsArticle& article, const std::string& nam
     Log("Artikel " + name + " ist doppelt und wurde nicht gespeichert", true);
     return;
   }
-  Container.Add(article);
+  Container.AddText(article);
   container_bytes_ = checked::Add(container_bytes_, article.GetSize());
   checked::Inc(NewsCount);
 }
 
 void TXPNNTPClient::FlushArticles() {
   if (Container.Count() == 0) return;
-  if (Config().NntpSort == 1) Container.Sort(TMessageContainer::CompareBySubject);
+  if (Config().NntpSort == 1) Container.SortBySubject();
   try {
     SaveNewsBatch(SpoolDir, Container);
   } catch (const ENewsBatchKept&) {

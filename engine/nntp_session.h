@@ -39,6 +39,8 @@ class TXPNNTPClient : public TXPCustomClient {
  public:
   // ARTICLE/HEAD requests kept outstanding within a group.
   static constexpr size_t kArticleWindow = 16;
+  // The socket's receive buffer.
+  static constexpr int32_t kReceiveBufferBytes = 256 * 1024;
   // A group's articles are written out early once they hold this many bytes, so that the
   // memory a session needs does not grow with the size of a group.
   static constexpr int64_t kBatchFlushBytes = 8 * 1024 * 1024;

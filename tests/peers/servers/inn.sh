@@ -3,7 +3,8 @@
 # INNCONF=DIR/etc/inn.conf, so the system's news server is never touched.
 #   inn.sh setup DIR PORT          tree, readers.conf (tester/secret: RPA; anonymous: R)
 #   inn.sh start DIR               innd, groups local.test/misc/empty/moderated, 4 seed articles
-#   inn.sh seed_bulk DIR GROUP N   N articles of 1 KB to 8 KB into GROUP (created when missing)
+#   inn.sh seed_bulk DIR GROUP N   N articles of 1 KB to 8 KB into GROUP (created when missing);
+#                                  several groups may be seeded at once once they exist
 #   inn.sh stop DIR
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -37,6 +38,7 @@ docancels:      require-auth
 pgpverify:      false
 doinnwatch:     false
 logipaddr:      true
+nnrpdloadlimit: 0
 readerswhenstopped: false
 runasuser:      news
 runasgroup:     news
@@ -133,7 +135,7 @@ inn_start() {
 inn_seed_bulk() {
   local d=$1 g=$2 n=$3
   grep -q "^$g " "$d/db/active" || inn_ctl "$d" -s newgroup "$g" y
-  /usr/bin/python3 - "$g" "$n" > "$d/bulk.batch" <<'PY'
+  /usr/bin/python3 - "$g" "$n" > "$d/bulk.$g.batch" <<'PY'
 import random, sys
 g, n = sys.argv[1], int(sys.argv[2])
 rnd = random.Random(815)
@@ -153,8 +155,8 @@ for i in range(1, n + 1):
     art = head + "".join(body).encode()
     out.write(b"#! rnews %d\n" % len(art)); out.write(art)
 PY
-  inn_feed "$d" < "$d/bulk.batch"
-  rm -f "$d/bulk.batch"
+  inn_feed "$d" < "$d/bulk.$g.batch"
+  rm -f "$d/bulk.$g.batch"
 }
 
 inn_stop() {
