@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,10 +50,6 @@ int main(int argc, char** argv) {
   if (argc < 7) {
     std::fprintf(stderr, "usage: news_session_bench <server> <user> <password> <spool> <at once> <group>...\n");
     return 2;
-  }
-  if (std::getenv("BENCH_LFH")) {
-    ULONG lfh = 2;
-    ::HeapSetInformation(::GetProcessHeap(), HeapCompatibilityInformation, &lfh, sizeof lfh);
   }
   GlobalSettings = new TGlobalConfig("SOFTWARE\\Tormhollow\\ParloxNewsBench");
   GlobalSettings->TimeServer.clear();
