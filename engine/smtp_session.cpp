@@ -197,16 +197,13 @@ void TXPSMTPClient::LoginPrompt(const std::string& text) {
   }
 }
 
-// The client ended its task: after the last mail this is the reply to QUIT. Otherwise the
-// server refused something the reply handler did not see (a 4xx reply, an error on the
-// last line of a multi-line reply, an unexpected reply): the session ends with it.
-void TXPSMTPClient::TaskComplete(TIpCustomSmtpClient*, uint8_t task) {
+// The client ended its task: after the last mail this is the reply to QUIT, and a socket
+// error was reported already. Otherwise the server refused something the reply handler did
+// not see (an error on the last line of a multi-line reply, an unexpected reply): the
+// session ends with the server's words.
+void TXPSMTPClient::TaskComplete(TIpCustomSmtpClient*, uint8_t) {
   Guarded([&] {
     if (State == ssFinished) return;
-    if (task == kSmtpTaskFailed) {
-      State = ssFinished;  // the socket error was reported already
-      return;
-    }
     Fail(Format("SMTP Error auf %s: %s", Config().SmtpServer.c_str(), TrimRight(client_->LastResponse()).c_str()));
   });
 }

@@ -13,10 +13,6 @@ int32_t SpoolFileCounter = 0;
 
 namespace {
 
-// Attempts at a free final name before the rename gives up (each attempt found the name
-// taken by another writer).
-constexpr int kRenameAttempts = 1000;
-
 std::string SpoolName(int32_t number) { return "m" + IntToStr(number) + ".msg"; }
 
 void RemoveQuietly(const std::string& file_name) noexcept {
@@ -41,7 +37,11 @@ std::string NextSpoolFileName(const std::string& dir) {
 }
 
 std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStream&)>& write) {
-  std::string path = SpoolPath(dir, NextSpoolFileName(dir));
+  // The name is not looked up first: the rename below refuses a name that is taken and
+  // the next one is tried, which gives the same first free name with one look-up less (a
+  // name that does not exist costs a scan of the directory under Wine).
+  std::string path = SpoolPath(dir, SpoolName(SpoolFileCounter));
+  checked::Inc(SpoolFileCounter);
   const std::string temp = ChangeFileExt(path, ".tmp");
   try {
     {
@@ -49,14 +49,15 @@ std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStre
       write(file);
       file.Flush();
     }
-    for (int attempt = 0;; ++attempt) {
+    for (;;) {
       if (::MoveFileExW(ToWide(temp).c_str(), ToWide(path).c_str(), MOVEFILE_WRITE_THROUGH)) break;
       DWORD error = ::GetLastError();
-      if ((error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) || attempt >= kRenameAttempts) {
+      if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
         RaiseOSError("Umbenennen von " + temp + " in " + path, error);
       }
-      // Another writer took the name meanwhile: the next free one.
-      path = SpoolPath(dir, NextSpoolFileName(dir));
+      // The name is taken (by an earlier run, or by another writer meanwhile): the next.
+      path = SpoolPath(dir, SpoolName(SpoolFileCounter));
+      checked::Inc(SpoolFileCounter);
     }
   } catch (...) {
     RemoveQuietly(temp);

@@ -36,8 +36,8 @@ std::string SpoolPath(const std::string& dir, const std::string& name);
 std::string NextSpoolFileName(const std::string& dir);
 
 // Writes a spool file in dir: `write` fills the stream of "<name>.tmp", which is then
-// flushed to the disk, closed and renamed to "m<N>.msg". When a file of that name appeared
-// meanwhile, the next free name is taken. Returns the full path written. On failure the
+// flushed to the disk, closed and renamed to the first free "m<N>.msg" at or above
+// SpoolFileCounter (a name that is taken, also one taken meanwhile, is skipped). Returns the full path written. On failure the
 // ".tmp" file is removed and the error raised; no ".msg" file is left half-written.
 std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStream&)>& write);
 

@@ -91,6 +91,10 @@ class TComponent : public TPersistent {
  protected:
   virtual void Notification(TComponent* component, TOperation operation);
   void Destroying() { state_ |= csDestroying; }
+  // The insert notice TComponent's constructor sends reaches the owner's components
+  // while the new one is still only a TComponent. A descendant that others link to by
+  // its class calls this at the end of its constructor to send the notice again.
+  void AnnounceToOwner();
 
  private:
   void NotifyAll(TComponent* component, TOperation operation);

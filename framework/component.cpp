@@ -81,6 +81,10 @@ void TComponent::InsertComponent(TComponent* component) {
   NotifyAll(component, TOperation::opInsert);
 }
 
+void TComponent::AnnounceToOwner() {
+  if (owner_) owner_->NotifyAll(this, TOperation::opInsert);
+}
+
 void TComponent::RemoveComponent(TComponent* component) {
   if (!component || component->owner_ != this) return;
   NotifyAll(component, TOperation::opRemove);

@@ -14,7 +14,36 @@ void TIpCustomEmailClass::DebugText(const std::string& text) {
   log->AddEntry(0, IpDebugSocketId(GetHandle()), kIpDebugText, text.data(), static_cast<uint32_t>(text.size()));
 }
 
-void TIpCustomEmailClass::SendText(const std::string& text) { PutString(GetHandle(), text, false); }
+void TIpCustomEmailClass::SendText(const std::string& text) {
+  if (in_read_) {
+    pending_text_ += text;
+    if (pending_text_.size() >= kMaxPendingText) FlushText();  // a message body goes in pieces
+    return;
+  }
+  PutString(GetHandle(), text, false);
+}
+
+void TIpCustomEmailClass::HandleRead(SOCKET socket) {
+  struct Flush {
+    TIpCustomEmailClass* self;
+    ~Flush() {
+      self->in_read_ = false;
+      self->FlushText();
+    }
+  } flush{this};
+  in_read_ = true;
+  text_socket_ = GetHandle();
+  TIpCustomClient::HandleRead(socket);
+}
+
+// The text collected during a read notice, in one send; dropped when its connection has
+// gone meanwhile.
+void TIpCustomEmailClass::FlushText() {
+  if (pending_text_.empty()) return;
+  std::string text;
+  text.swap(pending_text_);
+  if (HasSocket() && GetHandle() == text_socket_) PutString(text_socket_, text, false);
+}
 
 void TIpCustomEmailClass::ApplyIdleTimeout(uint32_t ms) {
   if (HasSocket()) SetSocketIdleTimeout(ms);

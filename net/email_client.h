@@ -1,5 +1,6 @@
 // Common base of the POP3, SMTP and NNTP clients: a client component with the few
-// services every protocol client needs (own-window messages, debug text, statistics).
+// services every protocol client needs (own-window messages, debug text, statistics,
+// and command lines sent in one piece per read notice).
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,23 @@ class TIpCustomEmailClass : public TIpCustomClient {
   void PostToSelf(unsigned msg, uintptr_t wparam, intptr_t lparam);
   // Records a text entry in the debug log while it is enabled.
   void DebugText(const std::string& text);
-  // Queues one protocol line (CR LF included by the caller) on the data socket.
+  // Queues protocol text (CR LF included by the caller) on the data socket. While the
+  // replies of a read notice are handled, the text is collected and goes out in one
+  // send once they have been: every send costs wineserver round trips under Wine, and a
+  // client that pipelines issues a command per reply.
   void SendText(const std::string& text);
   // The idle time-out of the data socket, when there is one.
   void ApplyIdleTimeout(uint32_t ms);
   void ResetSocketStatistics();
   TIpSockStatRec SocketStatistics();
+
+  void HandleRead(SOCKET socket) override;
+
+ private:
+  static constexpr size_t kMaxPendingText = 65536;
+  void FlushText();
+
+  bool in_read_ = false;
+  SOCKET text_socket_ = INVALID_SOCKET;  // the connection the collected text is for
+  std::string pending_text_;
 };

@@ -129,7 +129,9 @@ void TIpCustomNntpClient::SetState(TIpNntpStates state) {
   if (state == state_) return;
   state_ = state;
   DebugText(std::string("[NNTP] State change: ") + StateDescription(state) + " (" + StateName(state) + ")\r\n");
-  PostToSelf(kStateMessage, 1, state);
+  // The message only fires OnStateChange: without a handler it is not posted (a post
+  // and its dispatch cost wineserver round trips, two per fetched message).
+  if (OnStateChange) PostToSelf(kStateMessage, 1, state);
 }
 
 void TIpCustomNntpClient::SetTask(TIpNntpTasks task) {

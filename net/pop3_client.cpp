@@ -82,7 +82,9 @@ void TIpCustomPop3Client::SetState(TIpPop3States state) {
   std::string suffix = state == psNoOp ? " {psNoOp)" : std::string(" (") + StateName(state) + ")";
   DebugText(std::string("[POP3] State change: ") + StateDescription(state) + suffix + "\r\n");
   state_ = state;
-  PostToSelf(kStateMessage, 1, state);
+  // The message only fires OnStateChange: without a handler it is not posted (a post
+  // and its dispatch cost wineserver round trips, two per fetched message).
+  if (OnStateChange) PostToSelf(kStateMessage, 1, state);
 }
 
 void TIpCustomPop3Client::SetTask(uint8_t task) {
@@ -101,61 +103,105 @@ void TIpCustomPop3Client::Dispatch(TMessage& message) {
 
 // Commands
 
-void TIpCustomPop3Client::SendVerb(const std::string& verb, const std::string& argument, TIpPop3States state) {
-  SetState(state);
-  SendText(argument.empty() ? verb + "\r\n" : verb + " " + argument + "\r\n");
+namespace {
+
+// RETR, TOP and DELE may go out while earlier replies are still due.
+bool IsPipelined(TIpPop3States state) { return state == psRetr || state == psTop || state == psDele; }
+
+}  // namespace
+
+// A command becomes current at once when no reply is due; otherwise it waits in the
+// queue. RETR, TOP and DELE go out at once when everything ahead of them is such a
+// request already sent.
+void TIpCustomPop3Client::Issue(TIpPop3States state, bool multi_line, const std::string& line) {
+  TRequest request{state, multi_line, line, false};
+  if (!reply_due_ && queue_.empty()) {
+    Begin(std::move(request));
+    return;
+  }
+  if (IsPipelined(state) && PipelineOpen()) {
+    SendText(line + "\r\n");
+    request.sent = true;
+  }
+  queue_.push_back(std::move(request));
 }
 
-void TIpCustomPop3Client::ExpectMultiLine() {
-  multi_line_ = true;
-  awaiting_status_ = true;
-  response_list_->Clear();
+bool TIpCustomPop3Client::PipelineOpen() const {
+  if (reply_due_ && !current_pipelined_) return false;
+  return std::all_of(queue_.begin(), queue_.end(), [](const TRequest& r) { return r.sent && IsPipelined(r.state); });
 }
 
-void TIpCustomPop3Client::SendUser() { SendVerb("USER", UserName, psUser); }
+// The request's reply is the next one to come: state and flags are set as if it had been
+// sent just now.
+void TIpCustomPop3Client::Begin(TRequest request) {
+  if (request.multi_line) {
+    multi_line_ = true;
+    awaiting_status_ = true;
+    response_list_->Clear();
+  } else {
+    multi_line_ = false;
+    awaiting_status_ = false;
+  }
+  if (request.state == psRetr) message_->ClearMessage();
+  SetState(request.state);
+  reply_due_ = true;
+  current_pipelined_ = IsPipelined(request.state);
+  if (!request.sent) SendText(request.line + "\r\n");
+  if (!current_pipelined_) return;
+  for (TRequest& next : queue_) {
+    if (!IsPipelined(next.state)) break;
+    if (!next.sent) {
+      SendText(next.line + "\r\n");
+      next.sent = true;
+    }
+  }
+}
 
-void TIpCustomPop3Client::SendPass() { SendVerb("PASS", Password, psPass); }
+// After a reply and its events: the next queued request becomes current.
+void TIpCustomPop3Client::Advance() {
+  if (reply_due_ || queue_.empty()) return;
+  TRequest next = std::move(queue_.front());
+  queue_.pop_front();
+  Begin(std::move(next));
+}
+
+void TIpCustomPop3Client::SendUser() { Issue(psUser, false, "USER " + UserName); }
+
+void TIpCustomPop3Client::SendPass() { Issue(psPass, false, "PASS " + Password); }
 
 void TIpCustomPop3Client::SendApop() {
   if (!auth_state_) throw EIpPop3Exception(Format("%s can not be called in transaction state", "APOP"));
-  SendVerb("APOP", UserName + " " + IpUtils::MD5HexOfString(timestamp_ + Password), psApop);
+  Issue(psApop, false, "APOP " + UserName + " " + IpUtils::MD5HexOfString(timestamp_ + Password));
 }
 
-void TIpCustomPop3Client::SendStat() { SendVerb("STAT", "", psStat); }
+void TIpCustomPop3Client::SendStat() { Issue(psStat, false, "STAT"); }
 
-void TIpCustomPop3Client::SendList(int32_t n) {
-  if (n == -1) ExpectMultiLine();
-  SendVerb("LIST", n == -1 ? "" : IntToStr(n), psList);
-}
+void TIpCustomPop3Client::SendList(int32_t n) { Issue(psList, n == -1, n == -1 ? "LIST" : "LIST " + IntToStr(n)); }
 
-void TIpCustomPop3Client::SendUidl(int32_t n) {
-  if (n == -1) ExpectMultiLine();
-  SendVerb("UIDL", n == -1 ? "" : IntToStr(n), psUidl);
-}
+void TIpCustomPop3Client::SendUidl(int32_t n) { Issue(psUidl, n == -1, n == -1 ? "UIDL" : "UIDL " + IntToStr(n)); }
 
-void TIpCustomPop3Client::SendRetr(int32_t n) {
-  ExpectMultiLine();
-  message_->ClearMessage();
-  SendVerb("RETR", IntToStr(n), psRetr);
-}
+void TIpCustomPop3Client::SendRetr(int32_t n) { Issue(psRetr, true, "RETR " + IntToStr(n)); }
 
-void TIpCustomPop3Client::SendDele(int32_t n) { SendVerb("DELE", IntToStr(n), psDele); }
+void TIpCustomPop3Client::SendDele(int32_t n) { Issue(psDele, false, "DELE " + IntToStr(n)); }
 
+// QUIT goes out at once, also while replies are due; commands still waiting are dropped.
 void TIpCustomPop3Client::SendQuit() {
   if (!GetConnected()) {
     SetState(psNoOp);
     return;
   }
-  SendVerb("QUIT", "", psQuit);
+  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const TRequest& r) { return !r.sent; }),
+               queue_.end());
+  if (!reply_due_ && queue_.empty()) {
+    Begin(TRequest{psQuit, false, "QUIT", false});
+    return;
+  }
+  SendText("QUIT\r\n");
+  queue_.push_back(TRequest{psQuit, false, "QUIT", true});
 }
 
 void TIpCustomPop3Client::SendCommand(const std::string& text, bool multi_line) {
-  if (multi_line)
-    ExpectMultiLine();
-  else
-    multi_line_ = false;
-  SetState(psSpecial);
-  SendText(text + "\r\n");
+  Issue(psSpecial, multi_line, text);
 }
 
 void TIpCustomPop3Client::Delete(int32_t n) {
@@ -175,9 +221,7 @@ void TIpCustomPop3Client::List() {
 
 void TIpCustomPop3Client::Top(int32_t n, int32_t lines) {
   if (auth_state_) throw EIpPop3Exception(Format("%s can not be called in authentication state", "TOP"));
-  ExpectMultiLine();
-  SendText("TOP " + IntToStr(n) + " " + IntToStr(lines) + "\r\n");
-  SetState(psTop);
+  Issue(psTop, true, "TOP " + IntToStr(n) + " " + IntToStr(lines));
 }
 
 void TIpCustomPop3Client::Quit() { SendQuit(); }
@@ -187,7 +231,15 @@ void TIpCustomPop3Client::ConnectForTask(const std::string& address) {
   auth_state_ = true;
   multi_line_ = false;
   awaiting_status_ = false;
-  Connect(address);
+  queue_.clear();
+  current_pipelined_ = false;
+  reply_due_ = true;  // the greeting
+  try {
+    Connect(address);
+  } catch (...) {
+    reply_due_ = false;
+    throw;
+  }
 }
 
 void TIpCustomPop3Client::GetMailboxList(const std::string& address) {
@@ -202,6 +254,14 @@ void TIpCustomPop3Client::GetMailboxList(const std::string& address) {
 
 void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
   if (socket != GetHandle()) return;
+  last_response_ = line;
+  if (multi_line_ && !awaiting_status_) {
+    HandleDataLine(line);
+    return;
+  }
+  const bool status_line = awaiting_status_;
+  awaiting_status_ = false;
+
   std::string code, text;
   if (line.empty()) {
     code = "000";
@@ -216,60 +276,66 @@ void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
     code = "000";
     text = "Unknown response";
   }
-  last_response_ = line;
 
   if (state_ == psStat) {
     message_count_ = NumberOrMinusOne(GetFirstWord(text));
     mailbox_size_ = NumberOrMinusOne(GetRestOfLine(text));
   }
 
-  const bool status_line = awaiting_status_;
-  awaiting_status_ = false;
-  if (multi_line_) {
-    if (status_line && state_ == psRetr) ResetSocketStatistics();
-    if (status_line && StartsStr("+OK", line)) {
-      DoResponse(state_, code, text);
-      return;
-    }
-    if (!status_line) {
-      if (line != ".") {
-        std::string data = !line.empty() && line[0] == '.' ? line.substr(1) : line;
-        if (state_ == psRetr)
-          message_->WriteLine(data);
-        else
-          response_list_->Add(data);
-        return;
-      }
-      if (state_ == psRetr) {
-        try {
-          message_->DecodeMessage();
-        } catch (const std::exception&) {
-          // a message that does not decode is handed on as far as it decoded
-        }
-        DoMessage();
-      } else if (state_ == psTop) {
-        DoTop();
-      } else {
-        DoMultiLineResponse();
-      }
-      NextStep();
-      return;
-    }
+  const bool positive = StartsStr("+OK", line);
+  if (multi_line_ && status_line && positive) {
+    if (state_ == psRetr) ResetSocketStatistics();
+    DoResponse(state_, code, text);
+    return;
   }
 
   // Only "+OK" moves on: "-ERR", and a status line that is no POP3 reply at all (code
   // "000", or "+" without "OK"), end the exchange and the task. The reset comes first,
   // so that an OnResponse handler may send the next command.
-  if (!StartsStr("+OK", line)) {
+  const bool answer = reply_due_;
+  reply_due_ = false;
+  if (!positive) {
     TIpPop3States answered = state_;
     multi_line_ = false;
     SetState(psNoOp);
     SetTask(ptNone);
     DoResponse(answered, code, text);
+    Advance();
     return;
   }
   DoResponse(state_, code, text);
+  if (!answer) return;  // a line nobody asked for moves nothing on
   NextStep();
+  Advance();
+}
+
+// A line of a multi-line reply after its status line: data with its dot-stuffing
+// removed, or the final ".".
+void TIpCustomPop3Client::HandleDataLine(const std::string& line) {
+  if (line != ".") {
+    std::string_view data(line);
+    if (!data.empty() && data[0] == '.') data.remove_prefix(1);
+    if (state_ == psRetr)
+      message_->WriteLine(data);
+    else
+      response_list_->Add(std::string(data));
+    return;
+  }
+  reply_due_ = false;
+  if (state_ == psRetr) {
+    try {
+      message_->DecodeMessage();
+    } catch (const std::exception&) {
+      // a message that does not decode is handed on as far as it decoded
+    }
+    DoMessage();
+  } else if (state_ == psTop) {
+    DoTop();
+  } else {
+    DoMultiLineResponse();
+  }
+  NextStep();
+  Advance();
 }
 
 void TIpCustomPop3Client::NextStep() {
@@ -378,6 +444,8 @@ void TIpCustomPop3Client::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       ApplyIdleTimeout(idle_timeout_);
       break;
     case TIpStatusType::stDisconnect:
+      reply_due_ = false;
+      queue_.clear();
       SetState(psNoOp);
       task_ = ptNone;
       auth_state_ = false;

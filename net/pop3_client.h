@@ -1,8 +1,17 @@
 // POP3 client component (RFC 1939): logs on with USER/PASS or APOP, lists the mailbox
 // and then serves RETR, TOP, DELE and free-form commands, all driven by the replies.
+//
+// Only "+OK" moves an exchange on. "-ERR", and a status line that is no POP3 reply at all
+// (OnResponse's code "000", or "+" without "OK"), end the exchange and the task.
+//
+// Replies are taken in request order. A command issued while a reply is still due waits
+// its turn; RETR, TOP and DELE issued behind each other go out at once (pipelining, RFC
+// 2449: for servers that list PIPELINING). Either way every reply gives the same events,
+// in request order, as if each command had been sent after the previous reply.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -70,6 +79,7 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   void SendUidl(int32_t n);
   void SendRetr(int32_t n);
   void SendDele(int32_t n);
+  // QUIT goes out at once, also while replies are due; commands still waiting are dropped.
   void SendQuit();
   void SendCommand(const std::string& text, bool multi_line);
 
@@ -82,6 +92,8 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   int32_t MessageCount() const { return message_count_; }
   TIpMailMessage* Message() const { return message_.get(); }
   TStringList* ResponseList() const { return response_list_.get(); }
+  // Replies still to come: the one being received and those of the commands behind it.
+  size_t OutstandingRequests() const { return queue_.size() + (reply_due_ ? 1 : 0); }
 
   static std::string GetFirstWord(const std::string& line);
   static std::string GetRestOfLine(const std::string& line);
@@ -97,10 +109,19 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   void DoError(SOCKET socket, int error, const std::string& text) override;
 
  private:
+  struct TRequest {
+    TIpPop3States state;
+    bool multi_line;
+    std::string line;
+    bool sent;
+  };
   void SetState(TIpPop3States state);
   void SetTask(uint8_t task);
-  void SendVerb(const std::string& verb, const std::string& argument, TIpPop3States state);
-  void ExpectMultiLine();
+  void Issue(TIpPop3States state, bool multi_line, const std::string& line);
+  bool PipelineOpen() const;
+  void Begin(TRequest request);
+  void Advance();
+  void HandleDataLine(const std::string& line);
   void NextStep();
   void DoResponse(TIpPop3States response_to, const std::string& code, const std::string& text);
   void DoMultiLineResponse();
@@ -121,6 +142,11 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   int32_t mailbox_size_ = 0;
   int32_t message_count_ = 0;
   uint32_t idle_timeout_ = 0;
+  // The reply of the current command (or the greeting) is due; the commands behind it
+  // wait in the queue, sent already when pipelined.
+  bool reply_due_ = false;
+  bool current_pipelined_ = false;
+  std::deque<TRequest> queue_;
 };
 
 class TIpPop3Client : public TIpCustomPop3Client {

@@ -12,6 +12,15 @@ void FreeIpRasAccess() {
   delete access;
 }
 
+namespace {
+
+// The unit's shut-down: the libraries go with the access object.
+struct RasAccessShutDown {
+  ~RasAccessShutDown() { FreeIpRasAccess(); }
+} ras_access_shut_down;
+
+}  // namespace
+
 TIpRasAccess::TIpRasAccess() {
   rasapi_.reset(::LoadLibraryA("RASAPI32"));
   rasdlg_.reset(::LoadLibraryA("RASDLG"));

@@ -8,6 +8,7 @@
 
 #include "framework/application.h"
 #include "net/ras_access.h"
+#include "net/ras_entry_combo.h"
 
 namespace {
 
@@ -37,7 +38,11 @@ TIpRasAccess& Ras() {
 
 // Status display
 
-TIpAbstractRasStatus::TIpAbstractRasStatus(TComponent* owner) : TComponent(owner) {}
+TIpAbstractRasStatus::TIpAbstractRasStatus(TComponent* owner) : TIpBaseComponent(owner) {
+  // The owner's other components hear of it now that it is one: the insert notice of
+  // the base constructor came before this class existed.
+  AnnounceToOwner();
+}
 
 TIpAbstractRasStatus::~TIpAbstractRasStatus() {
   // A concrete display closes its window in its own destructor; here only the link goes.
@@ -52,14 +57,14 @@ void TIpAbstractRasStatus::Notification(TComponent* component, TOperation operat
       ras_dialer_ = dialer;
       dialer->SetStatusDisplay(this);
     }
-  } else if (component == ras_dialer_) {
+  } else if (component && component == ras_dialer_) {
     ras_dialer_ = nullptr;
   }
 }
 
 // Dialer
 
-TIpCustomRasDialer::TIpCustomRasDialer(TComponent* owner) : TComponent(owner) {
+TIpCustomRasDialer::TIpCustomRasDialer(TComponent* owner) : TIpBaseComponent(owner) {
   if ((ComponentState() & csDesigning) == 0) Ras();
   UINT registered = ::RegisterWindowMessageA("RasDialEvent");
   dial_event_message_ = registered ? (registered & 0xFFFF) : kDefaultDialEventMessage;
@@ -69,6 +74,8 @@ TIpCustomRasDialer::TIpCustomRasDialer(TComponent* owner) : TComponent(owner) {
   disc_timer_->SetName("IpRasDiscTimer");
   disc_timer_->SetInterval(1000);
   disc_timer_->SetOnTimer(TNotifyEvent(this, &TIpCustomRasDialer::DiscTimerTick));
+  // The owner's other components hear of it now that it is a dialer.
+  AnnounceToOwner();
 }
 
 TIpCustomRasDialer::~TIpCustomRasDialer() {
@@ -79,6 +86,7 @@ TIpCustomRasDialer::~TIpCustomRasDialer() {
     ExceptionBarrier(this, [this] { Hangup(); });
   }
   if (status_display_ && status_display_->RasDialer() == this) status_display_->SetRasDialer(nullptr);
+  if (entry_name_cbx_ && entry_name_cbx_->RasDialer() == this) entry_name_cbx_->SetRasDialer(nullptr);
   notifier_.reset();
 }
 
@@ -251,7 +259,11 @@ int32_t TIpCustomRasDialer::LoadEntryDialParams() {
 void TIpCustomRasDialer::SetEntryName(const std::string& value) {
   entry_name_ = value;
   if (ComponentState() & csDesigning) return;
-  LoadEntryDialParams();
+  if (LoadEntryDialParams() != 0 || !entry_name_cbx_) return;
+  // The list shows the entry; its change handler is told directly, so that the list's
+  // own change processing does not set the dialer again.
+  entry_name_cbx_->SetItemIndex(entry_name_cbx_->Items().IndexOf(entry_name_));
+  if (entry_name_cbx_->OnChange) entry_name_cbx_->OnChange(entry_name_cbx_);
 }
 
 int32_t TIpCustomRasDialer::ListConnections(TStrings* strings) {
@@ -299,11 +311,17 @@ void TIpCustomRasDialer::Notification(TComponent* component, TOperation operatio
   TComponent::Notification(component, operation);
   if (operation == TOperation::opInsert) {
     auto* display = dynamic_cast<TIpAbstractRasStatus*>(component);
+    auto* combo = dynamic_cast<TIpRasEntryComboBox*>(component);
     if (display && !status_display_ && !display->RasDialer()) {
       status_display_ = display;
       display->SetRasDialer(this);
+    } else if (combo && !entry_name_cbx_ && !combo->RasDialer()) {
+      entry_name_cbx_ = combo;
+      combo->SetRasDialer(this);
     }
-  } else if (component == status_display_) {
+  } else if (component && component == status_display_) {
     status_display_ = nullptr;
+  } else if (component && component == entry_name_cbx_) {
+    entry_name_cbx_ = nullptr;
   }
 }

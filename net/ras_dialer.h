@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "framework/classes.h"
 #include "framework/lists.h"
 #include "framework/timer.h"
 #include "framework/utility_window.h"
+#include "net/ip_base.h"
 
 enum TIpRasDialMode : uint8_t { dmSync = 0, dmAsync = 1 };
 
@@ -35,11 +35,14 @@ using TIpRasErrorEvent = TEvent<TObject*, int32_t>;
 using TIpRasStatusEvent = TEvent<TObject*, int32_t>;
 
 class TIpCustomRasDialer;
+class TIpRasEntryComboBox;
 
 enum TIpRasStatusPosition : uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
 
-// A status display a dialer feeds while it dials; the program has no concrete one.
-class TIpAbstractRasStatus : public TComponent {
+// A status display a dialer feeds while it dials; the program has no concrete one. A
+// concrete display closes its window in its own destructor (CloseStatus cannot be
+// called from here any more).
+class TIpAbstractRasStatus : public TIpBaseComponent {
  public:
   explicit TIpAbstractRasStatus(TComponent* owner);
   ~TIpAbstractRasStatus() override;
@@ -64,7 +67,7 @@ class TIpAbstractRasStatus : public TComponent {
   TIpCustomRasDialer* ras_dialer_ = nullptr;
 };
 
-class TIpCustomRasDialer : public TComponent {
+class TIpCustomRasDialer : public TIpBaseComponent {
  public:
   explicit TIpCustomRasDialer(TComponent* owner);
   ~TIpCustomRasDialer() override;
@@ -99,6 +102,8 @@ class TIpCustomRasDialer : public TComponent {
   std::string UserName;
   TIpAbstractRasStatus* StatusDisplay() const { return status_display_; }
   void SetStatusDisplay(TIpAbstractRasStatus* display) { status_display_ = display; }
+  TIpRasEntryComboBox* EntryNameCbx() const { return entry_name_cbx_; }
+  void SetEntryNameCbx(TIpRasEntryComboBox* combo) { entry_name_cbx_ = combo; }
 
   // The connection handle RasDialA gave; null when none.
   HRASCONN Connection() const { return connection_; }
@@ -137,6 +142,7 @@ class TIpCustomRasDialer : public TComponent {
   HRASCONN connection_ = nullptr;
   std::string entry_name_;
   TIpAbstractRasStatus* status_display_ = nullptr;
+  TIpRasEntryComboBox* entry_name_cbx_ = nullptr;
   bool destroying_ = false;
 };
 

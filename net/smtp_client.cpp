@@ -115,7 +115,9 @@ void TIpCustomSmtpClient::SetIdleTimeout(uint32_t ms) {
 void TIpCustomSmtpClient::SetState(TIpSmtpStates state) {
   state_ = state;
   DebugText(std::string("[SMTP] State change: ") + StateDescription(state) + " (" + StateName(state) + ")\r\n");
-  PostToSelf(kClientMessage, 1, state);
+  // The message only fires OnStateChange: without a handler it is not posted (a post
+  // and its dispatch cost wineserver round trips, two per fetched message).
+  if (OnStateChange) PostToSelf(kClientMessage, 1, state);
 }
 
 void TIpCustomSmtpClient::SetTask(uint8_t task) {

@@ -1,4 +1,4 @@
-// The data socket: line assembly over an 8192-byte receive buffer, a send queue whose
+// The data socket: line assembly over a 64 KiB receive buffer, a send queue whose
 // items can close the socket once sent, byte statistics, an idle counter, copies of
 // received bytes for terminal windows, and the optional Telnet and SOCKS layers.
 #pragma once
@@ -23,6 +23,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
  public:
   // Bytes Close reads from a peer that keeps sending before it gives up draining.
   static constexpr uint32_t kMaxDrainBytes = 1u << 20;
+  // Reads one read notice makes while each recv fills the receive buffer.
+  static constexpr int kMaxReadsPerNotice = 8;
 
   // handle INVALID_SOCKET creates a socket, another value adopts it.
   TIpDataSocket(TIpSockControl* owner, SOCKET handle, const sockaddr_in& local_address,
@@ -114,6 +116,7 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   TIpLineAssembler assembler_;
   std::string line_buffer_;
   int delivering_ = 0;  // DoReadLine calls on the stack
+  bool last_read_filled_ = false;  // the last recv filled all the room it was given
   std::deque<std::unique_ptr<TSendItem>> queue_;
   TIpSockStatRec stats_;
   bool active_ = false;

@@ -96,6 +96,10 @@ TIpLineAssembler::TStep TIpLineAssembler::ProcessLine(std::string& line) {
       line.clear();
       continue;
     }
+    if (line.size() > kMaxLineBuf) {  // ended before the partial store passed the cap
+      line.clear();
+      return TStep::LineTooLong;
+    }
     return TStep::Line;
   }
   TStep step = TStep::None;

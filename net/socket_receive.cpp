@@ -9,10 +9,16 @@ void TIpDataSocket::HandleRead() {
   TIpSocketUse use(this);
   if (Gone() || close_started_) return;
   idle_count_ = 0;
-  // One recv per notice: WinSock posts the next FD_READ while data remains, and a
-  // notice costs less than a recv that finds nothing.
-  if (ReadSocket(false) == 0) return;
-  while (!Gone() && ProcessReceived()) {
+  // One recv per notice (WinSock posts the next FD_READ while data remains, and a notice
+  // costs less than a recv that finds nothing), unless the recv filled all the room it
+  // had: then more is almost surely waiting, and reading it at once saves the wait for
+  // the next notice, a good part of a millisecond under Wine. A few times at most, so
+  // that the other sockets and messages get their turn.
+  for (int reads = 0; reads < kMaxReadsPerNotice; ++reads) {
+    if (ReadSocket(false) == 0) return;
+    while (!Gone() && ProcessReceived()) {
+    }
+    if (Gone() || close_started_ || !last_read_filled_) return;
   }
 }
 
@@ -36,6 +42,7 @@ uint32_t TIpDataSocket::ReadSocket(bool closing) {
   uint8_t* area = assembler_.FreeArea();
   TIpWinSockAccess& ws = IpWinSockAccess();
   const int n = ws.recv(handle_, reinterpret_cast<char*>(area), static_cast<int>(room), 0);
+  last_read_filled_ = n == static_cast<int>(room);
   if (n == SOCKET_ERROR) {
     const int error = LastError();
     if (closing || error == kIpErrWouldBlock || error == kIpErrNotConnected || error == kIpErrConnReset) {
@@ -97,7 +104,7 @@ bool TIpDataSocket::ProcessReceived() {
           return true;
         case TIpLineAssembler::TStep::LineTooLong:
           Owner()->DoError(handle_, kIpErrLineTooLong, "Received line too long, exceeds MaxLineBuf");
-          return false;
+          return true;  // the lines after it may be complete already
         case TIpLineAssembler::TStep::None:
           return false;
       }

@@ -1,38 +1,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-
-#include "framework/files.h"
-#include "framework/strings.h"
 #include "parlox_program.h"
+#include "tests/engine_support/scratch.h"
 
 using namespace guidriver;
-
-namespace {
-
-// A box of its own in the temporary directory, removed with the object.
-class TemporaryBox {
- public:
-  explicit TemporaryBox(const std::string& lines) {
-    path_ = GetTempDir() + "parlox_driven_" + std::to_string(::GetCurrentProcessId()) + ".cfg";
-    std::ofstream(path_, std::ios::binary) << "### Parlox Configuration File ###\r\n" << lines;
-  }
-  ~TemporaryBox() { DeleteFile(path_); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-}  // namespace
 
 // Started with a box, the program runs at once. While the run is active (here it waits for
 // the user's answer whether to dial), closing the window is refused; at the end of the run
 // the program closes by itself.
 TEST_F(ParloxProgram, ClosingIsRefusedWhileTheBatchRunIsActive) {
-  TemporaryBox box("DialOnStart=enabled\r\nDialAskBefore=enabled\r\nDialName=Testnetz\r\n");
-  Start({box.Path()});
+  TScratch scratch;
+  WriteBytes(scratch / "dial.cfg",
+             "### Parlox Configuration File ###\r\nDialOnStart=enabled\r\nDialAskBefore=enabled\r\nDialName=Testnetz\r\n");
+  Start({scratch / "dial.cfg"});
   MessageBox question = WaitForMessageBox();
   ASSERT_NE(question.window, nullptr);
   EXPECT_EQ(question.text, "Verbindung Testnetz w\xe4hlen?");

@@ -87,6 +87,17 @@ TEST(SpoolFiles, AFinalNameTakenMeanwhileGoesToTheNextFreeName) {
   EXPECT_EQ(dir.Files("*.tmp"), std::vector<std::string>{});
 }
 
+TEST(SpoolFiles, NamesInUseAreSkipped) {
+  TScratch dir;
+  WriteBytes(dir / "m0.msg", "old");
+  WriteBytes(dir / "m1.msg", "old");
+  SpoolFileCounter = 0;
+  EXPECT_EQ(SaveSpoolFile(dir.Path(), [](TStream& file) { file.WriteString("new"); }), dir / "m2.msg");
+  EXPECT_EQ(SpoolFileCounter, 3);
+  EXPECT_EQ(ReadBytes(dir / "m0.msg"), "old");
+  EXPECT_EQ(dir.Files("*.tmp"), std::vector<std::string>{});
+}
+
 TEST(SpoolFiles, AFailedWriteLeavesNoFileBehind) {
   TScratch dir;
   SpoolFileCounter = 0;

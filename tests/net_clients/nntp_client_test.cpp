@@ -140,6 +140,17 @@ TEST_F(NntpFixture, ListAndNewGroupsGiveTheGroups) {
   EXPECT_EQ(lists[2].size(), 1u);
 }
 
+// The new-news task selects the group, then asks NEWNEWS for it.
+TEST_F(NntpFixture, NewNewsTaskListsTheGroupsArticles) {
+  client->ConnectAndGetNewNews(PeerAddress("PARLOX_NNTP_PORT"), "local.test", "200101", "000000");
+  ASSERT_TRUE(PumpUntil([&] { return !lists.empty(); }));
+  EXPECT_EQ(tasks, std::vector<TIpNntpTasks>({}));
+  EXPECT_TRUE(Traced("nsGroup 211"));
+  ASSERT_FALSE(lists[0].empty());
+  EXPECT_TRUE(StartsStr("230", lists[0][0])) << lists[0][0];
+  EXPECT_NE(std::find(lists[0].begin(), lists[0].end(), "<seed1@example.test>"), lists[0].end());
+}
+
 // Pipelined requests give every event and text that one-at-a-time requests give, in
 // the same order.
 TEST_F(NntpFixture, PipelinedRepliesEqualLockStepReplies) {

@@ -99,6 +99,16 @@ TEST_F(Pop3Fixture, UserPassLogonListsTheMailbox) {
   EXPECT_EQ(client->State(), psList);
 }
 
+// State changes arrive later, through the component's own window, in order.
+TEST_F(Pop3Fixture, StateChangesArriveInOrder) {
+  std::vector<TIpPop3States> states;
+  client->OnStateChange =
+      TIpPop3StateChangeEvent::FromCallable([&](TIpCustomPop3Client*, TIpPop3States s) { states.push_back(s); });
+  LogOnAndList();
+  ASSERT_TRUE(PumpUntil([&] { return states.size() >= 5; }));
+  EXPECT_EQ(states, std::vector<TIpPop3States>({psConnect, psUser, psPass, psStat, psList}));
+}
+
 TEST_F(Pop3Fixture, ApopLogonUsesTheGreetingTimestamp) {
   client->EncryptedLogon = true;
   LogOnAndList();
@@ -182,6 +192,42 @@ TEST_F(Pop3Fixture, DeleteAndQuitEmptyTheMailbox) {
   EXPECT_TRUE(FilesIn(box + "\\cur").empty());
 }
 
+// Pipelined requests give every event and text that one-at-a-time requests give, in
+// the same order; a refused one in the middle included.
+TEST_F(Pop3Fixture, PipelinedRequestsEqualLockStepOnes) {
+  LogOnAndList();
+  std::vector<std::string> events;
+  client->OnResponse = TIpPop3ResponseEvent::FromCallable(
+      [&](TIpCustomPop3Client*, TIpPop3States to, const std::string& code, const std::string&) {
+        events.push_back(std::string(TIpCustomPop3Client::StateName(to)) + " " + code);
+      });
+  client->OnMessage = TIpPop3MessageEvent::FromCallable(
+      [&](TIpCustomPop3Client*, TIpMailMessage* m) { events.push_back("message " + Text(m)); });
+  client->OnTop = TIpPop3TopEvent::FromCallable(
+      [&](TIpCustomPop3Client*, TIpMailMessage* m) { events.push_back("top " + Text(m)); });
+  auto request = [&](int i) {
+    switch (i) {
+      case 0: client->Retrieve(1); break;
+      case 1: client->Retrieve(9); break;
+      case 2: client->Top(3, 1); break;
+      default: client->Retrieve(2); break;
+    }
+  };
+  for (int i = 0; i < 4; ++i) {
+    const size_t before = events.size();
+    request(i);
+    ASSERT_TRUE(PumpUntil([&] { return client->OutstandingRequests() == 0 && events.size() > before; }));
+  }
+  const std::vector<std::string> lock_step = events;
+  events.clear();
+  for (int i = 0; i < 4; ++i) request(i);
+  EXPECT_EQ(client->OutstandingRequests(), 4u);
+  ASSERT_TRUE(PumpUntil([&] { return events.size() >= lock_step.size(); }));
+  EXPECT_EQ(events, lock_step);
+  EXPECT_EQ(client->OutstandingRequests(), 0u);
+  EXPECT_EQ(client->State(), psNoOp);
+}
+
 TEST(Pop3Guards, TransactionCommandsRaiseBeforeLogon) {
   TIpPop3Client client(nullptr);
   client.ConnectForTask("127.0.0.1:1");
@@ -247,6 +293,38 @@ TEST_F(Pop3Fixture, ErrAfterRetrResetsAndStatusLikeDataStaysData) {
   ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); }));
   EXPECT_EQ(messages[0], "Subject: two\r\n\r\n+OK not a status\r\n-ERR neither\r\n.two dots\r\n");
   EXPECT_EQ(subjects[0], "two");
+}
+
+// RETR, TOP and DELE go out behind each other at once; any other command waits for the
+// replies before it, and what follows it waits for its reply.
+TEST_F(Pop3Fixture, OtherCommandsWaitTheirTurn) {
+  const std::string reply = "+OK\r\nSubject: s\r\n\r\nbody\r\n.\r\n";
+  ScriptPeer peer(LoggedOn("+OK ready\r\n", "+OK 3 300\r\n", "+OK\r\n1 100\r\n2 100\r\n3 100\r\n.\r\n")
+                      .Await("DELE 2\r\n")
+                      .SleepMs(200)
+                      .Record("first")
+                      .Send(reply + "+OK 2 deleted\r\n")
+                      .Await("NOOP\r\n")
+                      .SleepMs(200)
+                      .Record("second")
+                      .Send("+OK\r\n")
+                      .Await("RETR 3\r\n")
+                      .Send(reply)
+                      .WaitEof()
+                      .Script());
+  LogOnAndList(peer.Address());
+  responses.clear();
+  client->Retrieve(1);
+  client->Delete(2);
+  client->SendCommand("NOOP", false);
+  client->Retrieve(3);
+  EXPECT_EQ(client->OutstandingRequests(), 4u);
+  const std::string first = peer.WaitForFile("first");
+  EXPECT_TRUE(first.ends_with("LIST\r\nRETR 1\r\nDELE 2\r\n")) << first;
+  const std::string second = peer.WaitForFile("second");
+  EXPECT_TRUE(second.ends_with("DELE 2\r\nNOOP\r\n")) << second;
+  ASSERT_TRUE(PumpUntil([&] { return messages.size() == 2; }));
+  EXPECT_EQ(responses, std::vector<std::string>({"psRetr +OK", "psDele +OK", "psSpecial +OK", "psRetr +OK"}));
 }
 
 TEST_F(Pop3Fixture, StatNumbersThatDoNotParseGiveMinusOne) {

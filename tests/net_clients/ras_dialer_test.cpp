@@ -7,6 +7,7 @@
 #include "framework/strings.h"
 #include "net/ras_access.h"
 #include "net/ras_dialer.h"
+#include "net/ras_entry_combo.h"
 #include "tests/net_clients/ras_double_fixture.h"
 
 namespace {
@@ -287,6 +288,78 @@ TEST_F(DialerTest, PhonebookDialogsAndErrorTexts) {
   ras->FailErrorString(679);
   dialer->GetErrorString(679, text);
   EXPECT_EQ(text, "");
+}
+
+// The entry list with its change and drop-down processing reachable.
+class EntryList : public TIpRasEntryComboBox {
+ public:
+  using TIpRasEntryComboBox::TIpRasEntryComboBox;
+  using TIpRasEntryComboBox::Change;
+  using TIpRasEntryComboBox::DropDown;
+};
+
+class OwnedStatus : public TIpAbstractRasStatus {
+ public:
+  using TIpAbstractRasStatus::TIpAbstractRasStatus;
+  void BeginStatus(const std::string&) override {}
+  void UpdateStatus(const std::string&) override {}
+  void CloseStatus() override {}
+};
+
+// Components of one owner find each other, in whichever order they are made, and let
+// go when one of them goes.
+TEST_F(DialerTest, ComponentsOfOneOwnerLinkBothWays) {
+  for (bool dialer_first : {true, false}) {
+    TComponent owner(nullptr);
+    TIpRasDialer* linked = dialer_first ? new TIpRasDialer(&owner) : nullptr;
+    auto* display = new OwnedStatus(&owner);
+    auto* list = new EntryList(&owner);
+    if (!linked) linked = new TIpRasDialer(&owner);
+    EXPECT_EQ(linked->StatusDisplay(), display);
+    EXPECT_EQ(display->RasDialer(), linked);
+    EXPECT_EQ(linked->EntryNameCbx(), list);
+    EXPECT_EQ(list->RasDialer(), linked);
+    EXPECT_EQ(list->Style(), TComboBoxStyle::csDropDownList);
+    delete list;
+    EXPECT_EQ(linked->EntryNameCbx(), nullptr);
+    delete display;
+    EXPECT_EQ(linked->StatusDisplay(), nullptr);
+    linked->HangupOnDestroy = false;
+  }
+}
+
+TEST_F(DialerTest, EntryListFillsFromThePhonebookAndChoosesTheEntry) {
+  ras->AddEntry("Provider", "0300", "", "anna", "", "", false);
+  ras->AddEntry("Backup", "0500", "", "bert", "", "", false);
+  EntryList list(nullptr);
+  list.SetRasDialer(dialer.get());
+  dialer->SetEntryNameCbx(&list);
+  int drops = 0;
+  std::vector<TObject*> changes;
+  list.OnDropDown = TNotifyEvent::FromCallable([&](TObject*) { ++drops; });
+  list.OnChange = TNotifyEvent::FromCallable([&](TObject* sender) { changes.push_back(sender); });
+  list.DropDown();
+  EXPECT_EQ(drops, 1);
+  ASSERT_EQ(list.Items().Count(), 2);
+  EXPECT_EQ(list.Items()[0], "Provider");
+  EXPECT_EQ(list.Items()[1], "Backup");
+  // Choosing an entry in the list makes it the dialer's.
+  list.SetItemIndex(1);
+  list.Change();
+  EXPECT_EQ(dialer->EntryName(), "Backup");
+  EXPECT_EQ(dialer->PhoneNumber, "0500");
+  // Setting the dialer's entry shows it in the list and tells the list's handler.
+  changes.clear();
+  dialer->SetEntryName("Provider");
+  EXPECT_EQ(list.ItemIndex(), 0);
+  EXPECT_EQ(changes, std::vector<TObject*>({&list}));
+  EXPECT_EQ(dialer->EntryName(), "Provider");
+  // An entry RAS does not know leaves the list alone.
+  changes.clear();
+  dialer->SetEntryName("Missing");
+  EXPECT_EQ(list.ItemIndex(), 0);
+  EXPECT_TRUE(changes.empty());
+  dialer->SetEntryNameCbx(nullptr);
 }
 
 TEST(DialerStatusText, KnownAndUnknownStates) {

@@ -1,4 +1,4 @@
-// Line assembly over the 8192-byte receive buffer, read by read.
+// Line assembly over the receive buffer, read by read.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -33,7 +33,10 @@ Assembly Feed(TIpLineAssembler& assembler, const std::vector<std::string>& reads
           out.lines.push_back(line);
           continue;
         }
-        if (step == TIpLineAssembler::TStep::LineTooLong) ++out.too_long;
+        if (step == TIpLineAssembler::TStep::LineTooLong) {  // the socket reads on, too
+          ++out.too_long;
+          continue;
+        }
         break;
       }
     }
@@ -99,13 +102,15 @@ TEST(LineAssembler, FixedLengthRecords) {
 }
 
 TEST(LineAssembler, FixedLengthLongerThanTheBuffer) {
-  TIpLineAssembler a = Make(TIpLineTerminator::ltNone, false, '\n', 20000);
+  const uint32_t record = TIpLineAssembler::kBufferSize * 2 + 3616;
+  TIpLineAssembler a = Make(TIpLineTerminator::ltNone, false, '\n', record);
   std::string data;
-  for (int i = 0; i < 50000; ++i) data.push_back(static_cast<char>('a' + i % 26));
-  const Assembly out = Feed(a, {data.substr(0, 9000), data.substr(9000, 30000), data.substr(39000)});
+  for (uint32_t i = 0; i < record * 5 / 2; ++i) data.push_back(static_cast<char>('a' + i % 26));
+  const size_t first = TIpLineAssembler::kBufferSize + 808, second = record + 9000;
+  const Assembly out = Feed(a, {data.substr(0, first), data.substr(first, second), data.substr(first + second)});
   ASSERT_EQ(out.lines.size(), 2u);
-  EXPECT_EQ(out.lines[0], data.substr(0, 20000));
-  EXPECT_EQ(out.lines[1], data.substr(20000, 20000));
+  EXPECT_EQ(out.lines[0], data.substr(0, record));
+  EXPECT_EQ(out.lines[1], data.substr(record, record));
 }
 
 TEST(LineAssembler, A20000ByteLineInPiecesArrivesWhole) {
@@ -125,18 +130,33 @@ TEST(LineAssembler, A20000ByteLineInPiecesArrivesWhole) {
 TEST(LineAssembler, CrLfSplitWhenTheBufferFills) {
   // The CR is the last byte of a full buffer; the LF arrives with the next read.
   TIpLineAssembler a = Make(TIpLineTerminator::ltCRLF, true);
-  const std::string line = std::string(8191, 'q') + "\r";
+  const std::string line = std::string(TIpLineAssembler::kBufferSize - 1, 'q') + "\r";
   const Assembly out = Feed(a, {line, "\nafter\r\n"});
   ASSERT_EQ(out.lines.size(), 2u);
-  EXPECT_EQ(out.lines[0], std::string(8191, 'q'));
+  EXPECT_EQ(out.lines[0], std::string(TIpLineAssembler::kBufferSize - 1, 'q'));
   EXPECT_EQ(out.lines[1], "after");
+}
+
+// The lines of a full buffer are taken, and what is left of it (nothing, or a byte or
+// two) stays where it is for the next read.
+TEST(LineAssembler, FullBufferEndingAtOrJustAfterALineEnd) {
+  for (size_t left : {0, 1, 2}) {
+    TIpLineAssembler a = Make(TIpLineTerminator::ltCRLF, true);
+    const std::string first = std::string(TIpLineAssembler::kBufferSize - left - 2, 'f') + "\r\n";
+    const std::string rest = std::string(left, 'r');
+    const Assembly out = Feed(a, {first + rest, "est\r\nnext\r\n"});
+    ASSERT_EQ(out.lines.size(), 3u) << left;
+    EXPECT_EQ(out.lines[0], first.substr(0, first.size() - 2)) << left;
+    EXPECT_EQ(out.lines[1], rest + "est") << left;
+    EXPECT_EQ(out.lines[2], "next") << left;
+  }
 }
 
 // Lines that fill the buffer to its last byte: nothing is left over for the partial store.
 TEST(LineAssembler, LinesEndingAtTheBuffersLastByte) {
   for (size_t tail : {0, 1, 2}) {
     TIpLineAssembler assembler;
-    const std::string line = std::string(8190 - tail, 'a') + "\r\n";
+    const std::string line = std::string(TIpLineAssembler::kBufferSize - 2 - tail, 'a') + "\r\n";
     const std::string rest = std::string(tail, 'b');
     Assembly out = Feed(assembler, {line + rest, "c\r\n"});
     ASSERT_EQ(out.lines.size(), 2u) << tail;
@@ -155,6 +175,16 @@ TEST(LineAssembler, OverlongLineIsDroppedOnceAndLaterLinesArrive) {
   EXPECT_EQ(out.too_long, 1);
   EXPECT_EQ(out.lines, (std::vector<std::string>{"before", "after"}));
   EXPECT_TRUE(a.PartialLine().empty());
+}
+
+// The cap holds whatever the buffer size: a line just over it is dropped even when it
+// ends before the partial store grows past the cap, and the lines after it arrive.
+TEST(LineAssembler, LineJustOverTheCapIsDroppedWhereverItEnds) {
+  TIpLineAssembler a = Make(TIpLineTerminator::ltLF, true);
+  const std::string line(TIpLineAssembler::kMaxLineBuf + 10, 'o');
+  const Assembly out = Feed(a, {line, "\nnext\n"});
+  EXPECT_EQ(out.too_long, 1);
+  EXPECT_EQ(out.lines, (std::vector<std::string>{"next"}));
 }
 
 TEST(LineAssembler, LineJustUnderTheCapIsDelivered) {

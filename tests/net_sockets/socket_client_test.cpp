@@ -293,8 +293,9 @@ TEST_F(SocketTest, IdleTimeoutRepeatsUntilReset) {
   ClientEvents events(client);
   client.SetTimerInterval(50);
   client.SockInits()->IdleTimeout = 300;
-  client.Connect(peer.Address());
+  // The idle count starts at the connect, so the clock is read before it.
   const DWORD start = ::GetTickCount();
+  client.Connect(peer.Address());
   ASSERT_TRUE(PumpUntil([&] { return events.idle > 0; }));
   EXPECT_GE(::GetTickCount() - start, 300u);
   PumpFor(200);

@@ -76,7 +76,7 @@ access "anon" {
 access "authed" {
     users: "tester"
     newsgroups: "*"
-    access: RPA
+    access: RPAN
 }
 access "feeder" {
     users: "feeder"
@@ -132,31 +132,42 @@ inn_start() {
   inn_feed "$d" < "$b"
 }
 
+# The bulk articles go in through IHAVE from a client with TCP_NODELAY: rnews waits for
+# delayed acknowledgements and manages about 15 articles a second.
 inn_seed_bulk() {
   local d=$1 g=$2 n=$3
   grep -q "^$g " "$d/db/active" || inn_ctl "$d" -s newgroup "$g" y
-  /usr/bin/python3 - "$g" "$n" > "$d/bulk.$g.batch" <<'PY'
-import random, sys
-g, n = sys.argv[1], int(sys.argv[2])
+  /usr/bin/python3 - "$g" "$n" "$(cat "$d/port")" <<'PY'
+import random, socket, sys
+g, n, port = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 rnd = random.Random(815)
 words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda".split()
-out = sys.stdout.buffer
+s = socket.create_connection(("127.0.0.1", port))
+s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+f = s.makefile("rb")
+def reply(*expected):
+    line = f.readline().decode("latin-1").rstrip("\r\n")
+    if line[:3] not in expected:
+        sys.exit("inn_seed_bulk: unexpected reply %r" % line)
+reply("200", "201")
+s.sendall(b"AUTHINFO USER feeder\r\n"); reply("381")
+s.sendall(b"AUTHINFO PASS feedpw\r\n"); reply("281")
 for i in range(1, n + 1):
-    head = ("Path: bulk.example.test!not-for-mail\nFrom: Bulk <bulk@example.test>\nNewsgroups: %s\n"
-            "Subject: Bulk article %d\nMessage-ID: <bulk%d.%s@example.test>\n"
-            "Date: Thu, 01 Jan 2024 00:00:00 +0000\n\n" % (g, i, i, g)).encode()
-    size, body = rnd.randint(1024, 8192), []
-    total = len(head)
+    mid = "<bulk%d.%s@example.test>" % (i, g)
+    head = ("Path: bulk.example.test!not-for-mail\r\nFrom: Bulk <bulk@example.test>\r\nNewsgroups: %s\r\n"
+            "Subject: Bulk article %d\r\nMessage-ID: %s\r\n"
+            "Date: Thu, 01 Jan 2024 00:00:00 +0000\r\n\r\n" % (g, i, mid))
+    size, body, total = rnd.randint(1024, 8192), [], len(head)
     while total < size:
         line = " ".join(rnd.choice(words) for _ in range(rnd.randint(4, 12)))
         if rnd.random() < 0.02:
             line = "." + line
-        body.append(line + "\n"); total += len(line) + 1
-    art = head + "".join(body).encode()
-    out.write(b"#! rnews %d\n" % len(art)); out.write(art)
+        body.append(line); total += len(line) + 2
+    text = head + "".join(("." + l if l.startswith(".") else l) + "\r\n" for l in body) + ".\r\n"
+    s.sendall(("IHAVE %s\r\n" % mid).encode()); reply("335")
+    s.sendall(text.encode("latin-1")); reply("235")
+s.sendall(b"QUIT\r\n")
 PY
-  inn_feed "$d" < "$d/bulk.$g.batch"
-  rm -f "$d/bulk.$g.batch"
 }
 
 inn_stop() {

@@ -1,0 +1,38 @@
+// A drop-down list of phonebook entries: filled from its dialer when it drops down, and
+// choosing an entry makes it the dialer's EntryName.
+#pragma once
+
+#include <string>
+
+#include "framework/stdctrls.h"
+
+class TIpCustomRasDialer;
+
+class TIpRasEntryComboBox : public TComboBox {
+ public:
+  explicit TIpRasEntryComboBox(TComponent* owner);
+  ~TIpRasEntryComboBox() override;
+
+  TIpCustomRasDialer* RasDialer() const { return ras_dialer_; }
+  void SetRasDialer(TIpCustomRasDialer* dialer) { ras_dialer_ = dialer; }
+  // The library version text; setting it does nothing.
+  std::string Version() const;
+  void SetVersion(const std::string&) {}
+
+  // Items := the dialer's phonebook entries (nothing without a dialer).
+  void FillList();
+
+ protected:
+  // The list drops down: FillList, then OnDropDown.
+  virtual void DropDown();
+  // The choice changed: the dialer's EntryName := Text, then OnChange.
+  virtual void Change();
+  void CNCommand(WORD code) override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ public:
+  TNotifyEvent OnDropDown;
+
+ private:
+  TIpCustomRasDialer* ras_dialer_ = nullptr;
+};

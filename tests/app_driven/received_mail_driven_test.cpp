@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/files.h"
+#include "framework/strings.h"
+#include "parlox_program.h"
+#include "tests/engine_support/peers.h"
+#include "tests/engine_support/scratch.h"
+#include "tests/guidriver/screen_capture.h"
+
+using namespace guidriver;
+
+namespace {
+
+// A POP3 server with three messages, the second one empty; `delay_ms` before each reply
+// to RETR keeps the run going for a while.
+std::string Pop3WithThreeMails(int delay_ms) {
+  const std::vector<std::pair<std::string, std::string>> dialogue = {
+      {"USER u", "+OK\r\n"},
+      {"PASS p", "+OK\r\n"},
+      {"STAT", "+OK 3 120\r\n"},
+      {"LIST", "+OK\r\n1 60\r\n2 0\r\n3 60\r\n.\r\n"},
+      {"RETR 1", "+OK\r\nFrom: eins@example.test\r\nSubject: Erste\r\nDate: Mon, 1 Jan 2024 10:00:00 +0100\r\n\r\nText\r\n.\r\n"},
+      {"RETR 2", "+OK\r\n.\r\n"},
+      {"RETR 3", "+OK\r\nFrom: drei@example.test\r\nSubject: Dritte\r\nDate: Wed, 3 Jan 2024 10:00:00 +0100\r\n\r\nText\r\n.\r\n"},
+      {"DELE 1", "+OK\r\n"},
+      {"DELE 2", "+OK\r\n"},
+      {"DELE 3", "+OK\r\n"},
+      {"QUIT", "+OK\r\n"}};
+  std::string steps = "{\"send\": " + JsonString("+OK POP3 scripted\r\n") + "}";
+  for (const auto& [command, reply] : dialogue) {
+    steps += ", {\"recv_until\": " + JsonString(command + "\r\n") + "}";
+    if (delay_ms > 0 && command.rfind("RETR", 0) == 0) steps += ", {\"sleep_ms\": " + std::to_string(delay_ms) + "}";
+    steps += ", {\"send\": " + JsonString(reply) + "}";
+  }
+  return "{\"timeout\": 60, \"steps\": [" + steps + ", {\"wait_eof\": true}]}";
+}
+
+class ReceivedMail : public ParloxProgram {
+ protected:
+  // Loads the box through the menu's open dialog, as a user would.
+  void LoadBox(const std::string& path) {
+    Press('K', {VK_MENU});
+    PressKey('L');
+    HWND dialog = WaitForTopLevel(program->Id(), "#32770", "Konfiguration \xf6" "ffnen");
+    ASSERT_NE(dialog, nullptr);
+    ::SendMessageW(::GetDlgItem(dialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ToWide(path).c_str()));
+    ASSERT_TRUE(BringToFront(dialog));
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+    EXPECT_EQ(Panels().at(0), "Konfiguration " + path + " geladen");
+  }
+
+  // The size field of each entry of the received-mail list.
+  std::vector<std::string> Sizes() {
+    std::vector<std::string> sizes;
+    for (const std::string& text : ListBoxTexts(mails)) sizes.push_back(text.substr(text.find('\x04') + 1));
+    return sizes;
+  }
+
+  TScratch scratch;
+};
+
+}  // namespace
+
+// Mails fetched by a run show one entry each; an empty one shows no size; deleting an
+// entry through its pop-up menu removes exactly that spool file and that line.
+TEST_F(ReceivedMail, EntriesShowTheirSizeAndDeleteOnlyTheirOwnFile) {
+  ScriptPeer pop3(Pop3WithThreeMails(0));
+  std::string box = scratch / "mail.cfg";
+  WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3.Address() +
+                      "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=10\r\n");
+  Start();
+  LoadBox(box);
+  Press(VK_F7);
+  ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails).size() == 3 && Panels().at(1) == " 3 Mails"; }, 15000))
+      << ListBoxTexts(mails).size();
+  EXPECT_EQ(Sizes(), (std::vector<std::string>{Sizes().at(0), "0", Sizes().at(2)}));
+  EXPECT_NE(Sizes().at(0), "0");
+  EXPECT_EQ(ListBoxSelection(mails), 2);  // the last one received
+  std::vector<std::string> files = scratch.Files("m*.msg");
+  ASSERT_EQ(files.size(), 3u);
+
+  // The size label sits at the bottom right of an item: there for the first, not for the
+  // empty second.
+  RECT first = ListBoxItemRect(mails, 0), second = ListBoxItemRect(mails, 1);
+  auto label_ink = [&](const RECT& item) {
+    ScreenImage image(mails, item);
+    int middle = item.top + (item.bottom - item.top) / 2;
+    return image.Ink(item.right - 40, middle, item.right, item.bottom - 1);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return label_ink(first); }, 3000)) << "the list is not drawn";
+  EXPECT_FALSE(label_ink(second));
+
+  std::string second_path = ListBoxTexts(mails).at(1).substr(0, ListBoxTexts(mails).at(1).find('\x01'));
+  ASSERT_TRUE(BringToFront(main));
+  ClickClient(mails, {(second.left + second.right) / 2, (second.top + second.bottom) / 2}, MouseButton::Right);
+  HWND popup = WaitForTopLevel(program->Id(), "#32768");
+  ASSERT_NE(popup, nullptr) << "no pop-up menu";
+  EXPECT_EQ(ListBoxSelection(mails), 1);  // the entry under the mouse
+  PressKeys({VK_DOWN, VK_DOWN, VK_RETURN});
+  ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails).size() == 2; }));
+  EXPECT_FALSE(FileExists(second_path));
+  EXPECT_EQ(scratch.Files("m*.msg").size(), 2u);
+  for (const std::string& text : ListBoxTexts(mails)) EXPECT_EQ(text.find(second_path), std::string::npos);
+}

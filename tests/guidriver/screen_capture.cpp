@@ -1,0 +1,55 @@
+#include "screen_capture.h"
+
+#include <algorithm>
+
+namespace guidriver {
+
+ScreenImage::ScreenImage(HWND window, RECT client_rect) : origin_(client_rect) {
+  POINT top_left{client_rect.left, client_rect.top};
+  ::ClientToScreen(window, &top_left);
+  width_ = std::max(0L, client_rect.right - client_rect.left);
+  height_ = std::max(0L, client_rect.bottom - client_rect.top);
+  pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+  if (width_ == 0 || height_ == 0) return;
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width_;
+  info.bmiHeader.biHeight = -height_;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap) {
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width_, height_, screen, top_left.x, top_left.y, SRCCOPY);
+    ::GdiFlush();
+    std::copy_n(static_cast<const uint32_t*>(bits), pixels_.size(), pixels_.begin());
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+  }
+  ::DeleteDC(memory);
+  ::ReleaseDC(nullptr, screen);
+}
+
+COLORREF ScreenImage::Pixel(int x, int y) const {
+  x -= origin_.left;
+  y -= origin_.top;
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
+  uint32_t p = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+bool ScreenImage::Ink(int left, int top, int right, int bottom) const {
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      COLORREF c = Pixel(x, y);
+      if (c != CLR_INVALID && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace guidriver

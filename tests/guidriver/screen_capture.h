@@ -1,0 +1,28 @@
+// Pixels of the screen as the user sees them, for checks of what another process drew.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace guidriver {
+
+class ScreenImage {
+ public:
+  // The screen's pixels inside `window`'s client rectangle `client_rect`.
+  ScreenImage(HWND window, RECT client_rect);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  COLORREF Pixel(int x, int y) const;
+  // Whether a dark pixel lies in the rows [top, bottom) and columns [left, right), in
+  // client coordinates of the captured rectangle.
+  bool Ink(int left, int top, int right, int bottom) const;
+
+ private:
+  RECT origin_;
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;  // top-down, 0x00RRGGBB
+};
+
+}  // namespace guidriver
