@@ -3,6 +3,7 @@
 // many bytes of the article's message stream, unchanged.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "framework/classes.h"
 
 class TIpMessage;
+class TStream;
 
 class TMessageContainer : public TObject {
  public:
@@ -19,6 +21,10 @@ class TMessageContainer : public TObject {
 
   // Appends a copy of the article (a new TIpMessage assigned from it); returns its index.
   int Add(TIpMessage& article);
+  // Appends a copy of the article's text and subject only, not decoded again: all that a
+  // batch needs (the bytes it writes and the subject it sorts by); returns its index. The
+  // entry becomes a whole message when Items or Sort asks for one.
+  int AddText(TIpMessage& article);
   void Clear();
   int Count() const { return static_cast<int>(items_.size()); }
   // Raises EListError for an index out of range.
@@ -27,6 +33,8 @@ class TMessageContainer : public TObject {
   // Negative, 0 or positive, as a sorts before, with or after b.
   using TCompare = std::function<int(TIpMessage& a, TIpMessage& b)>;
   void Sort(const TCompare& compare);
+  // Sort with CompareBySubject, without making messages of the text entries.
+  void SortBySubject();
   // The subject keys compared without regard to case, in the locale's order.
   static int CompareBySubject(TIpMessage& a, TIpMessage& b);
   // Subject trimmed; one reply or forward prefix of up to three characters and its colon
@@ -38,7 +46,18 @@ class TMessageContainer : public TObject {
   // nothing. Raises on file errors; the ".tmp" file then stays, the target is never
   // half-written.
   void SaveToFile(const std::string& file_name);
+  // Writes the batch (every article with its "#! rnews" line) to the stream.
+  void WriteTo(TStream& target) const;
+  // The bytes of the articles' message streams.
+  int64_t Bytes() const;
 
  private:
-  std::vector<std::unique_ptr<TIpMessage>> items_;
+  struct TEntry {
+    std::unique_ptr<TIpMessage> message;  // none for a text entry
+    std::string text;                     // a text entry's bytes
+    std::string subject;                  // a text entry's subject
+  };
+  TIpMessage& Message(TEntry& entry) const;
+  static const std::string& SubjectOf(const TEntry& entry);
+  mutable std::vector<TEntry> items_;
 };

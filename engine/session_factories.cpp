@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/nntp_session.h"
 #include "engine/pop3_session.h"
 #include "engine/smtp_session.h"
 
@@ -14,7 +15,7 @@ void TXPUnavailableSession::Start(int32_t thread_no) {
 TTaskList::TSessionFactory DefaultSessionFactory(TTaskKind kind) {
   if (kind == tkPOP3) return [](const TTask&) { return std::make_unique<TXPPOP3Client>(); };
   if (kind == tkSMTP) return [](const TTask&) { return std::make_unique<TXPSMTPClient>(); };
-  // The NNTP session registers itself here when it exists.
+  if (kind == tkNNTP) return [](const TTask&) { return std::make_unique<TXPNNTPClient>(); };
   const char* name = kind == tkPOP3 ? "POP3" : kind == tkSMTP ? "SMTP" : "NNTP";
   return [name](const TTask&) { return std::make_unique<TXPUnavailableSession>(name); };
 }

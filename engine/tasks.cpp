@@ -7,6 +7,7 @@
 #include "engine/program_dir.h"
 #include "engine/run_state.h"
 #include "framework/checked.h"
+#include "framework/file_replace.h"
 #include "framework/files.h"
 #include "framework/strings.h"
 
@@ -57,7 +58,8 @@ void TNNTPTasks::SaveAndClear() {
   for (int32_t i = 0; i < Current; ++i) {
     auto& list = lists_[static_cast<size_t>(i)];
     if (!list) continue;  // written before a later list failed
-    list->SaveToFile(file_names_[static_cast<size_t>(i)]);
+    // Replaced whole: a failure never leaves a half-written list.
+    ReplaceFileContents(file_names_[static_cast<size_t>(i)], list->Text());
     list.reset();
   }
   Current = 0;

@@ -407,7 +407,7 @@ void TIpCustomNntpClient::HandleArticleLine(const std::string& line, bool status
     Advance();
     return;
   }
-  article_->WriteLine(Unstuffed(line));
+  article_->WriteLine(!line.empty() && line[0] == '.' ? std::string_view(line).substr(1) : std::string_view(line));
 }
 
 void TIpCustomNntpClient::NextStep() {

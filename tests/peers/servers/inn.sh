@@ -3,7 +3,8 @@
 # INNCONF=DIR/etc/inn.conf, so the system's news server is never touched.
 #   inn.sh setup DIR PORT          tree, readers.conf (tester/secret: RPA; anonymous: R)
 #   inn.sh start DIR               innd, groups local.test/misc/empty/moderated, 4 seed articles
-#   inn.sh seed_bulk DIR GROUP N   N articles of 1 KB to 8 KB into GROUP (created when missing)
+#   inn.sh seed_bulk DIR GROUP N   N articles of 1 KB to 8 KB into GROUP (created when missing);
+#                                  several groups may be seeded at once once they exist
 #   inn.sh stop DIR
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -37,6 +38,7 @@ docancels:      require-auth
 pgpverify:      false
 doinnwatch:     false
 logipaddr:      true
+nnrpdloadlimit: 0
 readerswhenstopped: false
 runasuser:      news
 runasgroup:     news

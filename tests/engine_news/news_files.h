@@ -1,0 +1,19 @@
+// Reading what the news sessions wrote: rnews batches and the articles in them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The articles of an rnews batch, in order; a malformed batch fails the test.
+std::vector<std::string> BatchArticles(const std::string& batch);
+// The value of a header of an article ("" when it has none).
+std::string HeaderOf(const std::string& article, const std::string& name);
+// The body of an article (after the first empty line).
+std::string BodyOf(const std::string& article);
+// The spool files "m<N>.msg" of a directory (with "\"), in the order of N.
+std::vector<std::string> SpoolFilesByNumber(const std::string& dir);
+// The articles of every news batch in a spool directory, file after file; files that
+// are not news batches (mail) are left out.
+std::vector<std::string> SpoolArticles(const std::string& dir);
+// Their Message-IDs without the domain: "<basic1@news.test>" gives "basic1".
+std::vector<std::string> ShortIds(const std::vector<std::string>& articles);

@@ -1,0 +1,109 @@
+// Slices against scripted servers that misbehave: every case ends the session with a
+// clear text, keeps what was fetched whole, and leaves the group's line at the last
+// article handled.
+#include "engine/run_state.h"
+#include "framework/files.h"
+#include "framework/strings.h"
+#include "news_session_fixture.h"
+
+namespace {
+
+std::string Article(int64_t n) {
+  const std::string id = "<h" + std::to_string(n) + "@x.test>";
+  return "220 " + std::to_string(n) + " " + id + " article\r\nSubject: S " + std::to_string(n) + "\r\nMessage-ID: " +
+         id + "\r\n\r\nbody " + std::to_string(n) + "\r\n..dot\r\n.\r\n";
+}
+
+std::string Send(const std::string& text) { return "{\"send\": " + JsonString(text) + "}"; }
+std::string RecvUntil(const std::string& text) { return "{\"recv_until\": " + JsonString(text) + "}"; }
+
+std::string Script(const std::vector<std::string>& steps) {
+  std::string script = "{\"timeout\": 15, \"steps\": [";
+  for (size_t i = 0; i < steps.size(); ++i) script += (i ? ", " : "") + steps[i];
+  return script + "]}";
+}
+
+const std::string kQuit = RecvUntil("QUIT") + ", " + Send("205 bye\r\n") + ", {\"record\": \"sent\"}";
+const std::string kRecordAndClose = "{\"record\": \"sent\"}, {\"close\": true}";
+
+using HostileTest = NewsSessionTest;
+
+TEST_F(HostileTest, MisbehavingServersEndTheSliceWithoutLosingArticles) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> steps;  // after the greeting and the GROUP command
+    std::string line_after;
+    std::vector<std::string> ids;
+    std::string text;  // the start of a status text
+    std::string never_sent;
+  } cases[] = {
+      {"refused with another code than 423",
+       {Send("211 3 1 3 g\r\n"), RecvUntil("ARTICLE 3\r\n"),
+        Send(Article(1) + "480 Authentication required\r\n" + Article(3)), kQuit},
+       "g 1", {"h1"}, "NNTP Error 480 auf %s: Authentication required", ""},
+      {"connection closed inside the window",
+       {Send("211 3 1 3 g\r\n"), RecvUntil("ARTICLE 3\r\n"), Send(Article(1) + Article(2)), kRecordAndClose},
+       "g 2", {"h1", "h2"}, "Error: Verbindung zu %s vom Server beendet", ""},
+      {"article cut off",
+       {Send("211 3 1 3 g\r\n"), RecvUntil("ARTICLE 3\r\n"),
+        Send(Article(1) + "220 2 <h2@x.test> article\r\nSubject: S 2\r\n"), kRecordAndClose},
+       "g 1", {"h1"}, "Error: Verbindung zu %s vom Server beendet", ""},
+      {"silent after GROUP", {"{\"sleep_ms\": 2500}", kRecordAndClose}, "g 0", {}, "Error: Socket Timeout", ""},
+      {"numbers at the top of the range",
+       {Send("211 5 2147483640 2147483647 g\r\n"), RecvUntil("ARTICLE 2147483647\r\n"),
+        Send(Article(2147483645) + Article(2147483646) + Article(2147483647)), kQuit},
+       "g 2147483647", {"h2147483645", "h2147483646", "h2147483647"}, "Hole nur die letzen 3 Artikel in der Newsgroup g",
+       "ARTICLE 2147483648"},
+      {"a GROUP reply without numbers", {Send("211 some first last g\r\n"), kQuit}, "g 0", {},
+       "Keine neuen Artikel in der Newsgroup g", "ARTICLE"},
+      {"GROUP refused", {Send("480 Authentication required\r\n"), kQuit}, "g 0", {},
+       "NNTP Error 480 auf %s: Authentication required", "ARTICLE"},
+      {"never past the last article",
+       {Send("211 2 1 2 g\r\n"), RecvUntil("ARTICLE 2\r\n"), Send(Article(1) + Article(2)), kQuit}, "g 2",
+       {"h1", "h2"}, "Hole 2 Artikel in der Newsgroup g", "ARTICLE 3"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& name : spool.Files()) DeleteFile(spool / name);
+    said.clear();
+    std::vector<std::string> steps = {Send("200 ready\r\n"), RecvUntil("GROUP g\r\n")};
+    steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+    ScriptPeer peer(Script(steps));
+    box->NntpServer = peer.Address();
+    box->NntpUser.clear();
+    box->NntpTimeout = 1;
+    box->NntpNewMax = 3;
+    const int32_t list = GroupList({"g 0"});
+    ASSERT_TRUE(RunSlice(list)) << c.name;
+    EXPECT_EQ(Lines(list), std::vector<std::string>{c.line_after}) << c.name << "\n" << SaidAll();
+    EXPECT_EQ(Ids(), c.ids) << c.name << "\n" << SaidAll();
+    std::string text = c.text;
+    if (text.find("%s") != std::string::npos) text.replace(text.find("%s"), 2, peer.Address());
+    EXPECT_TRUE(SaidStarting(text)) << c.name << "\n" << SaidAll();
+    EXPECT_TRUE(spool.Files("*.tmp").empty()) << c.name;
+    EXPECT_EQ(sessions_after, 0);
+    const std::string sent = peer.WaitForFile("sent");
+    if (!c.never_sent.empty()) {
+      EXPECT_EQ(sent.find(c.never_sent), std::string::npos) << c.name << "\n" << sent;
+    }
+  }
+}
+
+TEST_F(HostileTest, AGreetingThatRefusesEndsTheSession) {
+  ScriptPeer peer(Script({Send("502 Access denied\r\n"), "{\"wait_eof\": true}"}));
+  box->NntpServer = peer.Address();
+  const int32_t list = GroupList({"g 5"});
+  ASSERT_TRUE(RunSlice(list));
+  EXPECT_TRUE(Said("NNTP Error 502 auf " + peer.Address() + ": Access denied")) << SaidAll();
+  EXPECT_EQ(Lines(list), std::vector<std::string>{"g 5"});
+}
+
+TEST_F(HostileTest, AnUnknownHostIsReported) {
+  box->NntpServer = "no-such-host.invalid";
+  const int32_t list = GroupList({"g 5"});
+  ASSERT_TRUE(RunSlice(list));
+  EXPECT_TRUE(SaidStarting("Error: ")) << SaidAll();
+  EXPECT_EQ(Lines(list), std::vector<std::string>{"g 5"});
+  EXPECT_EQ(sessions_after, 0);
+}
+
+}  // namespace
