@@ -37,6 +37,10 @@ TXPPOP3Client::TXPPOP3Client() : client_(std::make_unique<TIpPop3Client>(nullptr
 }
 
 TXPPOP3Client::~TXPPOP3Client() {
+  // Freed while files were under way (a hard stop): counted, not reported any more.
+  OnStatus = nullptr;
+  OnMailSaved = nullptr;
+  EndSession();
   SaveSeenIds();
   try {
     // QUIT lets the server remove what was marked for deletion.
@@ -77,7 +81,7 @@ void TXPPOP3Client::Start(int32_t thread_no) {
 // ---- the listing -------------------------------------------------------------------------
 
 void TXPPOP3Client::ListError(const std::string& what) {
-  State = ssFinished;
+  EndSession();
   Log(Format("Error auf %s: %s", host_.c_str(), what.c_str()), true);
 }
 
@@ -109,7 +113,7 @@ void TXPPOP3Client::MultiLineResponse(TIpCustomPop3Client*, TIpPop3States respon
       Log("Empfange Liste der eingehenden Nachrichten", true);
       if (client_->MessageCount() == 0) {
         Log("Keine neuen Nachrichten vorhanden", true);
-        State = ssFinished;
+        EndSession();
         return;
       }
       TakeList(*lines);
@@ -214,8 +218,8 @@ void TXPPOP3Client::Response(TIpCustomPop3Client*, TIpPop3States response_to, co
         Log(Format("Warnung: Server %s unterst\xfctzt UIDL Kommando nicht", Config().Pop3Server.c_str()), true);
         FetchFrom(0);
       } else {
+        EndSession();
         Log(Format("Error auf %s: %s", Config().Pop3Server.c_str(), text.c_str()), true);
-        State = ssFinished;
       }
       return;
     }
@@ -289,6 +293,7 @@ void TXPPOP3Client::NextMessage() {
     }
     dropped_ = requested_ - current_;  // asked for ahead of a stop: their replies are dropped
     deleting_ = true;
+    TakeSaved(true);  // every message durable before the first DELE
     SaveSeenIds();
   }
   NextDelete();
@@ -336,7 +341,7 @@ void TXPPOP3Client::NextDelete() {
     return;
   }
   Log("Es wurden " + IntToStr(saved_) + " Nachrichten empfangen/bearbeitet", true);
-  State = ssFinished;
+  EndSession();
 }
 
 void TXPPOP3Client::MessageReceived(TIpCustomPop3Client*, TIpMailMessage* message) {
@@ -371,15 +376,49 @@ void TXPPOP3Client::TopReceived(TIpCustomPop3Client*, TIpMailMessage* message) {
 
 void TXPPOP3Client::SaveMail(TIpMailMessage& message, size_t row) {
   const std::string helo = client_->GetConnectAddress();
-  const std::string path =
-      SaveSpoolFile(SpoolDir, [&](TStream& file) { WriteEnvelope(message, file, helo, envelope_); });
-  if (use_seen_ids_) seen_.Add(row_ids_[row]);
-  checked::Inc(saved_);
-  checked::Inc(MailCount);
-  if (OnMailSaved) {
-    OnMailSaved(this, path + '\x01' + message.Date + '\x02' + message.Subject + '\x03' + message.From + '\x04' +
-                          IntToStr(message.GetSize()));
+  spool_writer_.Write(SpoolDir, [&](TStream& file) { WriteEnvelope(message, file, helo, envelope_); });
+  saving_.push_back({row, message.Date, message.Subject, message.From, message.GetSize()});
+  TakeSaved(false);
+}
+
+// The messages whose files are durable under their final names, in the order saved:
+// counted, remembered as fetched and reported. `wait`: all of them, waiting for each.
+void TXPPOP3Client::TakeSaved(bool wait) {
+  for (;;) {
+    std::string path;
+    bool durable = false;
+    try {
+      durable = spool_writer_.Next(path, wait);
+    } catch (...) {
+      saving_.pop_front();  // not saved: never deleted, fetched again next time
+      throw;
+    }
+    if (!durable) return;
+    const TSavedMail mail = std::move(saving_.front());
+    saving_.pop_front();
+    if (use_seen_ids_) seen_.Add(row_ids_[mail.row]);
+    checked::Inc(saved_);
+    checked::Inc(MailCount);
+    if (OnMailSaved) {
+      OnMailSaved(this, path + '\x01' + mail.date + '\x02' + mail.subject + '\x03' + mail.from + '\x04' +
+                            IntToStr(mail.size));
+    }
   }
+}
+
+void TXPPOP3Client::EndSession() noexcept {
+  // What was saved is reported before the end, as each message was when saved.
+  while (spool_writer_.Pending() > 0) {
+    try {
+      TakeSaved(true);
+    } catch (...) {
+      try {
+        Log("Exception Thread " + IntToStr(ThreadNo) + ": " + CurrentExceptionMessage(), true);
+      } catch (...) {
+      }
+    }
+  }
+  TXPCustomClient::EndSession();
 }
 
 void TXPPOP3Client::SaveSeenIds() noexcept {

@@ -16,12 +16,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/pop3_seen_ids.h"
 #include "engine/session.h"
+#include "engine/spool_writer.h"
 #include "net/pop3_client.h"
 
 class TXPPOP3Client : public TXPCustomClient {
@@ -31,6 +33,7 @@ class TXPPOP3Client : public TXPCustomClient {
 
   const char* KindName() const override { return "POP3"; }
   void Start(int32_t thread_no) override;
+  void EndSession() noexcept override;
 
   TIpPop3Client& Client() { return *client_; }
   // The LIST lines: "<number> <size>".
@@ -63,6 +66,7 @@ class TXPPOP3Client : public TXPCustomClient {
   void NextDelete();
   bool DropReply();
   void SaveMail(TIpMailMessage& message, size_t row);
+  void TakeSaved(bool wait);
   void ListError(const std::string& what);
   void SaveSeenIds() noexcept;
   int32_t MessageNumber(size_t row) const;
@@ -88,6 +92,14 @@ class TXPPOP3Client : public TXPCustomClient {
   size_t deletes_done_ = 0;
   bool deleting_ = false;
   int32_t saved_ = 0;
+  // Messages written to the spool whose files are not yet durable, in the order saved.
+  struct TSavedMail {
+    size_t row;
+    std::string date, subject, from;
+    int64_t size;
+  };
+  std::deque<TSavedMail> saving_;
+  TSpoolWriter spool_writer_;
   // Only-new without LAST: the ids of the mailbox and those fetched before.
   bool use_seen_ids_ = false;
   std::vector<std::string> row_ids_;

@@ -42,37 +42,42 @@ void TXPCustomClient::SetSpoolDir(const std::string& dir) {
 }
 
 void TXPCustomClient::SocketError(const std::string& error_text) {
-  State = ssFinished;
+  EndSession();
   Log("Error: " + error_text, true);
 }
 
 void TXPCustomClient::IdleTimeout(bool& reset) {
   reset = false;
-  State = ssFinished;
+  EndSession();
   Log("Error: Socket Timeout", true);
 }
 
 void TXPCustomClient::ReportException(const std::string& message) {
   // Finished first: the report itself may fail, the session must end all the same.
-  State = ssFinished;
+  EndSession();
   try {
     Log("Exception Thread " + IntToStr(ThreadNo) + ": " + message, true);
   } catch (...) {
   }
 }
 
-void TXPCustomClient::ReportCurrentException() noexcept {
-  std::string message = "Unknown exception";
+std::string TXPCustomClient::CurrentExceptionMessage() noexcept {
   try {
-    throw;
-  } catch (const Exception& e) {
-    message = e.Message();
-  } catch (const std::exception& e) {
-    message = e.what();
+    try {
+      throw;
+    } catch (const Exception& e) {
+      return e.Message();
+    } catch (const std::exception& e) {
+      return e.what();
+    } catch (...) {
+    }
+    return "Unknown exception";
   } catch (...) {
+    return {};  // no memory for the text
   }
-  ReportException(message);
 }
+
+void TXPCustomClient::ReportCurrentException() noexcept { ReportException(CurrentExceptionMessage()); }
 
 void TXPCustomClient::ClientError(TObject*, SOCKET, int, const std::string& text) {
   Guarded([&] { SocketError(text); });

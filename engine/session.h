@@ -69,8 +69,13 @@ class TXPCustomClient : public TObject {
   void ReportException(const std::string& message);
   // Reports the exception being handled (call inside a catch block).
   void ReportCurrentException() noexcept;
+  // The message of the exception being handled (call inside a catch block).
+  static std::string CurrentExceptionMessage() noexcept;
 
   bool Finished() const { return State == ssFinished; }
+  // State := ssFinished. A session with work still under way (files being made durable)
+  // completes it first, so that what it reports comes before the end. Never raises.
+  virtual void EndSession() noexcept { State = ssFinished; }
 
  protected:
   // The protocol client's error events, wired by each session to the handlers above.

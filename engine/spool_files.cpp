@@ -15,14 +15,14 @@ namespace {
 
 std::string SpoolName(int32_t number) { return "m" + IntToStr(number) + ".msg"; }
 
+}  // namespace
+
 void RemoveQuietly(const std::string& file_name) noexcept {
   try {
     DeleteFile(file_name);
   } catch (...) {
   }
 }
-
-}  // namespace
 
 std::string SpoolPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
@@ -36,12 +36,29 @@ std::string NextSpoolFileName(const std::string& dir) {
   return name;
 }
 
-std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStream&)>& write) {
-  // The name is not looked up first: the rename below refuses a name that is taken and
-  // the next one is tried, which gives the same first free name with one look-up less (a
-  // name that does not exist costs a scan of the directory under Wine).
+std::string TakeSpoolPath(const std::string& dir) {
+  // The name is not looked up first: the rename at the end refuses a name that is taken
+  // and the next one is tried, which gives the same first free name with one look-up less
+  // (a name that does not exist costs a scan of the directory under Wine).
   std::string path = SpoolPath(dir, SpoolName(SpoolFileCounter));
   checked::Inc(SpoolFileCounter);
+  return path;
+}
+
+bool RenameRefusedAsTaken(unsigned long error) { return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS; }
+
+std::string MoveToSpoolName(const std::string& dir, const std::string& temp, std::string path) {
+  for (;;) {
+    if (::MoveFileExW(ToWide(temp).c_str(), ToWide(path).c_str(), MOVEFILE_WRITE_THROUGH)) return path;
+    DWORD error = ::GetLastError();
+    if (!RenameRefusedAsTaken(error)) RaiseOSError("Umbenennen von " + temp + " in " + path, error);
+    // The name is taken (by an earlier run, or by another writer meanwhile): the next.
+    path = TakeSpoolPath(dir);
+  }
+}
+
+std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStream&)>& write) {
+  std::string path = TakeSpoolPath(dir);
   const std::string temp = ChangeFileExt(path, ".tmp");
   try {
     {
@@ -49,16 +66,7 @@ std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStre
       write(file);
       file.Flush();
     }
-    for (;;) {
-      if (::MoveFileExW(ToWide(temp).c_str(), ToWide(path).c_str(), MOVEFILE_WRITE_THROUGH)) break;
-      DWORD error = ::GetLastError();
-      if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
-        RaiseOSError("Umbenennen von " + temp + " in " + path, error);
-      }
-      // The name is taken (by an earlier run, or by another writer meanwhile): the next.
-      path = SpoolPath(dir, SpoolName(SpoolFileCounter));
-      checked::Inc(SpoolFileCounter);
-    }
+    path = MoveToSpoolName(dir, temp, path);
   } catch (...) {
     RemoveQuietly(temp);
     throw;

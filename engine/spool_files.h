@@ -35,6 +35,17 @@ std::string SpoolPath(const std::string& dir, const std::string& name);
 // SpoolFileCounter; the counter then points past it.
 std::string NextSpoolFileName(const std::string& dir);
 
+// The next candidate spool path in dir, dir + "m<SpoolFileCounter>.msg", not looked up;
+// the counter moves past it.
+std::string TakeSpoolPath(const std::string& dir);
+// Whether a rename failed with this error because its target name exists.
+bool RenameRefusedAsTaken(unsigned long error);
+// Renames the file temp to path or, when that name is taken, to the next free candidate
+// (TakeSpoolPath); returns the name given. Raises on any other failure (temp is left).
+std::string MoveToSpoolName(const std::string& dir, const std::string& temp, std::string path);
+// Deletes a file, silently when that fails.
+void RemoveQuietly(const std::string& file_name) noexcept;
+
 // Writes a spool file in dir: `write` fills the stream of "<name>.tmp", which is then
 // flushed to the disk, closed and renamed to the first free "m<N>.msg" at or above
 // SpoolFileCounter (a name that is taken, also one taken meanwhile, is skipped). Returns the full path written. On failure the

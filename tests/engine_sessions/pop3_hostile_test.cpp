@@ -6,6 +6,7 @@
 
 #include "engine/pop3_session.h"
 #include "engine/spool_files.h"
+#include "engine/spool_writer.h"
 #include "framework/files.h"
 #include "framework/strings.h"
 #include "session_fixture.h"
@@ -264,6 +265,36 @@ TEST_F(Pop3Hostile, AStatusLineThatIsNoReplyEndsTheSession) {
     EXPECT_NE(received.find("QUIT"), std::string::npos) << received;
     for (const std::string& name : SpoolFiles()) DeleteFile(spool / name);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// More messages than spool files may be under way at once: each is reported in list
+// order under its own name once durable, and the DELEs follow the last of them.
+TEST_F(Pop3Hostile, ManyMessagesAreReportedInListOrderBeforeAnyDelete) {
+  const int count = static_cast<int>(TSpoolWriter::kMaxUnderWay) + 6;
+  std::string list = "+OK\r\n";
+  for (int i = 1; i <= count; ++i) list += std::to_string(i) + " 10\r\n";
+  std::vector<Exchange> dialogue =
+      Logon({{"STAT", "+OK " + std::to_string(count) + " 700\r\n"}, {"LIST", list + ".\r\n"}, kNoCapa});
+  for (int i = 1; i <= count; ++i) dialogue.push_back({"RETR " + std::to_string(i), Retrieved(i)});
+  for (int i = 1; i <= count; ++i) dialogue.push_back({"DELE " + std::to_string(i), "+OK\r\n"});
+  dialogue.push_back({"QUIT", "+OK\r\n"});
+  Serve(Pop3Script(dialogue));
+  ASSERT_TRUE(Fetch()) << SaidAll();
+  EXPECT_EQ(said.back(), "Es wurden " + std::to_string(count) + " Nachrichten empfangen/bearbeitet");
+  ASSERT_EQ(saved.size(), static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "m" + std::to_string(i) + ".msg";
+    EXPECT_EQ(saved[i].substr(0, saved[i].find('\x01')), spool / name);
+    EXPECT_NE(saved[i].find("\x02" + std::to_string(i + 1) + "\x03"), std::string::npos) << saved[i];
+    EXPECT_NE(ReadBytes(spool / name).find("Subject: " + std::to_string(i + 1) + "\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(SpoolFiles("*.tmp"), std::vector<std::string>{});
+  const std::string received = Received();
+  EXPECT_LT(received.find("RETR " + std::to_string(count) + "\r\n"), received.find("DELE 1\r\n")) << received;
 }
 
 }  // namespace
