@@ -8,6 +8,7 @@
 #include "framework/streams.h"
 #include "framework/strings.h"
 #include "net/message.h"
+#include "net/shared_memory_stream.h"
 
 int32_t SpoolFileCounter = 0;
 
@@ -85,10 +86,16 @@ void WriteEnvelope(TIpMessage& message, TStream& target, const std::string& helo
   TIpAnsiTextStream& stream = message.MessageStream();
   stream.Flush();
   stream.Seek(0, TSeekOrigin::soBeginning);
-  if (TStream* inner = stream.Stream()) {
-    inner->SetPosition(0);
-    if (inner->Size() > 0) target.CopyFrom(*inner, inner->Size());
+  TStream* inner = stream.Stream();
+  if (!inner) return;
+  if (auto* memory = dynamic_cast<TIpSharedMemoryStream*>(inner)) {
+    // The text in one piece, without a copy.
+    const std::string_view bytes = memory->Bytes();
+    if (!bytes.empty()) target.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return;
   }
+  inner->SetPosition(0);
+  if (inner->Size() > 0) target.CopyFrom(*inner, inner->Size());
 }
 
 void WriteEnvelopeFile(TIpMessage& message, const std::string& file_name, const std::string& helo_host,

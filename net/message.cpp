@@ -35,8 +35,17 @@ void TIpMessage::NewMessageStream() {
 }
 
 void TIpMessage::ClearMessage() {
+  // The text's buffer is kept for the next message when no part shares it any more.
+  std::unique_ptr<TIpSharedMemoryStream> memory = std::move(message_memory_);
   Clear();
-  NewMessageStream();
+  if (!memory) {
+    NewMessageStream();
+    return;
+  }
+  memory->Empty();
+  message_stream_.Reset();
+  message_stream_.SetStream(memory.get());
+  message_memory_ = std::move(memory);
 }
 
 int64_t TIpMessage::GetPosition() { return message_stream_.Position(); }

@@ -16,34 +16,41 @@ void TIpSharedMemoryStream::ShareWindow(const TIpSharedMemoryStream& source, siz
 
 const char* TIpSharedMemoryStream::Data() const {
   static const char kEmpty = 0;
-  return data_ ? data_->data() + base_ : &kEmpty;
+  return data_ ? data_->bytes.get() + base_ : &kEmpty;
 }
 
 void TIpSharedMemoryStream::Own(size_t capacity) {
-  if (data_ && data_.use_count() == 1 && base_ == 0) {
-    if (capacity > data_->size()) {
-      try {
-        data_->resize(std::max(capacity, data_->size() + data_->size() / 2));
-      } catch (const std::bad_alloc&) {
-        throw EOutOfMemory("Out of memory");
-      }
-    }
-    return;
-  }
-  auto own = std::make_shared<std::vector<char>>();
+  const bool own = data_ && data_.use_count() == 1 && base_ == 0;
+  if (own && capacity <= data_->capacity) return;
+  // Growing: at least by half, so that writing line after line copies each byte a few
+  // times at most.
+  size_t room = capacity;
+  if (own) room = std::max(capacity, data_->capacity + data_->capacity / 2);
+  room = std::max(room, static_cast<size_t>(size_));
+  auto fresh = std::make_shared<TBuffer>();
   try {
-    own->resize(std::max(capacity, static_cast<size_t>(size_)));
+    fresh->bytes.reset(new char[room]);
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory("Out of memory");
   }
-  if (size_ > 0) std::memcpy(own->data(), Data(), static_cast<size_t>(size_));
-  data_ = std::move(own);
+  fresh->capacity = room;
+  if (size_ > 0) std::memcpy(fresh->bytes.get(), Data(), static_cast<size_t>(size_));
+  data_ = std::move(fresh);
   base_ = 0;
 }
 
 char* TIpSharedMemoryStream::MutableData() {
   Own(static_cast<size_t>(size_));
-  return data_->data();
+  return data_->bytes.get();
+}
+
+void TIpSharedMemoryStream::Empty() {
+  if (!(data_ && data_.use_count() == 1 && base_ == 0)) {
+    data_.reset();
+    base_ = 0;
+  }
+  size_ = 0;
+  position_ = 0;
 }
 
 int64_t TIpSharedMemoryStream::Read(void* buffer, int64_t count) {
@@ -58,8 +65,9 @@ int64_t TIpSharedMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0 || position_ < 0) return 0;
   int64_t end = checked::Add(position_, count);
   Own(checked::Cast<size_t>(std::max(end, size_)));
-  if (position_ > size_) std::memset(data_->data() + size_, 0, static_cast<size_t>(position_ - size_));
-  std::memcpy(data_->data() + position_, buffer, static_cast<size_t>(count));
+  char* bytes = data_->bytes.get();
+  if (position_ > size_) std::memset(bytes + size_, 0, static_cast<size_t>(position_ - size_));
+  std::memcpy(bytes + position_, buffer, static_cast<size_t>(count));
   position_ = end;
   size_ = std::max(size_, end);
   return count;
@@ -78,7 +86,7 @@ void TIpSharedMemoryStream::SetSize(int64_t size) {
   if (size < 0) throw EStreamError("Invalid stream size");
   if (size == size_) return;
   Own(checked::Cast<size_t>(size));
-  if (size > size_) std::memset(data_->data() + size_, 0, static_cast<size_t>(size - size_));
+  if (size > size_) std::memset(data_->bytes.get() + size_, 0, static_cast<size_t>(size - size_));
   size_ = size;
   if (position_ > size_) position_ = size_;
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 #include "framework/streams.h"
 
@@ -31,10 +30,18 @@ class TIpSharedMemoryStream : public TStream {
   std::string_view Bytes() const { return std::string_view(Data(), static_cast<size_t>(size_)); }
   // The bytes to write into, this stream's own (a shared buffer is copied first).
   char* MutableData();
+  // Size 0, position 0. A buffer no window shares is kept for the next bytes, so that a
+  // stream refilled message after message allocates (and the system zeroes) no new memory.
+  void Empty();
 
  private:
+  // Capacity bytes; those past the stream's size are not initialised.
+  struct TBuffer {
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0;
+  };
   void Own(size_t capacity);
-  std::shared_ptr<std::vector<char>> data_;
+  std::shared_ptr<TBuffer> data_;
   size_t base_ = 0;  // where this stream's bytes begin in data_
   int64_t size_ = 0;
   int64_t position_ = 0;

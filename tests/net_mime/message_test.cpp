@@ -337,3 +337,21 @@ TEST(Message, DecodeAddsToListsWithoutClearing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message filled again after ClearMessage reuses its text's buffer: the new message
+// is whole, and a copy of the old one taken before keeps its own text.
+TEST(Message, ClearMessageRefillsWithoutDisturbingCopies) {
+  TIpMailMessage msg;
+  Decode(msg, "Subject: first\r\n\r\n" + std::string(5000, 'a') + "\r\n");
+  TIpMailMessage copy;
+  copy.Assign(msg);
+  Decode(msg, "Subject: second\r\n\r\nshort\r\n");
+  EXPECT_EQ(msg.Subject, "second");
+  EXPECT_EQ(test::StreamText(msg), "Subject: second\r\n\r\nshort\r\n");
+  EXPECT_EQ(copy.Subject, "first");
+  EXPECT_EQ(test::StreamText(copy), "Subject: first\r\n\r\n" + std::string(5000, 'a') + "\r\n");
+}
+
+}  // namespace

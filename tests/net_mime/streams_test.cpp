@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/streams.h"
+#include "net/shared_memory_stream.h"
 #include "net/text_stream.h"
 
 namespace {
@@ -183,6 +184,53 @@ TEST(ByteStream, ReadsTheSourceAndKnowsItsPosition) {
   EXPECT_TRUE(b.ReadByte(byte));
   EXPECT_EQ(byte, '!');
   EXPECT_FALSE(b.ReadByte(byte));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Text(TIpSharedMemoryStream& stream) { return std::string(stream.Bytes()); }
+
+// Emptying keeps a buffer of its own for the next bytes; a window onto it keeps what it
+// saw, and the emptied stream then takes a new buffer instead of writing under it.
+TEST(SharedMemoryStream, EmptyingKeepsItsOwnBufferAndNeverAWindowsBytes) {
+  TIpSharedMemoryStream stream;
+  stream.WriteString(std::string(1000, 'a'));
+  const char* buffer = stream.Data();
+  stream.Empty();
+  EXPECT_EQ(stream.Size(), 0);
+  EXPECT_EQ(stream.Position(), 0);
+  stream.WriteString("bb");
+  EXPECT_EQ(stream.Data(), buffer);
+  EXPECT_EQ(Text(stream), "bb");
+
+  TIpSharedMemoryStream window;
+  window.ShareWindow(stream, 0, 2);
+  stream.Empty();
+  stream.WriteString("cc");
+  EXPECT_EQ(Text(window), "bb");
+  EXPECT_EQ(Text(stream), "cc");
+}
+
+// Bytes past the end are never read as data: a size set beyond the end reads zeros, and
+// growing keeps every byte written.
+TEST(SharedMemoryStream, GrowingKeepsTheBytesAndALargerSizeReadsZeros) {
+  TIpSharedMemoryStream stream;
+  std::string written;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string piece = std::to_string(i) + ",";
+    stream.WriteString(piece);
+    written += piece;
+  }
+  EXPECT_EQ(Text(stream), written);
+  stream.Empty();
+  stream.WriteString("x");
+  stream.SetSize(4);
+  EXPECT_EQ(Text(stream), std::string("x\0\0\0", 4));
+  stream.Seek(6, TSeekOrigin::soBeginning);
+  stream.WriteString("y");
+  EXPECT_EQ(Text(stream), std::string("x\0\0\0\0\0y", 7));
 }
 
 }  // namespace
