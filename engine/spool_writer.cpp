@@ -1,6 +1,8 @@
 #include "engine/spool_writer.h"
 
-#include <windows.h>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "engine/spool_files.h"
 #include "framework/exceptions.h"
@@ -13,27 +15,68 @@ namespace {
 // Flushes that run at once: the disk groups them, up to about this many.
 constexpr size_t kWorkers = 8;
 
+// The full NT form of a path ("\??\C:\...", "\??\UNC\server\share\..."), which a rename
+// by handle needs; empty when there is none.
+std::wstring NtPath(const std::string& path) {
+  const std::wstring wide = ToWide(path);
+  DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return {};
+  std::wstring full(length, L'\0');
+  length = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return {};
+  full.resize(length);
+  if (full.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + full.substr(4);
+  if (full.rfind(L"\\\\.\\", 0) == 0) return {};
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\??\\UNC\\" + full.substr(2);
+  return L"\\??\\" + full;
+}
+
+// Renames the open file to target (an NT path), never over an existing file; false with
+// the error in GetLastError.
+bool RenameOpenFile(HANDLE file, const std::wstring& target) {
+  const size_t name_bytes = target.size() * sizeof(wchar_t);
+  std::vector<char> block(offsetof(FILE_RENAME_INFO, FileName) + name_bytes + sizeof(wchar_t), 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(block.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(info->FileName, target.data(), name_bytes);
+  return ::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(block.size())) != 0;
+}
+
 }  // namespace
 
 struct TSpoolWriter::TJob {
   std::string dir;
   std::string temp;
   std::string path;
+  std::wstring nt_path;  // of path; empty: renamed by name after closing
   std::unique_ptr<TFileStream> file;
-  // Set by the worker under the mutex.
+  // Set by the worker under the lock.
   bool done = false;
-  bool taken = false;           // the final name exists: the GUI thread picks the next
-  std::exception_ptr error;     // the flush or the rename failed
+  bool taken = false;        // the final name exists: the GUI thread picks the next
+  std::exception_ptr error;  // the flush or the rename failed
+};
+
+class TSpoolWriter::TLock {
+ public:
+  explicit TLock(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
+  ~TLock() { ::ReleaseSRWLockExclusive(&lock_); }
+  TLock(const TLock&) = delete;
+  TLock& operator=(const TLock&) = delete;
+
+ private:
+  SRWLOCK& lock_;
 };
 
 TSpoolWriter::TSpoolWriter() = default;
 
 TSpoolWriter::~TSpoolWriter() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    TLock lock(lock_);
     stopping_ = true;
   }
-  work_ready_.notify_all();
+  ::WakeAllConditionVariable(&work_ready_);
   for (std::thread& worker : workers_) worker.join();
   // A file whose name was taken meanwhile still gets the next free one, never left as ".tmp".
   for (const std::shared_ptr<TJob>& job : jobs_) {
@@ -54,15 +97,17 @@ void TSpoolWriter::StartWorkers() {
 void TSpoolWriter::Write(const std::string& dir, const std::function<void(TStream&)>& write) {
   {
     // Files still open are bounded: a slow disk holds the fetch back.
-    std::unique_lock<std::mutex> lock(mutex_);
-    job_done_.wait(lock, [&] { return under_way_ < kMaxUnderWay; });
+    TLock lock(lock_);
+    while (under_way_ >= kMaxUnderWay) ::SleepConditionVariableSRW(&job_done_, &lock_, INFINITE, 0);
   }
   auto job = std::make_shared<TJob>();
   job->dir = dir;
   job->path = TakeSpoolPath(dir);
   job->temp = ChangeFileExt(job->path, ".tmp");
+  job->nt_path = NtPath(job->path);
   try {
-    job->file = std::make_unique<TFileStream>(job->temp, fmCreate);
+    // DELETE: the worker renames the file through this handle, without opening it again.
+    job->file = std::make_unique<TFileStream>(job->temp, fmCreate, DELETE);
     write(*job->file);
   } catch (...) {
     job->file.reset();
@@ -72,46 +117,54 @@ void TSpoolWriter::Write(const std::string& dir, const std::function<void(TStrea
   if (workers_.empty()) StartWorkers();
   jobs_.push_back(job);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    TLock lock(lock_);
     queue_.push_back(std::move(job));
     ++under_way_;
   }
-  work_ready_.notify_one();
+  ::WakeConditionVariable(&work_ready_);
+}
+
+// Flushes, renames and closes the file of a job (on a worker).
+void TSpoolWriter::Finish(TJob& job) {
+  bool taken = false;
+  std::exception_ptr error;
+  try {
+    job.file->Flush();
+    bool renamed = !job.nt_path.empty() && RenameOpenFile(job.file->Handle(), job.nt_path);
+    DWORD code = renamed ? 0 : ::GetLastError();
+    job.file.reset();
+    if (!renamed && job.nt_path.empty()) {
+      renamed = ::MoveFileExW(ToWide(job.temp).c_str(), ToWide(job.path).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+      code = renamed ? 0 : ::GetLastError();
+    }
+    taken = !renamed && RenameRefusedAsTaken(code);
+    if (!renamed && !taken) RaiseOSError("Umbenennen von " + job.temp + " in " + job.path, code);
+  } catch (...) {
+    error = std::current_exception();
+    job.file.reset();
+    RemoveQuietly(job.temp);
+  }
+  {
+    TLock lock(lock_);
+    job.taken = taken;
+    job.error = error;
+    job.done = true;
+    --under_way_;
+  }
+  ::WakeAllConditionVariable(&job_done_);
 }
 
 void TSpoolWriter::Work() {
   for (;;) {
     std::shared_ptr<TJob> job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      TLock lock(lock_);
+      while (!stopping_ && queue_.empty()) ::SleepConditionVariableSRW(&work_ready_, &lock_, INFINITE, 0);
       if (queue_.empty()) return;
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    bool taken = false;
-    std::exception_ptr error;
-    try {
-      job->file->Flush();
-      job->file.reset();
-      if (!::MoveFileExW(ToWide(job->temp).c_str(), ToWide(job->path).c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const DWORD code = ::GetLastError();
-        taken = RenameRefusedAsTaken(code);
-        if (!taken) RaiseOSError("Umbenennen von " + job->temp + " in " + job->path, code);
-      }
-    } catch (...) {
-      error = std::current_exception();
-      job->file.reset();
-      RemoveQuietly(job->temp);
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job->taken = taken;
-      job->error = error;
-      job->done = true;
-      --under_way_;
-    }
-    job_done_.notify_all();
+    Finish(*job);
   }
 }
 
@@ -119,11 +172,9 @@ bool TSpoolWriter::Next(std::string& path, bool wait) {
   if (jobs_.empty()) return false;
   std::shared_ptr<TJob> job = jobs_.front();
   {
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!job->done) {
-      if (!wait) return false;
-      job_done_.wait(lock, [&] { return job->done; });
-    }
+    TLock lock(lock_);
+    if (!job->done && !wait) return false;
+    while (!job->done) ::SleepConditionVariableSRW(&job_done_, &lock_, INFINITE, 0);
   }
   jobs_.pop_front();
   if (job->error) std::rethrow_exception(job->error);

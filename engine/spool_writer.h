@@ -6,13 +6,13 @@
 // final name.
 #pragma once
 
-#include <condition_variable>
+#include <windows.h>
+
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,13 +47,17 @@ class TSpoolWriter {
 
  private:
   struct TJob;
+  class TLock;
   void Work();
+  void Finish(TJob& job);
   void StartWorkers();
 
   std::deque<std::shared_ptr<TJob>> jobs_;  // in the order written; owned by the GUI thread
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable job_done_;
+  // The system's own lock and condition variables: they wait without a round trip to
+  // the wineserver under Wine, which the C++ library's do not.
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE work_ready_ = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE job_done_ = CONDITION_VARIABLE_INIT;
   std::deque<std::shared_ptr<TJob>> queue_;  // waiting for a worker
   size_t under_way_ = 0;  // queued or being flushed
   bool stopping_ = false;

@@ -11,10 +11,12 @@ std::string Reason() { return SysErrorMessage(::GetLastError()); }
 
 }  // namespace
 
-TFileStream::TFileStream(const std::string& file_name, uint16_t mode) : file_name_(file_name) {
+TFileStream::TFileStream(const std::string& file_name, uint16_t mode) : TFileStream(file_name, mode, 0) {}
+
+TFileStream::TFileStream(const std::string& file_name, uint16_t mode, DWORD extra_access) : file_name_(file_name) {
   std::wstring wide = ToWide(file_name);
   if (mode == fmCreate) {
-    handle_.reset(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    handle_.reset(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | extra_access, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle_) throw EFCreateError("Cannot create file \"" + file_name + "\". " + Reason());
     return;
@@ -27,7 +29,7 @@ TFileStream::TFileStream(const std::string& file_name, uint16_t mode) : file_nam
   if (access > 2 || share > 4 || (mode & 0xFF00) != 0) {
     throw EFOpenError("Cannot open file \"" + file_name + "\". Invalid file open mode");
   }
-  handle_.reset(::CreateFileW(wide.c_str(), kAccess[access], kShare[share], nullptr, OPEN_EXISTING,
+  handle_.reset(::CreateFileW(wide.c_str(), kAccess[access] | extra_access, kShare[share], nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle_) throw EFOpenError("Cannot open file \"" + file_name + "\". " + Reason());
 }

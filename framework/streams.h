@@ -76,6 +76,8 @@ enum : uint16_t {
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& file_name, uint16_t mode);
+  // With further access rights for the handle (DELETE, to rename the open file).
+  TFileStream(const std::string& file_name, uint16_t mode, DWORD extra_access);
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "application.h"
 #include "form.h"
@@ -15,6 +16,36 @@ const wchar_t* const kControlWindowClass = L"ParloxControl";
 
 namespace {
 const wchar_t kObjectProperty[] = L"ParloxControl.Object";
+
+// The control of each attached window, looked up for every message. A window property
+// would do, but under Wine each GetProp is a round trip to the wineserver.
+class TControlMap {
+ public:
+  void Set(HWND hwnd, TWinControl* control) {
+    ::AcquireSRWLockExclusive(&lock_);
+    if (control)
+      map_[hwnd] = control;
+    else
+      map_.erase(hwnd);
+    ::ReleaseSRWLockExclusive(&lock_);
+  }
+  TWinControl* Get(HWND hwnd) {
+    ::AcquireSRWLockShared(&lock_);
+    auto it = map_.find(hwnd);
+    TWinControl* control = it == map_.end() ? nullptr : it->second;
+    ::ReleaseSRWLockShared(&lock_);
+    return control;
+  }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  std::unordered_map<HWND, TWinControl*> map_;
+};
+
+TControlMap& AttachedControls() {
+  static TControlMap* controls = new TControlMap;  // never freed: windows outlive statics
+  return *controls;
+}
 
 std::set<std::wstring>& FrameworkClasses() {
   static std::set<std::wstring> classes;
@@ -43,7 +74,7 @@ TWinControl::~TWinControl() {
 
 TWinControl* TWinControl::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
-  return static_cast<TWinControl*>(::GetPropW(hwnd, kObjectProperty));
+  return AttachedControls().Get(hwnd);
 }
 
 HWND TWinControl::Handle() {
@@ -102,11 +133,13 @@ void TWinControl::CreateWnd() {
 void TWinControl::Attach(HWND hwnd) {
   hwnd_ = hwnd;
   ::SetPropW(hwnd, kObjectProperty, this);
+  AttachedControls().Set(hwnd, this);
 }
 
 void TWinControl::Detach() {
   if (!hwnd_) return;
   ::RemovePropW(hwnd_, kObjectProperty);
+  AttachedControls().Set(hwnd_, nullptr);
   if (!own_class_ && original_proc_) {
     ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_proc_));
   }
@@ -458,7 +491,7 @@ void TWinControl::DefaultHandler(TMessage& message) {
 }
 
 LRESULT CALLBACK TWinControl::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* control = static_cast<TWinControl*>(::GetPropW(hwnd, kObjectProperty));
+  auto* control = AttachedControls().Get(hwnd);
   if (!control && msg == WM_NCCREATE) {
     auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
     control = static_cast<TWinControl*>(create->lpCreateParams);
@@ -476,7 +509,7 @@ LRESULT CALLBACK TWinControl::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPA
     failed = false;
   });
   if (failed && msg == WM_PAINT) ::ValidateRect(hwnd, nullptr);
-  if (msg == WM_NCDESTROY && ::GetPropW(hwnd, kObjectProperty) == control) control->Detach();
+  if (msg == WM_NCDESTROY && AttachedControls().Get(hwnd) == control) control->Detach();
   return message.Result;
 }
 
