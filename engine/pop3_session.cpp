@@ -376,7 +376,8 @@ void TXPPOP3Client::TopReceived(TIpCustomPop3Client*, TIpMailMessage* message) {
 
 void TXPPOP3Client::SaveMail(TIpMailMessage& message, size_t row) {
   const std::string helo = client_->GetConnectAddress();
-  spool_writer_.Write(SpoolDir, [&](TStream& file) { WriteEnvelope(message, file, helo, envelope_); });
+  size_t bytes = 0;
+  spool_writer_.Write(SpoolDir, EnvelopeWriter(message, helo, envelope_, bytes), bytes);
   saving_.push_back({row, message.Date, message.Subject, message.From, message.GetSize()});
   TakeSaved(false);
 }

@@ -98,6 +98,27 @@ void WriteEnvelope(TIpMessage& message, TStream& target, const std::string& helo
   if (inner->Size() > 0) target.CopyFrom(*inner, inner->Size());
 }
 
+std::function<void(TStream&)> EnvelopeWriter(TIpMessage& message, const std::string& helo_host,
+                                             const std::string& envelope, size_t& bytes) {
+  message.EncodeMessage();
+  TIpAnsiTextStream& stream = message.MessageStream();
+  stream.Flush();
+  auto text = std::make_shared<TIpSharedMemoryStream>();
+  if (auto* memory = dynamic_cast<TIpSharedMemoryStream*>(stream.Stream())) {
+    text->ShareWindow(*memory, 0, static_cast<size_t>(memory->Size()));
+  } else if (TStream* inner = stream.Stream()) {
+    inner->SetPosition(0);
+    if (inner->Size() > 0) text->CopyFrom(*inner, inner->Size());
+  }
+  std::string header = EnvelopeHeader(helo_host, envelope);
+  bytes = header.size() + static_cast<size_t>(text->Size());
+  return [header = std::move(header), text](TStream& target) {
+    target.WriteString(header);
+    const std::string_view body = text->Bytes();
+    if (!body.empty()) target.WriteBuffer(body.data(), static_cast<int64_t>(body.size()));
+  };
+}
+
 void WriteEnvelopeFile(TIpMessage& message, const std::string& file_name, const std::string& helo_host,
                        const std::string& envelope) {
   TFileStream file(file_name, fmCreate);

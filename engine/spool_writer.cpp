@@ -47,6 +47,8 @@ bool RenameOpenFile(HANDLE file, const std::wstring& target) {
 }  // namespace
 
 struct TSpoolWriter::TJob {
+  std::function<void(TStream&)> write;  // still to run (on a worker)
+  size_t bytes = 0;
   std::string dir;
   std::string temp;
   std::string path;
@@ -94,25 +96,25 @@ void TSpoolWriter::StartWorkers() {
   for (size_t i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
 }
 
-void TSpoolWriter::Write(const std::string& dir, const std::function<void(TStream&)>& write) {
+void TSpoolWriter::Write(const std::string& dir, std::function<void(TStream&)> write, size_t bytes) {
   {
-    // Files still open are bounded: a slow disk holds the fetch back.
+    // What is under way is bounded: a slow disk holds the fetch back, and memory stays
+    // the same whatever the size of the mailbox.
     TLock lock(lock_);
-    while (under_way_ >= kMaxUnderWay) ::SleepConditionVariableSRW(&job_done_, &lock_, INFINITE, 0);
+    while (under_way_ > 0 && (under_way_ >= kMaxUnderWay || bytes_under_way_ + bytes > kMaxBytesUnderWay)) {
+      ::SleepConditionVariableSRW(&job_done_, &lock_, INFINITE, 0);
+    }
   }
   auto job = std::make_shared<TJob>();
   job->dir = dir;
   job->path = TakeSpoolPath(dir);
   job->temp = ChangeFileExt(job->path, ".tmp");
   job->nt_path = NtPath(job->path);
-  try {
-    // DELETE: the worker renames the file through this handle, without opening it again.
-    job->file = std::make_unique<TFileStream>(job->temp, fmCreate, DELETE);
-    write(*job->file);
-  } catch (...) {
-    job->file.reset();
-    RemoveQuietly(job->temp);
-    throw;
+  job->bytes = bytes;
+  job->write = std::move(write);
+  if (!first_written_) {
+    Create(*job);  // raises here
+    first_written_ = true;
   }
   if (workers_.empty()) StartWorkers();
   jobs_.push_back(job);
@@ -120,29 +122,50 @@ void TSpoolWriter::Write(const std::string& dir, const std::function<void(TStrea
     TLock lock(lock_);
     queue_.push_back(std::move(job));
     ++under_way_;
+    bytes_under_way_ += bytes;
   }
   ::WakeConditionVariable(&work_ready_);
 }
 
-// Flushes, renames and closes the file of a job (on a worker).
+// Creates the ".tmp" and fills it; on failure it is removed and the error raised.
+void TSpoolWriter::Create(TJob& job) {
+  try {
+    // DELETE: the file is renamed through this handle, without opening it again.
+    job.file = std::make_unique<TFileStream>(job.temp, fmCreate, DELETE);
+    job.write(*job.file);
+    job.write = nullptr;  // what it held is let go
+  } catch (...) {
+    job.file.reset();
+    job.write = nullptr;
+    RemoveQuietly(job.temp);
+    throw;
+  }
+}
+
+// Creates (unless done), fills, flushes, renames and closes the file of a job, on a worker.
 void TSpoolWriter::Finish(TJob& job) {
   bool taken = false;
   std::exception_ptr error;
   try {
-    job.file->Flush();
-    bool renamed = !job.nt_path.empty() && RenameOpenFile(job.file->Handle(), job.nt_path);
-    DWORD code = renamed ? 0 : ::GetLastError();
-    job.file.reset();
-    if (!renamed && job.nt_path.empty()) {
-      renamed = ::MoveFileExW(ToWide(job.temp).c_str(), ToWide(job.path).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-      code = renamed ? 0 : ::GetLastError();
+    if (!job.file) Create(job);  // removes its ".tmp" itself on failure
+    try {
+      job.file->Flush();
+      bool renamed = !job.nt_path.empty() && RenameOpenFile(job.file->Handle(), job.nt_path);
+      DWORD code = renamed ? 0 : ::GetLastError();
+      job.file.reset();
+      if (!renamed && job.nt_path.empty()) {
+        renamed = ::MoveFileExW(ToWide(job.temp).c_str(), ToWide(job.path).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        code = renamed ? 0 : ::GetLastError();
+      }
+      taken = !renamed && RenameRefusedAsTaken(code);
+      if (!renamed && !taken) RaiseOSError("Umbenennen von " + job.temp + " in " + job.path, code);
+    } catch (...) {
+      job.file.reset();
+      RemoveQuietly(job.temp);
+      throw;
     }
-    taken = !renamed && RenameRefusedAsTaken(code);
-    if (!renamed && !taken) RaiseOSError("Umbenennen von " + job.temp + " in " + job.path, code);
   } catch (...) {
     error = std::current_exception();
-    job.file.reset();
-    RemoveQuietly(job.temp);
   }
   {
     TLock lock(lock_);
@@ -150,6 +173,7 @@ void TSpoolWriter::Finish(TJob& job) {
     job.error = error;
     job.done = true;
     --under_way_;
+    bytes_under_way_ -= job.bytes;
   }
   ::WakeAllConditionVariable(&job_done_);
 }

@@ -1,9 +1,12 @@
-// Spool files made durable off the GUI thread. The caller creates and writes each file
-// (an error there raises at once, as with SaveSpoolFile); flushing it to stable storage
-// and renaming it from ".tmp" to its ".msg" name run on worker threads, several files at
-// once: the disk takes many flushes together in about the time of one. The results come
-// back in the order the files were written, each only once the file is durable under its
-// final name.
+// Spool files written off the GUI thread. Worker threads create each ".tmp", fill it,
+// flush it to stable storage and rename it to its ".msg" name, several files at once:
+// the disk takes many flushes together in about the time of one, and the GUI thread goes
+// on with the next message meanwhile. The results come back in the order the files were
+// handed over, each only once the file is durable under its final name.
+//
+// The first file of a writer is created and filled on the caller's thread, so that a
+// spool directory that cannot be written to is reported at once, with the message that
+// found it; a later failure is raised when its file is taken back.
 #pragma once
 
 #include <windows.h>
@@ -22,8 +25,10 @@ class TFileStream;
 
 class TSpoolWriter {
  public:
-  // Files that may be under way (open, not yet durable) before Write waits.
+  // Files, and bytes of files, that may be under way (not yet durable) before Write waits;
+  // one file is let through whatever its size.
   static constexpr size_t kMaxUnderWay = 64;
+  static constexpr size_t kMaxBytesUnderWay = 8 << 20;
 
   TSpoolWriter();
   // Waits for the files under way (they still become durable); their results are dropped.
@@ -31,10 +36,11 @@ class TSpoolWriter {
   TSpoolWriter(const TSpoolWriter&) = delete;
   TSpoolWriter& operator=(const TSpoolWriter&) = delete;
 
-  // Creates the ".tmp" of the next spool name in dir (see SaveSpoolFile), lets `write`
-  // fill it, and hands it to the workers. On failure the ".tmp" is removed and the error
-  // raised.
-  void Write(const std::string& dir, const std::function<void(TStream&)>& write);
+  // Hands over a file for the next spool name in dir (see SaveSpoolFile): `write` fills
+  // its ".tmp" with `bytes` bytes, on a worker, so it must hold what it writes and touch
+  // nothing the GUI thread changes. For the first file, and on a failure there (the
+  // ".tmp" removed, the error raised), it runs here.
+  void Write(const std::string& dir, std::function<void(TStream&)> write, size_t bytes);
 
   // Files written and not yet taken back.
   size_t Pending() const { return jobs_.size(); }
@@ -49,6 +55,7 @@ class TSpoolWriter {
   struct TJob;
   class TLock;
   void Work();
+  void Create(TJob& job);
   void Finish(TJob& job);
   void StartWorkers();
 
@@ -59,7 +66,9 @@ class TSpoolWriter {
   CONDITION_VARIABLE work_ready_ = CONDITION_VARIABLE_INIT;
   CONDITION_VARIABLE job_done_ = CONDITION_VARIABLE_INIT;
   std::deque<std::shared_ptr<TJob>> queue_;  // waiting for a worker
-  size_t under_way_ = 0;  // queued or being flushed
+  size_t under_way_ = 0;        // queued or being written
+  size_t bytes_under_way_ = 0;
+  bool first_written_ = false;  // the first file was created here
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 };

@@ -23,7 +23,8 @@ TEST(SpoolWriter, FilesComeBackInTheOrderWrittenOnceDurable) {
   std::vector<std::string> back;
   std::string path;
   for (int i = 0; i < count; ++i) {
-    writer.Write(dir.Path(), [&](TStream& file) { file.WriteString("message " + std::to_string(i)); });
+    const std::string text = "message " + std::to_string(i);
+    writer.Write(dir.Path(), [text](TStream& file) { file.WriteString(text); }, text.size());
     if (i % 2 == 0) {
       while (writer.Next(path, false)) back.push_back(path);
     }
@@ -43,11 +44,14 @@ TEST(SpoolWriter, ANameTakenMeanwhileGoesToTheNextFreeName) {
   TScratch dir;
   SpoolFileCounter = 0;
   TSpoolWriter writer;
-  writer.Write(dir.Path(), [&](TStream& file) {
-    WriteBytes(dir / "m0.msg", "someone else's");
-    WriteBytes(dir / "m1.msg", "and another");
-    file.WriteString("mine");
-  });
+  writer.Write(
+      dir.Path(),
+      [&](TStream& file) {
+        WriteBytes(dir / "m0.msg", "someone else's");
+        WriteBytes(dir / "m1.msg", "and another");
+        file.WriteString("mine");
+      },
+      4);
   std::string path;
   ASSERT_TRUE(writer.Next(path, true));
   EXPECT_EQ(path, dir / "m2.msg");
@@ -57,23 +61,33 @@ TEST(SpoolWriter, ANameTakenMeanwhileGoesToTheNextFreeName) {
   EXPECT_EQ(dir.Files("*.tmp"), std::vector<std::string>{});
 }
 
-// A write that fails raises at once and leaves nothing; the files before it are kept.
-TEST(SpoolWriter, AFailedWriteRaisesAtOnceAndLeavesNothing) {
+// The first file is written at once: a failure there raises at once and leaves nothing,
+// and the next file is again the first. A later file that fails raises when it is taken
+// back, in its turn, and leaves nothing either; the files around it are kept.
+TEST(SpoolWriter, AFailedWriteRaisesInItsTurnAndLeavesNothing) {
   TScratch dir;
   SpoolFileCounter = 0;
   TSpoolWriter writer;
-  writer.Write(dir.Path(), [](TStream& file) { file.WriteString("first"); });
-  EXPECT_THROW(writer.Write(dir.Path(),
-                            [](TStream& file) {
-                              file.WriteString("half a mess");
-                              throw EWriteError("Stream write error");
-                            }),
-               EWriteError);
-  EXPECT_THROW(writer.Write(dir / "missing\\", [](TStream&) {}), Exception);
-  EXPECT_EQ(writer.Pending(), 1u);
+  auto failing = [](TStream& file) {
+    file.WriteString("half a mess");
+    throw EWriteError("Stream write error");
+  };
+  auto good = [](TStream& file) { file.WriteString("good"); };
+  EXPECT_THROW(writer.Write(dir.Path(), failing, 11), EWriteError);
+  EXPECT_THROW(writer.Write(dir / "missing\\", good, 4), Exception);
+  EXPECT_EQ(writer.Pending(), 0u);
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{});
+  writer.Write(dir.Path(), good, 4);      // m2: the two failures had m0 and m1
+  writer.Write(dir.Path(), failing, 11);  // m3
+  writer.Write(dir.Path(), good, 4);      // m4
   std::string path;
   ASSERT_TRUE(writer.Next(path, true));
-  EXPECT_EQ(dir.Files(), std::vector<std::string>{"m0.msg"});
+  EXPECT_EQ(path, dir / "m2.msg");
+  EXPECT_THROW(writer.Next(path, true), EWriteError);
+  ASSERT_TRUE(writer.Next(path, true));
+  EXPECT_EQ(path, dir / "m4.msg");
+  EXPECT_FALSE(writer.Next(path, true));
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"m2.msg", "m4.msg"}));
 }
 
 // Freed with files under way (a hard stop): they are still made durable under their names.
@@ -82,11 +96,14 @@ TEST(SpoolWriter, FilesUnderWayWhenFreedStillBecomeDurable) {
   SpoolFileCounter = 0;
   {
     TSpoolWriter writer;
-    writer.Write(dir.Path(), [&](TStream& file) {
-      WriteBytes(dir / "m0.msg", "someone else's");
-      file.WriteString("taken");
-    });
-    for (int i = 0; i < 10; ++i) writer.Write(dir.Path(), [](TStream& file) { file.WriteString("x"); });
+    writer.Write(
+        dir.Path(),
+        [&](TStream& file) {
+          WriteBytes(dir / "m0.msg", "someone else's");
+          file.WriteString("taken");
+        },
+        5);
+    for (int i = 0; i < 10; ++i) writer.Write(dir.Path(), [](TStream& file) { file.WriteString("x"); }, 1);
   }
   std::vector<std::string> files = dir.Files();
   EXPECT_EQ(files.size(), 12u);

@@ -139,6 +139,25 @@ TEST_F(Pop3Hostile, AMessageThatCannotBeSavedIsNotDeleted) {
   EXPECT_EQ(SpoolFiles("*.msg"), std::vector<std::string>{});
 }
 
+// A later spool file cannot be written (its files are written while the next messages
+// come): the session ends with the exception's text before any DELE, and the message
+// saved before it is kept and reported.
+TEST_F(Pop3Hostile, ALaterMessageThatCannotBeSavedStopsEveryDelete) {
+  Serve(Pop3Script(Logon({{"STAT", "+OK 2 20\r\n"},
+                          {"LIST", "+OK\r\n1 10\r\n2 10\r\n.\r\n"},
+                          kNoCapa,
+                          {"RETR 1", Retrieved(1)},
+                          {"RETR 2", Retrieved(2)},
+                          {"QUIT", "+OK\r\n"}})));
+  CreateDir(spool / "m1.tmp");
+  ASSERT_TRUE(Fetch());
+  EXPECT_EQ(Copy(said.back(), 1, 19), "Exception Thread 1:") << SaidAll();
+  EXPECT_EQ(Received().find("DELE"), std::string::npos);
+  EXPECT_EQ(SpoolFiles("*.msg"), std::vector<std::string>{"m0.msg"});
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].substr(0, saved[0].find('\x01')), spool / "m0.msg");
+}
+
 // Deletion waits for the last message: a DELE only follows messages on the disk.
 TEST_F(Pop3Hostile, DeletesFollowTheLastSavedMessage) {
   Serve(Pop3Script(Logon({{"STAT", "+OK 2 20\r\n"},
