@@ -124,3 +124,5 @@ std::string ScriptPeer::WaitForFile(const std::string& name, DWORD timeout_ms) c
   if (!PumpUntil([&] { return FileExists(dir_ / name); }, timeout_ms)) return "";
   return ReadBytes(dir_ / name);
 }
+
+bool ScriptPeer::HasFile(const std::string& name) const { return FileExists(dir_ / name); }

@@ -47,6 +47,8 @@ class ScriptPeer {
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
   // A file the script writes ("record" steps), waited for; "" when it never came.
   std::string WaitForFile(const std::string& name, DWORD timeout_ms = 10000) const;
+  // Whether the script has written that file yet (without waiting).
+  bool HasFile(const std::string& name) const;
 
  private:
   TScratch dir_;
