@@ -286,15 +286,11 @@ void TListView::SetShowColumnHeaders(bool value) {
   RecreateWnd();
 }
 void TListView::SetLargeImages(TImageList* images) {
-  if (large_images_) large_images_->RemoveFreeNotification(this);
-  large_images_ = images;
-  if (images) images->FreeNotification(this);
+  ReplaceLink(large_images_, images);
   ApplyImages();
 }
 void TListView::SetSmallImages(TImageList* images) {
-  if (small_images_) small_images_->RemoveFreeNotification(this);
-  small_images_ = images;
-  if (images) images->FreeNotification(this);
+  ReplaceLink(small_images_, images);
   ApplyImages();
 }
 void TListView::Notification(TComponent* component, TOperation operation) {

@@ -289,15 +289,11 @@ void TTreeView::ApplyImages() {
 }
 
 void TTreeView::SetImages(TImageList* images) {
-  if (images_) images_->RemoveFreeNotification(this);
-  images_ = images;
-  if (images) images->FreeNotification(this);
+  ReplaceLink(images_, images);
   ApplyImages();
 }
 void TTreeView::SetStateImages(TImageList* images) {
-  if (state_images_) state_images_->RemoveFreeNotification(this);
-  state_images_ = images;
-  if (images) images->FreeNotification(this);
+  ReplaceLink(state_images_, images);
   ApplyImages();
 }
 void TTreeView::Notification(TComponent* component, TOperation operation) {
