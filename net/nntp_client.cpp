@@ -246,14 +246,7 @@ void TIpCustomNntpClient::ConnectForTask(const std::string& address) {
   SetState(nsConnect);
   multi_line_ = false;
   status_pending_ = true;
-  requests_.Clear();
-  requests_.AwaitReply();  // the greeting
-  try {
-    Connect(address);
-  } catch (...) {
-    requests_.ReplyCame();
-    throw;
-  }
+  requests_.Open([&] { Connect(address); });
 }
 
 void TIpCustomNntpClient::ConnectAndAuthenticate(const std::string& address) {

@@ -186,14 +186,7 @@ void TIpCustomPop3Client::ConnectForTask(const std::string& address) {
   auth_state_ = true;
   multi_line_ = false;
   awaiting_status_ = false;
-  requests_.Clear();
-  requests_.AwaitReply();  // the greeting
-  try {
-    Connect(address);
-  } catch (...) {
-    requests_.ReplyCame();
-    throw;
-  }
+  requests_.Open([&] { Connect(address); });
 }
 
 void TIpCustomPop3Client::GetMailboxList(const std::string& address) {

@@ -64,7 +64,20 @@ class TIpRequestQueue {
     queue_.push_back(TRequest{state, false, line, true});
   }
 
-  // A reply to what was sent outside the queue (the greeting, say) is due.
+  // A new connection: nothing waiting, its greeting due while connect() opens it; when
+  // connect() raises, nothing is due.
+  template <typename Connect>
+  void Open(Connect&& connect) {
+    Clear();
+    AwaitReply();
+    try {
+      connect();
+    } catch (...) {
+      ReplyCame();
+      throw;
+    }
+  }
+  // A reply to text sent outside the queue is due.
   void AwaitReply() {
     reply_due_ = true;
     current_pipelined_ = false;
