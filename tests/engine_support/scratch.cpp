@@ -38,6 +38,8 @@ std::string ReadBytes(const std::string& file_name) {
   return bytes;
 }
 
+void RemoveFile(const std::string& file_name) { ::DeleteFileW(ToWide(file_name).c_str()); }
+
 void RemoveTree(const std::string& directory) {
   const std::string dir = IncludeTrailingPathDelimiter(directory);
   if (!DirectoryExists(dir)) return;
