@@ -13,12 +13,12 @@
 
 namespace {
 
-// tests/net_clients/peers/udp_time_peer.py with a script of steps; its files hold the
+// tests/peers/udp_time_peer.py with a script of steps; its files hold the
 // source ports of the requests it saw, one per line.
 class UdpTimePeer : public ScriptPeer {
  public:
   explicit UdpTimePeer(const std::string& steps)
-      : ScriptPeer("{\"timeout\": 20, \"steps\": [" + steps + "]}", "../net_clients/peers/udp_time_peer.py") {}
+      : ScriptPeer("{\"timeout\": 20, \"steps\": [" + steps + "]}", "udp_time_peer.py") {}
 };
 
 // Seconds between two date-time values.
