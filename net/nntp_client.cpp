@@ -123,11 +123,6 @@ std::string TIpCustomNntpClient::FormatNntpDate(TDateTime value) { return Format
 
 std::string TIpCustomNntpClient::FormatNntpTime(TDateTime value) { return FormatDateTime("hhnnss", value); }
 
-void TIpCustomNntpClient::SetIdleTimeout(uint32_t ms) {
-  idle_timeout_ = ms;
-  if (GetConnected()) ApplyIdleTimeout(ms);
-}
-
 void TIpCustomNntpClient::SetState(TIpNntpStates state) {
   if (state == state_) return;
   state_ = state;
@@ -451,7 +446,7 @@ void TIpCustomNntpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIp
                                    const TIpSockStatRec& stats) {
   switch (event) {
     case TIpStatusType::stConnect:
-      ApplyIdleTimeout(idle_timeout_);
+      ApplyIdleTimeout(IdleTimeout());
       break;
     case TIpStatusType::stDisconnect:
       requests_.Clear();

@@ -46,8 +46,6 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   TIpNewsArticle* Article() const { return article_.get(); }
   std::string Password;
   std::string UserID;
-  uint32_t IdleTimeout() const { return idle_timeout_; }
-  void SetIdleTimeout(uint32_t ms);
   // The coding-progress event of Article.
   TIpCodingProgressEvent OnCodingProgress() const { return article_->OnCodingProgress; }
   void SetOnCodingProgress(TIpCodingProgressEvent handler) { article_->OnCodingProgress = handler; }
@@ -142,7 +140,6 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   int32_t last_article_ = 0;
   int32_t article_count_ = 0;
   TIpNntpTasks task_ = ntNoTask;
-  uint32_t idle_timeout_ = 0;
   // The reply of the current request (or the greeting) and the requests behind it.
   TIpRequestQueue<TIpNntpStates> requests_;
 };

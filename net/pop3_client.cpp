@@ -78,11 +78,6 @@ std::string TIpCustomPop3Client::GetRestOfLine(const std::string& line) {
   return blank == std::string::npos ? std::string() : line.substr(blank + 1);
 }
 
-void TIpCustomPop3Client::SetIdleTimeout(uint32_t ms) {
-  idle_timeout_ = ms;
-  if (GetConnected()) ApplyIdleTimeout(ms);
-}
-
 void TIpCustomPop3Client::SetState(TIpPop3States state) {
   std::string suffix = state == psNoOp ? " {psNoOp)" : std::string(" (") + StateName(state) + ")";
   DebugText(std::string("[POP3] State change: ") + StateDescription(state) + suffix + "\r\n");
@@ -388,7 +383,7 @@ void TIpCustomPop3Client::DoStatus(SOCKET socket, TIpStatusType event, const TIp
   switch (event) {
     case TIpStatusType::stConnect:
       if (task_ == ptNone) SetState(psNoOp);
-      ApplyIdleTimeout(idle_timeout_);
+      ApplyIdleTimeout(IdleTimeout());
       break;
     case TIpStatusType::stDisconnect:
       requests_.Clear();

@@ -49,8 +49,6 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   std::string UserName;
   std::string Password;
   bool EncryptedLogon = false;
-  uint32_t IdleTimeout() const { return idle_timeout_; }
-  void SetIdleTimeout(uint32_t ms);
 
   TIpPop3StateChangeEvent OnStateChange;
   TIpPop3ResponseEvent OnResponse;
@@ -133,7 +131,6 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   std::unique_ptr<TIpMailMessage> message_;
   int32_t mailbox_size_ = 0;
   int32_t message_count_ = 0;
-  uint32_t idle_timeout_ = 0;
   // The reply of the current command (or the greeting) and the commands behind it.
   TIpRequestQueue<TIpPop3States> requests_;
 };
