@@ -11,7 +11,7 @@
 
 TScratch::TScratch() {
   static std::atomic<int> serial{0};
-  path_ = IncludeTrailingPathDelimiter(GetTempDir()) + "parlox_engine_" + IntToStr(::GetCurrentProcessId()) + "_" +
+  path_ = IncludeTrailingPathDelimiter(GetTempDir()) + "parlox_test_" + IntToStr(::GetCurrentProcessId()) + "_" +
           IntToStr(++serial) + "\\";
   RemoveTree(path_);
   ForceDirectories(path_);
