@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "framework/files.h"
 #include "framework/format.h"
 #include "framework/strings.h"
@@ -17,6 +19,10 @@ std::string PeerEnv(const char* name) {
 }
 
 std::string PeerAddress(const char* port_variable) { return "127.0.0.1:" + PeerEnv(port_variable); }
+
+uint16_t PeerPort(const char* port_variable) {
+  return static_cast<uint16_t>(std::atoi(PeerEnv(port_variable).c_str()));
+}
 
 Mailbox::Mailbox(const std::string& user) {
   std::string maildir = PeerEnv("PARLOX_POP3_MAILDIR");  // .../mail/tester/Maildir

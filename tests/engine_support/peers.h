@@ -1,6 +1,7 @@
 // The real servers the wrapper started, and scripted peers started by a test.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 std::string PeerEnv(const char* name);
 // "127.0.0.1:<port>" of a PARLOX_*_PORT variable.
 std::string PeerAddress(const char* port_variable);
+// The port of a PARLOX_*_PORT variable.
+uint16_t PeerPort(const char* port_variable);
 
 // The Maildir of a dovecot user, emptied and filled with the given messages.
 class Mailbox {
