@@ -299,8 +299,11 @@ void TTreeView::SetStateImages(TImageList* images) {
 void TTreeView::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation != TOperation::opRemove) return;
-  if (component == images_) images_ = nullptr;
-  if (component == state_images_) state_images_ = nullptr;
+  // A freed image list must leave the control too: its handle is gone.
+  bool dropped = false;
+  if (component == images_) images_ = nullptr, dropped = true;
+  if (component == state_images_) state_images_ = nullptr, dropped = true;
+  if (dropped) ApplyImages();
 }
 
 TTreeNode* TTreeView::Selected() const {
