@@ -11,7 +11,7 @@
 #include "framework/files.h"
 #include "framework/strings.h"
 #include "net/message.h"
-#include "test_files.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -34,13 +34,6 @@ std::string Batch(const std::vector<std::string>& articles) {
   return batch;
 }
 
-std::vector<std::string> Files(const TScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const TSearchRec& entry : FindFiles(dir / "*")) names.push_back(entry.Name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -57,27 +50,27 @@ TEST(NewsBatchFile, PiecesMakeOneBatchInTheOrderOfOneSort) {
   for (const auto& piece : pieces) arrival.insert(arrival.end(), piece.begin(), piece.end());
   const std::vector<std::string> sorted = {arrival[1], arrival[3], arrival[5], arrival[2], arrival[0], arrival[4]};
   for (bool sort : {false, true}) {
-    TScratchDir dir;
+    TScratch dir;
     TNewsBatchFile batch;
     for (const auto& piece : pieces) {
       TMessageContainer container;
       for (const std::string& text : piece) AddArticle(container, text);
       batch.Append(dir.Path(), container);
       ASSERT_TRUE(batch.Started());
-      std::vector<std::string> files = Files(dir);
+      std::vector<std::string> files = dir.Files();
       ASSERT_EQ(files.size(), 1u);
       EXPECT_TRUE(EndsWith(files[0], ".part")) << files[0];
     }
     const std::string path = batch.Finish(sort);
     EXPECT_FALSE(batch.Started());
-    EXPECT_EQ(Files(dir), std::vector<std::string>{ExtractFileName(path)});
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{ExtractFileName(path)});
     EXPECT_TRUE(EndsWith(path, ".msg")) << path;
     EXPECT_EQ(ReadBytes(path), Batch(sort ? sorted : arrival)) << sort;
   }
 }
 
 TEST(NewsBatchFile, NothingAppendedWritesNothingAndAnUnfinishedBatchIsRemoved) {
-  TScratchDir dir;
+  TScratch dir;
   {
     TNewsBatchFile batch;
     TMessageContainer empty;
@@ -87,15 +80,15 @@ TEST(NewsBatchFile, NothingAppendedWritesNothingAndAnUnfinishedBatchIsRemoved) {
     TMessageContainer one;
     AddArticle(one, ArticleText("Eins", 1));
     batch.Append(dir.Path(), one);
-    EXPECT_EQ(Files(dir).size(), 1u);
+    EXPECT_EQ(dir.Files().size(), 1u);
   }
-  EXPECT_TRUE(Files(dir).empty());
+  EXPECT_TRUE(dir.Files().empty());
 }
 
 // Cleaning up after earlier runs: a complete ".tmp" batch is adopted, an incomplete one
 // stays, an unfinished ".part" of a run that died goes, and one being written stays.
 TEST(NewsBatchFile, LeftoversOfEarlierRunsAndBatchesBeingWritten) {
-  TScratchDir dir;
+  TScratch dir;
   const std::string whole = "#! rnews 5\nabc\r\n";
   WriteBytes(dir / "m900.tmp", whole);
   WriteBytes(dir / "m901.tmp", "#! rnews 50\nabc");
@@ -104,12 +97,11 @@ TEST(NewsBatchFile, LeftoversOfEarlierRunsAndBatchesBeingWritten) {
   TMessageContainer one;
   AddArticle(one, ArticleText("Eins", 1));
   batch.Append(dir.Path(), one);
-  const std::vector<std::string> before = Files(dir);
   auto adopted = AdoptLeftoverBatches(dir.Path());
   ASSERT_EQ(adopted.size(), 1u);
   EXPECT_EQ(adopted[0].first, dir / "m900.tmp");
   EXPECT_EQ(ReadBytes(adopted[0].second), whole);
-  std::vector<std::string> after = Files(dir);
+  std::vector<std::string> after = dir.Files();
   EXPECT_EQ(std::count(after.begin(), after.end(), "m901.tmp"), 1);
   EXPECT_EQ(std::count(after.begin(), after.end(), "m902.part"), 0);
   EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& n) { return EndsWith(n, ".part"); }), 1);

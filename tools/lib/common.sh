@@ -89,7 +89,7 @@ setup_build() {
   build_libjpeg
   cmake -S "$PARLOX_ROOT" -B "$PARLOX_BUILD" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PARLOX_ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_BUILD_TYPE=${PARLOX_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+    -DCMAKE_BUILD_TYPE=${PARLOX_BUILD_TYPE:-Release} >/dev/null
   cmake --build "$PARLOX_BUILD" -j "$(nproc)"
 }
 
