@@ -155,10 +155,9 @@ std::string TNewsBatchFile::Finish(bool sort_by_subject) {
   if (!file_) return {};
   std::string part = path_;
   try {
-    const bool in_order = std::is_sorted(entries_.begin(), entries_.end(), [](const TEntry& a, const TEntry& b) {
-      return KeyBefore(a.key, b.key);
-    });
-    if (sort_by_subject && !in_order) {
+    // In order already when the whole batch came in one piece that was sorted before.
+    auto before = [](const TEntry& a, const TEntry& b) { return KeyBefore(a.key, b.key); };
+    if (sort_by_subject && !std::is_sorted(entries_.begin(), entries_.end(), before)) {
       WriteSorted();
       part = path_;
     }
