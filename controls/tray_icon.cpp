@@ -165,9 +165,7 @@ void TStCustomTrayIcon::SetIcon(HICON icon) {
 }
 
 void TStCustomTrayIcon::SetImages(TImageList* images) {
-  if (images_) images_->RemoveFreeNotification(this);
-  images_ = images;
-  if (images) images->FreeNotification(this);
+  ReplaceLink(images_, images);
   if (!IsLoading() && icon_.Empty() && images_ && image_index_ < images_->Count()) {
     frame_.SetHandle(ImageList_GetIcon(images_->Handle(), image_index_, ILD_NORMAL));
     UpdateIcon();

@@ -64,6 +64,17 @@ TIpMessage& TMessageContainer::Items(int index) const {
   return Message(items_[static_cast<size_t>(index)]);
 }
 
+const std::string& TMessageContainer::Subject(int index) const {
+  if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", index));
+  return SubjectOf(items_[static_cast<size_t>(index)]);
+}
+
+int64_t TMessageContainer::Size(int index) const {
+  if (index < 0 || index >= Count()) throw EListError(Format("List index out of bounds (%d)", index));
+  const TEntry& entry = items_[static_cast<size_t>(index)];
+  return entry.message ? entry.message->GetSize() : static_cast<int64_t>(entry.text.size());
+}
+
 void TMessageContainer::Sort(const TCompare& compare) {
   for (TEntry& entry : items_) Message(entry);
   std::stable_sort(items_.begin(), items_.end(), [&compare](const TEntry& a, const TEntry& b) {

@@ -29,6 +29,10 @@ class TMessageContainer : public TObject {
   int Count() const { return static_cast<int>(items_.size()); }
   // Raises EListError for an index out of range.
   TIpMessage& Items(int index) const;
+  // An entry's subject and the size of its bytes, without making a message of a text
+  // entry; EListError for an index out of range.
+  const std::string& Subject(int index) const;
+  int64_t Size(int index) const;
 
   // Negative, 0 or positive, as a sorts before, with or after b.
   using TCompare = std::function<int(TIpMessage& a, TIpMessage& b)>;

@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <set>
+
 #include "engine/message_container.h"
 #include "engine/spool_files.h"
+#include "framework/checked.h"
 #include "framework/files.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
@@ -13,10 +17,19 @@ namespace {
 // Attempts at a free final name before the rename gives up.
 constexpr int kRenameAttempts = 1000;
 
-// Collects the batch's bytes and hands them to the file in large pieces.
+constexpr std::string_view kHeader = "#! rnews ";
+
+// The ".part" files this program is writing (all on the one thread); a session that
+// cleans up after earlier runs leaves them alone.
+std::set<std::string>& FilesBeingWritten() {
+  static std::set<std::string> files;
+  return files;
+}
+
+// Collects bytes and hands them to the file in large pieces.
 class TChunkWriter : public TStream {
  public:
-  static constexpr size_t kChunkBytes = 1 << 20;
+  static constexpr size_t kChunkBytes = 256 * 1024;
   explicit TChunkWriter(TStream& target) : target_(target) { chunk_.reserve(kChunkBytes); }
   int64_t Read(void*, int64_t) override { return 0; }
   int64_t Write(const void* buffer, int64_t count) override {
@@ -38,8 +51,8 @@ class TChunkWriter : public TStream {
   int64_t written_ = 0;
 };
 
-// Renames temp to a free spool name in dir; false (and the system's error) when it failed
-// for another reason than a name taken meanwhile.
+// Renames temp to a free spool name in dir, path being the first candidate; false (and
+// the system's error) when it failed for another reason than a name taken meanwhile.
 bool MoveToSpoolName(const std::string& dir, const std::string& temp, std::string& path, DWORD& error) {
   for (int attempt = 0;; ++attempt) {
     if (::MoveFileExW(ToWide(temp).c_str(), ToWide(path).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
@@ -49,30 +62,131 @@ bool MoveToSpoolName(const std::string& dir, const std::string& temp, std::strin
   }
 }
 
+bool KeyBefore(const std::string& a, const std::string& b) { return AnsiCompareText(a, b) < 0; }
+
 }  // namespace
 
-std::string SaveNewsBatch(const std::string& dir, const TMessageContainer& batch) {
-  std::string path = SpoolPath(dir, NextSpoolFileName(dir));
-  const std::string temp = ChangeFileExt(path, ".tmp");
+TNewsBatchFile::TNewsBatchFile() = default;
+
+TNewsBatchFile::~TNewsBatchFile() { Discard(); }
+
+void TNewsBatchFile::Create(const std::string& dir) {
+  dir_ = dir;
+  const std::string base = ChangeFileExt(SpoolPath(dir, NextSpoolFileName(dir)), "");
+  const std::string path = base + ".part";
+  file_ = std::make_unique<TFileStream>(path, fmCreate);  // shared with nobody while written
+  base_ = base;
+  path_ = path;
+  FilesBeingWritten().insert(path_);
+  entries_.clear();
+  size_ = 0;
+}
+
+void TNewsBatchFile::Append(const std::string& dir, const TMessageContainer& articles) {
+  if (articles.Count() == 0) return;
   try {
-    TFileStream file(temp, fmCreate);
-    TChunkWriter writer(file);
-    batch.WriteTo(writer);
-    writer.Pass();
-    file.Flush();
-  } catch (...) {
-    try {
-      DeleteFile(temp);
-    } catch (...) {
+    if (!file_) Create(dir);
+    entries_.reserve(entries_.size() + static_cast<size_t>(articles.Count()));
+    int64_t offset = size_;
+    for (int i = 0; i < articles.Count(); ++i) {
+      const int64_t size = articles.Size(i);
+      const int64_t length = checked::Add(static_cast<int64_t>(kHeader.size() + IntToStr(size).size() + 1), size);
+      entries_.push_back(TEntry{offset, length, TMessageContainer::SubjectKey(articles.Subject(i))});
+      offset = checked::Add(offset, length);
     }
+    TChunkWriter writer(*file_);
+    articles.WriteTo(writer);
+    writer.Pass();
+    size_ = offset;
+  } catch (...) {
+    Discard();
     throw;
   }
-  DWORD error = 0;
-  if (!MoveToSpoolName(dir, temp, path, error)) {
-    throw ENewsBatchKept("Umbenennen von " + temp + " in " + path + " fehlgeschlagen (" + SysErrorMessage(error) +
-                         "); die Artikel bleiben in " + temp);
+}
+
+// The articles again, in the order of their subject keys, into a new ".part" file that
+// takes the place of the old one.
+void TNewsBatchFile::WriteSorted() {
+  std::vector<size_t> order(entries_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return KeyBefore(entries_[a].key, entries_[b].key); });
+  const std::string sorted_path = base_ + "s.part";
+  auto sorted = std::make_unique<TFileStream>(sorted_path, fmCreate);
+  FilesBeingWritten().insert(sorted_path);
+  try {
+    TChunkWriter writer(*sorted);
+    std::string article;
+    std::vector<TEntry> entries;
+    entries.reserve(entries_.size());
+    int64_t offset = 0;
+    for (size_t i : order) {
+      TEntry& entry = entries_[i];
+      article.resize(static_cast<size_t>(entry.length));
+      file_->Seek(entry.offset, TSeekOrigin::soBeginning);
+      file_->ReadBuffer(article.data(), entry.length);
+      writer.WriteBuffer(article.data(), entry.length);
+      entries.push_back(TEntry{offset, entry.length, std::move(entry.key)});
+      offset += entry.length;
+    }
+    writer.Pass();
+    entries_ = std::move(entries);
+  } catch (...) {
+    sorted.reset();
+    DeleteFile(sorted_path);
+    FilesBeingWritten().erase(sorted_path);
+    throw;
   }
-  return path;
+  file_ = std::move(sorted);
+  DeleteFile(path_);
+  FilesBeingWritten().erase(path_);
+  path_ = sorted_path;
+}
+
+void TNewsBatchFile::Close() {
+  file_.reset();
+  FilesBeingWritten().erase(path_);
+  path_.clear();
+  entries_.clear();
+  size_ = 0;
+}
+
+std::string TNewsBatchFile::Finish(bool sort_by_subject) {
+  if (!file_) return {};
+  std::string part = path_;
+  try {
+    // In order already when the whole batch came in one piece that was sorted before.
+    auto before = [](const TEntry& a, const TEntry& b) { return KeyBefore(a.key, b.key); };
+    if (sort_by_subject && !std::is_sorted(entries_.begin(), entries_.end(), before)) {
+      WriteSorted();
+      part = path_;
+    }
+    file_->Flush();
+    file_.reset();  // closed: it can be renamed
+  } catch (...) {
+    Discard();
+    throw;
+  }
+  Close();
+  std::string path = base_ + ".msg";
+  DWORD error = 0;
+  if (MoveToSpoolName(dir_, part, path, error)) return path;
+  // Written whole: under a name a later session adopts, or not at all.
+  const std::string kept = ChangeFileExt(path, ".tmp");
+  if (::MoveFileExW(ToWide(part).c_str(), ToWide(kept).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    throw ENewsBatchKept("Umbenennen von " + part + " in " + path + " fehlgeschlagen (" + SysErrorMessage(error) +
+                         "); die Artikel bleiben in " + kept);
+  }
+  DeleteFile(part);
+  RaiseOSError("Umbenennen von " + part + " in " + path, error);
+}
+
+void TNewsBatchFile::Discard() noexcept {
+  if (path_.empty()) return;
+  const std::string part = path_;
+  file_.reset();
+  ::DeleteFileW(ToWide(part).c_str());
+  Close();
 }
 
 bool IsCompleteNewsBatch(const std::string& file_name) {
@@ -84,7 +198,6 @@ bool IsCompleteNewsBatch(const std::string& file_name) {
   } catch (const Exception&) {
     return false;
   }
-  static constexpr std::string_view kHeader = "#! rnews ";
   size_t pos = 0;
   while (pos < text.size()) {
     if (text.compare(pos, kHeader.size(), kHeader) != 0) return false;
@@ -104,6 +217,10 @@ bool IsCompleteNewsBatch(const std::string& file_name) {
 }
 
 std::vector<std::pair<std::string, std::string>> AdoptLeftoverBatches(const std::string& dir) {
+  for (const TSearchRec& entry : FindFiles(SpoolPath(dir, "m*.part"))) {
+    const std::string part = SpoolPath(dir, entry.Name);
+    if (!FilesBeingWritten().count(part)) DeleteFile(part);
+  }
   std::vector<std::pair<std::string, std::string>> adopted;
   for (const TSearchRec& entry : FindFiles(SpoolPath(dir, "m*.tmp"))) {
     const std::string temp = SpoolPath(dir, entry.Name);

@@ -222,7 +222,6 @@ void TXPNNTPClient::OnClientArticle(TIpCustomNntpClient*, TIpNewsArticle* articl
     const int32_t number = requested_.front();
     StoreArticle(*article, IntToStr(number) + " in " + GroupName);
     ArticleHandled(number);
-    if (container_bytes_ >= kBatchFlushBytes) WriteBatchAndAdvance();
     NextArticle();
   });
 }
@@ -258,15 +257,15 @@ void TXPNNTPClient::StoreArticle(TIpNewsArticle& article, const std::string& nam
   Container.AddText(article);
   container_bytes_ = checked::Add(container_bytes_, article.GetSize());
   checked::Inc(NewsCount);
+  if (container_bytes_ >= kSpillBytes) SpillArticles();
 }
 
-void TXPNNTPClient::FlushArticles() {
-  if (Container.Count() == 0) return;
-  if (Config().NntpSort == 1) Container.SortBySubject();
+void TXPNNTPClient::SpillArticles() {
   try {
-    SaveNewsBatch(SpoolDir, Container);
-  } catch (const ENewsBatchKept&) {
-    // Written whole: the articles are safe in the ".tmp" file a later session adopts.
+    batch_.Append(SpoolDir, Container);
+  } catch (...) {
+    // The articles of the batch file are gone with it: all of the group's are dropped.
+    articles_dropped_ = true;
     Container.Clear();
     container_bytes_ = 0;
     throw;
@@ -275,16 +274,32 @@ void TXPNNTPClient::FlushArticles() {
   container_bytes_ = 0;
 }
 
+void TXPNNTPClient::FlushArticles() {
+  if (Container.Count() == 0 && !batch_.Started()) return;
+  const bool sort = Config().NntpSort == 1;
+  // All of the batch is still here: sorted before it is written.
+  if (sort && !batch_.Started()) Container.SortBySubject();
+  SpillArticles();
+  try {
+    batch_.Finish(sort);
+  } catch (const ENewsBatchKept&) {
+    throw;  // written whole: the articles are safe in the ".tmp" file a later session adopts
+  } catch (...) {
+    articles_dropped_ = true;
+    throw;
+  }
+}
+
 // The batch goes to the spool first; only then does the group's line move past its
 // articles. A batch that could not be written leaves the line where it was.
 void TXPNNTPClient::WriteBatchAndAdvance() {
   try {
     FlushArticles();
   } catch (const ENewsBatchKept&) {
-    if (mode_ == TMode::kSlice && group_ready_) UpdateGroupLine();
+    UpdateGroupLine();
     throw;
   }
-  if (mode_ == TMode::kSlice && group_ready_) UpdateGroupLine();
+  UpdateGroupLine();
 }
 
 void TXPNNTPClient::AddNewsreaderHeader() {

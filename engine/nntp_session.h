@@ -12,6 +12,8 @@
 // - An article is never lost between fetch and batch: a group's line advances only past
 //   articles whose batch is written, and a batch that cannot be written keeps the line
 //   where it was (the next run fetches those articles again).
+// - The memory a session needs does not grow with the number of articles: a group's
+//   articles go to its batch file while they arrive.
 // - Within a group a window of ARTICLE (or HEAD) requests is kept outstanding; the replies
 //   are handled one by one in request order, so texts, counts, line values, duplicate
 //   decisions and batches are exactly those of one request at a time. No request goes past
@@ -30,6 +32,7 @@
 #include <string>
 
 #include "engine/message_container.h"
+#include "engine/news_batch.h"
 #include "engine/session.h"
 #include "framework/lists.h"
 #include "framework/utility_window.h"
@@ -41,9 +44,9 @@ class TXPNNTPClient : public TXPCustomClient {
   static constexpr size_t kArticleWindow = 16;
   // The socket's receive buffer.
   static constexpr int32_t kReceiveBufferBytes = 256 * 1024;
-  // A group's articles are written out early once they hold this many bytes, so that the
-  // memory a session needs does not grow with the size of a group.
-  static constexpr int64_t kBatchFlushBytes = 8 * 1024 * 1024;
+  // The articles held in memory go on into the group's batch file once they hold this many
+  // bytes, so that the memory a session needs does not grow with the size of a group.
+  static constexpr int64_t kSpillBytes = 512 * 1024;
   // The recipient of the new-groups mail.
   static constexpr const char* kNewGroupsRecipient = "parlox@localhost";
 
@@ -75,8 +78,10 @@ class TXPNNTPClient : public TXPCustomClient {
   std::string GroupName;
   bool HdrOnly = false;
 
-  // The current group's articles in the container become one rnews batch in the spool.
-  // Raises when the batch cannot be written; the articles then stay in the container.
+  // The current group's articles (those in the container and those already in its batch
+  // file) become one rnews batch in the spool. Raises when the batch cannot be written;
+  // its articles are then dropped, and the group's line stays where it was (ENewsBatchKept:
+  // they wait whole in a ".tmp" file, and the line moves on).
   void FlushArticles();
   // "X-Newsreader: Tormhollow Parlox V<version>", or " via Parlox" appended to an existing
   // X-Newsreader line and "X-NNTP-Client: ..." added.
@@ -148,6 +153,8 @@ class TXPNNTPClient : public TXPCustomClient {
 
   // An article arrived (OnArticle) or was refused.
   void StoreArticle(TIpNewsArticle& article, const std::string& name);
+  // The container's articles go on into the group's batch file.
+  void SpillArticles();
   void WriteBatchAndAdvance();
 
   std::unique_ptr<TIpNntpClient> client_;
@@ -165,5 +172,7 @@ class TXPNNTPClient : public TXPCustomClient {
   bool group_gone_ = false;       // the server refused GROUP with 411
   int32_t group_last_ = 0;        // the group's last article
   std::deque<int32_t> requested_; // article numbers requested, replies not yet handled
+  bool articles_dropped_ = false; // articles of the group could not be written: its line stays
   int64_t container_bytes_ = 0;
+  TNewsBatchFile batch_;          // the group's batch, written while it is fetched
 };

@@ -52,6 +52,7 @@ bool TXPNNTPClient::NextGroup() {
   group_started_ = true;
   group_ready_ = false;
   group_gone_ = false;
+  articles_dropped_ = false;
   requested_.clear();
   TStringList* list = GroupList();
   if (!list) return false;
@@ -139,6 +140,7 @@ void TXPNNTPClient::EndOfGroup() {
 }
 
 void TXPNNTPClient::UpdateGroupLine() {
+  if (mode_ != TMode::kSlice || !group_ready_ || articles_dropped_) return;
   TStringList* list = GroupList();
   if (!list || CurLine < 0 || CurLine >= list->Count()) return;
   std::string line = GroupName + " " + IntToStr(LastArt);

@@ -95,6 +95,14 @@ class TComponent : public TPersistent {
   // while the new one is still only a TComponent. A descendant that others link to by
   // its class calls this at the end of its constructor to send the notice again.
   void AnnounceToOwner();
+  // Points a link to another component at `component`, moving the free notice from the
+  // old one to it.
+  template <typename T>
+  void ReplaceLink(T*& link, T* component) {
+    if (link) link->RemoveFreeNotification(this);
+    link = component;
+    if (component) component->FreeNotification(this);
+  }
 
  private:
   void NotifyAll(TComponent* component, TOperation operation);

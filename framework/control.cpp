@@ -159,9 +159,7 @@ bool TControl::ShowHint() const {
 
 void TControl::SetPopupMenu(TPopupMenu* menu) {
   if (menu == popup_menu_) return;
-  if (popup_menu_) popup_menu_->RemoveFreeNotification(this);
-  popup_menu_ = menu;
-  if (menu) menu->FreeNotification(this);
+  ReplaceLink(popup_menu_, menu);
 }
 
 void TControl::Click() {

@@ -186,9 +186,7 @@ void TCustomForm::SetWindowState(TWindowState state) {
 
 void TCustomForm::RememberActive(TWinControl* control) {
   if (control == active_control_) return;
-  if (active_control_) active_control_->RemoveFreeNotification(this);
-  active_control_ = control;
-  if (control) control->FreeNotification(this);
+  ReplaceLink(active_control_, control);
 }
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {

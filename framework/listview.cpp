@@ -286,23 +286,21 @@ void TListView::SetShowColumnHeaders(bool value) {
   RecreateWnd();
 }
 void TListView::SetLargeImages(TImageList* images) {
-  if (large_images_) large_images_->RemoveFreeNotification(this);
-  large_images_ = images;
-  if (images) images->FreeNotification(this);
+  ReplaceLink(large_images_, images);
   ApplyImages();
 }
 void TListView::SetSmallImages(TImageList* images) {
-  if (small_images_) small_images_->RemoveFreeNotification(this);
-  small_images_ = images;
-  if (images) images->FreeNotification(this);
+  ReplaceLink(small_images_, images);
   ApplyImages();
 }
 void TListView::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation != TOperation::opRemove) return;
-  if (component == large_images_) large_images_ = nullptr;
-  if (component == small_images_) small_images_ = nullptr;
-  if (component == large_images_ || component == small_images_) ApplyImages();
+  // A freed image list must leave the control too: its handle is gone.
+  bool dropped = false;
+  if (component == large_images_) large_images_ = nullptr, dropped = true;
+  if (component == small_images_) small_images_ = nullptr, dropped = true;
+  if (dropped) ApplyImages();
 }
 
 TListItem* TListView::Selected() const {

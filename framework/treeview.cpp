@@ -289,22 +289,21 @@ void TTreeView::ApplyImages() {
 }
 
 void TTreeView::SetImages(TImageList* images) {
-  if (images_) images_->RemoveFreeNotification(this);
-  images_ = images;
-  if (images) images->FreeNotification(this);
+  ReplaceLink(images_, images);
   ApplyImages();
 }
 void TTreeView::SetStateImages(TImageList* images) {
-  if (state_images_) state_images_->RemoveFreeNotification(this);
-  state_images_ = images;
-  if (images) images->FreeNotification(this);
+  ReplaceLink(state_images_, images);
   ApplyImages();
 }
 void TTreeView::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation != TOperation::opRemove) return;
-  if (component == images_) images_ = nullptr;
-  if (component == state_images_) state_images_ = nullptr;
+  // A freed image list must leave the control too: its handle is gone.
+  bool dropped = false;
+  if (component == images_) images_ = nullptr, dropped = true;
+  if (component == state_images_) state_images_ = nullptr, dropped = true;
+  if (dropped) ApplyImages();
 }
 
 TTreeNode* TTreeView::Selected() const {

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <vector>
 
+#include "net/encode_blocks.h"
 #include "net/encoding.h"
 
 namespace IpMsg {
@@ -10,7 +11,6 @@ const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuv
 namespace {
 
 constexpr size_t kLineLength = 76;
-constexpr int64_t kBlock = 45;
 
 // Appends characters in lines of 76, each written with CR LF.
 class LineWriter {
@@ -49,47 +49,31 @@ void Encode6Bit(TIpMimeEntity& entity, TStream& source, TIpAnsiTextStream& targe
                 std::string_view alphabet) {
   LineWriter out(target);
   if (delim != '\0') out.Put(delim);
-  const int64_t size = source.Size();
-  // The source is read in large pieces and taken in blocks of 45 bytes.
-  std::vector<uint8_t> chunk(static_cast<size_t>(kBlock) * 1024);
-  bool abort = false;
-  bool last = false;
-  while (!last && !abort) {
-    int64_t got = source.Read(chunk.data(), static_cast<int64_t>(chunk.size()));
-    if (got < 0) got = 0;
-    const int64_t chunk_end = source.Position();
-    for (int64_t at = 0; !last && !abort; at += kBlock) {
-      int64_t n = std::min<int64_t>(kBlock, got - at);
-      if (n < 0) n = 0;
-      const uint8_t* p = chunk.data() + at;
-      int64_t i = 0;
-      for (; i + 3 <= n; i += 3) {
-        uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8) | p[i + 2];
-        out.Put(alphabet[(v >> 18) & 63]);
-        out.Put(alphabet[(v >> 12) & 63]);
-        out.Put(alphabet[(v >> 6) & 63]);
-        out.Put(alphabet[v & 63]);
-      }
-      if (n - i == 1) {
-        uint32_t v = uint32_t(p[i]) << 16;
-        out.Put(alphabet[(v >> 18) & 63]);
-        out.Put(alphabet[(v >> 12) & 63]);
-        if (pad != '\0') {
-          out.Put(pad);
-          out.Put(pad);
-        }
-      } else if (n - i == 2) {
-        uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8);
-        out.Put(alphabet[(v >> 18) & 63]);
-        out.Put(alphabet[(v >> 12) & 63]);
-        out.Put(alphabet[(v >> 6) & 63]);
-        if (pad != '\0') out.Put(pad);
-      }
-      entity.DoProgress(chunk_end - (got - at - n), size, abort);
-      if (n < kBlock) last = true;
-      if (at + kBlock >= got) break;  // next piece of the source
+  EncodeInBlocks(entity, source, true, [&](const uint8_t* p, int64_t n) {
+    int64_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+      uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8) | p[i + 2];
+      out.Put(alphabet[(v >> 18) & 63]);
+      out.Put(alphabet[(v >> 12) & 63]);
+      out.Put(alphabet[(v >> 6) & 63]);
+      out.Put(alphabet[v & 63]);
     }
-  }
+    if (n - i == 1) {
+      uint32_t v = uint32_t(p[i]) << 16;
+      out.Put(alphabet[(v >> 18) & 63]);
+      out.Put(alphabet[(v >> 12) & 63]);
+      if (pad != '\0') {
+        out.Put(pad);
+        out.Put(pad);
+      }
+    } else if (n - i == 2) {
+      uint32_t v = (uint32_t(p[i]) << 16) | (uint32_t(p[i + 1]) << 8);
+      out.Put(alphabet[(v >> 18) & 63]);
+      out.Put(alphabet[(v >> 12) & 63]);
+      out.Put(alphabet[(v >> 6) & 63]);
+      if (pad != '\0') out.Put(pad);
+    }
+  });
   if (delim != '\0') out.Put(delim);
   out.Finish();
 }

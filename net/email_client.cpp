@@ -45,6 +45,11 @@ void TIpCustomEmailClass::FlushText() {
   if (HasSocket() && GetHandle() == text_socket_) PutString(text_socket_, text, false);
 }
 
+void TIpCustomEmailClass::SetIdleTimeout(uint32_t ms) {
+  idle_timeout_ = ms;
+  if (GetConnected()) ApplyIdleTimeout(ms);
+}
+
 void TIpCustomEmailClass::ApplyIdleTimeout(uint32_t ms) {
   if (HasSocket()) SetSocketIdleTimeout(ms);
 }

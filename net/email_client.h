@@ -12,6 +12,11 @@ class TIpCustomEmailClass : public TIpCustomClient {
  public:
   explicit TIpCustomEmailClass(TComponent* owner);
 
+  // The idle time-out of the data socket in ms, applied at once while connected and by
+  // the client at each connect.
+  uint32_t IdleTimeout() const { return idle_timeout_; }
+  void SetIdleTimeout(uint32_t ms);
+
  protected:
   // Posts a message to the component's own hidden window; it comes back through Dispatch.
   void PostToSelf(unsigned msg, uintptr_t wparam, intptr_t lparam);
@@ -33,6 +38,7 @@ class TIpCustomEmailClass : public TIpCustomClient {
   static constexpr size_t kMaxPendingText = 65536;
   void FlushText();
 
+  uint32_t idle_timeout_ = 0;
   bool in_read_ = false;
   SOCKET text_socket_ = INVALID_SOCKET;  // the connection the collected text is for
   std::string pending_text_;

@@ -146,17 +146,27 @@ TIpMimeEntity* TIpMimeEntity::NewPart() {
   return part;
 }
 
+namespace {
+
+// The part searched for: by its Content-ID when one is given, else by its content type.
+bool IsSought(const TIpMimeEntity& part, const std::string& content_type, const std::string& content_subtype,
+              const std::string& content_id) {
+  return content_id.empty() ? part.ContentType == content_type && part.ContentSubtype == content_subtype
+                            : part.ContentID == content_id;
+}
+
+// A part found is handed out with its body read from the start.
+TIpMimeEntity* Rewound(TIpMimeEntity* part) {
+  part->Body().Seek(0, TSeekOrigin::soBeginning);
+  return part;
+}
+
+}  // namespace
+
 TIpMimeEntity* TIpMimeEntity::FindPart(const std::string& content_type, const std::string& content_subtype,
                                        bool create_if_missing, const std::string& content_id) {
   for (int i = 0; i < parts_.Count(); ++i) {
-    TIpMimeEntity* part = parts_[i];
-    bool match = content_id.empty()
-                     ? part->ContentType == content_type && part->ContentSubtype == content_subtype
-                     : part->ContentID == content_id;
-    if (match) {
-      part->Body().Seek(0, TSeekOrigin::soBeginning);
-      return part;
-    }
+    if (IsSought(*parts_[i], content_type, content_subtype, content_id)) return Rewound(parts_[i]);
   }
   if (!create_if_missing) return nullptr;
   TIpMimeEntity* part = NewPart();
@@ -171,13 +181,7 @@ TIpMimeEntity* TIpMimeEntity::FindPartRecursive(const std::string& content_type,
                                                 const std::string& content_id) {
   for (int i = 0; i < parts_.Count(); ++i) {
     TIpMimeEntity* part = parts_[i];
-    bool match = content_id.empty()
-                     ? part->ContentType == content_type && part->ContentSubtype == content_subtype
-                     : part->ContentID == content_id;
-    if (match) {
-      part->Body().Seek(0, TSeekOrigin::soBeginning);
-      return part;
-    }
+    if (IsSought(*part, content_type, content_subtype, content_id)) return Rewound(part);
     if (TIpMimeEntity* found = part->FindPartRecursive(content_type, content_subtype, content_id))
       return found;
   }

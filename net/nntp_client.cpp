@@ -51,6 +51,7 @@ constexpr StateText kTasks[] = {
     {"ntPostTo", "Posting article"},
 };
 
+// ARTICLE, HEAD and BODY: their replies fill Article, and they may be pipelined.
 bool IsArticleState(TIpNntpStates state) { return state == nsArticle || state == nsHead || state == nsBody; }
 
 // A status line that opens a reply's data (2xx); anything else ends the reply at once.
@@ -101,7 +102,9 @@ std::string ZoneSuffix(int zone) { return zone == 1 ? " GMT" : zone == 2 ? " UTC
 TIpCustomNntpClient::TIpCustomNntpClient(TComponent* owner)
     : TIpCustomEmailClass(owner),
       article_(std::make_unique<TIpNewsArticle>()),
-      response_list_(std::make_unique<TStringList>()) {
+      response_list_(std::make_unique<TStringList>()),
+      requests_(IsArticleState, [this](const std::string& text) { SendText(text); },
+                [this](const TRequest& request) { Begin(request); }) {
   DefaultPort = 119;
   SockInits()->StripLineTerminator = true;
 }
@@ -119,11 +122,6 @@ const char* TIpCustomNntpClient::StateDescription(TIpNntpStates state) {
 std::string TIpCustomNntpClient::FormatNntpDate(TDateTime value) { return FormatDateTime("yymmdd", value); }
 
 std::string TIpCustomNntpClient::FormatNntpTime(TDateTime value) { return FormatDateTime("hhnnss", value); }
-
-void TIpCustomNntpClient::SetIdleTimeout(uint32_t ms) {
-  idle_timeout_ = ms;
-  if (GetConnected()) ApplyIdleTimeout(ms);
-}
 
 void TIpCustomNntpClient::SetState(TIpNntpStates state) {
   if (state == state_) return;
@@ -154,58 +152,17 @@ void TIpCustomNntpClient::CheckConnected() {
   if (!GetConnected()) throw EIpNntpException("Not connected");
 }
 
-// A command becomes current at once when no reply is due; otherwise it waits in the
-// queue. An article request goes out at once when everything ahead of it is an article
-// request already sent.
-void TIpCustomNntpClient::Issue(TIpNntpStates state, bool multi_line, const std::string& line) {
-  TRequest request{state, multi_line, line, false};
-  if (!reply_due_ && queue_.empty()) {
-    Begin(std::move(request));
-    return;
-  }
-  if (IsArticleState(state) && PipelineOpen()) {
-    SendText(line + "\r\n");
-    request.sent = true;
-  }
-  queue_.push_back(std::move(request));
-}
-
-bool TIpCustomNntpClient::PipelineOpen() const {
-  if (reply_due_ && !current_pipelined_) return false;
-  return std::all_of(queue_.begin(), queue_.end(),
-                     [](const TRequest& r) { return r.sent && IsArticleState(r.state); });
-}
-
 // The request's reply is the next one to come: its state and flags are set as if it had
 // been sent just now.
-void TIpCustomNntpClient::Begin(TRequest request) {
+void TIpCustomNntpClient::Begin(const TRequest& request) {
   SetState(request.state);
   multi_line_ = request.multi_line;
   status_pending_ = true;
-  reply_due_ = true;
-  current_pipelined_ = IsArticleState(request.state);
-  if (!request.sent) SendText(request.line + "\r\n");
-  if (!current_pipelined_) return;
-  for (TRequest& next : queue_) {
-    if (!IsArticleState(next.state)) break;
-    if (!next.sent) {
-      SendText(next.line + "\r\n");
-      next.sent = true;
-    }
-  }
-}
-
-// After a reply and its events: the next queued request becomes current.
-void TIpCustomNntpClient::Advance() {
-  if (reply_due_ || queue_.empty()) return;
-  TRequest next = std::move(queue_.front());
-  queue_.pop_front();
-  Begin(std::move(next));
 }
 
 void TIpCustomNntpClient::SendArticleRequest(const char* verb, TIpNntpStates state, const std::string& argument) {
   CheckConnected();
-  Issue(state, true, argument.empty() ? std::string(verb) : std::string(verb) + " " + argument);
+  requests_.Issue(state, true, argument.empty() ? std::string(verb) : std::string(verb) + " " + argument);
 }
 
 void TIpCustomNntpClient::GetArticleByNumber(int32_t n) { SendArticleRequest("ARTICLE", nsArticle, IntToStr(n)); }
@@ -219,29 +176,29 @@ void TIpCustomNntpClient::GetBodyById(const std::string& id) { SendArticleReques
 
 void TIpCustomNntpClient::SelectGroup(const std::string& name) {
   CheckConnected();
-  Issue(nsGroup, false, "GROUP " + name);
+  requests_.Issue(nsGroup, false, "GROUP " + name);
 }
 
 void TIpCustomNntpClient::GetGroupList() {
   CheckConnected();
-  Issue(nsList, true, "LIST");
+  requests_.Issue(nsList, true, "LIST");
 }
 
 void TIpCustomNntpClient::GetNewGroups(const std::string& date, const std::string& time, int zone) {
   CheckConnected();
-  Issue(nsNewGroups, true, "NEWGROUPS " + date + " " + time + ZoneSuffix(zone));
+  requests_.Issue(nsNewGroups, true, "NEWGROUPS " + date + " " + time + ZoneSuffix(zone));
 }
 
 void TIpCustomNntpClient::GetNewNews(const std::string& group, const std::string& date, const std::string&,
                                      int zone, const std::string& time) {
   CheckConnected();
-  Issue(nsNewNews, true, "NEWNEWS " + group + " " + date + " " + time + ZoneSuffix(zone));
+  requests_.Issue(nsNewNews, true, "NEWNEWS " + group + " " + date + " " + time + ZoneSuffix(zone));
 }
 
 void TIpCustomNntpClient::PostArticle() {
   CheckConnected();
   article_->EncodeMessage();
-  Issue(nsPrePost, false, "POST");
+  requests_.Issue(nsPrePost, false, "POST");
 }
 
 // Follows the 340 reply to POST: the article, dot-stuffed, and the final "."; its reply
@@ -265,42 +222,26 @@ void TIpCustomNntpClient::SendArticleText() {
   SendText(block);
   multi_line_ = false;
   status_pending_ = true;
-  reply_due_ = true;
-  current_pipelined_ = false;
+  requests_.AwaitReply();
 }
 
-void TIpCustomNntpClient::SendAuthUser() { Issue(nsAuthUser, false, "AUTHINFO USER " + UserID); }
+void TIpCustomNntpClient::SendAuthUser() { requests_.Issue(nsAuthUser, false, "AUTHINFO USER " + UserID); }
 
-void TIpCustomNntpClient::SendAuthPass() { Issue(nsAuthPass, false, "AUTHINFO PASS " + Password); }
+void TIpCustomNntpClient::SendAuthPass() { requests_.Issue(nsAuthPass, false, "AUTHINFO PASS " + Password); }
 
 void TIpCustomNntpClient::Quit() {
   if (!GetConnected()) {
     SetState(nsNoOp);
     return;
   }
-  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const TRequest& r) { return !r.sent; }),
-               queue_.end());
-  if (!reply_due_ && queue_.empty()) {
-    Begin(TRequest{nsQuit, false, "QUIT", false});
-    return;
-  }
-  SendText("QUIT\r\n");
-  queue_.push_back(TRequest{nsQuit, false, "QUIT", true});
+  requests_.Quit(nsQuit, "QUIT");
 }
 
 void TIpCustomNntpClient::ConnectForTask(const std::string& address) {
   SetState(nsConnect);
   multi_line_ = false;
   status_pending_ = true;
-  queue_.clear();
-  current_pipelined_ = false;
-  reply_due_ = true;  // the greeting
-  try {
-    Connect(address);
-  } catch (...) {
-    reply_due_ = false;
-    throw;
-  }
+  requests_.Open([&] { Connect(address); });
 }
 
 void TIpCustomNntpClient::ConnectAndAuthenticate(const std::string& address) {
@@ -334,7 +275,7 @@ void TIpCustomNntpClient::ConnectAndGetNewNews(const std::string& address, const
 void TIpCustomNntpClient::DoReadLine(SOCKET socket, const std::string& line) {
   if (socket != GetHandle()) return;
   last_response_ = line;
-  if (!reply_due_) {
+  if (!requests_.ReplyDue()) {
     // Nobody asked for it (a server's parting "400", say): reported, nothing else.
     DoResponse(line);
     return;
@@ -362,9 +303,9 @@ void TIpCustomNntpClient::DoReadLine(SOCKET socket, const std::string& line) {
     if (status_line) {
       response_list_->Add(line);
       if (!IsPositive(status_code_)) {  // refused: the status line is the whole reply
-        reply_due_ = false;
+        requests_.ReplyCame();
         DoMultiLineResponse();
-        Advance();
+        requests_.Advance();
       }
       return;
     }
@@ -372,14 +313,14 @@ void TIpCustomNntpClient::DoReadLine(SOCKET socket, const std::string& line) {
       response_list_->Add(Unstuffed(line));
       return;
     }
-    reply_due_ = false;
+    requests_.ReplyCame();
     DoMultiLineResponse();
   } else {
-    reply_due_ = false;
+    requests_.ReplyCame();
     DoResponse(line);
   }
   NextStep();
-  Advance();
+  requests_.Advance();
 }
 
 // ARTICLE, HEAD and BODY replies: the lines go into Article alone (kept once), and the
@@ -388,9 +329,9 @@ void TIpCustomNntpClient::HandleArticleLine(const std::string& line, bool status
   if (status_line) {
     response_list_->Add(line);
     if (!IsPositive(status_code_)) {
-      reply_due_ = false;
+      requests_.ReplyCame();
       DoMultiLineResponse();
-      Advance();
+      requests_.Advance();
       return;
     }
     article_->ClearMessage();
@@ -402,9 +343,9 @@ void TIpCustomNntpClient::HandleArticleLine(const std::string& line, bool status
     return;
   }
   if (line == ".") {
-    reply_due_ = false;
+    requests_.ReplyCame();
     DoArticle();
-    Advance();
+    requests_.Advance();
     return;
   }
   article_->WriteLine(!line.empty() && line[0] == '.' ? std::string_view(line).substr(1) : std::string_view(line));
@@ -505,11 +446,10 @@ void TIpCustomNntpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIp
                                    const TIpSockStatRec& stats) {
   switch (event) {
     case TIpStatusType::stConnect:
-      ApplyIdleTimeout(idle_timeout_);
+      ApplyIdleTimeout(IdleTimeout());
       break;
     case TIpStatusType::stDisconnect:
-      reply_due_ = false;
-      queue_.clear();
+      requests_.Clear();
       SetState(nsNoOp);
       DoTaskComplete();
       task_ = ntNoTask;

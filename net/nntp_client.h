@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "framework/lists.h"
 #include "net/email_client.h"
 #include "net/message.h"
+#include "net/request_queue.h"
 
 enum TIpNntpStates : uint8_t {
   nsNoOp, nsConnect, nsNewGroups, nsNewNews, nsArticle, nsStat, nsBody, nsHead, nsGroup, nsList, nsLast,
@@ -46,8 +46,6 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   TIpNewsArticle* Article() const { return article_.get(); }
   std::string Password;
   std::string UserID;
-  uint32_t IdleTimeout() const { return idle_timeout_; }
-  void SetIdleTimeout(uint32_t ms);
   // The coding-progress event of Article.
   TIpCodingProgressEvent OnCodingProgress() const { return article_->OnCodingProgress; }
   void SetOnCodingProgress(TIpCodingProgressEvent handler) { article_->OnCodingProgress = handler; }
@@ -103,7 +101,7 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   int32_t LastArticle() const { return last_article_; }
   int32_t ArticleCount() const { return article_count_; }
   // Replies still to come: the one being received and those of the requests behind it.
-  size_t OutstandingRequests() const { return queue_.size() + (reply_due_ ? 1 : 0); }
+  size_t OutstandingRequests() const { return requests_.Outstanding(); }
 
   void Dispatch(TMessage& message) override;
 
@@ -113,20 +111,12 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
                 const TIpSockStatRec& stats) override;
 
  private:
-  struct TRequest {
-    TIpNntpStates state;
-    bool multi_line;
-    std::string line;
-    bool sent;
-  };
+  using TRequest = TIpRequestQueue<TIpNntpStates>::TRequest;
   void CheckConnected();
   void SetState(TIpNntpStates state);
   void SetTask(TIpNntpTasks task);
   void SendArticleRequest(const char* verb, TIpNntpStates state, const std::string& argument);
-  void Issue(TIpNntpStates state, bool multi_line, const std::string& line);
-  bool PipelineOpen() const;
-  void Begin(TRequest request);
-  void Advance();
+  void Begin(const TRequest& request);
   void HandleArticleLine(const std::string& line, bool status_line);
   void NextStep();
   void LoggedOn();
@@ -150,12 +140,8 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   int32_t last_article_ = 0;
   int32_t article_count_ = 0;
   TIpNntpTasks task_ = ntNoTask;
-  uint32_t idle_timeout_ = 0;
-  // The reply of the current request (or the greeting) is due; the requests behind it
-  // wait in the queue, sent already when pipelined.
-  bool reply_due_ = false;
-  bool current_pipelined_ = false;
-  std::deque<TRequest> queue_;
+  // The reply of the current request (or the greeting) and the requests behind it.
+  TIpRequestQueue<TIpNntpStates> requests_;
 };
 
 class TIpNntpClient : public TIpCustomNntpClient {

@@ -37,6 +37,9 @@ constexpr StateText kTasks[] = {
     {"ptUIDL", "Retrieving mailbox UID list"},
 };
 
+// RETR, TOP and DELE may go out while earlier replies are still due.
+bool IsPipelined(TIpPop3States state) { return state == psRetr || state == psTop || state == psDele; }
+
 // The number a word of a reply gives, -1 when it is none.
 int32_t NumberOrMinusOne(const std::string& word) {
   int32_t value = 0;
@@ -48,7 +51,9 @@ int32_t NumberOrMinusOne(const std::string& word) {
 TIpCustomPop3Client::TIpCustomPop3Client(TComponent* owner)
     : TIpCustomEmailClass(owner),
       response_list_(std::make_unique<TStringList>()),
-      message_(std::make_unique<TIpMailMessage>()) {
+      message_(std::make_unique<TIpMailMessage>()),
+      requests_(IsPipelined, [this](const std::string& text) { SendText(text); },
+                [this](const TRequest& request) { Begin(request); }) {
   DefaultPort = 110;
   SockInits()->StripLineTerminator = true;
 }
@@ -71,11 +76,6 @@ std::string TIpCustomPop3Client::GetFirstWord(const std::string& line) {
 std::string TIpCustomPop3Client::GetRestOfLine(const std::string& line) {
   size_t blank = line.find(' ');
   return blank == std::string::npos ? std::string() : line.substr(blank + 1);
-}
-
-void TIpCustomPop3Client::SetIdleTimeout(uint32_t ms) {
-  idle_timeout_ = ms;
-  if (GetConnected()) ApplyIdleTimeout(ms);
 }
 
 void TIpCustomPop3Client::SetState(TIpPop3States state) {
@@ -103,37 +103,9 @@ void TIpCustomPop3Client::Dispatch(TMessage& message) {
 
 // Commands
 
-namespace {
-
-// RETR, TOP and DELE may go out while earlier replies are still due.
-bool IsPipelined(TIpPop3States state) { return state == psRetr || state == psTop || state == psDele; }
-
-}  // namespace
-
-// A command becomes current at once when no reply is due; otherwise it waits in the
-// queue. RETR, TOP and DELE go out at once when everything ahead of them is such a
-// request already sent.
-void TIpCustomPop3Client::Issue(TIpPop3States state, bool multi_line, const std::string& line) {
-  TRequest request{state, multi_line, line, false};
-  if (!reply_due_ && queue_.empty()) {
-    Begin(std::move(request));
-    return;
-  }
-  if (IsPipelined(state) && PipelineOpen()) {
-    SendText(line + "\r\n");
-    request.sent = true;
-  }
-  queue_.push_back(std::move(request));
-}
-
-bool TIpCustomPop3Client::PipelineOpen() const {
-  if (reply_due_ && !current_pipelined_) return false;
-  return std::all_of(queue_.begin(), queue_.end(), [](const TRequest& r) { return r.sent && IsPipelined(r.state); });
-}
-
 // The request's reply is the next one to come: state and flags are set as if it had been
 // sent just now.
-void TIpCustomPop3Client::Begin(TRequest request) {
+void TIpCustomPop3Client::Begin(const TRequest& request) {
   if (request.multi_line) {
     multi_line_ = true;
     awaiting_status_ = true;
@@ -144,45 +116,30 @@ void TIpCustomPop3Client::Begin(TRequest request) {
   }
   if (request.state == psRetr) message_->ClearMessage();
   SetState(request.state);
-  reply_due_ = true;
-  current_pipelined_ = IsPipelined(request.state);
-  if (!request.sent) SendText(request.line + "\r\n");
-  if (!current_pipelined_) return;
-  for (TRequest& next : queue_) {
-    if (!IsPipelined(next.state)) break;
-    if (!next.sent) {
-      SendText(next.line + "\r\n");
-      next.sent = true;
-    }
-  }
 }
 
-// After a reply and its events: the next queued request becomes current.
-void TIpCustomPop3Client::Advance() {
-  if (reply_due_ || queue_.empty()) return;
-  TRequest next = std::move(queue_.front());
-  queue_.pop_front();
-  Begin(std::move(next));
-}
+void TIpCustomPop3Client::SendUser() { requests_.Issue(psUser, false, "USER " + UserName); }
 
-void TIpCustomPop3Client::SendUser() { Issue(psUser, false, "USER " + UserName); }
-
-void TIpCustomPop3Client::SendPass() { Issue(psPass, false, "PASS " + Password); }
+void TIpCustomPop3Client::SendPass() { requests_.Issue(psPass, false, "PASS " + Password); }
 
 void TIpCustomPop3Client::SendApop() {
   if (!auth_state_) throw EIpPop3Exception(Format("%s can not be called in transaction state", "APOP"));
-  Issue(psApop, false, "APOP " + UserName + " " + IpUtils::MD5HexOfString(timestamp_ + Password));
+  requests_.Issue(psApop, false, "APOP " + UserName + " " + IpUtils::MD5HexOfString(timestamp_ + Password));
 }
 
-void TIpCustomPop3Client::SendStat() { Issue(psStat, false, "STAT"); }
+void TIpCustomPop3Client::SendStat() { requests_.Issue(psStat, false, "STAT"); }
 
-void TIpCustomPop3Client::SendList(int32_t n) { Issue(psList, n == -1, n == -1 ? "LIST" : "LIST " + IntToStr(n)); }
+void TIpCustomPop3Client::SendList(int32_t n) {
+  requests_.Issue(psList, n == -1, n == -1 ? "LIST" : "LIST " + IntToStr(n));
+}
 
-void TIpCustomPop3Client::SendUidl(int32_t n) { Issue(psUidl, n == -1, n == -1 ? "UIDL" : "UIDL " + IntToStr(n)); }
+void TIpCustomPop3Client::SendUidl(int32_t n) {
+  requests_.Issue(psUidl, n == -1, n == -1 ? "UIDL" : "UIDL " + IntToStr(n));
+}
 
-void TIpCustomPop3Client::SendRetr(int32_t n) { Issue(psRetr, true, "RETR " + IntToStr(n)); }
+void TIpCustomPop3Client::SendRetr(int32_t n) { requests_.Issue(psRetr, true, "RETR " + IntToStr(n)); }
 
-void TIpCustomPop3Client::SendDele(int32_t n) { Issue(psDele, false, "DELE " + IntToStr(n)); }
+void TIpCustomPop3Client::SendDele(int32_t n) { requests_.Issue(psDele, false, "DELE " + IntToStr(n)); }
 
 // QUIT goes out at once, also while replies are due; commands still waiting are dropped.
 void TIpCustomPop3Client::SendQuit() {
@@ -190,18 +147,11 @@ void TIpCustomPop3Client::SendQuit() {
     SetState(psNoOp);
     return;
   }
-  queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const TRequest& r) { return !r.sent; }),
-               queue_.end());
-  if (!reply_due_ && queue_.empty()) {
-    Begin(TRequest{psQuit, false, "QUIT", false});
-    return;
-  }
-  SendText("QUIT\r\n");
-  queue_.push_back(TRequest{psQuit, false, "QUIT", true});
+  requests_.Quit(psQuit, "QUIT");
 }
 
 void TIpCustomPop3Client::SendCommand(const std::string& text, bool multi_line) {
-  Issue(psSpecial, multi_line, text);
+  requests_.Issue(psSpecial, multi_line, text);
 }
 
 void TIpCustomPop3Client::Delete(int32_t n) {
@@ -221,7 +171,7 @@ void TIpCustomPop3Client::List() {
 
 void TIpCustomPop3Client::Top(int32_t n, int32_t lines) {
   if (auth_state_) throw EIpPop3Exception(Format("%s can not be called in authentication state", "TOP"));
-  Issue(psTop, true, "TOP " + IntToStr(n) + " " + IntToStr(lines));
+  requests_.Issue(psTop, true, "TOP " + IntToStr(n) + " " + IntToStr(lines));
 }
 
 void TIpCustomPop3Client::Quit() { SendQuit(); }
@@ -231,15 +181,7 @@ void TIpCustomPop3Client::ConnectForTask(const std::string& address) {
   auth_state_ = true;
   multi_line_ = false;
   awaiting_status_ = false;
-  queue_.clear();
-  current_pipelined_ = false;
-  reply_due_ = true;  // the greeting
-  try {
-    Connect(address);
-  } catch (...) {
-    reply_due_ = false;
-    throw;
-  }
+  requests_.Open([&] { Connect(address); });
 }
 
 void TIpCustomPop3Client::GetMailboxList(const std::string& address) {
@@ -292,21 +234,21 @@ void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
   // Only "+OK" moves on: "-ERR", and a status line that is no POP3 reply at all (code
   // "000", or "+" without "OK"), end the exchange and the task. The reset comes first,
   // so that an OnResponse handler may send the next command.
-  const bool answer = reply_due_;
-  reply_due_ = false;
+  const bool answer = requests_.ReplyDue();
+  requests_.ReplyCame();
   if (!positive) {
     TIpPop3States answered = state_;
     multi_line_ = false;
     SetState(psNoOp);
     SetTask(ptNone);
     DoResponse(answered, code, text);
-    Advance();
+    requests_.Advance();
     return;
   }
   DoResponse(state_, code, text);
   if (!answer) return;  // a line nobody asked for moves nothing on
   NextStep();
-  Advance();
+  requests_.Advance();
 }
 
 // A line of a multi-line reply after its status line: data with its dot-stuffing
@@ -321,7 +263,7 @@ void TIpCustomPop3Client::HandleDataLine(const std::string& line) {
       response_list_->Add(std::string(data));
     return;
   }
-  reply_due_ = false;
+  requests_.ReplyCame();
   if (state_ == psRetr) {
     try {
       message_->DecodeMessage();
@@ -335,7 +277,7 @@ void TIpCustomPop3Client::HandleDataLine(const std::string& line) {
     DoMultiLineResponse();
   }
   NextStep();
-  Advance();
+  requests_.Advance();
 }
 
 void TIpCustomPop3Client::NextStep() {
@@ -441,11 +383,10 @@ void TIpCustomPop3Client::DoStatus(SOCKET socket, TIpStatusType event, const TIp
   switch (event) {
     case TIpStatusType::stConnect:
       if (task_ == ptNone) SetState(psNoOp);
-      ApplyIdleTimeout(idle_timeout_);
+      ApplyIdleTimeout(IdleTimeout());
       break;
     case TIpStatusType::stDisconnect:
-      reply_due_ = false;
-      queue_.clear();
+      requests_.Clear();
       SetState(psNoOp);
       task_ = ptNone;
       auth_state_ = false;

@@ -11,13 +11,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
 #include "framework/lists.h"
 #include "net/email_client.h"
 #include "net/message.h"
+#include "net/request_queue.h"
 
 enum TIpPop3States : uint8_t {
   psNoOp, psConnect, psUser, psPass, psStat, psList, psRetr, psDele, psRSet, psApop, psTop, psUidl,
@@ -49,8 +49,6 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   std::string UserName;
   std::string Password;
   bool EncryptedLogon = false;
-  uint32_t IdleTimeout() const { return idle_timeout_; }
-  void SetIdleTimeout(uint32_t ms);
 
   TIpPop3StateChangeEvent OnStateChange;
   TIpPop3ResponseEvent OnResponse;
@@ -93,7 +91,7 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   TIpMailMessage* Message() const { return message_.get(); }
   TStringList* ResponseList() const { return response_list_.get(); }
   // Replies still to come: the one being received and those of the commands behind it.
-  size_t OutstandingRequests() const { return queue_.size() + (reply_due_ ? 1 : 0); }
+  size_t OutstandingRequests() const { return requests_.Outstanding(); }
 
   static std::string GetFirstWord(const std::string& line);
   static std::string GetRestOfLine(const std::string& line);
@@ -109,18 +107,10 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   void DoError(SOCKET socket, int error, const std::string& text) override;
 
  private:
-  struct TRequest {
-    TIpPop3States state;
-    bool multi_line;
-    std::string line;
-    bool sent;
-  };
+  using TRequest = TIpRequestQueue<TIpPop3States>::TRequest;
   void SetState(TIpPop3States state);
   void SetTask(uint8_t task);
-  void Issue(TIpPop3States state, bool multi_line, const std::string& line);
-  bool PipelineOpen() const;
-  void Begin(TRequest request);
-  void Advance();
+  void Begin(const TRequest& request);
   void HandleDataLine(const std::string& line);
   void NextStep();
   void DoResponse(TIpPop3States response_to, const std::string& code, const std::string& text);
@@ -141,12 +131,8 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   std::unique_ptr<TIpMailMessage> message_;
   int32_t mailbox_size_ = 0;
   int32_t message_count_ = 0;
-  uint32_t idle_timeout_ = 0;
-  // The reply of the current command (or the greeting) is due; the commands behind it
-  // wait in the queue, sent already when pipelined.
-  bool reply_due_ = false;
-  bool current_pipelined_ = false;
-  std::deque<TRequest> queue_;
+  // The reply of the current command (or the greeting) and the commands behind it.
+  TIpRequestQueue<TIpPop3States> requests_;
 };
 
 class TIpPop3Client : public TIpCustomPop3Client {

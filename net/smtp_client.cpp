@@ -107,11 +107,6 @@ std::string TIpCustomSmtpClient::NormalizeAddress(const std::string& address) {
   return result;
 }
 
-void TIpCustomSmtpClient::SetIdleTimeout(uint32_t ms) {
-  idle_timeout_ = ms;
-  if (GetConnected()) ApplyIdleTimeout(ms);
-}
-
 void TIpCustomSmtpClient::SetState(TIpSmtpStates state) {
   state_ = state;
   DebugText(std::string("[SMTP] State change: ") + StateDescription(state) + " (" + StateName(state) + ")\r\n");
@@ -366,7 +361,7 @@ void TIpCustomSmtpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIp
   TIpCustomEmailClass::DoStatus(socket, event, connection, stats);
   switch (event) {
     case TIpStatusType::stConnect:
-      ApplyIdleTimeout(idle_timeout_);
+      ApplyIdleTimeout(IdleTimeout());
       break;
     case TIpStatusType::stDisconnect:
       SetState(ssNoOp);

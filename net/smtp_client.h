@@ -43,8 +43,6 @@ class TIpCustomSmtpClient : public TIpCustomEmailClass {
   // The coding-progress event of Message.
   TIpCodingProgressEvent OnCodingProgress() const { return message_->OnCodingProgress; }
   void SetOnCodingProgress(TIpCodingProgressEvent handler) { message_->OnCodingProgress = handler; }
-  uint32_t IdleTimeout() const { return idle_timeout_; }
-  void SetIdleTimeout(uint32_t ms);
   // Files attached to every mail sent.
   TStringList* Attachments() const { return attachments_.get(); }
 
@@ -107,7 +105,6 @@ class TIpCustomSmtpClient : public TIpCustomEmailClass {
   std::unique_ptr<TStringList> recipients_;
   std::string last_response_;
   std::unique_ptr<TIpMailMessage> message_;
-  uint32_t idle_timeout_ = 0;
   unsigned mails_started_ = 0;  // counts SendMail calls, so a reply handler's new mail is seen
 };
 

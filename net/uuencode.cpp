@@ -1,6 +1,7 @@
 #include <cstring>
 #include <vector>
 
+#include "net/encode_blocks.h"
 #include "net/encoding.h"
 
 namespace IpMsg {
@@ -17,43 +18,25 @@ char UUChar(uint32_t value) {
 void EncodeUU(TIpMimeEntity& entity, TStream& source, const std::string& file_name) {
   TIpAnsiTextStream& body = entity.Body();
   body.WriteLine("begin 600 " + file_name);
-  const int64_t size = source.Size();
-  constexpr int64_t kBlock = 45;
-  std::vector<uint8_t> chunk(static_cast<size_t>(kBlock) * 1024);
   std::string out;
-  bool abort = false;
-  bool last = false;
-  while (!last && !abort) {
-    int64_t got = source.Read(chunk.data(), static_cast<int64_t>(chunk.size()));
-    if (got < 0) got = 0;
-    const int64_t chunk_end = source.Position();
-    for (int64_t at = 0; !last && !abort; at += kBlock) {
-      int64_t n = std::min<int64_t>(kBlock, got - at);
-      if (n <= 0) {
-        last = true;  // a block of 0 bytes writes no line
-        break;
-      }
-      const uint8_t* p = chunk.data() + at;
-      out += UUChar(static_cast<uint32_t>(n));
-      for (int64_t i = 0; i < n; i += 3) {
-        uint32_t v = uint32_t(p[i]) << 16;
-        if (i + 1 < n) v |= uint32_t(p[i + 1]) << 8;
-        if (i + 2 < n) v |= p[i + 2];
-        out += UUChar(v >> 18);
-        out += UUChar(v >> 12);
-        if (i + 1 < n) out += UUChar(v >> 6);
-        if (i + 2 < n) out += UUChar(v);
-      }
-      out += "\r\n";
-      if (out.size() >= 64 * 1024) {
-        body.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
-        out.clear();
-      }
-      entity.DoProgress(chunk_end - (got - at - n), size, abort);
-      if (n < kBlock) last = true;
-      if (at + kBlock >= got) break;
+  // A block of 0 bytes writes no line.
+  EncodeInBlocks(entity, source, false, [&](const uint8_t* p, int64_t n) {
+    out += UUChar(static_cast<uint32_t>(n));
+    for (int64_t i = 0; i < n; i += 3) {
+      uint32_t v = uint32_t(p[i]) << 16;
+      if (i + 1 < n) v |= uint32_t(p[i + 1]) << 8;
+      if (i + 2 < n) v |= p[i + 2];
+      out += UUChar(v >> 18);
+      out += UUChar(v >> 12);
+      if (i + 1 < n) out += UUChar(v >> 6);
+      if (i + 2 < n) out += UUChar(v);
     }
-  }
+    out += "\r\n";
+    if (out.size() >= 64 * 1024) {
+      body.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+      out.clear();
+    }
+  });
   if (!out.empty()) body.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
   body.WriteLine("`");
   body.WriteLine("end");

@@ -68,7 +68,12 @@ bool NewsSessionTest::RunNntp(const std::string& command, int32_t group_list, DW
     if (on_status) on_status(*s, text);
   });
   session->StartGuarded(1);
-  const bool finished = PumpUntil([&] { return s->State == ssFinished; }, timeout_ms);
+  const bool finished = PumpUntil(
+      [&] {
+        if (on_pump) on_pump(*s);
+        return s->State == ssFinished;
+      },
+      timeout_ms);
   FreeSession(std::move(session));
   sessions_after = box->RunningNntpSessions;
   // The QUIT of the freeing reaches the server.

@@ -44,6 +44,8 @@ class NewsSessionTest : public ::testing::Test {
   std::vector<bool> logged;       // their log flags
   // Called after each status text with the session (tests stop the run from here).
   std::function<void(TXPNNTPClient&, const std::string&)> on_status;
+  // Called in each pass of the loop that runs the session.
+  std::function<void(TXPNNTPClient&)> on_pump;
   int32_t sessions_after = 0;  // RunningNntpSessions after the session was freed
 
  private:

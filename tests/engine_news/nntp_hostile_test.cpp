@@ -2,6 +2,7 @@
 // clear text, keeps what was fetched whole, and leaves the group's line at the last
 // article handled.
 #include "engine/run_state.h"
+#include "engine/spool_files.h"
 #include "framework/files.h"
 #include "framework/strings.h"
 #include "news_session_fixture.h"
@@ -86,6 +87,37 @@ TEST_F(HostileTest, MisbehavingServersEndTheSliceWithoutLosingArticles) {
       EXPECT_EQ(sent.find(c.never_sent), std::string::npos) << c.name << "\n" << sent;
     }
   }
+}
+
+// Freeing a session whose articles cannot take a spool name does not raise: it says so,
+// the articles wait whole in their ".tmp" file with the group's line past them, and the
+// next session gives the file its name.
+TEST_F(HostileTest, ABatchThatCannotBeNamedWaitsForTheNextSession) {
+  ScriptPeer peer(Script({Send("200 ready\r\n"), RecvUntil("GROUP g\r\n"), Send("211 3 1 3 g\r\n"),
+                          RecvUntil("ARTICLE 3\r\n"), Send(Article(1) + Article(2)), kRecordAndClose}));
+  box->NntpServer = peer.Address();
+  box->NntpUser.clear();
+  // Every name the batch could take is a directory.
+  const int32_t first = SpoolFileCounter;
+  for (int32_t n = first; n <= first + 1010; ++n) ASSERT_TRUE(CreateDir(spool / ("m" + IntToStr(n) + ".msg")));
+  const int32_t list = GroupList({"g 0"});
+  ASSERT_TRUE(RunSlice(list));
+  EXPECT_TRUE(SaidStarting("Error: Verbindung zu " + peer.Address() + " vom Server beendet")) << SaidAll();
+  EXPECT_TRUE(SaidStarting("Error: Umbenennen von ")) << SaidAll();
+  EXPECT_EQ(sessions_after, 0);
+  EXPECT_EQ(Lines(list), std::vector<std::string>{"g 2"});
+  const std::vector<std::string> kept = spool.Files("*.tmp");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ShortIds(BatchArticles(ReadBytes(spool / kept[0]))), (std::vector<std::string>{"h1", "h2"}));
+
+  for (int32_t n = first; n <= first + 1010; ++n) ::RemoveDirectoryW(ToWide(spool / ("m" + IntToStr(n) + ".msg")).c_str());
+  said.clear();
+  box->NntpServer = NewsServer();
+  box->NntpUser = PeerEnv("PARLOX_NNTP_USER");
+  ASSERT_TRUE(RunSlice(GroupList({"local.empty 0"})));
+  EXPECT_TRUE(spool.Files("*.tmp").empty());
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"h1", "h2"})) << SaidAll();
+  EXPECT_TRUE(SaidStarting("Liegengebliebene News " + spool / kept[0] + " wurden als ")) << SaidAll();
 }
 
 TEST_F(HostileTest, AGreetingThatRefusesEndsTheSession) {

@@ -200,8 +200,8 @@ TEST_F(SliceTest, CompleteBatchesLeftAsTmpAreAdoptedIncompleteOnesAreNot) {
   EXPECT_TRUE(SaidStarting("Liegengebliebene News " + spool / "m900.tmp" + " wurden als ")) << SaidAll();
 }
 
-// A batch that cannot be written keeps the group's line where it was, and freeing the
-// session reports that instead of raising.
+// A batch that cannot be written keeps the group's line where it was (its articles come
+// again in the next run), and freeing the session neither raises nor moves the line.
 TEST_F(SliceTest, ABatchThatCannotBeWrittenKeepsTheLine) {
   on_status = [&](TXPNNTPClient&, const std::string& text) {
     if (text == "Empfange Artikel 0 (bis 5) in news.basic") RemoveTree(spool.Path());
@@ -210,10 +210,39 @@ TEST_F(SliceTest, ABatchThatCannotBeWrittenKeepsTheLine) {
   ASSERT_TRUE(RunSlice(list));
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"news.basic 0", "news.many 0"}));
   EXPECT_TRUE(SaidStarting("Exception Thread 1: ")) << SaidAll();
-  EXPECT_TRUE(SaidStarting("Error: ")) << SaidAll();  // the freeing's second attempt
   EXPECT_FALSE(SaidStarting("W\xe4hle Gruppe news.many"));
   EXPECT_EQ(sessions_after, 0);
   ForceDirectories(spool.Path());
+}
+
+// A group larger than the session keeps in memory still makes one batch, sorted over all
+// of it, and its line moves only once that batch is in the spool.
+TEST_F(SliceTest, AGroupLargerThanTheMemoryForArticlesIsOneSortedBatch) {
+  const std::string subjects[] = {"Zebra", "Apfel", "Mitte", "Birne"};
+  std::string articles;
+  for (int n = 1; n <= 4; ++n) {
+    std::string body;
+    while (body.size() < TXPNNTPClient::kSpillBytes / 3) body += std::string(70, static_cast<char>('a' + n)) + "\r\n";
+    articles += "220 " + std::to_string(n) + " <big" + std::to_string(n) + "@x.test> article\r\nSubject: " +
+                subjects[n - 1] + "\r\nMessage-ID: <big" + std::to_string(n) + "@x.test>\r\n\r\n" + body + ".\r\n";
+  }
+  ScriptPeer peer("{\"timeout\": 15, \"steps\": [{\"send\": \"200 ready\\r\\n\"}, {\"recv_until\": \"GROUP g\\r\\n\"}, "
+                  "{\"send\": \"211 4 1 4 g\\r\\n\"}, {\"recv_until\": \"ARTICLE 4\\r\\n\"}, {\"send\": " +
+                  JsonString(articles) + "}, {\"recv_until\": \"QUIT\\r\\n\"}, {\"send\": \"205 bye\\r\\n\"}]}");
+  box->NntpServer = peer.Address();
+  box->NntpUser.clear();
+  box->NntpSort = 1;
+  bool written_while_fetched = false;  // the batch file was there before the group's end
+  on_status = [&](TXPNNTPClient&, const std::string& text) {
+    if (text == "Empfange Artikel 3 (bis 4) in g") written_while_fetched = spool.Files("*.part").size() == 1;
+  };
+  const int32_t list = GroupList({"g 0"});
+  ASSERT_TRUE(RunSlice(list));
+  EXPECT_EQ(spool.Files(), std::vector<std::string>{SpoolFilesByNumber(spool.Path()).at(0)}) << SaidAll();
+  EXPECT_EQ(Ids(), (std::vector<std::string>{"big2", "big4", "big3", "big1"}));
+  EXPECT_EQ(Lines(list), std::vector<std::string>{"g 4"});
+  EXPECT_EQ(NewsCount, 4);
+  EXPECT_TRUE(written_while_fetched) << SaidAll();
 }
 
 TEST_F(SliceTest, ASliceCoversOnlyItsLines) {

@@ -230,6 +230,27 @@ TEST_F(MsgIdTest, ADuplicateIsNamedByItsMessageId) {
   EXPECT_TRUE(Said("Artikel <mid1@news.test> ist doppelt und wurde nicht gespeichert")) << SaidAll();
 }
 
+// A safe stop ends the fetching after the article asked for, and that article is saved.
+TEST_F(MsgIdTest, ASafeStopSavesTheCurrentArticleOnly) {
+  const std::string article = "220 0 <m1@x.test> article\r\nSubject: S1\r\nMessage-ID: <m1@x.test>\r\n\r\nText\r\n.\r\n";
+  ScriptPeer peer("{\"timeout\": 15, \"steps\": [{\"send\": \"200 ready\\r\\n\"}, "
+                  "{\"recv_until\": \"ARTICLE <m1@x.test>\\r\\n\"}, {\"record\": \"asked\"}, {\"sleep_ms\": 300}, "
+                  "{\"send\": " + JsonString(article) + "}, {\"recv_until\": \"QUIT\\r\\n\"}, "
+                  "{\"send\": \"205 bye\\r\\n\"}, {\"record\": \"sent\"}]}");
+  box->NntpServer = peer.Address();
+  box->NntpUser.clear();
+  WriteBytes(dir / "box.mid", "<m1@x.test>\r\n<m2@x.test>\r\n<m3@x.test>\r\n");
+  on_pump = [&](TXPNNTPClient&) {
+    if (peer.HasFile("asked")) Running = false;
+  };
+  ASSERT_TRUE(RunNntp("GetMsgIDs"));
+  EXPECT_EQ(Ids(), std::vector<std::string>{"m1"}) << SaidAll();
+  EXPECT_EQ(NewsCount, 1);
+  const std::string sent = peer.WaitForFile("sent");
+  EXPECT_NE(sent.find("QUIT"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("<m2@x.test>"), std::string::npos) << sent;
+}
+
 TEST_F(MsgIdTest, NoRequestsConnectToNothing) {
   box->NntpServer = "127.0.0.1:1";
   ASSERT_TRUE(RunNntp("GetMsgIDs"));

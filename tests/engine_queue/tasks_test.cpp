@@ -42,6 +42,16 @@ class Queue : public ::testing::Test {
   void QueueBox(int32_t index) {
     for (TTaskKind kind : {tkDial, tkPOP3, tkSMTP, tkNNTP, tkHangup}) ToDoList->AddTask(kind, index);
   }
+  // A box with POP3 and SMTP queued twice: four entries, numbered 1 to 4. Its index.
+  int32_t MailBoxQueuedTwice() {
+    int32_t index;
+    TParloxConfig& box = Box("box", &index);
+    box.Pop3Server = "pop";
+    box.SmtpServer = "smtp";
+    QueueBox(index);
+    QueueBox(index);
+    return index;
+  }
   // "kind:command:sequence:group" per queued entry.
   std::vector<std::string> Entries() {
     std::vector<std::string> out;
@@ -164,12 +174,7 @@ TEST_F(Queue, DuplicateSettingsAreCollectedFromEveryBox) {
 }
 
 TEST_F(Queue, DeleteCurrentRestartsTheWalkAtTheHead) {
-  int32_t index;
-  TParloxConfig& box = Box("box", &index);
-  box.Pop3Server = "pop";
-  box.SmtpServer = "smtp";
-  QueueBox(index);
-  QueueBox(index);
+  MailBoxQueuedTwice();
   ASSERT_EQ(ToDoList->Count(), 4);
   EXPECT_EQ(ToDoList->First()->Sequence, 1);
   EXPECT_EQ(ToDoList->Next()->Sequence, 2);
@@ -182,12 +187,7 @@ TEST_F(Queue, DeleteCurrentRestartsTheWalkAtTheHead) {
 
 // Entries a stopped run left queued keep their numbers; boxes queued later never reuse them.
 TEST_F(Queue, ThreadNumbersStayUniqueAfterEntriesWereTaken) {
-  int32_t index;
-  TParloxConfig& box = Box("box", &index);
-  box.Pop3Server = "pop";
-  box.SmtpServer = "smtp";
-  QueueBox(index);
-  QueueBox(index);
+  const int32_t index = MailBoxQueuedTwice();
   ToDoList->First();
   ToDoList->DeleteCurrent();  // the first two were dispatched
   ToDoList->Next();

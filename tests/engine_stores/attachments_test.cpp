@@ -12,7 +12,7 @@
 #include "framework/files.h"
 #include "framework/strings.h"
 #include "net/message.h"
-#include "test_files.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ std::string Notice(const std::string& shown, const std::string& dir) {
 TIpMimeEntity& Part(TIpMessage& message, int index) { return *message.Parts().Items(index); }
 
 TEST(Attachments, FileIsWrittenAndReplacedByTheNotice) {
-  TScratchDir dir;
+  TScratch dir;
   const std::string path = ExcludeTrailingPathDelimiter(dir.Path());
   TParloxConfig config = Extracting(path);
   auto mail = Parse(Mail(AttachmentPart("bild.gif")));
@@ -106,7 +106,7 @@ TEST(Attachments, FileIsWrittenAndReplacedByTheNotice) {
 }
 
 TEST(Attachments, SameContentReusesTheFileAndOtherContentIsNumbered) {
-  TScratchDir dir;
+  TScratch dir;
   const std::string path = ExcludeTrailingPathDelimiter(dir.Path());
   WriteBytes(dir / "bild.gif", kPictureBytes);
   TParloxConfig config = Extracting(path);
@@ -130,7 +130,7 @@ TEST(Attachments, SameContentReusesTheFileAndOtherContentIsNumbered) {
 }
 
 TEST(Attachments, NestedMultipartPartsAreExtracted) {
-  TScratchDir dir;
+  TScratch dir;
   TParloxConfig config = Extracting(dir.Path());
   const std::string inner =
       "--XYZ\r\n"
@@ -149,7 +149,7 @@ TEST(Attachments, NestedMultipartPartsAreExtracted) {
 }
 
 TEST(Attachments, DamagedAttachmentStaysInTheMessage) {
-  TScratchDir dir;
+  TScratch dir;
   TParloxConfig config = Extracting(dir.Path());
   const std::string damaged =
       "--XYZ\r\n"
@@ -166,7 +166,7 @@ TEST(Attachments, DamagedAttachmentStaysInTheMessage) {
 }
 
 TEST(Attachments, SwitchedOffOrNonMimeLeavesTheMessageAlone) {
-  TScratchDir dir;
+  TScratch dir;
   TParloxConfig off = Extracting(dir.Path());
   off.ExtractAttach = false;
   const std::string text = Mail(AttachmentPart("bild.gif"));
@@ -233,7 +233,7 @@ TEST(Attachments, NamesFromTheMailAreMadeSafe) {
 }
 
 TEST(Attachments, HostileNamesEndInsideTheExtractionDirectory) {
-  TScratchDir scratch;
+  TScratch scratch;
   const std::string extract = scratch / "extract";
   ASSERT_TRUE(ForceDirectories(extract));
   TParloxConfig config = Extracting(extract);

@@ -2,7 +2,7 @@
 
 #include "engine/config_file.h"
 #include "framework/exceptions.h"
-#include "test_files.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr const char* kBoxFile =
     "Client-Exec=$CLPATH+PARLOX $CONFIG\r\n";
 
 TEST(ConfigFile, ReadsTheFirstLineOfAKeyInLowerCase) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "box.bfg", kBoxFile);
   TConfigFile file(dir / "box.bfg");
   EXPECT_EQ(file.FileName, dir / "box.bfg");
@@ -32,7 +32,7 @@ TEST(ConfigFile, ReadsTheFirstLineOfAKeyInLowerCase) {
 }
 
 TEST(ConfigFile, WriteChangesOnlyTheFirstMatchingLine) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "box.bfg", kBoxFile);
   TConfigFile file(dir / "box.bfg");
   file.WriteValue("CLIENT-MODE", "Client");
@@ -45,7 +45,7 @@ TEST(ConfigFile, WriteChangesOnlyTheFirstMatchingLine) {
 }
 
 TEST(ConfigFile, UntouchedFileSavesByteForByte) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "box.bfg", kBoxFile);
   TConfigFile file(dir / "box.bfg");
   file.SaveAs(dir / "copy.bfg");
@@ -53,7 +53,7 @@ TEST(ConfigFile, UntouchedFileSavesByteForByte) {
 }
 
 TEST(ConfigFile, MissingFileRaises) {
-  TScratchDir dir;
+  TScratch dir;
   EXPECT_THROW(TConfigFile(dir / "none.bfg"), EFOpenError);
 }
 

@@ -11,7 +11,7 @@
 #include "framework/exceptions.h"
 #include "framework/files.h"
 #include "framework/strings.h"
-#include "test_files.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ TEST(ParloxConfig, ParsesEveryKindOfLineAsTheReaderDid) {
          EXPECT_EQ(c.DialName, "d");
        }},
   };
-  TScratchDir dir;
+  TScratch dir;
   for (const ParseCase& test : cases) {
     SCOPED_TRACE(test.name);
     const std::string file = dir / "box.cfg";
@@ -135,14 +135,14 @@ TEST(ParloxConfig, ParsesEveryKindOfLineAsTheReaderDid) {
 }
 
 TEST(ParloxConfig, NegativeNntpNewMaxRaisesARangeError) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "box.cfg", "NntpNewMax=-1\r\n");
   TParloxConfig config;
   EXPECT_THROW(config.Parse(dir / "box.cfg"), ERangeError);
 }
 
 TEST(ParloxConfig, SpoolRuleOfTheCfgThenOfTheBoxFile) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "box.cfg", "GlobalSpool=C:\\G\\\r\nPop3Spool=C:\\P\\\r\n");
   WriteBytes(dir / "box.bfg", "Pop3Spool=C:\\X\\\r\nNntpSpool=C:\\N\\\r\n");
   ConfigErrors errors;
@@ -160,7 +160,7 @@ TEST(ParloxConfig, SpoolRuleOfTheCfgThenOfTheBoxFile) {
 }
 
 TEST(ParloxConfig, ClientSpoolOfTheBoxFileSetsAllSpools) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "box.cfg", "GlobalSpool=C:\\G\\\r\nSmtpSpool=C:\\S\\\r\n");
   WriteBytes(dir / "box.bfg", "Client-Spool=C:\\XP\\SPOOL\\\r\n");
   TParloxConfig config;
@@ -188,7 +188,7 @@ TEST(ParloxConfig, FallsBackToTheParentOfTheProgramDirectory) {
   WriteBytes(parent + box + ".cfg", "Pop3Server=from-parent\r\n");
   WriteBytes(parent + box + ".bfg", "client-newsserver=news-from-parent\r\n");
 
-  TScratchDir elsewhere;
+  TScratch elsewhere;
   TParloxConfig config;
   ASSERT_TRUE(config.Load(elsewhere / box, true));
   EXPECT_EQ(config.FileName, parent + box + ".cfg");
@@ -203,7 +203,7 @@ TEST(ParloxConfig, FallsBackToTheParentOfTheProgramDirectory) {
 }
 
 TEST(ParloxConfig, MissingFilesKeepTheDefaultsAndTheFallbackName) {
-  TScratchDir dir;
+  TScratch dir;
   TParloxConfig config;
   config.Pop3Server = "stale";
   ASSERT_TRUE(config.Load(dir / "nobox", true));
@@ -216,7 +216,7 @@ TEST(ParloxConfig, MissingFilesKeepTheDefaultsAndTheFallbackName) {
 }
 
 TEST(ParloxConfig, LoadErrorIsShownAndEndsTheLoad) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "box.cfg", "Pop3Server=read\r\nNntpNewMax=-5\r\nSmtpServer=not-read\r\n");
   WriteBytes(dir / "box.bfg", "client-newsserver=not-read\r\n");
   ConfigErrors errors;
@@ -276,7 +276,7 @@ TParloxConfig EveryFieldSet() {
 }
 
 TEST(ParloxConfig, SaveWritesTheCfgFormByteForByte) {
-  TScratchDir dir;
+  TScratch dir;
   TParloxConfig config = EveryFieldSet();
   config.Modified = true;
   config.SaveToFile(dir / "box.cfg");
@@ -328,7 +328,7 @@ TEST(ParloxConfig, SaveWritesTheCfgFormByteForByte) {
 }
 
 TEST(ParloxConfig, SaveAndLoadKeepEveryStoredField) {
-  TScratchDir dir;
+  TScratch dir;
   TParloxConfig saved = EveryFieldSet();
   saved.NntpNewMax = 2147483647u;  // the reader's numbers are 32-bit signed
   saved.SaveToFile(dir / "box.cfg");
@@ -349,7 +349,7 @@ TEST(ParloxConfig, SaveAndLoadKeepEveryStoredField) {
 }
 
 TEST(ParloxConfig, SessionLimitBelowOneIsSavedAsOne) {
-  TScratchDir dir;
+  TScratch dir;
   TParloxConfig config;
   config.NntpMaxThreads = 0;
   EXPECT_EQ(config.NntpThreadLimit(), 1);
@@ -358,7 +358,7 @@ TEST(ParloxConfig, SessionLimitBelowOneIsSavedAsOne) {
 }
 
 TEST(ParloxConfig, FailedSaveKeepsModifiedAndTheOldFile) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "box.cfg", "Pop3Server=old\r\n");
   TParloxConfig config;
   config.Modified = true;

@@ -5,7 +5,7 @@
 
 #include "engine/dupecheck.h"
 #include "net/message.h"
-#include "test_files.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ const std::string kFromServerB =
     "Message-ID: <1@example.org>\r\nXref: b.example de.alt.test:4711\r\n\r\nbody line\r\n";
 
 template <class Database>
-void Open(Database& db, const TScratchDir& dir) {
+void Open(Database& db, const TScratch& dir) {
   db.Dir = dir.Path();
   db.MaxEntries = 100;
   db.Load();
@@ -39,7 +39,7 @@ void Open(Database& db, const TScratchDir& dir) {
 // (zlib crc32 0xF010D0B2, MD5 e1fb1b1e48460b5cc78e899ebe4a0659), so that files of earlier
 // runs keep matching.
 TEST(DupecheckArticles, ChecksumKindsStoreTheCanonicalFingerprint) {
-  TScratchDir dir;
+  TScratch dir;
   TCRCDupecheck crc;
   TMD5Dupecheck md5;
   Open(crc, dir);
@@ -56,7 +56,7 @@ TEST(DupecheckArticles, ChecksumKindsStoreTheCanonicalFingerprint) {
 }
 
 TEST(DupecheckArticles, ADifferentBodyIsANewArticle) {
-  TScratchDir dir;
+  TScratch dir;
   TCRCDupecheck crc;
   TMD5Dupecheck md5;
   Open(crc, dir);
@@ -70,7 +70,7 @@ TEST(DupecheckArticles, ADifferentBodyIsANewArticle) {
 }
 
 TEST(DupecheckArticles, MessageIDKindComparesTheIDWithoutCase) {
-  TScratchDir dir;
+  TScratch dir;
   TMIDDupecheck mid;
   Open(mid, dir);
   EXPECT_FALSE(mid.IsDupe(*Article(kFromServerA)));
@@ -86,7 +86,7 @@ TEST(DupecheckArticles, MessageIDKindComparesTheIDWithoutCase) {
 }
 
 TEST(DupecheckArticles, SwitchedOffChecksumKindsDoNotEvenEncode) {
-  TScratchDir dir;
+  TScratch dir;
   TCRCDupecheck crc;
   crc.Dir = dir.Path();
   crc.Load();

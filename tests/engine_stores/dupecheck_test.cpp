@@ -9,7 +9,7 @@
 #include "engine/program_dir.h"
 #include "framework/files.h"
 #include "framework/strings.h"
-#include "test_files.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string DigestBytes(uint8_t fill) {
 }
 
 template <class Database>
-void Open(Database& db, const TScratchDir& dir, int32_t max_entries) {
+void Open(Database& db, const TScratch& dir, int32_t max_entries) {
   db.Dir = dir.Path();
   db.MaxEntries = max_entries;
   db.Load();
@@ -49,7 +49,7 @@ TEST(Dupecheck, DatabasesLiveInTheProgramDirectory) {
 
 TEST(Dupecheck, CrcIsZlibCrc32StoredLittleEndian) {
   EXPECT_EQ(TCRCDupecheck::Fingerprint("123456789"), 0xCBF43926u);
-  TScratchDir dir;
+  TScratch dir;
   TCRCDupecheck db;
   Open(db, dir, 10);
   EXPECT_FALSE(db.IsDupeFingerprint(TCRCDupecheck::Fingerprint("123456789")));
@@ -58,7 +58,7 @@ TEST(Dupecheck, CrcIsZlibCrc32StoredLittleEndian) {
 }
 
 TEST(Dupecheck, SaveKeepsTheNewestMaxEntriesOldestFirst) {
-  TScratchDir dir;
+  TScratch dir;
   {
     TCRCDupecheck db;
     Open(db, dir, 3);
@@ -80,7 +80,7 @@ TEST(Dupecheck, SaveKeepsTheNewestMaxEntriesOldestFirst) {
 }
 
 TEST(Dupecheck, OneEntryIsOneRecordAndTheSecondFetchIsADuplicate) {
-  TScratchDir dir;
+  TScratch dir;
   TCRCDupecheck crc;
   TMD5Dupecheck md5;
   Open(crc, dir, 100);
@@ -96,7 +96,7 @@ TEST(Dupecheck, OneEntryIsOneRecordAndTheSecondFetchIsADuplicate) {
 }
 
 TEST(Dupecheck, PartialLastEntryIsIgnoredAndLoadedEntriesMatch) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "dupes.crc", Le32(7) + "\x01\x02");  // 6 bytes: one entry
   WriteBytes(dir / "dupes.md5", DigestBytes(1) + DigestBytes(2) + "tail");
   TCRCDupecheck crc;
@@ -116,7 +116,7 @@ TEST(Dupecheck, PartialLastEntryIsIgnoredAndLoadedEntriesMatch) {
 
 // A run whose boxes do not ask for the check must not empty the database of earlier runs.
 TEST(Dupecheck, SwitchedOffDatabaseNeitherAnswersNorTouchesItsFile) {
-  TScratchDir dir;
+  TScratch dir;
   const std::string crc_bytes = Le32(1) + Le32(2);
   WriteBytes(dir / "dupes.crc", crc_bytes);
   WriteBytes(dir / "dupes.md5", DigestBytes(1));
@@ -133,7 +133,7 @@ TEST(Dupecheck, SwitchedOffDatabaseNeitherAnswersNorTouchesItsFile) {
   EXPECT_EQ(ReadBytes(dir / "dupes.crc"), crc_bytes);
   EXPECT_EQ(ReadBytes(dir / "dupes.md5"), DigestBytes(1));
 
-  TScratchDir empty;
+  TScratch empty;
   TCRCDupecheck none;
   Open(none, empty, 0);
   none.Save();
@@ -141,7 +141,7 @@ TEST(Dupecheck, SwitchedOffDatabaseNeitherAnswersNorTouchesItsFile) {
 }
 
 TEST(Dupecheck, EmptyDatabaseDeletesItsFile) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "dupes.crc", "\x01\x02\x03");  // no whole entry
   WriteBytes(dir / "dupes.mid", "");
   TCRCDupecheck crc;
@@ -155,7 +155,7 @@ TEST(Dupecheck, EmptyDatabaseDeletesItsFile) {
 }
 
 TEST(Dupecheck, MessageIDsCompareWithoutCaseAndPushOutTheOldest) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "dupes.mid", "<old1@x>\n<old2@x>\r<OLD3@x>\r\n");
   TMIDDupecheck db;
   Open(db, dir, 3);
@@ -170,7 +170,7 @@ TEST(Dupecheck, MessageIDsCompareWithoutCaseAndPushOutTheOldest) {
 }
 
 TEST(Dupecheck, ArticlesWithoutMessageIDAreNeverDuplicates) {
-  TScratchDir dir;
+  TScratch dir;
   TMIDDupecheck db;
   Open(db, dir, 10);
   EXPECT_FALSE(db.IsDupeMessageID(""));
@@ -180,7 +180,7 @@ TEST(Dupecheck, ArticlesWithoutMessageIDAreNeverDuplicates) {
 }
 
 TEST(Dupecheck, MessageIDCapacityZeroKeepsNoNewID) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "dupes.mid", "<a@x>\r\n<b@x>\r\n");
   TMIDDupecheck db;
   Open(db, dir, 0);
@@ -191,7 +191,7 @@ TEST(Dupecheck, MessageIDCapacityZeroKeepsNoNewID) {
 }
 
 TEST(Dupecheck, FailedSaveLeavesTheOldFileAndTheDatabase) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "dupes.crc", Le32(1));
   WriteBytes(dir / "dupes.mid", "<a@x>\r\n");
   TCRCDupecheck crc;
@@ -235,7 +235,7 @@ TEST(Dupecheck, FailedSaveLeavesTheOldFileAndTheDatabase) {
 
 // After a save the database goes on answering from what it wrote.
 TEST(Dupecheck, SavedDatabaseKeepsAnswering) {
-  TScratchDir dir;
+  TScratch dir;
   TMD5Dupecheck md5;
   TMIDDupecheck mid;
   Open(md5, dir, 2);
@@ -256,7 +256,7 @@ TEST(Dupecheck, SavedDatabaseKeepsAnswering) {
 
 TEST(Dupecheck, FullDatabasesOfEveryKindLoadAnswerAndSave) {
   constexpr int kEntries = 200000;
-  TScratchDir dir;
+  TScratch dir;
   std::string crc_bytes, md5_bytes, mid_text;
   for (int i = 0; i < kEntries; ++i) {
     crc_bytes += Le32(static_cast<uint32_t>(i) * 2654435761u);

@@ -8,7 +8,7 @@
 #include "framework/lists.h"
 #include "framework/registry.h"
 #include "framework/strings.h"
-#include "test_files.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -219,7 +219,7 @@ TEST(GlobalSettings, TestPrefixNamesNoOutsideTimeServer) {
 }
 
 TEST(GlobalSettings, LoadStringListReadsEveryLine) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "box.rc", "de.test 10\r\nalt.test -50 HdrOnly\nlast");
   TStringList list;
   LoadStringList(list, dir / "box.rc");

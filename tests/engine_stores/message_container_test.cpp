@@ -7,7 +7,7 @@
 #include "framework/exceptions.h"
 #include "framework/files.h"
 #include "net/message.h"
-#include "test_files.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(MessageContainer, BatchIsHeaderLineAndExactlyTheArticleBytes) {
   ASSERT_EQ(first.size(), 1234u);
   const std::string second = "Subject: bare LF\nFrom: b@example.org\n\nline\n.\n";  // kept as received
 
-  TScratchDir dir;
+  TScratch dir;
   TMessageContainer container;
   container.Add(*RawArticle(first));
   container.Add(*RawArticle(second));
@@ -80,7 +80,7 @@ TEST(MessageContainer, SortOrdersBySubjectKey) {
 }
 
 TEST(MessageContainer, EmptyContainerWritesNoFile) {
-  TScratchDir dir;
+  TScratch dir;
   TMessageContainer container;
   container.SaveToFile(dir / "m0.msg");
   EXPECT_FALSE(FileExists(dir / "m0.msg"));
@@ -90,7 +90,7 @@ TEST(MessageContainer, EmptyContainerWritesNoFile) {
 // The spool reader never sees a half-written batch: until the rename succeeds the bytes
 // exist only under ".tmp", and an existing spool file is never overwritten.
 TEST(MessageContainer, FailedRenameLeavesOnlyTheTmpFile) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "m1.msg", "someone else's spool file");
   TMessageContainer container;
   const std::string text = ArticleText("Test", "x");

@@ -7,7 +7,7 @@
 #include "engine/msgid_requests.h"
 #include "framework/files.h"
 #include "framework/lists.h"
-#include "test_files.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ struct RequestFile {
 };
 
 TEST(MsgIDRequests, PicksTheOpenRequestsOfTheBoxAndCountsEveryRecord) {
-  TScratchDir dir;
+  TScratch dir;
   const RequestFile fixture;
   const std::string partial("\x01\x00\x04work", 7);  // a record CrossPoint was still writing
   WriteBytes(dir / "request.id", fixture.bytes + partial);
@@ -66,7 +66,7 @@ TEST(MsgIDRequests, PicksTheOpenRequestsOfTheBoxAndCountsEveryRecord) {
 }
 
 TEST(MsgIDRequests, DamagedBoxNameLengthIsClampedToItsField) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "request.id", Record(1, 0, "longname", "<x@example>", 200));
   TStringList ids;
   ReadMsgIDRequestsFrom(dir / "request.id", "D:\\LongName.cfg", ids);
@@ -74,7 +74,7 @@ TEST(MsgIDRequests, DamagedBoxNameLengthIsClampedToItsField) {
 }
 
 TEST(MsgIDRequests, TwoBoxesInOneRunRaiseEveryCounterByTwo) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "request.id", Record(1, 0, "work", "<a@x>") + Record(0, 10, "home", "<b@x>"));
   TStringList work, home;
   ReadMsgIDRequestsFrom(dir / "request.id", "Work.cfg", work);
@@ -87,7 +87,7 @@ TEST(MsgIDRequests, TwoBoxesInOneRunRaiseEveryCounterByTwo) {
 }
 
 TEST(MsgIDRequests, OneRecordFileKeepsItsSize) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "request.id", Record(1, 0, "work", "<a@x>"));
   TStringList ids;
   ReadMsgIDRequestsFrom(dir / "request.id", "C:\\XP\\Work.cfg", ids);
@@ -96,7 +96,7 @@ TEST(MsgIDRequests, OneRecordFileKeepsItsSize) {
 }
 
 TEST(MsgIDRequests, EmptyOrUnusableIDsAreNotRequested) {
-  TScratchDir dir;
+  TScratch dir;
   WriteBytes(dir / "request.id", Record(1, 0, "*", "") + Record(1, 0, "*", "<a@x>\r\nQUIT"));
   TStringList ids;
   ReadMsgIDRequestsFrom(dir / "request.id", "work.cfg", ids);
@@ -105,7 +105,7 @@ TEST(MsgIDRequests, EmptyOrUnusableIDsAreNotRequested) {
 }
 
 TEST(MsgIDRequests, MissingFileDoesNothingAndTheCurrentDirectoryIsUsed) {
-  TScratchDir dir;
+  TScratch dir;
   const std::string previous = GetCurrentDir();
   ASSERT_TRUE(SetCurrentDir(dir.Path()));
   TStringList ids;

@@ -11,7 +11,7 @@
 
 TScratch::TScratch() {
   static std::atomic<int> serial{0};
-  path_ = IncludeTrailingPathDelimiter(GetTempDir()) + "parlox_engine_" + IntToStr(::GetCurrentProcessId()) + "_" +
+  path_ = IncludeTrailingPathDelimiter(GetTempDir()) + "parlox_test_" + IntToStr(::GetCurrentProcessId()) + "_" +
           IntToStr(++serial) + "\\";
   RemoveTree(path_);
   ForceDirectories(path_);
@@ -37,6 +37,8 @@ std::string ReadBytes(const std::string& file_name) {
   file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   return bytes;
 }
+
+void RemoveFile(const std::string& file_name) { ::DeleteFileW(ToWide(file_name).c_str()); }
 
 void RemoveTree(const std::string& directory) {
   const std::string dir = IncludeTrailingPathDelimiter(directory);

@@ -1,4 +1,4 @@
-// Scratch directories and whole-file helpers for the queue and spool tests.
+// Scratch directories and whole-file helpers.
 #pragma once
 
 #include <string>
@@ -25,4 +25,6 @@ class TScratch {
 
 void WriteBytes(const std::string& file_name, std::string_view bytes);
 std::string ReadBytes(const std::string& file_name);
+void RemoveFile(const std::string& file_name);
+// Removes a directory tree (files first).
 void RemoveTree(const std::string& directory);

@@ -5,7 +5,7 @@
 #include "framework/exceptions.h"
 #include "framework/files.h"
 #include "framework/streams.h"
-#include "temp_dir.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -43,18 +43,18 @@ TEST(FileNames, PartsOfAPath) {
 }
 
 TEST(FileSystem, CreateFindRenameDelete) {
-  TempDir dir;
-  EXPECT_TRUE(DirectoryExists(dir.Path()));
-  EXPECT_FALSE(FileExists(dir.Path()));
-  const std::string deep = dir.File("a\\b\\c");
+  TScratch dir;
+  EXPECT_TRUE(DirectoryExists(ExcludeTrailingPathDelimiter(dir.Path())));
+  EXPECT_FALSE(FileExists(ExcludeTrailingPathDelimiter(dir.Path())));
+  const std::string deep = dir / "a\\b\\c";
   EXPECT_TRUE(ForceDirectories(deep));
   EXPECT_TRUE(DirectoryExists(deep));
   for (const char* name : {"M1.OUT", "m2.out", "N1.OUT", "M3.TXT"}) {
-    TFileStream f(dir.File(name), fmCreate);
+    TFileStream f(dir / name, fmCreate);
     f.WriteString(name);
   }
   std::vector<std::string> names;
-  for (const TSearchRec& rec : FindFiles(dir.File("M*.OUT"))) {
+  for (const TSearchRec& rec : FindFiles(dir / "M*.OUT")) {
     names.push_back(rec.Name);
     EXPECT_EQ(rec.Size, static_cast<int64_t>(rec.Name.size()));
     EXPECT_NEAR(rec.Time, Now(), 60.0 / 86400);
@@ -63,30 +63,30 @@ TEST(FileSystem, CreateFindRenameDelete) {
   EXPECT_EQ(names, (std::vector<std::string>{"M1.OUT", "m2.out"}));  // wild cards ignore case
 
   // Directories only when asked for; "." and ".." never.
-  EXPECT_EQ(FindFiles(dir.File("*")).size(), 4u);
-  auto all = FindFiles(dir.File("*"), faAnyFile);
+  EXPECT_EQ(FindFiles(dir / "*").size(), 4u);
+  auto all = FindFiles(dir / "*", faAnyFile);
   EXPECT_EQ(all.size(), 5u);
   EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const TSearchRec& r) { return r.Name == "a" && (r.Attr & faDirectory); }));
-  EXPECT_TRUE(FindFiles(dir.File("nothing*")).empty());
-  EXPECT_TRUE(FindFiles(dir.File("nodir\\*")).empty());
+  EXPECT_TRUE(FindFiles(dir / "nothing*").empty());
+  EXPECT_TRUE(FindFiles(dir / "nodir\\*").empty());
 
-  EXPECT_TRUE(RenameFile(dir.File("M3.TXT"), dir.File("m3.tmp")));
-  EXPECT_FALSE(FileExists(dir.File("M3.TXT")));
-  EXPECT_EQ(FileSizeOf(dir.File("m3.tmp")), 6);
-  EXPECT_EQ(FileSizeOf(dir.File("gone")), -1);
-  EXPECT_FALSE(RenameFile(dir.File("m3.tmp"), dir.File("N1.OUT")));  // no overwriting
-  EXPECT_TRUE(DeleteFile(dir.File("m3.tmp")));
-  EXPECT_FALSE(DeleteFile(dir.File("m3.tmp")));
+  EXPECT_TRUE(RenameFile(dir / "M3.TXT", dir / "m3.tmp"));
+  EXPECT_FALSE(FileExists(dir / "M3.TXT"));
+  EXPECT_EQ(FileSizeOf(dir / "m3.tmp"), 6);
+  EXPECT_EQ(FileSizeOf(dir / "gone"), -1);
+  EXPECT_FALSE(RenameFile(dir / "m3.tmp", dir / "N1.OUT"));  // no overwriting
+  EXPECT_TRUE(DeleteFile(dir / "m3.tmp"));
+  EXPECT_FALSE(DeleteFile(dir / "m3.tmp"));
 }
 
 TEST(FileSystem, CurrentDirectoryAndExpansion) {
-  TempDir dir;
+  TScratch dir;
   const std::string old = GetCurrentDir();
-  ASSERT_TRUE(SetCurrentDir(dir.Path()));
-  EXPECT_EQ(ExpandFileName("x.cfg"), dir.File("x.cfg"));
-  EXPECT_EQ(ExpandFileName("sub\\..\\y"), dir.File("y"));
+  ASSERT_TRUE(SetCurrentDir(ExcludeTrailingPathDelimiter(dir.Path())));
+  EXPECT_EQ(ExpandFileName("x.cfg"), dir / "x.cfg");
+  EXPECT_EQ(ExpandFileName("sub\\..\\y"), dir / "y");
   EXPECT_TRUE(SetCurrentDir(old));
-  EXPECT_FALSE(SetCurrentDir(dir.File("missing")));
+  EXPECT_FALSE(SetCurrentDir(dir / "missing"));
   EXPECT_EQ(GetCurrentDir(), old);
   EXPECT_EQ(ExtractFileName(ParamStr0()), "framework_tests.exe");
 }

@@ -3,13 +3,13 @@
 #include "framework/inifile.h"
 #include "framework/lists.h"
 #include "framework/streams.h"
-#include "temp_dir.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
 TEST(IniFile, ReadsWhatItWroteAndFallsBackOtherwise) {
-  TempDir dir;
-  const std::string name = dir.File("bars.ini");
+  TScratch dir;
+  const std::string name = dir / "bars.ini";
   {
     TFileStream f(name, fmCreate);
     f.WriteString("[Bar1]\r\nVisible=1\r\nLeft=0x10\r\nTop=$20\r\nWidth=wide\r\nCaption=Men\xFC\r\n");
@@ -39,8 +39,8 @@ TEST(IniFile, ReadsWhatItWroteAndFallsBackOtherwise) {
 }
 
 TEST(IniFile, AFailedWriteRaises) {
-  TempDir dir;
-  TIniFile ini(dir.File("missing\\dir\\x.ini"));
+  TScratch dir;
+  TIniFile ini(dir / "missing\\dir\\x.ini");
   try {
     ini.WriteString("S", "K", "V");
     FAIL();

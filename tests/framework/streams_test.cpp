@@ -4,7 +4,7 @@
 
 #include "framework/files.h"
 #include "framework/streams.h"
-#include "temp_dir.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST(Stream, CopyFromCopiesACountOrTheWholeSource) {
 }
 
 TEST(FileStream, CreateOpenSeekAndResize) {
-  TempDir dir;
-  const std::string name = dir.File("data.bin");
+  TScratch dir;
+  const std::string name = dir / "data.bin";
   {
     TFileStream f(name, fmCreate);
     f.WriteString("0123456789");
@@ -100,8 +100,8 @@ TEST(FileStream, CreateOpenSeekAndResize) {
 }
 
 TEST(FileStream, ShareModesAreEnforced) {
-  TempDir dir;
-  const std::string name = dir.File("locked.txt");
+  TScratch dir;
+  const std::string name = dir / "locked.txt";
   auto creator = std::make_unique<TFileStream>(name, fmCreate);
   // fmCreate is exclusive: nobody else gets in while it is open.
   EXPECT_THROW(TFileStream(name, fmOpenRead | fmShareDenyNone), EFOpenError);
@@ -114,15 +114,15 @@ TEST(FileStream, ShareModesAreEnforced) {
 }
 
 TEST(FileStream, ErrorsNameTheFileAndTheSystemsReason) {
-  TempDir dir;
-  const std::string missing = dir.File("missing.txt");
+  TScratch dir;
+  const std::string missing = dir / "missing.txt";
   try {
     TFileStream f(missing, fmOpenRead | fmShareDenyWrite);
     FAIL();
   } catch (const EFOpenError& e) {
     EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". " + SysErrorMessage(ERROR_FILE_NOT_FOUND));
   }
-  const std::string bad = dir.File("no\\such\\dir\\x.txt");
+  const std::string bad = dir / "no\\such\\dir\\x.txt";
   try {
     TFileStream f(bad, fmCreate);
     FAIL();
@@ -130,11 +130,11 @@ TEST(FileStream, ErrorsNameTheFileAndTheSystemsReason) {
     EXPECT_EQ(e.Message(), "Cannot create file \"" + bad + "\". " + SysErrorMessage(ERROR_PATH_NOT_FOUND));
   }
   {
-    TFileStream f(dir.File("ro.txt"), fmCreate);
+    TFileStream f(dir / "ro.txt", fmCreate);
   }
-  TFileStream read_only(dir.File("ro.txt"), fmOpenRead);
+  TFileStream read_only(dir / "ro.txt", fmOpenRead);
   EXPECT_THROW(read_only.WriteString("x"), EWriteError);
-  EXPECT_THROW(TFileStream(dir.File("ro.txt"), 0x0003), EFOpenError);  // no such access mode
+  EXPECT_THROW(TFileStream(dir / "ro.txt", 0x0003), EFOpenError);  // no such access mode
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "framework/lists.h"
 #include "framework/streams.h"
-#include "temp_dir.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -219,8 +219,8 @@ TEST(StringList, AssignAddStringsAndCustomSort) {
 }
 
 TEST(StringList, LoadsMixedLineEndsFromAFileAndSavesCrLf) {
-  TempDir dir;
-  const std::string name = dir.File("mixed.txt");
+  TScratch dir;
+  const std::string name = dir / "mixed.txt";
   {
     TFileStream f(name, fmCreate);
     f.WriteString("one\r\ntwo\nthree\rfour");
@@ -235,8 +235,8 @@ TEST(StringList, LoadsMixedLineEndsFromAFileAndSavesCrLf) {
 }
 
 TEST(StringList, LoadFromFileReadsBesideReadersButNotBesideAWriter) {
-  TempDir dir;
-  const std::string name = dir.File("shared.txt");
+  TScratch dir;
+  const std::string name = dir / "shared.txt";
   {
     TFileStream f(name, fmCreate);
     f.WriteString("line\r\n");
@@ -250,7 +250,7 @@ TEST(StringList, LoadFromFileReadsBesideReadersButNotBesideAWriter) {
   TFileStream writer(name, fmOpenReadWrite | fmShareDenyNone);
   TStringList list;
   EXPECT_THROW(list.LoadFromFile(name), EFOpenError);
-  EXPECT_THROW(list.LoadFromFile(dir.File("missing.txt")), EFOpenError);
+  EXPECT_THROW(list.LoadFromFile(dir / "missing.txt"), EFOpenError);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What the test wrapper (tests/peers/servers/with-servers.sh) tells the tests about the
-// real servers it started on 127.0.0.1, and scripted dialogues for the hostile peers.
+// The peers of the client tests, the files their real servers deliver, and scripted
+// dialogues for the hostile peers.
 #pragma once
 
 #include <windows.h>
@@ -7,16 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pump.h"
-#include "script_peer.h"
+#include "tests/engine_support/peers.h"
 
-// The value of a PARLOX_* variable; a missing one fails the calling test (a test whose
-// peer is missing fails, it never skips).
-std::string PeerEnv(const char* name);
-// "127.0.0.1:<port>" of a PARLOX_*_PORT variable.
-std::string PeerAddress(const char* port_variable);
-// A Unix path of the peer tree as Wine sees it ("Z:\tmp\...").
-std::string WinePath(const std::string& unix_path);
 // The whole content of a file, "" when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 // The names of the plain files in a directory (Windows path, no trailing "\").

@@ -13,34 +13,12 @@
 
 namespace {
 
-// tests/net_clients/peers/udp_time_peer.py with a script of steps.
-class UdpTimePeer {
+// tests/peers/udp_time_peer.py with a script of steps; its files hold the
+// source ports of the requests it saw, one per line.
+class UdpTimePeer : public ScriptPeer {
  public:
-  explicit UdpTimePeer(const std::string& steps) {
-    WriteFileBytes(dir_.File("script.json"), "{\"timeout\": 20, \"steps\": [" + steps + "]}");
-    process_ = StartPython("../net_clients/peers/udp_time_peer.py",
-                           UnixPath(dir_.Path()) + " " + UnixPath(dir_.File("script.json")));
-    for (int i = 0; i < 400 && !FileExists(dir_.File("port")); ++i) ::Sleep(25);
-    if (!FileExists(dir_.File("port"))) {
-      ADD_FAILURE() << "the UDP time peer did not start";
-      return;
-    }
-    port_ = static_cast<uint16_t>(StrToInt(ReadFileBytes(dir_.File("port"))));
-  }
-  ~UdpTimePeer() {
-    if (process_ && ::WaitForSingleObject(process_.get(), 3000) == WAIT_TIMEOUT) ::TerminateProcess(process_.get(), 1);
-  }
-  uint16_t Port() const { return port_; }
-  // The source ports of the requests the peer saw, one per line.
-  std::string WaitForFile(const std::string& name) const {
-    if (!PumpUntil([&] { return FileExists(dir_.File(name)); })) return "";
-    return ReadFileBytes(dir_.File(name));
-  }
-
- private:
-  TempDir dir_;
-  KernelHandle process_;
-  uint16_t port_ = 0;
+  explicit UdpTimePeer(const std::string& steps)
+      : ScriptPeer("{\"timeout\": 20, \"steps\": [" + steps + "]}", "udp_time_peer.py") {}
 };
 
 // Seconds between two date-time values.

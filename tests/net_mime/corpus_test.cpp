@@ -37,7 +37,7 @@ std::string TextForm(const std::string& text) {
 class Corpus : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Corpus, RoundTripsAndPythonFindsTheSameParts) {
-  const std::string original = test::ReadFile(test::WinPath(kCorpus + "/" + GetParam()));
+  const std::string original = ReadBytes(WinePath(kCorpus + "/" + GetParam()));
   ASSERT_FALSE(original.empty());
   TIpMailMessage msg;
   test::Decode(msg, original);
@@ -45,14 +45,14 @@ TEST_P(Corpus, RoundTripsAndPythonFindsTheSameParts) {
   EXPECT_TRUE(encoded == original) << "encoding differs from " << GetParam();
 
   test::ScratchDir dir;
-  test::WriteFile(dir.Win("ours.eml"), encoded);
+  WriteBytes(dir.Win("ours.eml"), encoded);
   ASSERT_TRUE(test::RunLinux(dir, "/usr/bin/python3 " + test::SourcePath("tests/net_mime/email_parts.py") +
                                       " ours.eml . 2> python.err"));
   TStringList python;
   python.LoadFromFile(dir.Win("parts.txt"));
   std::vector<TIpMimeEntity*> ours;
   Leaves(msg, ours);
-  ASSERT_EQ(python.Count(), static_cast<int>(ours.size())) << test::ReadFile(dir.Win("python.err"));
+  ASSERT_EQ(python.Count(), static_cast<int>(ours.size())) << ReadBytes(dir.Win("python.err"));
   for (int i = 0; i < python.Count(); ++i) {
     std::string line = python[i];
     std::string type = line.substr(0, line.find(' '));
@@ -60,7 +60,7 @@ TEST_P(Corpus, RoundTripsAndPythonFindsTheSameParts) {
     SCOPED_TRACE(GetParam() + " part " + std::to_string(i) + " " + type);
     EXPECT_EQ(TypeOf(*ours[static_cast<size_t>(i)]), type);
     if (file == "-") continue;
-    std::string theirs = test::ReadFile(dir.Win(file));
+    std::string theirs = ReadBytes(dir.Win(file));
     std::string mine = test::Decoded(*ours[static_cast<size_t>(i)]);
     if (ours[static_cast<size_t>(i)]->ContentTransferEncoding == emBase64) {
       EXPECT_TRUE(mine == theirs) << "payload of " << mine.size() << " vs " << theirs.size() << " bytes";

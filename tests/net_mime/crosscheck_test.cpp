@@ -50,37 +50,37 @@ std::string Unix(std::string text) {
 TEST(CrossCheck, Base64WithCoreutils) {
   test::ScratchDir dir;
   const std::string data = test::RandomBytes(200000, 11);
-  test::WriteFile(dir.Win("ours.b64"), Encode(emBase64, data));
-  test::WriteFile(dir.Win("data.bin"), data);
+  WriteBytes(dir.Win("ours.b64"), Encode(emBase64, data));
+  WriteBytes(dir.Win("data.bin"), data);
   ASSERT_TRUE(test::RunLinux(dir, "tr -d '\\r' < ours.b64 | base64 -d > ours.out; base64 data.bin > theirs.b64"));
-  EXPECT_TRUE(test::ReadFile(dir.Win("ours.out")) == data);
-  EXPECT_TRUE(Decode(emBase64, test::ReadFile(dir.Win("theirs.b64"))) == data);
+  EXPECT_TRUE(ReadBytes(dir.Win("ours.out")) == data);
+  EXPECT_TRUE(Decode(emBase64, ReadBytes(dir.Win("theirs.b64"))) == data);
 }
 
 TEST(CrossCheck, UUEncodeWithSharutils) {
   test::ScratchDir dir;
   for (size_t size : {0u, 1u, 44u, 45u, 46u, 100000u}) {
     const std::string data = test::RandomBytes(size, 12 + static_cast<uint32_t>(size));
-    test::WriteFile(dir.Win("data.bin"), data);
+    WriteBytes(dir.Win("data.bin"), data);
     std::string ours = Encode(emUUEncode, data, "data.bin");
     if (size == 0) ours = "begin 600 data.bin\r\n`\r\nend\r\n";  // an empty source writes no body
-    test::WriteFile(dir.Win("ours.uu"), ours);
+    WriteBytes(dir.Win("ours.uu"), ours);
     ASSERT_TRUE(test::RunLinux(dir, "rm -f ours.out; uudecode -o ours.out ours.uu; uuencode data.bin data.bin > theirs.uu"));
-    EXPECT_TRUE(test::ReadFile(dir.Win("ours.out")) == data) << size;
-    EXPECT_TRUE(Decode(emUUEncode, test::ReadFile(dir.Win("theirs.uu"))) == data) << size;
+    EXPECT_TRUE(ReadBytes(dir.Win("ours.out")) == data) << size;
+    EXPECT_TRUE(Decode(emUUEncode, ReadBytes(dir.Win("theirs.uu"))) == data) << size;
   }
 }
 
 TEST(CrossCheck, QuotedPrintableWithPythonQuopri) {
   test::ScratchDir dir;
   const std::string text = SampleText(400);
-  test::WriteFile(dir.Win("ours.qp"), Encode(emQuoted, text));
-  test::WriteFile(dir.Win("text.txt"), text);
+  WriteBytes(dir.Win("ours.qp"), Encode(emQuoted, text));
+  WriteBytes(dir.Win("text.txt"), text);
   const std::string script = test::SourcePath("tests/net_mime/qp.py");
   ASSERT_TRUE(test::RunLinux(dir, "/usr/bin/python3 " + script + " decode ours.qp ours.out; /usr/bin/python3 " +
                                       script + " encode text.txt theirs.qp"));
-  EXPECT_EQ(Unix(test::ReadFile(dir.Win("ours.out"))), Unix(text));
-  std::string theirs = test::ReadFile(dir.Win("theirs.qp"));
+  EXPECT_EQ(Unix(ReadBytes(dir.Win("ours.out"))), Unix(text));
+  std::string theirs = ReadBytes(dir.Win("theirs.qp"));
   ASSERT_FALSE(theirs.empty());
   EXPECT_EQ(Unix(Decode(emQuoted, theirs)), Unix(text));
 }
@@ -90,11 +90,11 @@ TEST(CrossCheck, BinHexWithMacutils) {
   std::string data = test::RandomBytes(60000, 13);
   data.replace(1000, 600, std::string(600, '\x90'));  // runs of the marker byte
   data.replace(5000, 300, std::string(300, 'a'));
-  test::WriteFile(dir.Win("ours.hqx"), Encode(emBinHex, data, "Data.bin"));
-  test::WriteFile(dir.Win("data.bin"), data);
+  WriteBytes(dir.Win("ours.hqx"), Encode(emBinHex, data, "Data.bin"));
+  WriteBytes(dir.Win("data.bin"), data);
   ASSERT_TRUE(test::RunLinux(dir, "hexbin -d -n ours ours.hqx; binhex -d data.bin > theirs.hqx"));
-  EXPECT_TRUE(test::ReadFile(dir.Win("ours.data")) == data);
-  EXPECT_TRUE(Decode(emBinHex, test::ReadFile(dir.Win("theirs.hqx"))) == data);
+  EXPECT_TRUE(ReadBytes(dir.Win("ours.data")) == data);
+  EXPECT_TRUE(Decode(emBinHex, ReadBytes(dir.Win("theirs.hqx"))) == data);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST(Hostile, UnclosedAndTruncatedMultiparts) {
 TEST(Hostile, FuzzLoop) {
   std::vector<std::string> seeds;
   for (const std::string& name : test::ListFiles(test::SourcePath("tests/data/mail"), "*.eml"))
-    seeds.push_back(test::ReadFile(test::WinPath(test::SourcePath("tests/data/mail/" + name))));
+    seeds.push_back(ReadBytes(WinePath(test::SourcePath("tests/data/mail/" + name))));
   ASSERT_FALSE(seeds.empty());
   std::mt19937 random(1234567);
   const DWORD start = ::GetTickCount();

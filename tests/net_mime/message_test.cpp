@@ -205,8 +205,8 @@ TEST(Message, CanonicalFormOfAMultipartMessage) {
 
 TEST(Message, BuiltMessageEncodesAsItsCanonicalForm) {
   test::ScratchDir dir;
-  test::WriteFile(dir.Win("notes.txt"), "line one\r\nline two\r\n");
-  test::WriteFile(dir.Win("bild.jpg"), test::RandomBytes(5000, 9));
+  WriteBytes(dir.Win("notes.txt"), "line one\r\nline two\r\n");
+  WriteBytes(dir.Win("bild.jpg"), test::RandomBytes(5000, 9));
   TIpMailMessage msg;
   msg.From = "Parlox <p@example.de>";
   msg.MailTo.Add("a@x");
@@ -272,7 +272,7 @@ TEST(Message, DecodingFaultIsRaisedAfterEverythingIsTakenIn) {
 TEST(Message, LoadFromFileWithoutBoundaryKeepsFieldsAndText) {
   test::ScratchDir dir;
   const char text[] = "Subject: no boundary\r\nContent-Type: multipart/mixed\r\n\r\n--x\r\nsomething\r\n";
-  test::WriteFile(dir.Win("m.txt"), text);
+  WriteBytes(dir.Win("m.txt"), text);
   TIpMailMessage msg;
   msg.LoadFromFile(dir.Win("m.txt"));
   EXPECT_EQ(msg.Subject, "no boundary");
@@ -282,7 +282,7 @@ TEST(Message, LoadFromFileWithoutBoundaryKeepsFieldsAndText) {
 
 TEST(Message, LoadFromFileOpensReadOnlyAndLetsOthersRead) {
   test::ScratchDir dir;
-  test::WriteFile(dir.Win("ro.out"), "Subject: read only\r\n\r\nx\r\n");
+  WriteBytes(dir.Win("ro.out"), "Subject: read only\r\n\r\nx\r\n");
   std::wstring name = ToWide(dir.Win("ro.out"));
   ::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY);
   // Another reader that allows only reading beside it.

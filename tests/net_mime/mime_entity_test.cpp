@@ -110,7 +110,7 @@ TEST(MimeEntity, TypeByExtensionIsCaseSensitive) {
       {"noext", "application", "octet-stream", emBase64},
   };
   for (const Case& c : cases) {
-    test::WriteFile(dir.Win(c.name), "data\r\n");
+    WriteBytes(dir.Win(c.name), "data\r\n");
     TIpMimeEntity e(nullptr);
     e.EncodeBodyFile(dir.Win(c.name));
     EXPECT_EQ(e.ContentType, c.type) << c.name;
@@ -315,23 +315,23 @@ TEST(MimeEntity, ANewBoundaryIsUsedByEveryDelimiter) {
 
 TEST(MimeEntity, DecodeBodyFileReplacesOnlyOnSuccess) {
   test::ScratchDir dir;
-  test::WriteFile(dir.Win("out.bin"), "old content");
+  WriteBytes(dir.Win("out.bin"), "old content");
   TIpMimeEntity e(nullptr);
   e.ContentTransferEncoding = emBinHex;
   e.Body().WriteLine("not binhex at all");
   EXPECT_THROW(e.DecodeBodyFile(dir.Win("out.bin")), EIpBaseException);
-  EXPECT_EQ(test::ReadFile(dir.Win("out.bin")), "old content");
+  EXPECT_EQ(ReadBytes(dir.Win("out.bin")), "old content");
   EXPECT_EQ(test::ListFiles(dir.Unix(""), "*").size(), 1u);  // no temporary left behind
   e.ClearBodyStream();
   e.ContentTransferEncoding = emBase64;
   e.Body().WriteLine("bmV3");
   e.DecodeBodyFile(dir.Win("out.bin"));
-  EXPECT_EQ(test::ReadFile(dir.Win("out.bin")), "new");
+  EXPECT_EQ(ReadBytes(dir.Win("out.bin")), "new");
 }
 
 TEST(MimeEntity, FormData) {
   test::ScratchDir dir;
-  test::WriteFile(dir.Win("f.txt"), "file text\r\n");
+  WriteBytes(dir.Win("f.txt"), "file text\r\n");
   TIpFormDataEntity form(nullptr);
   EXPECT_EQ(form.ContentSubtype, "form-data");
   form.AddFormData("field", "value");

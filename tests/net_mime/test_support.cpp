@@ -6,35 +6,15 @@
 #include <random>
 
 #include "framework/files.h"
-#include "framework/streams.h"
 #include "framework/strings.h"
 
 namespace test {
 
-std::string WinPath(std::string_view unix_path) {
-  std::string path = "Z:" + std::string(unix_path);
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-
 std::string SourcePath(std::string_view relative) { return std::string(PARLOX_SOURCE_DIR) + "/" + std::string(relative); }
-
-std::string ReadFile(const std::string& win_path) {
-  TFileStream file(win_path, fmOpenRead | fmShareDenyNone);
-  std::string bytes(static_cast<size_t>(file.Size()), '\0');
-  if (!bytes.empty()) file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  return bytes;
-}
-
-void WriteFile(const std::string& win_path, std::string_view bytes) {
-  TFileStream file(win_path, fmCreate);
-  if (!bytes.empty()) file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-}
 
 std::vector<std::string> ListFiles(const std::string& unix_dir, const std::string& pattern) {
   std::vector<std::string> names;
-  for (const TSearchRec& r : FindFiles(WinPath(unix_dir) + "\\" + pattern)) names.push_back(r.Name);
+  for (const TSearchRec& r : FindFiles(WinePath(unix_dir) + "\\" + pattern)) names.push_back(r.Name);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -49,12 +29,12 @@ std::string RandomBytes(size_t count, uint32_t seed) {
 ScratchDir::ScratchDir() {
   static int counter = 0;
   unix_ = "/tmp/parlox-net-mime-" + IntToStr(::GetCurrentProcessId()) + "-" + IntToStr(++counter);
-  ::CreateDirectoryW(ToWide(WinPath(unix_)).c_str(), nullptr);
+  ::CreateDirectoryW(ToWide(WinePath(unix_)).c_str(), nullptr);
 }
 
 ScratchDir::~ScratchDir() {
-  for (const TSearchRec& r : FindFiles(WinPath(unix_) + "\\*")) DeleteFile(WinPath(unix_) + "\\" + r.Name);
-  ::RemoveDirectoryW(ToWide(WinPath(unix_)).c_str());
+  for (const TSearchRec& r : FindFiles(WinePath(unix_) + "\\*")) DeleteFile(WinePath(unix_) + "\\" + r.Name);
+  ::RemoveDirectoryW(ToWide(WinePath(unix_)).c_str());
 }
 
 bool RunLinux(const ScratchDir& dir, const std::string& command) {
@@ -70,8 +50,8 @@ bool RunLinux(const ScratchDir& dir, const std::string& command) {
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   for (int waited = 0; waited < 120000; waited += 20) {
-    if (FileExists(WinPath(done))) {
-      DeleteFile(WinPath(done));
+    if (FileExists(WinePath(done))) {
+      DeleteFile(WinePath(done));
       return true;
     }
     ::Sleep(20);

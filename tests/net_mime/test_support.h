@@ -1,4 +1,4 @@
-// Helpers of the MIME tests: files, scratch directories under /tmp, and Linux tools
+// Helpers of the MIME tests: source files, scratch directories under /tmp, and Linux tools
 // started from the Windows test program (Wine runs them; completion is signalled by a
 // file because their exit codes do not come through).
 #pragma once
@@ -8,15 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/engine_support/scratch.h"
+#include "tests/engine_support/wine_paths.h"
+
 namespace test {
 
-// A Unix path as the Windows side sees it (drive Z: is the Unix root).
-std::string WinPath(std::string_view unix_path);
 // The source tree (Unix path), e.g. SourcePath("tests/data/mail").
 std::string SourcePath(std::string_view relative);
 
-std::string ReadFile(const std::string& win_path);
-void WriteFile(const std::string& win_path, std::string_view bytes);
 std::vector<std::string> ListFiles(const std::string& unix_dir, const std::string& pattern);
 
 // Deterministic pseudo-random bytes.
@@ -30,7 +29,7 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   std::string Unix(std::string_view name) const { return unix_ + "/" + std::string(name); }
-  std::string Win(std::string_view name) const { return WinPath(Unix(name)); }
+  std::string Win(std::string_view name) const { return WinePath(Unix(name)); }
 
  private:
   std::string unix_;

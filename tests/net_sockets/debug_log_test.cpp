@@ -8,7 +8,7 @@
 #include "net/debug_log.h"
 #include "net/debug_log_text.h"
 #include "net/sock_control.h"
-#include "temp_dir.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -165,11 +165,11 @@ TEST(DebugLog, RecordsOnlyWhileEnabledAndMarksBothEnds) {
 }
 
 TEST(DebugLog, WriteLogRendersTheHeaderAndEveryEntry) {
-  TempDir dir;
+  TScratch dir;
   g_now = 1000;
   TIpDebugLog log(nullptr);
   log.SetClock(&PinnedClock);
-  log.SetFileName(dir.File("debug.log"));
+  log.SetFileName(dir / "debug.log");
   log.SetEnabled(true);
   g_now = 1000 + 12345;
   log.AddEntry(TIpSockControl::DebugRenderer(), 9, kIpDebugRead, "hi", 2);
@@ -185,7 +185,7 @@ TEST(DebugLog, WriteLogRendersTheHeaderAndEveryEntry) {
       "  000000: 68 69" + std::string(43, ' ') + " : hi" + std::string(14, ' ') + "\r\n\r\n"
       "10000.001 : [9] Telnet DO terminal type sent.\r\n"
       "10000.001 : raw text\r\n";
-  const std::string file = ReadFileBytes(dir.File("debug.log"));
+  const std::string file = ReadBytes(dir / "debug.log");
   EXPECT_EQ(file, IpDebugLogHeader() + expected_entries);
 }
 
@@ -201,15 +201,15 @@ TEST(DebugLog, HeaderUnderWine) {
 }
 
 TEST(DebugLog, AppendModeAddsNoSecondHeader) {
-  TempDir dir;
+  TScratch dir;
   TIpDebugLog log(nullptr);
-  log.SetFileName(dir.File("debug.log"));
+  log.SetFileName(dir / "debug.log");
   log.SetWriteMode(TIpWriteMode::wmAppend);
   log.SetEnabled(true);
   log.WriteLog();
   log.AddValues(0, 1, 0x40, 0, 0);
   log.WriteLog();
-  const std::string file = ReadFileBytes(dir.File("debug.log"));
+  const std::string file = ReadBytes(dir / "debug.log");
   EXPECT_EQ(file.find("Operating System"), file.rfind("Operating System"));
   EXPECT_NE(file.find("Logging Enabled"), std::string::npos);
   EXPECT_NE(file.find("!!!! Unknown log entry : [1][00000040]"), std::string::npos);
@@ -217,7 +217,7 @@ TEST(DebugLog, AppendModeAddsNoSecondHeader) {
   log.SetWriteMode(TIpWriteMode::wmOverwrite);
   log.AddValues(0, 2, 0x41, 0, 0);
   log.WriteLog();
-  const std::string rewritten = ReadFileBytes(dir.File("debug.log"));
+  const std::string rewritten = ReadBytes(dir / "debug.log");
   EXPECT_EQ(rewritten.find("Logging Enabled"), std::string::npos);
   EXPECT_NE(rewritten.find("[2][00000041]"), std::string::npos);
 }

@@ -26,10 +26,10 @@ uint16_t ClosedPort() {
 TEST_F(SocketTest, LinesArriveInOrderAndTheLastPartialLineAfterDisconnect) {
   ScriptPeer peer(Script(R"({"send": "one\r\ntwo\r\n"}, {"sleep_ms": 300}, {"send": "three"},
                            {"sleep_ms": 300}, {"close": true})"));
-  TempDir dir;
+  TScratch dir;
   TIpClient client(nullptr);
   ClientEvents events(client);
-  client.EventLog()->SetFileName(dir.File("event.log"));
+  client.EventLog()->SetFileName(dir / "event.log");
   client.EventLog()->SetEnabled(true);
   client.Connect(peer.Address());
   ASSERT_TRUE(PumpUntil([&] { return events.lines.size() == 3; }));
@@ -38,7 +38,7 @@ TEST_F(SocketTest, LinesArriveInOrderAndTheLastPartialLineAfterDisconnect) {
   EXPECT_EQ(client.GetHandle(), INVALID_SOCKET) << "freed after FD_CLOSE";
   EXPECT_EQ(events.last_stats.TotalBytesRcvd, 15u);
 
-  const std::string log = ReadFileBytes(dir.File("event.log"));
+  const std::string log = ReadBytes(dir / "event.log");
   const std::string port = std::to_string(peer.Port());
   const std::regex lines(R"(\S+ \S+ Connect: Loc: 127\.0\.0\.1:\d+ Rem: 127\.0\.0\.1:)" + port +
                          R"(\r\n\S+ \S+ Close:   Loc: 127\.0\.0\.1:\d+ Rem: 127\.0\.0\.1:)" + port + "\r\n");
@@ -47,10 +47,10 @@ TEST_F(SocketTest, LinesArriveInOrderAndTheLastPartialLineAfterDisconnect) {
 
 TEST_F(SocketTest, CloseNoticeWithAnErrorGivesTheErrorFirstThenTheClose) {
   ScriptPeer peer(Script(R"({"send": "hello\r\n"}, {"sleep_ms": 1000})"));
-  TempDir dir;
+  TScratch dir;
   TIpClient client(nullptr);
   ClientEvents events(client);
-  client.EventLog()->SetFileName(dir.File("event.log"));
+  client.EventLog()->SetFileName(dir / "event.log");
   client.EventLog()->SetEnabled(true);
   const SOCKET socket = client.Connect(peer.Address());
   ASSERT_TRUE(PumpUntil([&] { return events.lines.size() == 1; }));
@@ -63,7 +63,7 @@ TEST_F(SocketTest, CloseNoticeWithAnErrorGivesTheErrorFirstThenTheClose) {
                                       "error 10053 WinSock Error (10053): Software caused connection abort, on API 'Fd_Close'",
                                       "disconnect"}));
   EXPECT_EQ(client.GetHandle(), INVALID_SOCKET) << "freed";
-  const std::string log = ReadFileBytes(dir.File("event.log"));
+  const std::string log = ReadBytes(dir / "event.log");
   EXPECT_TRUE(std::regex_match(log, std::regex(R"(\S+ \S+ Connect: [^\r]+\r\n\S+ \S+ Close:   [^\r]+\r\n\S+ \S+ after\r\n)")))
       << log;
 }
@@ -207,16 +207,16 @@ TEST_F(SocketTest, ConnectWhileConnectedAndProtocolChangeAreRefused) {
 
 TEST_F(SocketTest, StatusEventsSelectWhatOnStatusSees) {
   ScriptPeer peer(Script(R"({"send": "x\r\n"}, {"sleep_ms": 200}, {"close": true})"));
-  TempDir dir;
+  TScratch dir;
   TIpClient client(nullptr);
   ClientEvents events(client);
   client.StatusEvents = TIpStatusSet{TIpStatusType::stConnect};
-  client.EventLog()->SetFileName(dir.File("event.log"));
+  client.EventLog()->SetFileName(dir / "event.log");
   client.EventLog()->SetEnabled(true);
   client.Connect(peer.Address());
   ASSERT_TRUE(PumpUntil([&] { return client.GetHandle() == INVALID_SOCKET && !events.lines.empty(); }));
   EXPECT_EQ(events.events, (std::vector<std::string>{"connect", "line x\r\n"}));
-  const std::string log = ReadFileBytes(dir.File("event.log"));
+  const std::string log = ReadBytes(dir / "event.log");
   EXPECT_NE(log.find("Connect: Loc:"), std::string::npos);
   EXPECT_NE(log.find("Close:   Loc:"), std::string::npos);
 }

@@ -75,11 +75,11 @@ TEST_F(SocketTest, StreamReceiveModeWithoutAStreamIsAProgrammingError) {
 
 TEST_F(SocketTest, TheDebugLogIsWrittenWhenTheComponentGoes) {
   ScriptPeer peer(Script(R"({"send": "greeting\r\n"}, {"recv": 5}, {"sleep_ms": 100})"));
-  TempDir dir;
+  TScratch dir;
   SOCKET socket = INVALID_SOCKET;
   {
     TIpClient client(nullptr);
-    client.DebugLog()->SetFileName(dir.File("debug.log"));
+    client.DebugLog()->SetFileName(dir / "debug.log");
     client.DebugLog()->SetEnabled(true);
     client.SockInits()->LogOptions = TIpLogOptionSet{TIpLogOptions::loHighData, TIpLogOptions::loLowData};
     ClientEvents events(client);
@@ -88,7 +88,7 @@ TEST_F(SocketTest, TheDebugLogIsWrittenWhenTheComponentGoes) {
     client.PutString(socket, "reply", false);
     PumpFor(50);
   }
-  const std::string log = ReadFileBytes(dir.File("debug.log"));
+  const std::string log = ReadBytes(dir / "debug.log");
   const std::string s = std::to_string(socket);
   for (const std::string& expected :
        {std::string("**** Logging Enabled\r\n"), "[" + s + "] Recv API: 10 bytes read\r\n",

@@ -11,8 +11,8 @@
 #include "client_events.h"
 #include "framework/application.h"
 #include "net/socket_base.h"
-#include "pump.h"
-#include "script_peer.h"
+#include "tests/engine_support/pump.h"
+#include "tests/engine_support/script_peer.h"
 
 class SocketTest : public testing::Test {
  protected:

@@ -1,19 +1,9 @@
 // Connecting through SOCKS: dante for SOCKS 4 and SOCKS 5 with a user name, scripted
 // stubs for SOCKS 4a, replies in pieces and refusals.
-#include <cstdlib>
-
 #include "socket_test_fixture.h"
+#include "tests/engine_support/peers.h"
 
 namespace {
-
-std::string Env(const char* name) {
-  char value[128] = {};
-  if (::GetEnvironmentVariableA(name, value, sizeof(value)) == 0) {
-    ADD_FAILURE() << name << " is not set: run the tests through with-servers.sh";
-    return "";
-  }
-  return value;
-}
 
 std::string Hex(const std::string& bytes) {
   std::string out;
@@ -48,7 +38,7 @@ TEST_F(SocksTest, DanteSocks4) {
   ScriptPeer destination(Script(DestinationScript()));
   TIpClient client(nullptr);
   client.SocksServer()->Address = "127.0.0.1";
-  client.SocksServer()->Port = static_cast<uint16_t>(std::atoi(Env("PARLOX_SOCKS_PORT").c_str()));
+  client.SocksServer()->Port = PeerPort("PARLOX_SOCKS_PORT");
   client.SocksServer()->SocksVersion = TIpSocksVersion::svSocks4;
   ClientEvents events(client);
   Exchange(client, events, destination);
@@ -58,10 +48,10 @@ TEST_F(SocksTest, DanteSocks5WithUserNameAndPassword) {
   ScriptPeer destination(Script(DestinationScript()));
   TIpClient client(nullptr);
   client.SocksServer()->Address = "localhost";  // a name, resolved for the proxy
-  client.SocksServer()->Port = static_cast<uint16_t>(std::atoi(Env("PARLOX_SOCKS_PORT").c_str()));
+  client.SocksServer()->Port = PeerPort("PARLOX_SOCKS_PORT");
   client.SocksServer()->SocksVersion = TIpSocksVersion::svSocks5;
-  client.SocksServer()->UserCode = Env("PARLOX_SOCKS_USER");
-  client.SocksServer()->Password = Env("PARLOX_SOCKS_PASS");
+  client.SocksServer()->UserCode = PeerEnv("PARLOX_SOCKS_USER");
+  client.SocksServer()->Password = PeerEnv("PARLOX_SOCKS_PASS");
   ClientEvents events(client);
   Exchange(client, events, destination);
   EXPECT_EQ(events.last_stats.BytesSent, 7u) << "the handshake is not user data";
@@ -71,9 +61,9 @@ TEST_F(SocksTest, DanteRefusesAWrongPassword) {
   ScriptPeer destination(Script(DestinationScript()));
   TIpClient client(nullptr);
   client.SocksServer()->Address = "127.0.0.1";
-  client.SocksServer()->Port = static_cast<uint16_t>(std::atoi(Env("PARLOX_SOCKS_PORT").c_str()));
+  client.SocksServer()->Port = PeerPort("PARLOX_SOCKS_PORT");
   client.SocksServer()->SocksVersion = TIpSocksVersion::svSocks5;
-  client.SocksServer()->UserCode = Env("PARLOX_SOCKS_USER");
+  client.SocksServer()->UserCode = PeerEnv("PARLOX_SOCKS_USER");
   client.SocksServer()->Password = "wrong";
   ClientEvents events(client);
   client.Connect(destination.Address());

@@ -1,10 +1,9 @@
 // The Telnet layer on a connection: exact bytes against a scripted peer, and a real
 // telnetd reached through the negotiation.
-#include <cstdlib>
-
 #include "net/debug_log_text.h"
 #include "net/socket_data.h"
 #include "socket_test_fixture.h"
+#include "tests/engine_support/peers.h"
 
 namespace {
 
@@ -26,15 +25,6 @@ class FakeTerminal : public IIpTelnetTerminal {
   void GetTelnetWindowSize(std::string& text) const override { text += B({0, 132, 0, 43}); }
   std::string type = "vt100";
 };
-
-uint16_t EnvPort(const char* name) {
-  char value[32] = {};
-  if (::GetEnvironmentVariableA(name, value, sizeof(value)) == 0) {
-    ADD_FAILURE() << name << " is not set: run the tests through with-servers.sh";
-    return 0;
-  }
-  return static_cast<uint16_t>(std::atoi(value));
-}
 
 }  // namespace
 
@@ -100,7 +90,7 @@ TEST_F(SocketTest, TelnetWindowSizeStatusAndTerminalTypeFromTheMasterTerminal) {
 }
 
 TEST_F(SocketTest, TelnetdRunsItsProgramAfterTheNegotiation) {
-  const uint16_t port = EnvPort("PARLOX_TELNET_PORT");
+  const uint16_t port = PeerPort("PARLOX_TELNET_PORT");
   ASSERT_NE(port, 0);
   TIpClient client(nullptr);
   client.SockInits()->SocketOptions = TIpSockOptionSet{TIpSockOptions::soTelnet};
@@ -119,7 +109,7 @@ TEST_F(SocketTest, TelnetdRunsItsProgramAfterTheNegotiation) {
 }
 
 TEST_F(SocketTest, TelnetdShowsItsLoginPrompt) {
-  const uint16_t port = EnvPort("PARLOX_TELNET_LOGIN_PORT");
+  const uint16_t port = PeerPort("PARLOX_TELNET_LOGIN_PORT");
   ASSERT_NE(port, 0);
   TIpClient client(nullptr);
   client.SockInits()->SocketOptions = TIpSockOptionSet{TIpSockOptions::soTelnet};

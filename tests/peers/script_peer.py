@@ -31,23 +31,12 @@ Steps (a JSON list of objects, one key each):
 After the steps the connection is closed (unless already). The peer then writes
 WORKDIR/done.<n> for the n-th connection (1-based).
 """
-import json
 import os
-import signal
 import socket
 import struct
-import sys
 import time
 
-
-def write_atomic(path, data):
-    tmp = path + ".tmp"
-    try:
-        with open(tmp, "wb") as f:
-            f.write(data)
-        os.replace(tmp, path)
-    except FileNotFoundError:
-        os._exit(0)  # the test is over and its directory gone
+from peer_script import start, write_atomic
 
 
 class Connection:
@@ -155,13 +144,7 @@ class Connection:
 
 
 def main():
-    workdir, script_path = sys.argv[1], sys.argv[2]
-    with open(script_path) as f:
-        script = json.load(f)
-    timeout = float(script.get("timeout", 20))
-    deadline = time.monotonic() + timeout
-    signal.signal(signal.SIGALRM, lambda *a: os._exit(0))
-    signal.alarm(int(timeout) + 2)
+    workdir, script, deadline = start()
 
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

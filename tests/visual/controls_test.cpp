@@ -5,6 +5,7 @@
 #include "framework/application.h"
 #include "framework/files.h"
 #include "framework/form.h"
+#include "framework/imagelist.h"
 #include "framework/listview.h"
 #include "framework/menus.h"
 #include "framework/stdctrls.h"
@@ -107,6 +108,26 @@ TEST(TreeView, TensOfThousandsOfNodes) {
   EXPECT_EQ(tree->Selected(), node);
   tree->Items().Root(0)->Delete();
   EXPECT_EQ(tree->Items().Count(), 29799);
+}
+
+// A freed image list leaves the controls that showed it: their windows hold no stale handle.
+TEST(ImageLinks, AFreedImageListLeavesListAndTreeViews) {
+  TForm form(nullptr);
+  auto* view = new TListView(&form);
+  view->SetParent(&form);
+  auto* tree = new TTreeView(&form);
+  tree->SetParent(&form);
+  form.HandleNeeded();
+  auto* images = new TImageList(nullptr);
+  images->SetSize(16, 16);
+  view->SetSmallImages(images);
+  tree->SetImages(images);
+  ASSERT_NE(::SendMessageW(view->Handle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
+  ASSERT_NE(::SendMessageW(tree->Handle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0), 0);
+  delete images;
+  EXPECT_EQ(view->SmallImages(), nullptr);
+  EXPECT_EQ(::SendMessageW(view->Handle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0), 0);
+  EXPECT_EQ(::SendMessageW(tree->Handle(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0), 0);
 }
 
 TEST(Menus, ShortCutTexts) {

@@ -21,22 +21,12 @@
 #include "framework/files.h"
 #include "framework/strings.h"
 #include "net/message.h"
+#include "tools/bench/lib/bench_clock.h"
 
 namespace {
 
 constexpr int kFull = 200000;
 constexpr int kSmall = 1000;
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  ::QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Article number i of the benchmark's news feed: distinct Message-ID, subject and body.
 std::unique_ptr<TIpNewsArticle> Article(int i) {

@@ -15,20 +15,9 @@
 #include "framework/strings.h"
 #include "net/client.h"
 #include "net/winsock_access.h"
+#include "tools/bench/lib/bench_clock.h"
 
 namespace {
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-LARGE_INTEGER Now() {
-  LARGE_INTEGER t;
-  ::QueryPerformanceCounter(&t);
-  return t;
-}
 
 size_t PeakWorkingSet() {
   PROCESS_MEMORY_COUNTERS counters{};
@@ -120,16 +109,16 @@ int main(int argc, char** argv) {
   double plain_best = 0, component_best = 0;
   for (int round = 0; round < rounds; ++round) {
     uint64_t bytes = 0;
-    LARGE_INTEGER t0 = Now();
+    double t0 = Seconds();
     uint64_t lines = PlainLoop(port, 8192, bytes);
-    double s = Seconds(t0, Now());
+    double s = Seconds() - t0;
     Report("plain recv loop (8 KiB)", lines, bytes, s);
     if (lines == expected && (plain_best == 0 || s < plain_best)) plain_best = s;
 
     const size_t before = PeakWorkingSet();
-    t0 = Now();
+    t0 = Seconds();
     lines = ThroughComponent(port, expected, bytes);
-    s = Seconds(t0, Now());
+    s = Seconds() - t0;
     Report("client to OnReadLine", lines, bytes, s);
     if (lines == expected && (component_best == 0 || s < component_best)) component_best = s;
     std::printf("%-26s %9.1f MB peak working set (%+.1f MB in this round)\n", "", PeakWorkingSet() / 1e6,

@@ -12,19 +12,9 @@
 #include "framework/streams.h"
 #include "net/ip_utils.h"
 #include "net/message.h"
+#include "tools/bench/lib/bench_clock.h"
 
 namespace {
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  ::QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 TIpMimeEntity* FindBase64(TIpMimeEntity& e) {
   if (e.ContentTransferEncoding == emBase64 && e.Parts().Count() == 0) return &e;

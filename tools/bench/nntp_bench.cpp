@@ -13,20 +13,9 @@
 
 #include "framework/application.h"
 #include "net/nntp_client.h"
+#include "tools/bench/lib/bench_clock.h"
 
 namespace {
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-LARGE_INTEGER Tick() {
-  LARGE_INTEGER t;
-  ::QueryPerformanceCounter(&t);
-  return t;
-}
 
 class Fetcher {
  public:
@@ -98,12 +87,12 @@ int main(int argc, char** argv) {
   client.UserID = argv[2];
   client.Password = argv[3];
   Fetcher fetcher(client, static_cast<size_t>(window < 1 ? 1 : window), limit);
-  const LARGE_INTEGER t0 = Tick();
+  const double t0 = Seconds();
   client.ConnectAndSelectGroup(argv[1], argv[4]);
   while (!fetcher.done && !fetcher.failed) {
     if (!Application->HandleMessage()) break;
   }
-  const double seconds = Seconds(t0, Tick());
+  const double seconds = Seconds() - t0;
   client.Quit();
   std::printf("parlox (%s, window %d): %d articles (%d refused), %llu bytes in %.3f s (%.0f articles/s, %.1f MB/s)\n",
               window > 1 ? "pipelined" : "lock-step", window, fetcher.fetched, fetcher.refused,

@@ -12,20 +12,9 @@
 
 #include "framework/application.h"
 #include "net/pop3_client.h"
+#include "tools/bench/lib/bench_clock.h"
 
 namespace {
-
-double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER f;
-  ::QueryPerformanceFrequency(&f);
-  return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-LARGE_INTEGER Now() {
-  LARGE_INTEGER t;
-  ::QueryPerformanceCounter(&t);
-  return t;
-}
 
 class Fetcher {
  public:
@@ -49,7 +38,7 @@ class Fetcher {
       return;
     }
     count_ = client_.MessageCount();
-    idle_since_ = Now();
+    idle_since_ = Seconds();
     Request();
   }
   // Keeps WINDOW requests under way.
@@ -58,12 +47,12 @@ class Fetcher {
   }
   void Message(TIpCustomPop3Client*, TIpMailMessage* message) {
     bytes += static_cast<uint64_t>(message->GetSize());
-    idle_since_ = Now();
+    idle_since_ = Seconds();
     if (++fetched >= count_) done = true;
     Request();
   }
   void Response(TIpCustomPop3Client*, TIpPop3States to, const std::string& code, const std::string& text) {
-    if (to == psRetr && code == "+OK") waiting += Seconds(idle_since_, Now());
+    if (to == psRetr && code == "+OK") waiting += Seconds() - idle_since_;
     if (code != "+OK") Fail("reply to " + std::string(TIpCustomPop3Client::StateName(to)) + ": " + code + " " + text);
   }
   void Error(TObject*, SOCKET, int, const std::string& text) { Fail(text); }
@@ -76,7 +65,7 @@ class Fetcher {
   size_t window_;
   int32_t count_ = 0;
   int32_t requested_ = 0;
-  LARGE_INTEGER idle_since_{};
+  double idle_since_ = 0;
 };
 
 }  // namespace
@@ -92,12 +81,12 @@ int main(int argc, char** argv) {
   client.UserName = argv[2];
   client.Password = argv[3];
   Fetcher fetcher(client, static_cast<size_t>(window < 1 ? 1 : window));
-  const LARGE_INTEGER t0 = Now();
+  const double t0 = Seconds();
   client.GetMailboxList(argv[1]);
   while (!fetcher.done && !fetcher.failed) {
     if (!Application->HandleMessage()) break;
   }
-  const double seconds = Seconds(t0, Now());
+  const double seconds = Seconds() - t0;
   client.Quit();
   std::printf("parlox (%s, window %d): %d messages, %llu bytes in %.3f s (%.0f messages/s, %.1f MB/s), "
               "%.3f s of it waiting for replies to start\n",

@@ -20,34 +20,41 @@ peer_free_port() {
   echo "no free port found" >&2; return 1
 }
 
-# peer_wait_tcp PORT [TENTHS]: waits until 127.0.0.1:PORT listens.
-peer_wait_tcp() {
-  local port=$1 n=${2:-100} i
+# peer_wait_until TENTHS FAILURE COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds, at most TENTHS times; says FAILURE when it never does.
+peer_wait_until() {
+  local n=$1 failure=$2 i
+  shift 2
   for i in $(seq 1 "$n"); do
-    ss -Hltn 2>/dev/null | awk '{print $4}' | grep -qx "127.0.0.1:$port" && return 0
+    "$@" && return 0
     sleep 0.1
   done
-  echo "nothing listens on 127.0.0.1:$port" >&2; return 1
+  echo "$failure" >&2; return 1
+}
+
+# peer_listed t|u PORT: whether a TCP (listening) or UDP socket is bound to 127.0.0.1:PORT.
+peer_listed() {
+  ss -Hl"$1"n 2>/dev/null | awk '{print $4}' | grep -qx "127.0.0.1:$2"
+}
+
+# peer_wait_tcp PORT [TENTHS]: waits until 127.0.0.1:PORT listens.
+peer_wait_tcp() {
+  peer_wait_until "${2:-100}" "nothing listens on 127.0.0.1:$1" peer_listed t "$1"
 }
 
 # peer_wait_udp PORT [TENTHS]: waits until a datagram socket is bound to 127.0.0.1:PORT.
 peer_wait_udp() {
-  local port=$1 n=${2:-100} i
-  for i in $(seq 1 "$n"); do
-    ss -Hlun 2>/dev/null | awk '{print $4}' | grep -qx "127.0.0.1:$port" && return 0
-    sleep 0.1
-  done
-  echo "no datagram socket on 127.0.0.1:$port" >&2; return 1
+  peer_wait_until "${2:-100}" "no datagram socket on 127.0.0.1:$1" peer_listed u "$1"
+}
+
+# peer_has_text FILE TEXT: whether FILE contains TEXT.
+peer_has_text() {
+  grep -q -- "$2" "$1" 2>/dev/null
 }
 
 # peer_wait_text FILE TEXT [TENTHS]: waits until FILE contains TEXT.
 peer_wait_text() {
-  local file=$1 text=$2 n=${3:-100} i
-  for i in $(seq 1 "$n"); do
-    grep -q -- "$text" "$file" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  echo "'$text' did not appear in $file" >&2; return 1
+  peer_wait_until "${3:-100}" "'$2' did not appear in $1" peer_has_text "$1" "$2"
 }
 
 # peer_stop_pidfile FILE [TENTHS]: TERM to the pid in FILE, KILL when it outlives the wait.

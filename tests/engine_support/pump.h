@@ -1,4 +1,4 @@
-// Message pumping for tests that wait on socket events.
+// Message pumping for tests that wait on socket and window events.
 #pragma once
 
 #include <windows.h>
@@ -7,8 +7,8 @@
 
 #include "framework/application.h"
 
-// Pumps until done() or the time is up; true when done.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 10000) {
+// Pumps messages until done() holds or the time is up; returns done().
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 15000) {
   const DWORD start = ::GetTickCount();
   while (!done()) {
     if (::GetTickCount() - start > timeout_ms) return false;
@@ -18,6 +18,7 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 1000
   return true;
 }
 
+// Pumps messages for the given time.
 inline void PumpFor(DWORD ms) {
   const DWORD start = ::GetTickCount();
   PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);

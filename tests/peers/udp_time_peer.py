@@ -17,13 +17,12 @@ Steps (a JSON list of objects, one key each):
   {"sleep_ms": D}
   {"record": "name"}        write the senders' ports, one per line, to WORKDIR/name
 """
-import json
 import os
-import signal
 import socket
 import struct
-import sys
 import time
+
+from peer_script import start, write_atomic
 
 RFC868_OFFSET = 2208988800  # seconds from 1900-01-01 to 1970-01-01
 
@@ -32,24 +31,8 @@ def now_bytes():
     return struct.pack(">I", (int(time.time()) + RFC868_OFFSET) & 0xFFFFFFFF)
 
 
-def write_atomic(path, data):
-    tmp = path + ".tmp"
-    try:
-        with open(tmp, "wb") as f:
-            f.write(data)
-        os.replace(tmp, path)
-    except FileNotFoundError:
-        os._exit(0)  # the test is over and its directory gone
-
-
 def main():
-    workdir, script_path = sys.argv[1], sys.argv[2]
-    with open(script_path) as f:
-        script = json.load(f)
-    timeout = float(script.get("timeout", 20))
-    deadline = time.monotonic() + timeout
-    signal.signal(signal.SIGALRM, lambda *a: os._exit(0))
-    signal.alarm(int(timeout) + 2)
+    workdir, script, deadline = start()
 
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sock.bind(("127.0.0.1", 0))
