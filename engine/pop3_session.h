@@ -13,6 +13,10 @@
 // are handled in list order, one message after the other, and the session says, saves
 // and deletes exactly what it would one at a time: a reply to a request made ahead of a
 // stop is dropped.
+//
+// The spool files are written by a TSpoolWriter while the next messages come; a message
+// is counted, remembered as fetched and reported (OnMailSaved) once its file is durable,
+// in list order, and the session ends only after every file handed over is settled.
 #pragma once
 
 #include <cstdint>

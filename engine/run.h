@@ -89,7 +89,7 @@ class TRun {
   void ReportConfigError(const std::string& text);
 
   // The longest the loop waits for a message in a pass that handled nothing.
-  static constexpr unsigned kIdleWaitMs = 20;
+  static constexpr unsigned kIdleWaitMs = 50;
 
  private:
   void PrepareRun();

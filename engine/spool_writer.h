@@ -7,6 +7,10 @@
 // The first file of a writer is created and filled on the caller's thread, so that a
 // spool directory that cannot be written to is reported at once, with the message that
 // found it; a later failure is raised when its file is taken back.
+//
+// The rename goes through the file's open handle, without opening it again. The data is
+// on stable storage before the name changes, so a crash can at worst leave a whole
+// message under its ".tmp" name, never a ".msg" that is not whole.
 #pragma once
 
 #include <windows.h>
@@ -46,9 +50,9 @@ class TSpoolWriter {
   size_t Pending() const { return jobs_.size(); }
   // Takes back the oldest file: true with its full path once it is durable under its
   // final name; false when none is pending, or when it is still under way and `wait` is
-  // false. A name taken meanwhile is replaced by the next free one here. Raises what its
-  // flush or rename raised; its ".tmp" is then removed and the file is taken back all
-  // the same.
+  // false. A name taken meanwhile is replaced by the next free one here. Raises what
+  // failed in writing, flushing or renaming it; its ".tmp" is then removed and the file
+  // is taken back all the same.
   bool Next(std::string& path, bool wait);
 
  private:
