@@ -14,6 +14,7 @@
 #include "engine/tasks.h"
 #include "framework/application.h"
 #include "framework/checked.h"
+#include "framework/datetime.h"
 #include "framework/files.h"
 #include "framework/format.h"
 #include "framework/strings.h"
@@ -40,9 +41,10 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 // The part of a date-time difference below one day, in the locale's long time format.
+// A duration, not a time of day: 24-hour digits and no AM/PM whatever the locale.
 std::string ElapsedText(TDateTime elapsed) {
   double fraction = elapsed - std::floor(elapsed);
-  return TimeToStr(fraction);
+  return FormatDateTime("hh:nn:ss", fraction);
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(Run, AnEmptyQueueEndsAfterOnePass) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Parlox V1.2.3.4 gestartet");
   EXPECT_EQ(lines[1], "Nutze CRC Dupedatenbank");
-  EXPECT_EQ(Copy(lines[2], 1, 12), "Onlinezeit: ");
+  EXPECT_EQ(Copy(lines[2], 1, 19), "Onlinezeit: 00:00:0");  // a duration, never "12:00:01 AM"
   EXPECT_NE(lines[2].find(", 0 Mails und 0 News bearbeitet"), std::string::npos) << lines[2];
   EXPECT_EQ(host.status.back(), "Die ToDo-Liste ist abgearbeitet");
   EXPECT_EQ(host.calls, (std::vector<std::string>{"time server ", "disable", "refresh", "enable", "close"}));
