@@ -103,6 +103,13 @@ class TComponent : public TPersistent {
     link = component;
     if (component) component->FreeNotification(this);
   }
+  // Clears a link to a component being freed; true when it was that one.
+  template <typename T>
+  static bool DropLink(T*& link, const TComponent* freed) {
+    if (link == nullptr || link != freed) return false;
+    link = nullptr;
+    return true;
+  }
 
  private:
   void NotifyAll(TComponent* component, TOperation operation);

@@ -297,9 +297,8 @@ void TListView::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation != TOperation::opRemove) return;
   // A freed image list must leave the control too: its handle is gone.
-  bool dropped = false;
-  if (component == large_images_) large_images_ = nullptr, dropped = true;
-  if (component == small_images_) small_images_ = nullptr, dropped = true;
+  bool dropped = DropLink(large_images_, component);
+  dropped = DropLink(small_images_, component) || dropped;
   if (dropped) ApplyImages();
 }
 

@@ -300,9 +300,8 @@ void TTreeView::Notification(TComponent* component, TOperation operation) {
   TWinControl::Notification(component, operation);
   if (operation != TOperation::opRemove) return;
   // A freed image list must leave the control too: its handle is gone.
-  bool dropped = false;
-  if (component == images_) images_ = nullptr, dropped = true;
-  if (component == state_images_) state_images_ = nullptr, dropped = true;
+  bool dropped = DropLink(images_, component);
+  dropped = DropLink(state_images_, component) || dropped;
   if (dropped) ApplyImages();
 }
 

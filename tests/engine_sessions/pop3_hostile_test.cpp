@@ -186,15 +186,7 @@ TEST_F(Pop3Hostile, APipeliningServerGetsTheRequestsAhead) {
                           {"DELE 3", "+OK\r\n+OK\r\n+OK\r\n"},
                           {"QUIT", "+OK\r\n"}})));
   ASSERT_TRUE(Fetch()) << SaidAll();
-  EXPECT_EQ(said, (std::vector<std::string>{"Verbinde zu POP Server " + box->Pop3Server,
-                                            "Empfange Liste der eingehenden Nachrichten",
-                                            "Empfange Nachricht 1 von 3 Nachrichten",
-                                            "Empfange Nachricht 2 von 3 Nachrichten",
-                                            "Empfange Nachricht 3 von 3 Nachrichten",
-                                            "L\xf6sche Nachricht 1 von 3 Nachrichten",
-                                            "L\xf6sche Nachricht 2 von 3 Nachrichten",
-                                            "L\xf6sche Nachricht 3 von 3 Nachrichten",
-                                            "Es wurden 3 Nachrichten empfangen/bearbeitet"}));
+  EXPECT_EQ(said, ThreeFetchedAndDeleted());
   ASSERT_EQ(SpoolFiles(), (std::vector<std::string>{"m0.msg", "m1.msg", "m2.msg"}));
   for (int i = 0; i < 3; ++i) {
     EXPECT_NE(ReadBytes(spool / ("m" + std::to_string(i) + ".msg")).find("Subject: " + std::to_string(i + 1)),

@@ -44,15 +44,7 @@ TEST_F(Pop3Session, FetchesEveryMessageAsSentThenEmptiesTheMailbox) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(ReadBytes(spool / ("m" + std::to_string(i) + ".msg")), Envelope() + Message(i + 1)) << i;
   }
-  EXPECT_EQ(said, (std::vector<std::string>{"Verbinde zu POP Server " + box->Pop3Server,
-                                            "Empfange Liste der eingehenden Nachrichten",
-                                            "Empfange Nachricht 1 von 3 Nachrichten",
-                                            "Empfange Nachricht 2 von 3 Nachrichten",
-                                            "Empfange Nachricht 3 von 3 Nachrichten",
-                                            "L\xf6sche Nachricht 1 von 3 Nachrichten",
-                                            "L\xf6sche Nachricht 2 von 3 Nachrichten",
-                                            "L\xf6sche Nachricht 3 von 3 Nachrichten",
-                                            "Es wurden 3 Nachrichten empfangen/bearbeitet"}));
+  EXPECT_EQ(said, ThreeFetchedAndDeleted());
   EXPECT_TRUE(mailbox.Messages().empty());
   EXPECT_EQ(MailCount, 3);
   ASSERT_EQ(saved.size(), 3u);

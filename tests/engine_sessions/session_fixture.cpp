@@ -57,3 +57,15 @@ std::string SessionTest::SaidAll() const {
   for (const std::string& s : said) all += s + "\n";
   return all;
 }
+
+std::vector<std::string> SessionTest::ThreeFetchedAndDeleted() const {
+  return {"Verbinde zu POP Server " + box->Pop3Server,
+          "Empfange Liste der eingehenden Nachrichten",
+          "Empfange Nachricht 1 von 3 Nachrichten",
+          "Empfange Nachricht 2 von 3 Nachrichten",
+          "Empfange Nachricht 3 von 3 Nachrichten",
+          "L\xf6sche Nachricht 1 von 3 Nachrichten",
+          "L\xf6sche Nachricht 2 von 3 Nachrichten",
+          "L\xf6sche Nachricht 3 von 3 Nachrichten",
+          "Es wurden 3 Nachrichten empfangen/bearbeitet"};
+}

@@ -26,6 +26,8 @@ class SessionTest : public ::testing::Test {
   bool RunSession(std::unique_ptr<TXPCustomClient> session, DWORD timeout_ms = 20000);
   bool Said(const std::string& text) const;
   std::string SaidAll() const;
+  // The status texts of a fetch of three messages that are all deleted.
+  std::vector<std::string> ThreeFetchedAndDeleted() const;
   // The spool files, sorted by name.
   std::vector<std::string> SpoolFiles(const std::string& pattern = "*") const { return spool.Files(pattern); }
 
