@@ -24,24 +24,12 @@ TRun* CurrentRun = nullptr;
 
 namespace {
 
-std::string MessageOf(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& e) {
-    return e.Message();
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Unknown exception";
-  }
-}
-
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The part of a date-time difference below one day, in the locale's long time format.
-// A duration, not a time of day: 24-hour digits and no AM/PM whatever the locale.
+// The part of a date-time difference below one day. A duration, not a time of day:
+// 24-hour digits and no AM/PM whatever the locale.
 std::string ElapsedText(TDateTime elapsed) {
   double fraction = elapsed - std::floor(elapsed);
   return FormatDateTime("hh:nn:ss", fraction);
@@ -61,7 +49,7 @@ bool TRun::Step(const std::string& prefix, F&& step) {
     step();
     return true;
   } catch (...) {
-    WriteEventLog(prefix + MessageOf(std::current_exception()));
+    WriteEventLog(prefix + CurrentExceptionMessage());
     return false;
   }
 }
@@ -95,7 +83,7 @@ void TRun::RunToDoList() {
     PrepareRun();
     Loop();
   } catch (...) {
-    WriteEventLog("Exception: " + MessageOf(std::current_exception()));
+    WriteEventLog("Exception: " + CurrentExceptionMessage());
   }
   FinishRun();
   active_ = false;
@@ -107,13 +95,13 @@ void TRun::PrepareRun() {
   try {
     if (CurrentConfig->Modified) host_.SaveCurrentConfig();
   } catch (...) {
-    AddPendingLogLine("Fehler beim Speichern der Konfiguration: " + MessageOf(std::current_exception()));
+    AddPendingLogLine("Fehler beim Speichern der Konfiguration: " + CurrentExceptionMessage());
   }
   try {
     if (!CurrentConfig->FileName.empty()) AddConfig(CurrentConfig->FileName);
   } catch (...) {
     AddPendingLogLine("Fehler beim Einreihen der Konfiguration " + CurrentConfig->FileName + ": " +
-                      MessageOf(std::current_exception()));
+                      CurrentExceptionMessage());
   }
   OpenRunLog();
 
@@ -178,14 +166,14 @@ void TRun::Loop() {
       busy = DispatchTasks() || busy;
       ShowRemainingTasks();
     } catch (...) {
-      WriteEventLog("ToDoManager Exception: " + MessageOf(std::current_exception()));
+      WriteEventLog("ToDoManager Exception: " + CurrentExceptionMessage());
       Running = false;
     }
     try {
       busy = ReapSessions() || busy;
       CheckTimeClient();
     } catch (...) {
-      WriteEventLog("TaskManager Exception: " + MessageOf(std::current_exception()));
+      WriteEventLog("TaskManager Exception: " + CurrentExceptionMessage());
       Running = false;
     }
     if (TaskList->Count() == 0 && (ToDoList->Count() == 0 || !Running)) break;

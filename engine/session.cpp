@@ -61,22 +61,6 @@ void TXPCustomClient::ReportException(const std::string& message) {
   }
 }
 
-std::string TXPCustomClient::CurrentExceptionMessage() noexcept {
-  try {
-    try {
-      throw;
-    } catch (const Exception& e) {
-      return e.Message();
-    } catch (const std::exception& e) {
-      return e.what();
-    } catch (...) {
-    }
-    return "Unknown exception";
-  } catch (...) {
-    return {};  // no memory for the text
-  }
-}
-
 void TXPCustomClient::ReportCurrentException() noexcept { ReportException(CurrentExceptionMessage()); }
 
 void TXPCustomClient::ClientError(TObject*, SOCKET, int, const std::string& text) {

@@ -69,8 +69,6 @@ class TXPCustomClient : public TObject {
   void ReportException(const std::string& message);
   // Reports the exception being handled (call inside a catch block).
   void ReportCurrentException() noexcept;
-  // The message of the exception being handled (call inside a catch block).
-  static std::string CurrentExceptionMessage() noexcept;
 
   bool Finished() const { return State == ssFinished; }
   // State := ssFinished. A session with work still under way (files being made durable)

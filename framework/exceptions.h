@@ -52,3 +52,7 @@ PARLOX_DECLARE_EXCEPTION(EOSError, Exception);          // a failed system call:
 // Raises EOSError "<call> failed: <system reason>" for GetLastError() (or the given code).
 [[noreturn]] void RaiseLastOSError(const std::string& call);
 [[noreturn]] void RaiseOSError(const std::string& call, unsigned long code);
+
+// The message of the exception being handled (call inside a catch block): its text, or
+// "Unknown exception" for one that is not a std::exception.
+std::string CurrentExceptionMessage() noexcept;

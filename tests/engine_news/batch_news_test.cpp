@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <set>
 
@@ -24,17 +23,6 @@ std::string Mail(int n) {
   return "From: a" + std::to_string(n) + "@example.test\r\nTo: tester@example.test\r\nSubject: Mail " +
          std::to_string(n) + "\r\nMessage-ID: <newsbox" + std::to_string(n) +
          "@example.test>\r\nDate: Thu, 01 Jan 2024 00:00:00 +0000\r\n\r\nText\r\n";
-}
-
-std::string RequestRecord(uint8_t counter, const std::string& box, const std::string& id) {
-  TMsgIDRequestRecord record{};
-  record.Active = 1;
-  record.Counter = counter;
-  record.BoxNameLength = static_cast<uint8_t>(box.size());
-  std::memcpy(record.BoxName, box.data(), box.size());
-  record.MsgIDLength = static_cast<uint8_t>(id.size());
-  std::memcpy(record.MsgID, id.data(), id.size());
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
 std::vector<std::string> FileLines(const std::string& file) {
@@ -137,8 +125,8 @@ TEST_F(BatchNews, TheBoxDoesEverythingAndTheNextRunFetchesOnlyWhatIsNew) {
   WriteLines(prog + "BOX.rc", {"news.basic 0", "news.cross.a 0", "news.cross.b 0", "news.attach 0", "news.removed 0",
                                "# kommentar", "news.first 2", "news.hdr 0 HdrOnly", "news.later 0"});
   WriteLines(prog + "BOX.mid", {"<mid1@news.test>"});
-  WriteBytes(prog + "request.id", RequestRecord(0, "box", "<mid2@news.test>") +
-                                      RequestRecord(5, "other", "<mid1@news.test>"));
+  WriteBytes(prog + "request.id", RequestRecord(1, 0, "box", "<mid2@news.test>") +
+                                      RequestRecord(1, 5, "other", "<mid1@news.test>"));
   const std::string attachments = root / "anhaenge\\";
   ForceDirectories(attachments);
   const std::string ras_log = root / "ras.log";

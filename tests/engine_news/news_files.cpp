@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/msgid_requests.h"
 #include "framework/files.h"
 #include "framework/strings.h"
 #include "tests/engine_support/scratch.h"
@@ -76,4 +78,15 @@ std::vector<std::string> ShortIds(const std::vector<std::string>& articles) {
     ids.push_back(id);
   }
   return ids;
+}
+
+std::string RequestRecord(uint8_t active, uint8_t counter, const std::string& box, const std::string& id) {
+  TMsgIDRequestRecord record{};
+  record.Active = active;
+  record.Counter = counter;
+  record.BoxNameLength = static_cast<uint8_t>(box.size());
+  std::memcpy(record.BoxName, box.data(), box.size());
+  record.MsgIDLength = static_cast<uint8_t>(id.size());
+  std::memcpy(record.MsgID, id.data(), id.size());
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }

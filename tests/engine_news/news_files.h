@@ -1,6 +1,8 @@
-// Reading what the news sessions wrote: rnews batches and the articles in them.
+// The news sessions' files: the rnews batches they wrote and the articles in them, and the
+// Message-ID requests they read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,3 +19,5 @@ std::vector<std::string> SpoolFilesByNumber(const std::string& dir);
 std::vector<std::string> SpoolArticles(const std::string& dir);
 // Their Message-IDs without the domain: "<basic1@news.test>" gives "basic1".
 std::vector<std::string> ShortIds(const std::vector<std::string>& articles);
+// One record of "request.id", as CrossPoint writes them.
+std::string RequestRecord(uint8_t active, uint8_t counter, const std::string& box, const std::string& id);

@@ -1,5 +1,4 @@
 // "GetGroups", "SendNews" and "GetMsgIDs" against the seeded INN.
-#include <cstring>
 
 #include "engine/dupecheck.h"
 #include "engine/msgid_requests.h"
@@ -187,17 +186,6 @@ TEST_F(PostingTest, NothingToSendConnectsToNothing) {
 }
 
 // ---- GetMsgIDs ---------------------------------------------------------------------------
-
-std::string RequestRecord(uint8_t active, uint8_t counter, const std::string& box, const std::string& id) {
-  TMsgIDRequestRecord record{};
-  record.Active = active;
-  record.Counter = counter;
-  record.BoxNameLength = static_cast<uint8_t>(box.size());
-  std::memcpy(record.BoxName, box.data(), box.size());
-  record.MsgIDLength = static_cast<uint8_t>(id.size());
-  std::memcpy(record.MsgID, id.data(), id.size());
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
 
 using MsgIdTest = NewsSessionTest;
 

@@ -103,3 +103,17 @@ TEST(Application, ExistsFromStartUpWithTheProgramsNameAsTitle) {
 }
 
 }  // namespace
+
+// The text of the exception being handled, whatever was thrown.
+TEST(CurrentException, MessageOfEachKindThrown) {
+  auto message_of = [](auto thrown) {
+    try {
+      throw thrown;
+    } catch (...) {
+      return CurrentExceptionMessage();
+    }
+  };
+  EXPECT_EQ(message_of(EConvertError("'x' is not a valid integer value")), "'x' is not a valid integer value");
+  EXPECT_EQ(message_of(std::runtime_error("broken")), "broken");
+  EXPECT_EQ(message_of(42), "Unknown exception");
+}
