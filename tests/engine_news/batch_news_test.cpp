@@ -11,7 +11,6 @@
 #include "framework/files.h"
 #include "framework/format.h"
 #include "framework/handles.h"
-#include "framework/lists.h"
 #include "framework/strings.h"
 #include "news_files.h"
 #include "news_server.h"
@@ -23,14 +22,6 @@ std::string Mail(int n) {
   return "From: a" + std::to_string(n) + "@example.test\r\nTo: tester@example.test\r\nSubject: Mail " +
          std::to_string(n) + "\r\nMessage-ID: <newsbox" + std::to_string(n) +
          "@example.test>\r\nDate: Thu, 01 Jan 2024 00:00:00 +0000\r\n\r\nText\r\n";
-}
-
-std::vector<std::string> FileLines(const std::string& file) {
-  TStringList list;
-  list.LoadFromFile(file);
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-  return lines;
 }
 
 // A proxy in front of INN that counts the NNTP sessions open through it at once.

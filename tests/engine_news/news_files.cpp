@@ -7,6 +7,7 @@
 
 #include "engine/msgid_requests.h"
 #include "framework/files.h"
+#include "framework/lists.h"
 #include "framework/strings.h"
 #include "tests/engine_support/scratch.h"
 
@@ -78,6 +79,14 @@ std::vector<std::string> ShortIds(const std::vector<std::string>& articles) {
     ids.push_back(id);
   }
   return ids;
+}
+
+std::vector<std::string> FileLines(const std::string& file) {
+  TStringList list;
+  list.LoadFromFile(file);
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
+  return lines;
 }
 
 std::string RequestRecord(uint8_t active, uint8_t counter, const std::string& box, const std::string& id) {

@@ -19,5 +19,7 @@ std::vector<std::string> SpoolFilesByNumber(const std::string& dir);
 std::vector<std::string> SpoolArticles(const std::string& dir);
 // Their Message-IDs without the domain: "<basic1@news.test>" gives "basic1".
 std::vector<std::string> ShortIds(const std::vector<std::string>& articles);
+// The lines of a text file (a group list, a ".rc").
+std::vector<std::string> FileLines(const std::string& file);
 // One record of "request.id", as CrossPoint writes them.
 std::string RequestRecord(uint8_t active, uint8_t counter, const std::string& box, const std::string& id);

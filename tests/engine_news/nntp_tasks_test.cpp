@@ -10,14 +10,6 @@
 
 namespace {
 
-std::vector<std::string> FileLines(const std::string& file) {
-  TStringList list;
-  list.LoadFromFile(file);
-  std::vector<std::string> lines;
-  for (int i = 0; i < list.Count(); ++i) lines.push_back(list[i]);
-  return lines;
-}
-
 bool IsGroupListHeader(const std::string& line) {
   if (line.size() != 25 || line.compare(0, 12, "!new_groups:") != 0 || line[18] != ' ') return false;
   for (size_t i : {12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24}) {

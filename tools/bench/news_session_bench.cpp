@@ -23,19 +23,9 @@
 #include "framework/files.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
+#include "tools/bench/lib/bench_clock.h"
 
 namespace {
-
-double Seconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  ::QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double CpuSeconds() {
   FILETIME created, exited, kernel, user;
