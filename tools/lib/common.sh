@@ -33,15 +33,15 @@ install_packages() {
   [ -z "$missing" ] && return 0
   log "installing:$missing"
   local sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
   # inn2 and exim4 ask questions on install; the defaults are fine here.
-  if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null; then
+  if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null; then
     # inn2's set-up fails where the host name has no domain: give it one and finish.
     if [ -f /etc/news/inn.conf ]; then
       $sudo sed -i 's/^#*domain:.*/domain:                      example.test/' /etc/news/inn.conf
     fi
     DEBIAN_FRONTEND=noninteractive $sudo dpkg --configure -a >/dev/null
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
   fi
 }
 
@@ -60,7 +60,7 @@ enable_deb_src() {
     grep -q '^deb-src ' /etc/apt/sources.list || \
       sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $sudo tee "$out.list" >/dev/null
   fi
-  $sudo apt-get update -qq
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -qq
 }
 
 # libjpeg from Debian's libjpeg-turbo source package, static, cross-compiled, cached.
