@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "app/main_form.h"
+#include "bars/startup.h"
 #include "engine/global_config.h"
 #include "engine/run_state.h"
 #include "framework/application.h"
@@ -17,6 +18,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     GlobalSettingsStartup();
     EngineStartup();
+    dxBarStartup();
     Application->Title = "Tormhollow Parlox";
     RegisterAppClasses();
     TFormMain::ProgramArguments = CommandLineParams();
@@ -31,6 +33,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application->HandleException(nullptr);
     result = 1;
   }
+  dxBarShutdown();
   EngineShutdown();
   GlobalSettingsShutdown();
   ::CoUninitialize();

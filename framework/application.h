@@ -54,9 +54,15 @@ class TApplication : public TComponent {
 
   int HintPause = 500;  // ms before a tool-tip shows
 
+  // The status hint: the long hint of what the mouse is over (OnHint fires on a change).
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint);
+  TNotifyEvent OnHint;
+
  private:
   bool DispatchOne(MSG& msg);
   bool terminated_ = false;
+  std::string hint_;
   struct DialogWindows;
   DialogWindows* dialogs_;
 };

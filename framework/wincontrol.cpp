@@ -158,6 +158,22 @@ void TWinControl::DestroyHandle() {
   ::DestroyWindow(hwnd);
 }
 
+HWND TWinControl::DetachWindowHandle() {
+  HWND hwnd = hwnd_;
+  if (!hwnd) return nullptr;
+  CancelHintFor(this);
+  Detach();
+  return hwnd;
+}
+
+void TWinControl::AttachWindowHandle(HWND hwnd) {
+  if (hwnd_ || !hwnd) return;
+  own_class_ = true;
+  original_proc_ = ::DefWindowProcW;
+  Attach(hwnd);
+  UpdateBoundsFromWindow();
+}
+
 void TWinControl::RecreateWnd() {
   if (!hwnd_) return;
   bool had_focus = Focused();
