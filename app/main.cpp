@@ -5,6 +5,7 @@
 
 #include "app/main_form.h"
 #include "bars/startup.h"
+#include "controls/jpeg_image.h"
 #include "engine/global_config.h"
 #include "engine/run_state.h"
 #include "framework/application.h"
@@ -19,6 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     GlobalSettingsStartup();
     EngineStartup();
     dxBarStartup();
+    RegisterJpegPictureFormat();
     Application->Title = "Tormhollow Parlox";
     RegisterAppClasses();
     TFormMain::ProgramArguments = CommandLineParams();
