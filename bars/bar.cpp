@@ -466,18 +466,16 @@ void TdxBar::ShowWindow() {
     window->SetBounds(float_left_, float_top_, window->Width(), window->Height());
     bool shown = form && form->Visible() &&
                  (::GetActiveWindow() == form->Handle() || manager->IsCustomizing());
-    if (shown) window->SetVisible(true);
+    if (shown) window->ShowWithoutActivation();
     return;
   }
   TdxDockControl* site = CurrentDockControl();
   if (!site) return;
   window->SetDocked(style, site);
   POINT point{docked_left_, docked_top_};
-  if (site->HandleAllocated() || site->Parent()) {
-    ::ClientToScreen(site->Handle(), &point);
-  }
+  ::ClientToScreen(site->Handle(), &point);
   site->Dock(window, point, true, true);
-  window->SetVisible(true);
+  window->ShowWithoutActivation();
 }
 
 void TdxBar::HideWindow() {

@@ -550,6 +550,11 @@ void TCustomdxBarControl::Dispatch(TMessage& message) {
       }
       message.Result = 1;
       return;
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
+      if (pos && !(pos->flags & SWP_NOSIZE)) UpdateShadowRegion();
+      break;
+    }
     case WM_DXBAR_RELAYOUT:
       Relayout();
       message.Result = 0;

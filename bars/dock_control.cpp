@@ -615,6 +615,7 @@ void TdxDockControl::RefreshFrames() {
 
 void TdxDockControl::SetRedraw(bool on) {
   if (!HandleAllocated()) return;
+  redraw_off_ = !on;
   ::SendMessageW(Handle(), WM_SETREDRAW, on ? TRUE : FALSE, 0);
 }
 

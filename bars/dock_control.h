@@ -75,7 +75,9 @@ class TdxDockControl : public TCustomControl {
   void AdjustDockSize();
   void RefreshFrames();
   // Sets redraw off (locked) or on again for the site.
+  // Switching the redraw off also hides the window: the flag tells who is to come back.
   void SetRedraw(bool on);
+  bool RedrawOff() const { return redraw_off_; }
 
   void Dispatch(TMessage& message) override;
 
@@ -95,6 +97,7 @@ class TdxDockControl : public TCustomControl {
   bool allow_docking_ = true;
   std::vector<std::unique_ptr<TdxDockRow>> rows_;
   bool arranging_ = false;
+  bool redraw_off_ = false;
 };
 
 // A dock site placed on a form by its designer (a bar names it as its DockControl).

@@ -407,7 +407,8 @@ void TdxBarManager::SetLockUpdate(bool value) {
   if (value == lock_update_) return;
   lock_update_ = value;
   for (TdxDockControl* site : dock_controls_) {
-    if (site->HandleAllocated() && ::IsWindowVisible(site->Handle())) site->SetRedraw(!value);
+    if (value && site->HandleAllocated() && ::IsWindowVisible(site->Handle())) site->SetRedraw(false);
+    if (!value && site->RedrawOff()) site->SetRedraw(true);
   }
   for (int i = 0; i < bars_->Count(); ++i) {
     TdxBar* bar = bars_->Items(i);

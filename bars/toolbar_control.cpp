@@ -88,8 +88,9 @@ void TdxBarControl::CreateParams(TCreateParams& params) {
   } else {
     params.style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     params.parent = dock_control_ ? dock_control_->Handle() : nullptr;
+    if (Visible()) params.style |= WS_VISIBLE;
   }
-  if (Visible()) params.style |= WS_VISIBLE;
+  // A popup created visible would be activated: it is shown once created, without activation.
 }
 
 void TdxBarControl::InitializeWnd() {
@@ -97,6 +98,10 @@ void TdxBarControl::InitializeWnd() {
   if (bar_) ::SetWindowTextW(Handle(), ToWide(bar_->Caption()).c_str());
   ::SendMessageW(Handle(), WM_NCACTIVATE, TRUE, 0);
   UpdateShadowRegion();
+  if (IsFloating() && Visible()) {
+    ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                   SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void TdxBarControl::DestroyWnd() {
@@ -128,6 +133,13 @@ void TdxBarControl::ChangeWindowMode(bool floating, TdxDockControl* site) {
   }
 }
 
+void TdxBarControl::ShowWithoutActivation() {
+  SetVisible(true);
+  HandleNeeded();
+  ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TdxBarControl::SetFloating() {
   if (dock_control_) dock_control_->Undock(this, false);
   dock_control_ = nullptr;
@@ -150,11 +162,15 @@ void TdxBarControl::SetDockingStyle(TdxBarDockingStyle style) {
 
 void TdxBarControl::SwapHandle(bool floating) {
   HWND current = DetachWindowHandle();
-  if (current) ::ShowWindow(current, SW_HIDE);
-  HWND& keep = floating ? kept_docked_ : kept_floating_;
+  if (current) {
+    // Kept by what it is: a docked handle may go on to another site.
+    ::ShowWindow(current, SW_HIDE);
+    bool current_floating = (::GetWindowLongW(current, GWL_STYLE) & WS_CHILD) == 0;
+    HWND& keep = current_floating ? kept_floating_ : kept_docked_;
+    if (keep && keep != current) ::DestroyWindow(keep);
+    keep = current;
+  }
   HWND& reuse = floating ? kept_floating_ : kept_docked_;
-  if (keep && keep != current) ::DestroyWindow(keep);
-  keep = current;
   if (reuse) {
     HWND hwnd = reuse;
     reuse = nullptr;
@@ -1105,7 +1121,7 @@ void TdxBarControl::Sizing(TMessage& message) {
     }
     case WMSZ_TOP:
     case WMSZ_BOTTOM: {
-      SIZE size = GetSizeForHeight(TdxBarDockingStyle::dsNone, (r->bottom - r->top) - frame_h);
+      SIZE size = GetSizeAcross(TdxBarDockingStyle::dsNone, (r->bottom - r->top) - frame_h);
       if (message.WParam == WMSZ_TOP) {
         r->top = r->bottom - (size.cy + frame_h);
       } else {

@@ -16,6 +16,9 @@ class TdxBarControl : public TCustomdxBarControl {
   TdxBarControl(TdxBarManager* manager, TdxBar* bar);
   ~TdxBarControl() override;
 
+  // Creates the window when needed and shows it without activating it.
+  void ShowWithoutActivation();
+
   TdxBar* Bar() const { return bar_; }
   bool IsHorizontal() const;
   bool IsVertical() const;
@@ -37,10 +40,11 @@ class TdxBarControl : public TCustomdxBarControl {
 
   // ---- layout ----
   void CalcControlsPositions();
-  // The client size for a docking style and an available length.
+  // The client size for a docking style and an available length along the bar (a width
+  // for horizontal and floating windows, a height for vertical ones).
   SIZE GetSize(TdxBarDockingStyle style, int length);
   // Sizes by the other dimension (a height for horizontal windows, a width for vertical ones).
-  SIZE GetSizeForHeight(TdxBarDockingStyle style, int height);
+  SIZE GetSizeAcross(TdxBarDockingStyle style, int across);
   // The window size for a docking style (frames included).
   SIZE WindowSizeFor(TdxBarDockingStyle style, TdxDockControl* site);
   int MinLength(TdxBarDockingStyle style);

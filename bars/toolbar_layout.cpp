@@ -375,17 +375,11 @@ SIZE TdxBarControl::GetSize(TdxBarDockingStyle style, int length) {
     result.cx = std::max(e.min_width, static_cast<int>(row.cx) + (mark ? kMark : 0)) + zone.cx;
     result.cy = std::max(static_cast<int>(row.cy), std::max(e.min_height, static_cast<int>(zone.cy)));
   } else if (vertical) {
-    // Columns: the height shrinks until the width reaches the length (not below the minimum).
-    int height = e.full_height;
-    SIZE size = WrapSize(height, true, !IsFloating());
-    int target = std::max(length, e.min_width);
-    while (size.cx < target && height > e.min_height) {
-      SIZE next = WrapSize(height - 1, true, !IsFloating());
-      --height;
-      if (next.cy == size.cy && next.cx == size.cx) continue;
-      size = next;
-    }
-    result = size;
+    // Columns within the height given, from the right edge.
+    result = WrapSize(std::max(length, e.min_height), true, true);
+    if (mark) result.cy += kMark;
+    result.cx = std::max(result.cx, static_cast<LONG>(e.min_width));
+    result.cy = std::max(result.cy, static_cast<LONG>(e.min_height));
   } else {
     int wrap_length = std::max(length, e.min_width);
     result = WrapSize(wrap_length, false, !IsFloating());
@@ -397,18 +391,21 @@ SIZE TdxBarControl::GetSize(TdxBarDockingStyle style, int length) {
   return result;
 }
 
-SIZE TdxBarControl::GetSizeForHeight(TdxBarDockingStyle style, int height) {
+SIZE TdxBarControl::GetSizeAcross(TdxBarDockingStyle style, int across) {
   if (!item_links_) return SIZE{23, 22};
-  // The width shrinks one pixel at a time until the height reaches the request.
-  SIZE full = GetSize(style, 30000);
-  int width = full.cx;
-  SIZE size = full;
-  SIZE minimum = GetSize(style, 0);
-  while (size.cy < height && width > minimum.cx) {
-    --width;
-    SIZE next = GetSize(style, width);
+  bool vertical = style == TdxBarDockingStyle::dsLeft || style == TdxBarDockingStyle::dsRight;
+  auto along_of = [&](SIZE s) { return static_cast<int>(vertical ? s.cy : s.cx); };
+  auto across_of = [&](SIZE s) { return static_cast<int>(vertical ? s.cx : s.cy); };
+  // The length shrinks one pixel at a time from one full row (column) until the size
+  // across reaches the request or stops changing.
+  SIZE size = GetSize(style, 30000);
+  int length = along_of(size);
+  int minimum = along_of(GetSize(style, 0));
+  while (across_of(size) < across && length > minimum) {
+    --length;
+    SIZE next = GetSize(style, length);
     if (next.cy != size.cy || next.cx != size.cx) size = next;
-    if (next.cx > width) width = next.cx;
+    if (along_of(next) > length) length = along_of(next);
   }
   return size;
 }

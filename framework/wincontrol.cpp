@@ -323,8 +323,12 @@ void TWinControl::TextChanged() {
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  int old_width = width_, old_height = height_;
   TControl::SetBounds(left, top, width, height);
-  if (hwnd_) ::SetWindowPos(hwnd_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!hwnd_) return;
+  ::SetWindowPos(hwnd_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The window's message finds the new size already stored: the children follow here.
+  if (width_ != old_width || height_ != old_height) Realign();
 }
 
 void TWinControl::BoundsChanged() {

@@ -80,4 +80,23 @@ void ClickClient(HWND window, POINT client_point, MouseButton button) {
   Send(inputs);
 }
 
+void DoubleClickAt(POINT screen_point) {
+  std::vector<INPUT> inputs{AbsoluteMove(screen_point), MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP),
+                            MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)};
+  Send(inputs);
+}
+
+void DragMouse(POINT from, POINT to, int steps, const std::function<void()>& before_release) {
+  std::vector<INPUT> press{AbsoluteMove(from), MouseInput(MOUSEEVENTF_LEFTDOWN)};
+  Send(press);
+  for (int i = 1; i <= steps; ++i) {
+    POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    std::vector<INPUT> move{AbsoluteMove(p)};
+    Send(move);
+  }
+  if (before_release) before_release();
+  std::vector<INPUT> release{MouseInput(MOUSEEVENTF_LEFTUP)};
+  Send(release);
+}
+
 }  // namespace guidriver
