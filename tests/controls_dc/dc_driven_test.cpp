@@ -74,10 +74,7 @@ class DrivenEdit : public ::testing::Test {
     return focus && control->HandleAllocated() && (focus == control->Handle() || ::IsChild(control->Handle(), focus));
   }
 
-  void Key(WORD key, std::initializer_list<WORD> modifiers = {}) {
-    PressKey(key, modifiers);
-    PumpFor(40);
-  }
+  void Key(WORD key, std::initializer_list<WORD> modifiers = {}) { TypeKey(key, modifiers); }
 
   std::unique_ptr<TForm> form;
   TEdit* before = nullptr;
@@ -97,11 +94,14 @@ TEST_F(DrivenEdit, TypingGivesOneChangePerKeystrokeAndTheSameTextNone) {
   ASSERT_TRUE(PumpUntil([&] { return changes == 3; })) << changes;
   EXPECT_EQ(dir->Text(), "c:x");
   Key(VK_BACK);
-  EXPECT_EQ(changes, 4);
+  ASSERT_TRUE(PumpUntil([&] { return changes == 4; })) << changes;
   Key(VK_LEFT);  // moves the caret only
   Key(VK_HOME, {VK_SHIFT});
+  ASSERT_TRUE(PumpUntil([&] { return dir->Editor() && static_cast<TCustomEdit*>(dir->Editor())->SelLength() == 1; }));
   EXPECT_EQ(changes, 4);
   Key(VK_DELETE);
+  ASSERT_TRUE(PumpUntil([&] { return changes == 5; })) << changes;
+  PumpFor(50);
   EXPECT_EQ(changes, 5);
   EXPECT_EQ(dir->Text(), ":");
   dir->SetText(":");

@@ -40,3 +40,7 @@ void ClickAt(HWND window, POINT client_point);
 
 // The screen saved as "<name>.bmp" in the folder PARLOX_DC_SHOTS names (nothing when unset).
 void SaveScreenshot(const std::string& name);
+
+// Presses and releases a key while the modifiers are held, as a keyboard does: the
+// navigation keys as extended keys (not their number-pad twins).
+void TypeKey(WORD key, std::initializer_list<WORD> modifiers = {});
