@@ -550,6 +550,10 @@ void TCustomdxBarControl::Dispatch(TMessage& message) {
       }
       message.Result = 1;
       return;
+    case WM_WINDOWPOSCHANGING:
+      // A bar window is never activated.
+      reinterpret_cast<WINDOWPOS*>(message.LParam)->flags |= SWP_NOACTIVATE;
+      break;
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(message.LParam);
       if (pos && !(pos->flags & SWP_NOSIZE)) UpdateShadowRegion();

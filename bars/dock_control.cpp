@@ -111,14 +111,21 @@ void TdxDockControl::CreateParams(TCreateParams& params) {
 }
 
 void TdxDockControl::DestroyWnd() {
+  if (!manager_ || manager_->IsDestroying()) return;
+  TCustomForm* form = manager_->OwnerForm();
+  if (!form || form->IsDestroying()) return;
+  // The docked bars lose their windows with this one: they are hidden now and noted, to
+  // come back when a placed site's window is made again.
+  std::vector<TdxBar*> docked;
   for (const auto& row : rows_) {
     for (const auto& col : row->Cols) {
-      TdxBar* bar = col->BarControl ? col->BarControl->Bar() : nullptr;
-      if (bar && manager_) {
-        auto& pending = manager_->PendingVisibleBars();
-        if (std::find(pending.begin(), pending.end(), bar) == pending.end()) pending.push_back(bar);
-      }
+      if (TdxBar* bar = col->BarControl ? col->BarControl->Bar() : nullptr) docked.push_back(bar);
     }
+  }
+  auto& pending = manager_->PendingVisibleBars();
+  for (TdxBar* bar : docked) {
+    if (std::find(pending.begin(), pending.end(), bar) == pending.end()) pending.push_back(bar);
+    bar->SetVisible(false);
   }
 }
 
@@ -665,6 +672,22 @@ void TdxDockControl::Dispatch(TMessage& message) {
         return;
       }
       break;
+    case WM_RBUTTONUP:
+      if (manager_ && !manager_->IsCustomizing()) {
+        POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+        ::ClientToScreen(Handle(), &p);
+        manager_->ShowToolbarsPopupAt(p);
+        message.Result = 0;
+        return;
+      }
+      break;
+    case WM_LBUTTONDBLCLK:
+      if (manager_ && manager_->CanCustomize) {
+        manager_->Customize();
+        message.Result = 0;
+        return;
+      }
+      break;
     case WM_WINDOWPOSCHANGED:
       TCustomControl::Dispatch(message);
       if (DockingStyle() == TdxBarDockingStyle::dsBottom && manager_) {
@@ -758,4 +781,14 @@ void TdxBarDockControl::UpdateColor() {
   TdxDockControl::UpdateColor();
 }
 
-void TdxBarDockControl::Dispatch(TMessage& message) { TdxDockControl::Dispatch(message); }
+void TdxBarDockControl::Dispatch(TMessage& message) {
+  TdxDockControl::Dispatch(message);
+  if (message.Msg != WM_CREATE || !manager_) return;
+  // The bars that lost their window with this site's old window come back.
+  auto& pending = manager_->PendingVisibleBars();
+  for (TdxBar* bar : std::vector<TdxBar*>(pending)) {
+    if (bar->DockedDockControl() != this || bar->DockingStyle() == TdxBarDockingStyle::dsNone) continue;
+    pending.erase(std::remove(pending.begin(), pending.end(), bar), pending.end());
+    bar->SetVisible(true);
+  }
+}

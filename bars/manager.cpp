@@ -4,6 +4,7 @@
 
 #include "bars/bar.h"
 #include "bars/bar_control.h"
+#include "bars/customizing_hooks.h"
 #include "bars/dock_control.h"
 #include "bars/drawing.h"
 #include "bars/groups.h"
@@ -604,6 +605,14 @@ void TdxBarManager::ShowCustomizingPopup(TdxBarItemLink* link) {
 }
 void TdxBarManager::ShowToolbarsPopup(TdxBarItemLinks* links) {
   if (OnShowToolbarsPopup) OnShowToolbarsPopup(this, links);
+}
+
+void TdxBarManager::ShowToolbarsPopupAt(POINT screen_point) {
+  if (const auto& show = dxBarCustomizingHooks().show_toolbars_popup) show(this, screen_point);
+}
+
+void TdxBarManager::Customize() {
+  if (const auto& customize = dxBarCustomizingHooks().customize) customize(this);
 }
 
 HWND TdxBarManager::DialogParentWindow() { return owner_form_ ? owner_form_->Handle() : nullptr; }

@@ -183,6 +183,10 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   void HelpButtonClick();
   void ShowCustomizingPopup(TdxBarItemLink* link);
   void ShowToolbarsPopup(TdxBarItemLinks* links);
+  // The tool-bars popup at a screen point and the Customize dialog (the customizing part
+  // provides them; without it nothing happens).
+  void ShowToolbarsPopupAt(POINT screen_point);
+  void Customize();
   // Marks the design changed (nothing while loading or destroying).
   void DesignerModified();
   void ItemChanged(TdxBarItem* item) { (void)item; }

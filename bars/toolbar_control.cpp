@@ -8,6 +8,7 @@
 
 #include "bars/bar.h"
 #include "bars/button_control.h"
+#include "bars/customizing_hooks.h"
 #include "bars/dock_control.h"
 #include "bars/drawing.h"
 #include "bars/hints.h"
@@ -378,6 +379,25 @@ void TdxBarControl::NcPaint() {
   HWND hwnd = Handle();
   HDC dc = ::GetWindowDC(hwnd);
   if (!dc) return;
+  NcPaintTo(dc);
+  ::ReleaseDC(hwnd, dc);
+}
+
+void TdxBarControl::PrintWindow(HDC dc, LPARAM what) {
+  if (what & PRF_NONCLIENT) NcPaintTo(dc);
+  if (!(what & PRF_CLIENT)) return;
+  RECT window;
+  ::GetWindowRect(Handle(), &window);
+  POINT client_origin{0, 0};
+  ::ClientToScreen(Handle(), &client_origin);
+  POINT old;
+  ::OffsetViewportOrgEx(dc, client_origin.x - window.left, client_origin.y - window.top, &old);
+  ::SendMessageW(Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), what);
+  ::SetViewportOrgEx(dc, old.x, old.y, nullptr);
+}
+
+void TdxBarControl::NcPaintTo(HDC dc) {
+  HWND hwnd = Handle();
   RECT window;
   ::GetWindowRect(hwnd, &window);
   POINT origin{window.left, window.top};
@@ -466,7 +486,6 @@ void TdxBarControl::NcPaint() {
     }
   }
   ::RestoreDC(dc, saved);
-  ::ReleaseDC(hwnd, dc);
 }
 
 void TdxBarControl::PaintFloatCaption(HDC dc, const RECT& window_rect) {
@@ -740,25 +759,33 @@ void TdxBarControl::PaintMark(HDC dc) {
     if (!standard) Triangle(dc, POINT{left + 2, cy - 2}, POINT{left + 2, cy + 2}, POINT{left, cy}, ink);
   }
   if (!hides_rest_) return;
-  // The double chevron: more buttons lie beyond the end.
-  GdiObjectHandle pen(::CreatePen(PS_SOLID, 1, standard ? ::GetSysColor(COLOR_BTNSHADOW) : ink));
-  HGDIOBJ old = ::SelectObject(dc, pen.get());
-  for (int stroke = 0; stroke < 2; ++stroke) {
-    for (int thick = 0; thick < 2; ++thick) {
-      if (!vertical) {
-        int x = mark.left + 2 + stroke * 4 + thick, y = mark.top + 4;
-        ::MoveToEx(dc, x, y, nullptr);
-        ::LineTo(dc, x + 2, y + 2);
-        ::LineTo(dc, x - 1, y + 5);
-      } else {
-        int x = mark.left + 3, y = mark.bottom - 9 + stroke * 4 + thick;
-        ::MoveToEx(dc, x, y, nullptr);
-        ::LineTo(dc, x + 2, y + 2);
-        ::LineTo(dc, x + 5, y - 1);
+  // The double chevron: more buttons lie beyond the end; embossed in the standard style.
+  auto chevron = [&](COLORREF color, int shift) {
+    GdiObjectHandle pen(::CreatePen(PS_SOLID, 1, color));
+    HGDIOBJ old = ::SelectObject(dc, pen.get());
+    for (int stroke = 0; stroke < 2; ++stroke) {
+      for (int thick = 0; thick < 2; ++thick) {
+        if (!vertical) {
+          int x = mark.left + 2 + stroke * 4 + thick + shift, y = mark.top + 4 + shift;
+          ::MoveToEx(dc, x, y, nullptr);
+          ::LineTo(dc, x + 2, y + 2);
+          ::LineTo(dc, x - 1, y + 5);
+        } else {
+          int x = mark.left + 3 + shift, y = mark.bottom - 9 + stroke * 4 + thick + shift;
+          ::MoveToEx(dc, x, y, nullptr);
+          ::LineTo(dc, x + 2, y + 2);
+          ::LineTo(dc, x + 5, y - 1);
+        }
       }
     }
+    ::SelectObject(dc, old);
+  };
+  if (standard) {
+    chevron(::GetSysColor(COLOR_BTNHIGHLIGHT), 1);
+    chevron(::GetSysColor(COLOR_BTNSHADOW), 0);
+  } else {
+    chevron(ink, 0);
   }
-  ::SelectObject(dc, old);
 }
 
 void TdxBarControl::PaintBar() {
@@ -798,6 +825,7 @@ void TdxBarControl::MarkTimerTick() {
 void TdxBarControl::SetMarkState(int state) {
   if (IsCustomizing() || state == mark_state_) return;
   StopMarkTimer();
+  int old_state = mark_state_;
   mark_state_ = state;
   if (HandleAllocated()) {
     if (IsFloating()) {
@@ -812,12 +840,21 @@ void TdxBarControl::SetMarkState(int state) {
       RequestHint(manager_, true, LoadResStringDef(dxbar_strings::kMoreButtons));
       if (IsFloating()) StartMarkTimer();
       break;
-    case 2:
+    case 2: {
       PlayMenuSound(TdxBarMenuSound::msMenuPopup);
+      const auto& open = dxBarCustomizingHooks().open_quick_customizing;
+      RECT mark = MarkRect();
+      ::MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&mark), 2);
+      // Without the quick-customizing window the mark goes back to normal at once.
+      if (!open || !open(this, mark)) SetMarkState(0);
       break;
+    }
     default:
       if (!selected_control_) RequestHint(manager_, false, "");
       break;
+  }
+  if (old_state == 2 && state != 2 && dxBarCustomizingHooks().close_quick_customizing) {
+    dxBarCustomizingHooks().close_quick_customizing(this);
   }
 }
 
@@ -1107,6 +1144,29 @@ void TdxBarControl::Sizing(TMessage& message) {
   ::GetWindowRect(Handle(), &window);
   int frame_w = bar_ ? bar_->NonClientWidth(TdxBarDockingStyle::dsNone) : 0;
   int frame_h = bar_ ? bar_->NonClientHeight(TdxBarDockingStyle::dsNone) : 0;
+  // The edge follows the mouse from where the sizing began: the rectangle given may be
+  // the one answered last time (the system adds each move to it).
+  POINT cursor;
+  ::GetCursorPos(&cursor);
+  int dx = cursor.x - sizing_cursor_.x, dy = cursor.y - sizing_cursor_.y;
+  if (sizing_) {
+    switch (message.WParam) {
+      case WMSZ_LEFT:
+        r->left = sizing_rect_.left + dx;
+        break;
+      case WMSZ_RIGHT:
+        r->right = sizing_rect_.right + dx;
+        break;
+      case WMSZ_TOP:
+        r->top = sizing_rect_.top + dy;
+        break;
+      case WMSZ_BOTTOM:
+        r->bottom = sizing_rect_.bottom + dy;
+        break;
+      default:
+        break;
+    }
+  }
   switch (message.WParam) {
     case WMSZ_LEFT:
     case WMSZ_RIGHT: {
@@ -1140,6 +1200,8 @@ void TdxBarControl::Sizing(TMessage& message) {
 
 void TdxBarControl::WindowPosChanging(TMessage& message) {
   auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
+  // A bar window is never activated, not even by the system's sizing of it.
+  pos->flags |= SWP_NOACTIVATE;
   if (!IsFloating() || (pos->flags & SWP_NOMOVE)) return;
   POINT cursor;
   ::GetCursorPos(&cursor);
@@ -1165,6 +1227,10 @@ void TdxBarControl::Dispatch(TMessage& message) {
       return;
     case WM_NCPAINT:
       NcPaint();
+      message.Result = 0;
+      return;
+    case WM_PRINT:
+      PrintWindow(reinterpret_cast<HDC>(message.WParam), message.LParam);
       message.Result = 0;
       return;
     case WM_NCACTIVATE:
@@ -1196,11 +1262,18 @@ void TdxBarControl::Dispatch(TMessage& message) {
         return;
       }
       break;
-    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
       if (::GetCapture()) ::ReleaseCapture();
       if (IsCustomizing()) SetActive(false);
+      TdxBarWatch self = Watch();
+      TCustomdxBarControl::Dispatch(message);
+      if (!Alive(self) || IsCustomizing() || !manager_) return;
+      POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+      ::ClientToScreen(Handle(), &p);
+      manager_->ShowToolbarsPopupAt(p);
       message.Result = 0;
       return;
+    }
     case WM_MOUSEACTIVATE:
       if (IsFloating() && !InActiveChain()) {
         ::SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
@@ -1218,6 +1291,14 @@ void TdxBarControl::Dispatch(TMessage& message) {
       message.Result = 0;
       return;
     }
+    case WM_ENTERSIZEMOVE:
+      sizing_ = true;
+      ::GetCursorPos(&sizing_cursor_);
+      ::GetWindowRect(Handle(), &sizing_rect_);
+      break;
+    case WM_EXITSIZEMOVE:
+      sizing_ = false;
+      break;
     case WM_SIZING:
       Sizing(message);
       return;

@@ -83,6 +83,8 @@ class TdxBarControl : public TCustomdxBarControl {
   // The font turned by -90 degrees for a vertical bar that rotates its controls.
   HFONT RotatedFont() const { return rotated_font_; }
   HFONT FontHandle() const override;
+  // The canvas of a vertical bar that turns its controls paints with the turned font.
+  HFONT PaintFont() const override { return rotated_font_ ? rotated_font_ : FontHandle(); }
   // The non-client frame of the docked and floating forms.
   RECT FloatCaptionRect() const;
   RECT CloseButtonRect() const;
@@ -115,6 +117,9 @@ class TdxBarControl : public TCustomdxBarControl {
   int ControlCross(TdxBarItemControl* control) const;
   void NcCalcSize(TMessage& message);
   void NcPaint();
+  void NcPaintTo(HDC window_dc);
+  // WM_PRINT: the frame and the client area drawn into the given device context.
+  void PrintWindow(HDC dc, LPARAM what);
   LRESULT NcHitTest(POINT screen_point);
   void PaintSeparators(HDC dc);
   void PaintMark(HDC dc);
@@ -131,6 +136,9 @@ class TdxBarControl : public TCustomdxBarControl {
   void ChangeWindowMode(bool floating, TdxDockControl* site);
   bool NcMouseDown(int code);
   bool own_destroy_ = false;
+  bool sizing_ = false;  // the system sizes the floating window
+  POINT sizing_cursor_{0, 0};
+  RECT sizing_rect_{0, 0, 0, 0};
 
   TdxBar* bar_;
   bool hides_rest_ = false;

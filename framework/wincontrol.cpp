@@ -789,6 +789,22 @@ void TWinControl::Dispatch(TMessage& message) {
 
 void TCustomControl::Dispatch(TMessage& message) {
   switch (message.Msg) {
+    case WM_PRINTCLIENT: {
+      // The client area painted into the given device context (off-screen pictures).
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      canvas_.SetHandle(dc);
+      canvas_.Font.Assign(Font());
+      try {
+        Paint();
+        PaintControls(dc);
+      } catch (...) {
+        canvas_.SetHandle(nullptr);
+        throw;
+      }
+      canvas_.SetHandle(nullptr);
+      message.Result = 0;
+      return;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd_, &ps);

@@ -187,6 +187,15 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   EXPECT_TRUE(::PtInRect(&placed, drop)) << "not under the drop point";
   EXPECT_TRUE(::IsWindowVisible(floating));
 
+  // Its right edge dragged outwards, the floating bar takes fewer, longer rows.
+  DragMouse(POINT{placed.right - 1, (placed.top + placed.bottom) / 2},
+            POINT{placed.right + 250, (placed.top + placed.bottom) / 2});
+  RECT wider = WindowRect(floating);
+  EXPECT_GT(wider.right - wider.left, placed.right - placed.left);
+  EXPECT_LT(wider.bottom - wider.top, placed.bottom - placed.top);
+  EXPECT_LE(wider.right, placed.right + 250);
+  placed = wider;
+
   // A double click on the floating caption docks it at its old place.
   int caption = ::GetSystemMetrics(SM_CYSMCAPTION);
   DoubleClickAt(POINT{placed.left + 12, placed.top + 3 + caption / 2});

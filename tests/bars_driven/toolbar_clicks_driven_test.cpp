@@ -147,3 +147,43 @@ TEST_F(ToolBarClicks, ADisabledButtonRunsNothing) {
   PumpFor(100);
   EXPECT_EQ(clicks, (std::vector<std::string>{"An"}));
 }
+
+// Pressed on one button and released on another, the mouse runs neither.
+TEST_F(ToolBarClicks, ReleasingAwayFromThePressedButtonRunsNothing) {
+  AddButton("Erster", [](TdxBarButton*) {});
+  AddButton("Zweiter", [](TdxBarButton*) {});
+  Show();
+  TdxBarControl* window = bar->Control();
+  RECT a = bar->ItemLinks().Items(0)->ItemRect, b = bar->ItemLinks().Items(1)->ItemRect;
+  POINT from{(a.left + a.right) / 2, (a.top + a.bottom) / 2}, to{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+  ::ClientToScreen(window->Handle(), &from);
+  ::ClientToScreen(window->Handle(), &to);
+  guidriver::DragMouse(from, to, 4, [] { PumpFor(50); });
+  PumpFor(150);
+  EXPECT_TRUE(clicks.empty());
+  ClickLink(1);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }, 3000));
+}
+
+// The close button of a floating flat bar hides the bar and tells the manager.
+TEST_F(ToolBarClicks, FloatingCloseButtonHidesTheBar) {
+  AddButton("Eins", [](TdxBarButton*) {});
+  bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+  bar->SetFloatLeft(300);
+  bar->SetFloatTop(250);
+  form->Show();
+  ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
+  PumpFor(50);
+  TdxBar* closed = nullptr;
+  manager->OnBarClose = TdxBarEvent::FromCallable([&](TObject*, TdxBar* b) { closed = b; });
+  bar->SetVisible(true);
+  PumpFor(50);
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(window->Handle()));
+  RECT close = window->CloseButtonRect();
+  guidriver::ClickClient(window->Handle(), POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+  ASSERT_TRUE(PumpUntil([&] { return !bar->Visible(); }, 3000));
+  EXPECT_EQ(closed, bar);
+  EXPECT_EQ(bar->Control(), nullptr);
+}
