@@ -498,9 +498,23 @@ void TCustomdxBarControl::Dispatch(TMessage& message) {
     case WM_MOUSEACTIVATE:
       message.Result = MA_NOACTIVATE;
       return;
+    case WM_COMMAND:
+      // An in-place editor's notification goes back to its control.
+      if (HWND child = reinterpret_cast<HWND>(message.LParam); child && ::GetParent(child) == Handle() &&
+                                                             !TWinControl::FromHandle(child)) {
+        message.Result = ::SendMessageW(child, WM_DXBAR_EDITCOMMAND, message.WParam, message.LParam);
+        return;
+      }
+      break;
     case WM_SETCURSOR:
       if (LOWORD(message.LParam) == HTCLIENT) {
-        ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
+        POINT cursor;
+        ::GetCursorPos(&cursor);
+        ::ScreenToClient(Handle(), &cursor);
+        TdxBarItemControl* under = ControlAt(cursor);
+        RECT inner = under && under->HasOwnWindow() ? under->InnerRect() : RECT{0, 0, 0, 0};
+        bool text = !IsCustomizing() && ::PtInRect(&inner, cursor);
+        ::SetCursor(::LoadCursorW(nullptr, text ? MAKEINTRESOURCEW(32513) : MAKEINTRESOURCEW(32512)));
         message.Result = TRUE;
         return;
       }

@@ -15,6 +15,8 @@
 
 // Message 1025: lay the window out again.
 constexpr UINT WM_DXBAR_RELAYOUT = WM_USER + 1;
+// Message 1026: a WM_COMMAND an in-place editor sent to its bar window, handed back to it.
+constexpr UINT WM_DXBAR_EDITCOMMAND = WM_USER + 2;
 
 class TCustomdxBarControl : public TCustomControl {
  public:

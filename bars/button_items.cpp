@@ -5,6 +5,8 @@
 #include "bars/bar.h"
 #include "bars/bar_control.h"
 #include "bars/button_control.h"
+#include "bars/combo_control.h"
+#include "bars/dropdown_list_box.h"
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
@@ -271,7 +273,79 @@ TdxBarCustomCombo::TdxBarCustomCombo(TComponent* owner) : TCustomdxBarCombo(owne
   items_.OnChange = TNotifyEvent(this, &TdxBarCustomCombo::ItemsChanged);
 }
 
-TdxBarCustomCombo::~TdxBarCustomCombo() { items_.OnChange = nullptr; }
+TdxBarCustomCombo::~TdxBarCustomCombo() {
+  items_.OnChange = nullptr;
+  list_box_.reset();
+}
+
+TdxBarDropDownListBox& TdxBarCustomCombo::ListBox() {
+  if (!list_box_) {
+    list_box_ = std::make_unique<TdxBarDropDownListBox>(this);
+    list_box_->OnSelect = [this](int index) {
+      TdxBarItemLink* link = CurItemLink();
+      if (auto* control = link ? dynamic_cast<TCustomdxBarComboControl*>(link->Control()) : nullptr) {
+        control->SelectEntry(index);
+      }
+    };
+    list_box_->OnChoose = [this](int index) {
+      TdxBarItemLink* link = CurItemLink();
+      if (auto* control = link ? dynamic_cast<TCustomdxBarComboControl*>(link->Control()) : nullptr) {
+        control->ChooseEntry(index);
+      }
+    };
+  }
+  return *list_box_;
+}
+
+TCanvas* TdxBarCustomCombo::GetCanvas() { return canvas_ ? canvas_ : &ListBox().ListCanvas(); }
+
+HWND TdxBarCustomCombo::GetDropDownWindow() {
+  HWND window = TCustomdxBarCombo::GetDropDownWindow();
+  if (window) return window;
+  return ListBox().Handle();
+}
+
+void TdxBarCustomCombo::UpdateDropDownWindow() {
+  TdxBarDropDownListBox& list = ListBox();
+  std::vector<std::string> entries;
+  for (int i = 0; i < items_.Count(); ++i) entries.push_back(items_.Strings(i));
+  list.HandleNeeded();
+  list.SetItems(entries);
+  int control_width = 0, caption_width = 0;
+  if (TdxBarItemLink* link = CurItemLink()) {
+    control_width = link->ItemRect.right - link->ItemRect.left;
+    if (auto* control = dynamic_cast<TdxBarEditControl*>(link->Control())) caption_width = control->CaptionWidth();
+  }
+  int width = GetDropDownWidth(control_width, caption_width);
+  int height = DropDownListHeight();
+  ::SetWindowPos(list.Handle(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TdxBarCustomCombo::DropDown(int x, int y) {
+  TdxBarManager* manager = BarManager();
+  TCustomForm* form = manager ? manager->OwnerForm() : nullptr;
+  ListBox().SetOwnerWindow(form && form->HandleAllocated() ? form->Handle() : nullptr);
+  TCustomdxBarCombo::DropDown(x, y);
+  TdxBarItemLink* link = CurItemLink();
+  if (auto* control = link ? dynamic_cast<TCustomdxBarComboControl*>(link->Control()) : nullptr) {
+    control->SyncCurrentText();
+  }
+}
+
+void TdxBarCustomCombo::AfterDropDown() {
+  TdxBarDropDownListBox& list = ListBox();
+  list.CapturedAfterDropDown = false;
+  int button = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if (::GetAsyncKeyState(button) < 0) list.CaptureMouse();
+}
+
+void TdxBarCustomCombo::CloseUp() {
+  TCustomdxBarCombo::CloseUp();
+  if (list_box_) {
+    if (list_box_->HandleAllocated() && ::GetCapture() == list_box_->Handle()) ::ReleaseCapture();
+    list_box_->SetOwnerWindow(nullptr);
+  }
+}
 
 void TdxBarCustomCombo::ItemsChanged(TObject*) {
   if (item_index_ >= items_.Count()) {
@@ -368,8 +442,7 @@ void TdxBarCustomCombo::DrawItem(int index, RECT rect, unsigned state) {
     OnDrawItem(this, index, rect, state);
     return;
   }
-  TCanvas* canvas = canvas_;
-  if (!canvas) return;
+  TCanvas* canvas = GetCanvas();
   canvas->FillRect(rect);
   std::string text = index >= 0 && index < items_.Count() ? items_.Strings(index) : Text();
   int top = rect.top + (IsOwnerFlat() && canvas_ ? 2 : 0);
@@ -381,7 +454,8 @@ void TdxBarCustomCombo::DrawValue(TCanvas& canvas, RECT rect, TdxBarItemLink* li
   TCanvas* saved = canvas_;
   canvas_ = &canvas;
   int index = item_index_;
-  (void)link;
+  auto* control = link && link == CurItemLink() ? dynamic_cast<TdxBarComboControl*>(link->Control()) : nullptr;
+  if (control) index = control->ItemIndex();
   try {
     DrawItem(index, rect, 0);
   } catch (...) {
@@ -409,10 +483,14 @@ int TdxBarCustomCombo::FindPrefix(const std::string& text) const {
 }
 
 void TdxBarCustomCombo::CurChange() {
+  TdxBarWatch alive = Watch();
   TCustomdxBarCombo::CurChange();
-  std::string text = CurText();
-  if (item_index_ >= 0 && item_index_ < items_.Count() && items_.Strings(item_index_) == text) return;
-  item_index_ = FindPrefix(text);
+  if (!Alive(alive)) return;
+  // The active control's own index and the open list follow the text being typed.
+  TdxBarItemLink* link = CurItemLink();
+  if (auto* control = link ? dynamic_cast<TCustomdxBarComboControl*>(link->Control()) : nullptr) {
+    control->SyncCurrentText();
+  }
 }
 
 void TdxBarCombo::SetItemIndex(int value) {

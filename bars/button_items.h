@@ -2,11 +2,14 @@
 // menu), edit fields and the combo kinds (a text field with a drop-down list).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bars/items.h"
 #include "framework/lists.h"
+
+class TdxBarDropDownListBox;
 
 class TdxBarButton : public TdxBarItem {
  public:
@@ -134,7 +137,15 @@ class TdxBarCustomCombo : public TCustomdxBarCombo {
   virtual void MeasureItemWidth(int index, int& width);
   virtual void DrawItem(int index, RECT rect, unsigned state);
   void DrawValue(TCanvas& canvas, RECT rect, TdxBarItemLink* link) override;
-  TCanvas* GetCanvas() { return canvas_; }
+  // The canvas DrawValue hands over while it draws, else the list box's.
+  TCanvas* GetCanvas();
+  // The drop-down list (made when first needed).
+  TdxBarDropDownListBox& ListBox();
+  HWND GetDropDownWindow() override;
+  void UpdateDropDownWindow() override;
+  void DropDown(int x, int y) override;
+  void AfterDropDown() override;
+  void CloseUp() override;
   // The entry whose upper-case text agrees longest with the text's start; -1 when none
   // shares the first character.
   int FindPrefix(const std::string& text) const;
@@ -146,6 +157,7 @@ class TdxBarCustomCombo : public TCustomdxBarCombo {
 
  private:
   void ItemsChanged(TObject*);
+  std::unique_ptr<TdxBarDropDownListBox> list_box_;
   TStringList items_;
   int item_index_ = -1;
 };

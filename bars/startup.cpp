@@ -4,6 +4,7 @@
 
 #include "bars/button_control.h"
 #include "bars/button_items.h"
+#include "bars/combo_control.h"
 #include "bars/groups.h"
 #include "bars/subitem_control.h"
 #include "bars/sub_items.h"
@@ -55,9 +56,9 @@ void dxBarStartup() {
   dxBarUnitInitialize();
   RegisterBarsClasses();
   dxBarRegisterItemControl<TdxBarButton>("TdxBarButton", &CreateButtonControl, true);
-  dxBarRegisterItemControl<TdxBarEdit>("TdxBarEdit", &CreateButtonControl, true);
-  dxBarRegisterItemControl<TCustomdxBarCombo>("TCustomdxBarCombo", &CreateButtonControl, true);
-  dxBarRegisterItemControl<TdxBarCombo>("TdxBarCombo", &CreateButtonControl, true);
+  dxBarRegisterItemControl<TdxBarEdit>("TdxBarEdit", &CreateEditControl, true);
+  dxBarRegisterItemControl<TCustomdxBarCombo>("TCustomdxBarCombo", &CreateComboControl, true);
+  dxBarRegisterItemControl<TdxBarCombo>("TdxBarCombo", &CreateListComboControl, true);
   dxBarRegisterItemControl<TdxBarSubItem>("TdxBarSubItem", &CreateSubItemControl, true);
   dxBarRegisterItemControl<TdxBarListItem>("TdxBarListItem", &CreateContainerItemControl, true);
   dxBarRegisterItemControl<TdxBarContainerItem>("TdxBarContainerItem", &CreateContainerItemControl, true);

@@ -13,6 +13,7 @@
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/menu_animation.h"
 #include "bars/popup_menu.h"
 #include "bars/subitem_control.h"
 #include "bars/sub_items.h"
@@ -121,6 +122,7 @@ TdxBarSubMenuControl::TdxBarSubMenuControl(TdxBarManager* manager) : TCustomdxBa
 }
 
 TdxBarSubMenuControl::~TdxBarSubMenuControl() {
+  dxBarStopMenuAnimation(this, true);
   closing_ = true;
   destroying_ = true;
   if (child_bar_) {
@@ -202,6 +204,7 @@ void TdxBarSubMenuControl::InitializeWnd() {
 }
 
 void TdxBarSubMenuControl::DestroyWnd() {
+  dxBarStopMenuAnimation(this, true);
   StopMenuTimer();
   if (scroll_timer_ && HandleAllocated()) ::KillTimer(Handle(), kScrollTimer);
   scroll_timer_ = 0;
@@ -403,6 +406,10 @@ void TdxBarSubMenuControl::Show() {
   HandleNeeded();
   if (BeforeShow) BeforeShow();
   g_last_shown = this;
+  // The opener's request to animate is taken once.
+  bool animate = AnimateRequest != 0;
+  AnimateRequest = 0;
+  if (animate) dxBarStartMenuAnimation(this);
   SetVisible(true);
   ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -481,6 +488,7 @@ void TdxBarSubMenuControl::PaintControl(HDC dc, TdxBarItemControl* control, int 
 }
 
 void TdxBarSubMenuControl::PaintBar() {
+  if (dxBarMenuAnimating(this)) return;
   HDC dc = paint_dc_;
   if (!dc || locked_ || !item_links_) return;
   bool flat = IsFlat();
@@ -699,6 +707,7 @@ void TdxBarSubMenuControl::Expand() {
   remembered_set_ = true;
   HandleNeeded();
   recreating_ = false;
+  AnimateRequest = 1;
   Show();
   if (selected && selected->Control()) SetSelected(selected->Control());
 }
@@ -956,6 +965,10 @@ void TdxBarSubMenuControl::DetachDrag() {
 }
 
 void TdxBarSubMenuControl::Dispatch(TMessage& message) {
+  if (dxBarMenuAnimationFilter(this, message.Msg)) {
+    message.Result = 0;
+    return;
+  }
   switch (message.Msg) {
     case WM_NCCALCSIZE:
       NcCalcSize(message);

@@ -36,6 +36,8 @@ class TdxBarControl : public TCustomdxBarControl {
   void BeginDrag();
   void EndDrag();
   bool IsDragging() const { return dragging_; }
+  // The press on a control ended somewhere else (in a control's own window).
+  void ClearMousePressedOnControl() { mouse_pressed_on_control_ = false; }
   POINT GrabPoint(TdxBarDockingStyle style) const;
 
   // ---- layout ----

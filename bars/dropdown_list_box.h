@@ -1,0 +1,60 @@
+// The drop-down list of a combo item: a top-most tool window holding an owner-drawn list
+// box whose entries the combo measures and draws. It never takes the focus (the combo's
+// editor keeps it); the combo sends it the keys that move its selection, and a click on an
+// entry chooses that entry.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/canvas.h"
+#include "framework/wincontrol.h"
+
+class TdxBarCustomCombo;
+
+class TdxBarDropDownListBox : public TCustomControl {
+ public:
+  explicit TdxBarDropDownListBox(TdxBarCustomCombo* combo);
+  ~TdxBarDropDownListBox() override;
+
+  HWND ListHandle() const { return list_; }
+  // The entries (a copy of the combo's Items).
+  void SetItems(const std::vector<std::string>& items);
+  int Count() const;
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  int TopIndex() const;
+  void SetTopIndex(int index);
+  TCanvas& ListCanvas() { return list_canvas_; }
+  // The owner window of the list (the manager's form), nullptr when it hangs free.
+  void SetOwnerWindow(HWND owner);
+  // Takes the mouse after opening while the left button is down (the press that opened it).
+  bool CapturedAfterDropDown = false;
+  void CaptureMouse();
+  // A keyboard selection moved to an entry / an entry was chosen with the mouse.
+  std::function<void(int index)> OnSelect;
+  std::function<void(int index)> OnChoose;
+
+  void Dispatch(TMessage& message) override;
+
+ protected:
+  void CreateParams(TCreateParams& params) override;
+  void InitializeWnd() override;
+  void DestroyWnd() override;
+
+ private:
+  static LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT ListMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  int EntryAt(POINT list_point) const;
+  void Choose(int index);
+
+  TdxBarCustomCombo* combo_;
+  HWND owner_ = nullptr;
+  HWND list_ = nullptr;
+  WNDPROC list_proc_ = nullptr;
+  TCanvas list_canvas_;
+  std::vector<std::string> items_;
+};

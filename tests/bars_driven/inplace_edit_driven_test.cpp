@@ -1,0 +1,353 @@
+// Edit and combo items on a tool bar and in a menu, driven with the real mouse and keys:
+// the in-place editor takes the typing, Enter and Tab write the text back, Escape throws
+// it away, the combo's list opens with F4 or Alt+Down and its entries are stepped through
+// or clicked.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bars/bar.h"
+#include "bars/button_items.h"
+#include "bars/combo_control.h"
+#include "bars/dropdown_list_box.h"
+#include "bars/inplace_edit.h"
+#include "bars/item_links.h"
+#include "bars/manager.h"
+#include "bars/popup_menu.h"
+#include "bars/startup.h"
+#include "bars/submenu_control.h"
+#include "bars/toolbar_control.h"
+#include "framework/application.h"
+#include "framework/form.h"
+#include "framework/stdctrls.h"
+#include "tests/engine_support/pump.h"
+#include "tests/guidriver/input.h"
+
+namespace {
+
+class BarsEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { dxBarStartup(); }
+  void TearDown() override { dxBarShutdown(); }
+};
+const testing::Environment* const kBars = testing::AddGlobalTestEnvironment(new BarsEnvironment);
+
+class InPlaceEditing : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->OnException = TExceptionEvent::FromCallable([this](TObject*, const Exception& e) {
+      errors.push_back(e.Message());
+    });
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(100, 100, 560, 260);
+    manager = new TdxBarManager(form.get());
+    manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+    other = new TEdit(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(20, 150, 200, 24);
+    bar = manager->Bars().Add();
+    bar->SetCaption("Test");
+    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+
+    edit = new TdxBarEdit(form.get());
+    edit->SetCaption("&Name:");
+    edit->SetShowCaption(true);
+    edit->SetWidth(150);
+    edit->SetText("Start");
+    edit->OnChange = TNotifyEvent::FromCallable([this](TObject*) { changes.push_back(edit->Text()); });
+    bar->ItemLinks().Add()->SetItem(edit);
+
+    combo = new TdxBarCombo(form.get());
+    combo->SetWidth(120);
+    for (const char* entry : {"Alpha", "Beta", "Gamma"}) combo->Items().Add(entry);
+    combo->SetItemIndex(0);
+    combo->OnChange = TNotifyEvent::FromCallable([this](TObject*) { combo_changes.push_back(combo->Text()); });
+    bar->ItemLinks().Add()->SetItem(combo);
+  }
+  void TearDown() override {
+    form.reset();
+    Application->OnException = nullptr;
+  }
+
+  void Show() {
+    bar->SetVisible(true);
+    form->Show();
+    ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
+    PumpFor(50);
+  }
+  // Holds the picture for a screenshot taken from outside when PARLOX_SHOT_PAUSE is set.
+  static void PauseForShot() {
+    if (::GetEnvironmentVariableW(L"PARLOX_SHOT_PAUSE", nullptr, 0) > 0) PumpFor(2500);
+  }
+
+  TdxBarWinControl* Control(int index) {
+    return dynamic_cast<TdxBarWinControl*>(bar->ItemLinks().Items(index)->Control());
+  }
+  // Clicks into the value area of the link's control (right of its caption).
+  void ClickValue(int index, int from_right = 30) {
+    TdxBarControl* window = bar->Control();
+    ASSERT_NE(window, nullptr);
+    RECT r = bar->ItemLinks().Items(index)->ItemRect;
+    ASSERT_FALSE(::IsRectEmpty(&r)) << index;
+    guidriver::ClickClient(window->Handle(), POINT{r.right - from_right, (r.top + r.bottom) / 2});
+    ASSERT_TRUE(PumpUntil([&] { return Control(index) && Control(index)->Focused(); }, 3000)) << index;
+    PumpFor(30);
+  }
+  std::string EditorText(int index) {
+    TdxBarWinControl* control = Control(index);
+    return control ? control->GetText() : std::string("<no control>");
+  }
+  void Type(std::initializer_list<WORD> keys) {
+    guidriver::PressKeys(keys);
+    PumpFor(60);
+  }
+  void Key(WORD key, std::initializer_list<WORD> modifiers = {}) {
+    guidriver::PressKey(key, modifiers);
+    PumpFor(60);
+  }
+  HWND ListWindow() {
+    TdxBarDropDownListBox& list = combo->ListBox();
+    return list.HandleAllocated() ? list.Handle() : nullptr;
+  }
+  bool ListShown() {
+    HWND list = ListWindow();
+    return list && ::IsWindowVisible(list);
+  }
+
+  std::unique_ptr<TForm> form;
+  TdxBarManager* manager = nullptr;
+  TEdit* other = nullptr;
+  TdxBar* bar = nullptr;
+  TdxBarEdit* edit = nullptr;
+  TdxBarCombo* combo = nullptr;
+  std::vector<std::string> changes, combo_changes, errors;
+};
+
+// Escape leaves the item's text alone; Enter writes it once; Tab writes it too.
+TEST_F(InPlaceEditing, EscapeKeepsTheTextEnterAndTabWriteIt) {
+  Show();
+  ClickValue(0);
+  Key(VK_END);
+  Type({'A', 'B', 'C'});
+  PauseForShot();
+  EXPECT_EQ(EditorText(0), "Startabc");
+  EXPECT_EQ(edit->CurText(), "Startabc");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Control(0)->Focused());
+  EXPECT_EQ(edit->Text(), "Start");
+  EXPECT_TRUE(changes.empty());
+
+  ClickValue(0);
+  Key(VK_END);
+  Type({'X', 'Y'});
+  Key(VK_RETURN);
+  EXPECT_FALSE(Control(0)->Focused());
+  EXPECT_EQ(edit->Text(), "Startxy");
+  EXPECT_EQ(changes, (std::vector<std::string>{"Startxy"}));
+
+  ClickValue(0);
+  Key(VK_END);
+  Type({'Z'});
+  Key(VK_TAB);
+  EXPECT_EQ(edit->Text(), "Startxyz");
+  EXPECT_EQ(changes.size(), 2u);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Losing the focus writes the text only with AlwaysSaveText, and never on Escape.
+TEST_F(InPlaceEditing, LosingTheFocusWritesOnlyWithAlwaysSaveText) {
+  Show();
+  ClickValue(0);
+  Key(VK_END);
+  Type({'A'});
+  guidriver::ClickClient(other->Handle(), POINT{10, 10});
+  ASSERT_TRUE(PumpUntil([&] { return !Control(0)->Focused(); }, 3000));
+  EXPECT_EQ(edit->Text(), "Start");
+
+  manager->AlwaysSaveText = true;
+  ClickValue(0);
+  Key(VK_END);
+  Type({'B'});
+  guidriver::ClickClient(other->Handle(), POINT{10, 10});
+  ASSERT_TRUE(PumpUntil([&] { return !Control(0)->Focused(); }, 3000));
+  EXPECT_EQ(edit->Text(), "Startb");
+
+  ClickValue(0);
+  Key(VK_END);
+  Type({'C'});
+  Key(VK_ESCAPE);
+  EXPECT_EQ(edit->Text(), "Startb");
+  EXPECT_EQ(changes, (std::vector<std::string>{"Startb"}));
+}
+
+// A text longer than 255 characters comes back whole (the item has no MaxLength).
+TEST_F(InPlaceEditing, ALongTextSurvivesTheEditor) {
+  std::string long_text;
+  for (int i = 0; i < 300; ++i) long_text += static_cast<char>('a' + i % 26);
+  edit->SetText(long_text);
+  Show();
+  ClickValue(0);
+  Key(VK_END);
+  Type({'1'});
+  Key(VK_RETURN);
+  EXPECT_EQ(edit->Text().size(), 301u);
+  EXPECT_EQ(edit->Text(), long_text + "1");
+}
+
+// A key that OnKeyDown clears never reaches the editor; OnKeyPress may replace a character.
+TEST_F(InPlaceEditing, KeyEventsFilterTheTyping) {
+  edit->OnKeyDown = TKeyEvent::FromCallable([](TObject*, uint16_t& key, TShiftState) {
+    if (key == VK_HOME) key = 0;
+  });
+  edit->OnKeyPress = TKeyPressEvent::FromCallable([](TObject*, char& key) {
+    if (key == 'q') key = 'Q';
+  });
+  Show();
+  ClickValue(0);
+  Key(VK_END);
+  Key(VK_HOME);
+  Type({'Q', 'W'});
+  EXPECT_EQ(EditorText(0), "StartQw");
+  Key(VK_RETURN);
+  EXPECT_EQ(edit->Text(), "StartQw");
+}
+
+// Alt with a letter does not type into the editor; the editor keeps working afterwards.
+TEST_F(InPlaceEditing, AltKeysDoNotReachTheEditor) {
+  Show();
+  ClickValue(0);
+  Key(VK_END);
+  Key('K', {VK_MENU});
+  EXPECT_EQ(EditorText(0), "Start");
+  if (!Control(0)->Focused()) ClickValue(0);
+  Key(VK_END);
+  Type({'M'});
+  Key(VK_RETURN);
+  EXPECT_EQ(edit->Text(), "Startm");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// F4 opens and closes the list, Alt+Down opens it.
+TEST_F(InPlaceEditing, ComboListOpensWithF4AndAltDown) {
+  Show();
+  ClickValue(1, 40);
+  auto* control = dynamic_cast<TCustomdxBarComboControl*>(Control(1));
+  ASSERT_NE(control, nullptr);
+  Key(VK_F4);
+  EXPECT_TRUE(control->DroppedDown());
+  EXPECT_TRUE(ListShown());
+  Key(VK_F4);
+  EXPECT_FALSE(control->DroppedDown());
+  EXPECT_FALSE(ListShown());
+  Key(VK_DOWN, {VK_MENU});
+  EXPECT_TRUE(control->DroppedDown());
+  EXPECT_TRUE(ListShown());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(ListShown());
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Up and Down without the list step through the entries without wrapping; the item's
+// ItemIndex follows only on Enter.
+TEST_F(InPlaceEditing, ComboStepsThroughItsEntriesAndTakesThemOnEnter) {
+  Show();
+  ClickValue(1, 40);
+  auto* control = dynamic_cast<TdxBarComboControl*>(Control(1));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(EditorText(1), "Alpha");
+  Key(VK_UP);
+  EXPECT_EQ(EditorText(1), "Alpha");
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  EXPECT_EQ(EditorText(1), "Gamma");
+  Key(VK_DOWN);
+  EXPECT_EQ(EditorText(1), "Gamma");
+  EXPECT_EQ(combo->ItemIndex(), 0);
+  EXPECT_EQ(combo->Text(), "Alpha");
+  Key(VK_RETURN);
+  EXPECT_EQ(combo->ItemIndex(), 2);
+  EXPECT_EQ(combo->Text(), "Gamma");
+  EXPECT_EQ(combo_changes, (std::vector<std::string>{"Gamma"}));
+}
+
+// Down moves the open list's selection into the editor; a click on an entry takes it.
+TEST_F(InPlaceEditing, ComboListEntriesAreSteppedAndClicked) {
+  Show();
+  ClickValue(1, 40);
+  Key(VK_F4);
+  ASSERT_TRUE(ListShown());
+  Key(VK_DOWN);
+  PauseForShot();
+  EXPECT_EQ(EditorText(1), "Beta");
+  HWND list = combo->ListBox().ListHandle();
+  RECT entry{};
+  ::SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&entry));
+  guidriver::ClickClient(list, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
+  ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2; }, 3000));
+  EXPECT_EQ(combo->Text(), "Gamma");
+  EXPECT_FALSE(ListShown());
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Typing the start of an entry makes the open list select it.
+TEST_F(InPlaceEditing, TypingSelectsTheMatchingEntryOfTheOpenList) {
+  Show();
+  ClickValue(1, 40);
+  Key(VK_F4);
+  ASSERT_TRUE(ListShown());
+  Key(VK_END);
+  Key(VK_HOME, {VK_SHIFT});
+  Type({'G', 'A', 'M', 'M', 'A'});
+  EXPECT_EQ(combo->ListBox().ItemIndex(), 2);
+  auto* control = dynamic_cast<TdxBarComboControl*>(Control(1));
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->ItemIndex(), 2);
+  Key(VK_RETURN);
+  EXPECT_EQ(combo->Text(), "gamma");
+}
+
+// A read-only combo never drops down and its editor refuses typing.
+TEST_F(InPlaceEditing, AReadOnlyComboNeverDropsDown) {
+  combo->ReadOnly = true;
+  Show();
+  ClickValue(1, 40);
+  EXPECT_NE(::GetWindowLongW(Control(1)->EditWindow(), GWL_STYLE) & ES_READONLY, 0);
+  Key(VK_F4);
+  Key(VK_DOWN, {VK_MENU});
+  EXPECT_FALSE(ListShown());
+  Type({'Q'});
+  EXPECT_EQ(EditorText(1), "Alpha");
+}
+
+// An edit item in a popup menu: clicked, typed into, Enter writes and closes the menu.
+TEST_F(InPlaceEditing, AnEditItemInAMenu) {
+  Show();
+  auto* popup = new TdxBarPopupMenu(form.get());
+  popup->NoWait = true;
+  auto* first = new TdxBarButton(form.get());
+  first->SetCaption("Erster");
+  popup->ItemLinks().Add()->SetItem(first);
+  popup->ItemLinks().Add()->SetItem(edit);
+  RECT form_rect;
+  ::GetWindowRect(form->Handle(), &form_rect);
+  popup->Popup(form_rect.left + 40, form_rect.top + 80);
+  auto* menu = static_cast<TdxBarSubMenuControl*>(popup->ItemLinks().BarControl());
+  ASSERT_NE(menu, nullptr);
+  PumpFor(50);
+  RECT r = popup->ItemLinks().Items(1)->ItemRect;
+  guidriver::ClickClient(menu->Handle(), POINT{r.right - 20, (r.top + r.bottom) / 2});
+  auto* control = dynamic_cast<TdxBarWinControl*>(popup->ItemLinks().Items(1)->Control());
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return control->Focused(); }, 3000));
+  Key(VK_END);
+  Type({'M', 'E', 'N', 'U'});
+  PauseForShot();
+  Key(VK_RETURN);
+  EXPECT_EQ(edit->Text(), "Startmenu");
+  ASSERT_TRUE(PumpUntil([&] { return popup->ItemLinks().BarControl() == nullptr; }, 3000));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+}  // namespace
