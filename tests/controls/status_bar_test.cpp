@@ -322,3 +322,17 @@ TEST_F(StatusBarTest, TheSizeGripTakesTheBarsColour) {
   ::ReleaseDC(bar->Handle(), dc);
   EXPECT_EQ(grip_corner, RGB(255, 255, 0));
 }
+
+TEST_F(StatusBarTest, TheMainWindowsHookGoesWithTheMainWindow) {
+  form->HandleNeeded();
+  auto main = std::make_unique<TForm>(nullptr);
+  main->HandleNeeded();
+  SetMainForm(main.get());
+  AddPanel(TdfsStatusPanelType::sptCapsLock);
+  ASSERT_TRUE(bar->MainWindowHooked());
+  main.reset();  // the main window is destroyed first
+  EXPECT_FALSE(bar->MainWindowHooked());
+  SetMainForm(nullptr);
+  form.reset();
+  EXPECT_FALSE(LockKeyboardHookInstalled());
+}
