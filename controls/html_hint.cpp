@@ -103,14 +103,8 @@ void THTMLHintWindow::ActivateHint(RECT rect, const std::string& hint) {
   Font().Assign(hint_->HintFont());
   SetColor(hint_->HintColor);
 
-  // Measure in the hint font on a memory canvas.
   rect.right = rect.left + g_hint_max_width - 16;
-  TBitmap scratch;
-  scratch.SetSize(1, 1);
-  scratch.Canvas().Font.Assign(hint_->HintFont());
-  THTMLCanvas measuring(scratch.Canvas());
-  THTMLDrawResult measured;
-  DrawHTMLText(measuring, hint, rect, RendererParams(*hint_, true), measured);
+  THTMLDrawResult measured = MeasureHTMLText(hint_->HintFont(), hint, rect, RendererParams(*hint_, true));
 
   text_width_ = measured.width + 2 * hint_->XMargin;
   rect.right = rect.left + text_width_ + 16;

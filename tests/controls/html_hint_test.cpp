@@ -42,14 +42,7 @@ class HTMLHintTest : public testing::Test {
 
   // The size the renderer measures for a text in the hint font.
   SIZE Measured(const std::string& text) {
-    TBitmap bitmap;
-    bitmap.SetSize(1, 1);
-    bitmap.Canvas().Font.Assign(hint->HintFont());
-    THTMLCanvas canvas(bitmap.Canvas());
-    THTMLDrawParams params;
-    params.measure_only = true;
-    THTMLDrawResult result;
-    DrawHTMLText(canvas, text, RECT{0, 0, 384, 0}, params, result);
+    THTMLDrawResult result = MeasureHTMLText(hint->HintFont(), text, RECT{0, 0, 384, 0});
     return SIZE{result.width, result.height};
   }
 

@@ -93,14 +93,8 @@ class HintHover : public testing::Test {
   }
 
   SIZE Measured(const std::string& text) {
-    TBitmap bitmap;
-    bitmap.SetSize(1, 1);
-    bitmap.Canvas().Font.Assign(hint->HintFont());
-    THTMLCanvas canvas(bitmap.Canvas());
-    THTMLDrawParams params;
-    params.measure_only = true;
-    THTMLDrawResult result;
-    DrawHTMLText(canvas, text, RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN) - 16, 0}, params, result);
+    RECT room{0, 0, ::GetSystemMetrics(SM_CXSCREEN) - 16, 0};
+    THTMLDrawResult result = MeasureHTMLText(hint->HintFont(), text, room);
     return SIZE{result.width, result.height};
   }
 

@@ -12,15 +12,6 @@
 
 namespace {
 
-void SendKey(WORD key, bool up) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = static_cast<WORD>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  ::SendInput(1, &input, sizeof(input));
-}
-
 class LockKeys : public testing::Test {
  protected:
   void SetUp() override {
@@ -81,17 +72,17 @@ TEST_F(LockKeys, PressingCapsLockRepaintsItsPanelOnce) {
   EXPECT_EQ(DrawnOn(caps), was_on);
   Screenshot(was_on ? "caps_on_before" : "caps_off_before");
   draws.clear();
-  SendKey(VK_CAPITAL, false);
+  guidriver::KeyDown(VK_CAPITAL);
   PumpFor(80);
   EXPECT_EQ(draws[caps], 1);
   EXPECT_EQ(draws[num], 0);
   // Held down: the repeats repaint nothing.
-  SendKey(VK_CAPITAL, false);
+  guidriver::KeyDown(VK_CAPITAL);
   PumpFor(80);
-  SendKey(VK_CAPITAL, false);
+  guidriver::KeyDown(VK_CAPITAL);
   PumpFor(80);
   EXPECT_EQ(draws[caps], 1);
-  SendKey(VK_CAPITAL, true);
+  guidriver::KeyUp(VK_CAPITAL);
   PumpFor(80);
   EXPECT_NE(caps->KeyToggled(), was_on);
   EXPECT_EQ(DrawnOn(caps), !was_on);
