@@ -436,3 +436,33 @@ TEST_F(HTMLDraw, ParagraphBackgroundsFillTheirLines) {
   EXPECT_EQ(filler.fills[1].first.top, LineHeight());  // the next line filled anew
   EXPECT_EQ(filler.texts.back().text, "three");
 }
+
+// Malformed markup of every kind is laid out and drawn to its end: nothing hangs or fails.
+TEST_F(HTMLDraw, ArbitraryMarkupEndsInBoundedTime) {
+  const char* pieces[] = {"<b>", "</b", "<i>", "</i>", "<u>", "<ul>", "</ul>", "</u>", "<li>", "<s>", "</s>",
+                          "<sub>", "<sup>", "</sub>", "<shadow>", "</shadow>", "<z>", "</z>", "<br>", "<hr>",
+                          "<p align=\"", "right", "center", "\">", "</p>", "<p bgcolor=\"#12", "<font color=\"",
+                          "clRed", "#GG", "<font size=\"9999\">", "</font>", "<a href=\"", "</a>", "<img src=\"",
+                          "IDX:", "-1", "SSYS:", "res://", "://", "<ind x=\"", "300", "<r a=\"", "<body bgcolor=\"",
+                          "&amp;", "&lt;", "&nbsp;", "&", "<#", "<", ">", "\"", " ", "word ", "x", "\t"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const RECT rects[] = {{0, 0, 300, 200}, {0, 0, 20, 200}, {0, 0, 0, 0}, {10, 10, 5, 5}};
+  DWORD start = ::GetTickCount();
+  for (int round = 0; round < 1500; ++round) {
+    std::string text;
+    int count = static_cast<int>(next() % 24);
+    for (int i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
+    params.word_wrap = (round & 1) != 0;
+    params.mouse_x = static_cast<int>(next() % 300);
+    params.mouse_y = static_cast<int>(next() % 200);
+    const RECT& rect = rects[round % std::size(rects)];
+    Render(text, true, rect);
+    EXPECT_GE(result.height, 0) << text;
+    Render(text, false, rect);
+  }
+  EXPECT_LT(::GetTickCount() - start, 60000u);
+}
