@@ -48,8 +48,9 @@ class StatusBarTest : public testing::Test {
     MonitorDLLName = "DFSKbMon.dll";
   }
 
+  // Shown without taking the foreground: driven tests of other programs may be typing.
   void ShowForm() {
-    form->Show();
+    ::ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
     PumpFor(50);
   }
   void DrawPanel(TObject*, TdfsStatusPanel* panel, RECT) { ++draws[panel]; }
