@@ -51,6 +51,16 @@ void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
   Send(inputs);
 }
 
+void KeyDown(WORD key) {
+  std::vector<INPUT> inputs{KeyInput(key, false)};
+  Send(inputs);
+}
+
+void KeyUp(WORD key) {
+  std::vector<INPUT> inputs{KeyInput(key, true)};
+  Send(inputs);
+}
+
 void PressKeys(std::initializer_list<WORD> keys) {
   for (WORD key : keys) PressKey(key);
 }

@@ -14,6 +14,9 @@ bool BringToFront(HWND window, DWORD timeout_ms = 2000);
 
 // Presses and releases `key` while the `modifiers` (VK_MENU, VK_CONTROL, VK_SHIFT) are held.
 void PressKey(WORD key, std::initializer_list<WORD> modifiers = {});
+// A key going down (again: an auto-repeat while it is held) or coming up.
+void KeyDown(WORD key);
+void KeyUp(WORD key);
 // Presses and releases each key in turn.
 void PressKeys(std::initializer_list<WORD> keys);
 
