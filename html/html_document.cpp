@@ -17,7 +17,7 @@ TIpHtml::TIpHtml()
     shared_[kind] = record.get();
     shared_records_.push_back(std::move(record));
   }
-  HtmlNode = new TIpHtmlNodeHtml(nullptr);
+  HtmlNode = new (*this) TIpHtmlNodeHtml(nullptr);
   HtmlNode->Owner = this;
 }
 
@@ -34,7 +34,8 @@ void TIpHtml::ClearDocument() {
   Body = nullptr;
   TitleNode = nullptr;
   FrameSet = nullptr;
-  HtmlNode = new TIpHtmlNodeHtml(nullptr);
+  node_memory_.Reset();
+  HtmlNode = new (*this) TIpHtmlNodeHtml(nullptr);
   HtmlNode->Owner = this;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,9 @@ class TIpHtml : public TObject {
   TEvent<TIpHtml*> OnLayoutChanged;
   // A screen rectangle needs a repaint.
   TEvent<TIpHtml*, const THtmlRect&> OnInvalidateRect;
+
+  // The memory of the tree's nodes (given back whole when the tree is cleared).
+  std::pmr::memory_resource& NodeMemory() { return node_memory_; }
 
   // Render properties.
   TIpHtmlPropStore& PropStore() { return *prop_store_; }
@@ -137,6 +141,7 @@ class TIpHtml : public TObject {
 
  private:
   friend class TIpHtmlParser;
+  TIpHtmlNodeArena node_memory_;
   std::unique_ptr<TIpHtmlPropStore> prop_store_;
   std::unique_ptr<TIpHtmlProps> default_props_;
   std::unique_ptr<TIpHtmlPoolManager> pool_;

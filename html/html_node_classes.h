@@ -1,5 +1,7 @@
 // The element node classes, one per tag (or group of tags), with the fields the parser
-// fills. Layout and drawing of the classes live with the layout code.
+// fills. Value objects (lengths, sizes) are made by the parser; a node made otherwise has
+// none until they are set, which layout takes as undefined. Layout and drawing of the
+// classes live with the layout code.
 #pragma once
 
 #include <cstdint>
@@ -197,18 +199,22 @@ class TIpHtmlNodeNOSCRIPT : public TIpHtmlNodeInline {
 class TIpHtmlNodeHeader : public TIpHtmlNodeInline {
  public:
   explicit TIpHtmlNodeHeader(TIpHtmlNode* parent);
-  ~TIpHtmlNodeHeader() override;
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
   int32_t Size = 1;  // heading level 1-6
-  TIpHtmlProps* Props = nullptr;  // owned
+  TIpHtmlProps* Props;  // its own
+
+ private:
+  TIpHtmlProps own_props_;
 };
 
 class TIpHtmlNodeP : public TIpHtmlNodeInline {
  public:
   explicit TIpHtmlNodeP(TIpHtmlNode* parent);
-  ~TIpHtmlNodeP() override;
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
-  TIpHtmlProps* Props = nullptr;  // owned
+  TIpHtmlProps* Props;  // its own
+
+ private:
+  TIpHtmlProps own_props_;
 };
 
 class TIpHtmlNodeADDRESS : public TIpHtmlNodeInline {
@@ -272,16 +278,20 @@ class TIpHtmlNodeDD : public TIpHtmlNodeInline {
 class TIpHtmlNodePRE : public TIpHtmlNodeInline {
  public:
   explicit TIpHtmlNodePRE(TIpHtmlNode* parent);
-  ~TIpHtmlNodePRE() override;
-  TIpHtmlProps* Props = nullptr;  // owned
+  TIpHtmlProps* Props;  // its own
+
+ private:
+  TIpHtmlProps own_props_;
 };
 
 class TIpHtmlNodeDIV : public TIpHtmlNodeInline {
  public:
   explicit TIpHtmlNodeDIV(TIpHtmlNode* parent);
-  ~TIpHtmlNodeDIV() override;
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
-  TIpHtmlProps* Props = nullptr;  // owned
+  TIpHtmlProps* Props;  // its own
+
+ private:
+  TIpHtmlProps own_props_;
 };
 
 class TIpHtmlNodeBLINK : public TIpHtmlNodeInline {
@@ -308,12 +318,14 @@ class TIpHtmlNodeBR : public TIpHtmlNodeInline {
 class TIpHtmlNodeA : public TIpHtmlNodeInline {
  public:
   explicit TIpHtmlNodeA(TIpHtmlNode* parent);
-  ~TIpHtmlNodeA() override;
   int32_t TabIndex = -1;
   TIpHtmlMapShape Shape = TIpHtmlMapShape::hmsDefault;
   std::string HRef, Name, Rel, Rev, Target;
-  TIpHtmlProps* Props = nullptr;  // owned
+  TIpHtmlProps* Props;  // its own
   std::string GetHint() override { return HRef; }
+
+ private:
+  TIpHtmlProps own_props_;
 };
 
 class TIpHtmlNodeAPPLET : public TIpHtmlNodeInline {
