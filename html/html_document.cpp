@@ -31,6 +31,11 @@ TIpHtml::~TIpHtml() {
 void TIpHtml::ClearDocument() {
   delete HtmlNode;
   HtmlNode = nullptr;
+  AnchorList.clear();
+  NameList.clear();
+  HotNode = nullptr;
+  CurElement = nullptr;
+  RectList.clear();
   Body = nullptr;
   TitleNode = nullptr;
   FrameSet = nullptr;

@@ -433,6 +433,8 @@ void TIpHtmlParser::ParseAnchor(TIpHtmlNode* parent, Set end) {
   anchor->TabIndex = doc_.ParseInteger("TABINDEX", -1);
   anchor->Target = doc_.Attr("TARGET");
   references_.push_back(&anchor->HRef);
+  if (!anchor->HRef.empty()) doc_.AnchorList.push_back(anchor);
+  if (!anchor->Name.empty()) doc_.NameList.emplace_back(anchor->Name, anchor);
   Next();
   ParseBodyText(anchor, (end + Set{htAEnd}) - Set{htA});
   if (Cur() == htAEnd) {

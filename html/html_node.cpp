@@ -200,6 +200,7 @@ void TIpHtmlNodeBlock::EnqueueElement(TIpHtmlElement* element) { ElementQueue.pu
 bool TIpHtmlNodeBlock::ElementQueueIsEmpty() { return ElementQueue.empty(); }
 
 void TIpHtmlNodeBlock::InvalidateSize() {
+  laid_out_ = false;
   MinWidth = MaxWidth = -1;
   LastHeightWidth = LastHeight = 0;
   TIpHtmlNode::InvalidateSize();

@@ -145,6 +145,8 @@ class TIpHtmlNodeAlignInline : public TIpHtmlNodeInline {
   TIpHtmlImageAlign Align() const { return align_; }
   void SetAlign(TIpHtmlImageAlign align);
   void Enqueue() override;
+  // Shares the inherited props and hands them to its children.
+  void SetProps(const TIpHtmlProps& props) override;
   virtual void Draw(TIpHtmlNodeBlock& block) = 0;
   virtual void SetRect(const THtmlRect&) {}
   virtual THtmlSize GetDimensions(int32_t available_width) = 0;
@@ -164,9 +166,22 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   void EnqueueElement(TIpHtmlElement* element) override;
   bool ElementQueueIsEmpty() override;
   void InvalidateSize() override;
+  void Invalidate() override;
   void ReportCurDrawRects(TIpHtmlNode* node, const TIpHtmlRectCallback& callback, void* data) override;
+  void AppendSelection(std::string& text) override;
   // Empties the queue (the records stay in the pool or the document).
   void ClearQueue() { ElementQueue.clear(); }
+
+  // Paints the queue on the document's target (building it first when empty).
+  virtual void Render(const TIpHtmlProps& props);
+  // Lays the queue out in `target` (page coordinates); a rectangle of the same shape as the
+  // last one only moves the boxes.
+  virtual void Layout(const TIpHtmlProps& props, const THtmlRect& target);
+  virtual void CalcMinMaxWidth(const TIpHtmlProps& props, int32_t& min, int32_t& max);
+  // The height of the content laid out at `width` (cached for the last width).
+  virtual int32_t GetHeight(const TIpHtmlProps& props, int32_t width);
+  // The next layout lays the queue out afresh.
+  void InvalidateLayout();
 
   std::vector<TIpHtmlElement*> ElementQueue;
   int32_t MinWidth = -1, MaxWidth = -1;
@@ -174,8 +189,17 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   THtmlRect PageRect;
   int32_t LastHeightWidth = 0, LastHeight = 0;
 
+ protected:
+  // Applies changed props down the subtree and builds the queue when it is empty.
+  void PrepareQueue(const TIpHtmlProps& props);
+  void PaintQueue();
+
  private:
+  void ComputeMinMaxWidth(int32_t& min, int32_t& max);
+  void LayoutQueue(const THtmlRect& r);
+  void MoveBy(int32_t dx, int32_t dy);
   TIpHtmlProps own_props_;
+  bool laid_out_ = false;
 };
 
 // Non-visual nodes: they take part in nothing of layout.

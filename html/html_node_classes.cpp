@@ -48,9 +48,6 @@ void TIpHtmlNodeBODY::SetBackground(const std::string& value) {
 
 // ---- Cells ----
 
-TIpHtmlNodeTableHeaderOrCell::TIpHtmlNodeTableHeaderOrCell(TIpHtmlNode* parent) : TIpHtmlNodeBlock(parent) {
-}
-
 void TIpHtmlNodeTableHeaderOrCell::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 
 void TIpHtmlNodeTableHeaderOrCell::SetHeight(std::unique_ptr<TIpHtmlPixels> height) {
@@ -160,30 +157,20 @@ void TIpHtmlNodeNOBR::ApplyProps(const TIpHtmlProps& props) {
 
 // ---- Structure nodes with props of their own ----
 
-TIpHtmlNodeHeader::TIpHtmlNodeHeader(TIpHtmlNode* parent)
+TIpHtmlNodePropsInline::TIpHtmlNodePropsInline(TIpHtmlNode* parent)
     : TIpHtmlNodeInline(parent), own_props_(Owner->PropStore()) {
   Props = &own_props_;
 }
 
-TIpHtmlNodeP::TIpHtmlNodeP(TIpHtmlNode* parent)
-    : TIpHtmlNodeInline(parent), own_props_(Owner->PropStore()) {
-  Props = &own_props_;
-}
+TIpHtmlNodeHeader::TIpHtmlNodeHeader(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
 
-TIpHtmlNodePRE::TIpHtmlNodePRE(TIpHtmlNode* parent)
-    : TIpHtmlNodeInline(parent), own_props_(Owner->PropStore()) {
-  Props = &own_props_;
-}
+TIpHtmlNodeP::TIpHtmlNodeP(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
 
-TIpHtmlNodeDIV::TIpHtmlNodeDIV(TIpHtmlNode* parent)
-    : TIpHtmlNodeInline(parent), own_props_(Owner->PropStore()) {
-  Props = &own_props_;
-}
+TIpHtmlNodePRE::TIpHtmlNodePRE(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
 
-TIpHtmlNodeA::TIpHtmlNodeA(TIpHtmlNode* parent)
-    : TIpHtmlNodeInline(parent), own_props_(Owner->PropStore()) {
-  Props = &own_props_;
-}
+TIpHtmlNodeDIV::TIpHtmlNodeDIV(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
+
+TIpHtmlNodeA::TIpHtmlNodeA(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
 
 TIpHtmlNodeAPPLET::TIpHtmlNodeAPPLET(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
 }
@@ -195,7 +182,6 @@ void TIpHtmlNodeOBJECT::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSi
 
 // ---- Inline objects ----
 
-TIpHtmlNodeLI::TIpHtmlNodeLI(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {}
 
 TIpHtmlNodeHR::TIpHtmlNodeHR(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {
 }

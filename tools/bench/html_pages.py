@@ -1,6 +1,7 @@
 """Writes the benchmark pages of tools/bench/html-parse and html-layout into a folder:
 newsletter.html (about 2 MB of nested newsletter tables) and plaintext.html (about 5 MB of
-plain text wrapped as the message viewer wraps it, a line and "<BR>" per line)."""
+plain text wrapped as the message viewer wraps it, a line and "<BR>" per line); with the
+argument "large" also newsletter20.html, the newsletter's offers ten times over."""
 import os
 import sys
 
@@ -30,6 +31,10 @@ while size < 2 * 1024 * 1024:
     size += len(b)
 parts.append(tail)
 open(os.path.join(out, 'newsletter.html'), 'w', encoding='latin-1').write(''.join(parts))
+if len(sys.argv) > 2 and sys.argv[2] == 'large':
+    offers = parts[1:-1]
+    large = [head] + offers * 10 + [tail]
+    open(os.path.join(out, 'newsletter20.html'), 'w', encoding='latin-1').write(''.join(large))
 
 words = ('Die Sitzung wurde um zehn Uhr er\xf6ffnet und der Vorsitzende begr\xfc\xdfte die Anwesenden '
          'zur Besprechung der Zahlen des ersten Quartals sowie der Planung f\xfcr den Sommer').split()

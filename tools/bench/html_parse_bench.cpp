@@ -10,19 +10,9 @@
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
 #include "tools/bench/lib/bench_clock.h"
+#include "tools/bench/lib/read_file.h"
 
 namespace {
-
-std::string ReadAll(const char* path) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return {};
-  std::string bytes;
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-  std::fclose(file);
-  return bytes;
-}
 
 size_t PrivateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
@@ -38,7 +28,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: html_parse_bench FILE RUNS RESULTS\n");
     return 2;
   }
-  std::string html = ReadAll(argv[1]);
+  std::string html = ReadWholeFile(argv[1]);
   int runs = std::atoi(argv[2]);
   double best = 1e9;
   size_t nodes = 0, memory = 0;
