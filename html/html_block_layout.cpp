@@ -20,6 +20,9 @@ using Kind = TIpHtmlElementKind;
 
 bool IsBlank(const TIpHtmlElement& e) { return e.Kind == Kind::ekWord && e.BlankCount > 0; }
 
+// Words whose extents a font record remembers, at most.
+constexpr size_t kMaxCachedWords = 65536;
+
 int32_t Clamp32(int64_t value) {
   return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 }
@@ -68,8 +71,14 @@ void TIpHtmlFontState::SelectOnTarget() {
 
 THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
   if (element.MeasuredFont != font_) {
-    SelectOnTarget();
-    element.Extent = document_.Target->TextExtent(NbspToSpace(element.Text));
+    auto known = font_->WordExtents.find(element.Text);
+    if (known != font_->WordExtents.end()) {
+      element.Extent = known->second;
+    } else {
+      SelectOnTarget();
+      element.Extent = document_.Target->TextExtent(NbspToSpace(element.Text));
+      if (font_->WordExtents.size() < kMaxCachedWords) font_->WordExtents.emplace(element.Text, element.Extent);
+    }
     element.MeasuredFont = font_;
   }
   return element.Extent;
