@@ -337,9 +337,15 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
             for (const LineEntry& entry : line) {
               if (entry.width > 0) leading = false;
             }
-            w = leading && skip_blanks ? 0 : Clamp32(int64_t{e.BlankCount} * fonts.SpaceWidth());
-            h = fonts.SpaceHeight();
             opportunity = true;
+            if (leading && skip_blanks) {
+              // A leading blank takes no room at all: a line of blanks is no line.
+              line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment, 0});
+              last_opportunity = static_cast<int>(line.size()) - 1;
+              continue;
+            }
+            w = Clamp32(int64_t{e.BlankCount} * fonts.SpaceWidth());
+            h = fonts.SpaceHeight();
           } else {
             THtmlSize size = fonts.WordExtent(e);
             w = size.cx;
@@ -474,7 +480,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         entry.width = 0;
       }
     }
-    if (line_ascent == 0 && line_descent == 0 && line.empty()) {
+    if (line_ascent == 0 && line_descent == 0 && line_height == 0) {
       if (end == End::Hard || end == End::Clear || (end == End::Soft && !after_break)) {
         line_ascent = fonts.Ascent();
         line_descent = after_wrap ? 0 : fonts.Descent();

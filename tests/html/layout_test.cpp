@@ -109,6 +109,18 @@ TEST(HtmlLayout, SoftAndHardBreaks) {
                                                      std::to_string(std::stoi(words[0].substr(4)) + 46));
 }
 
+TEST(HtmlLayout, LeadingBlanksTakeNoRoom) {
+  // White space between paragraphs makes no line; an empty line stays one font line high.
+  Page p("<P>a</P>\n<P>b</P>");
+  p.Layout(200);
+  Page q("<P>a</P><P>b</P>");
+  q.Layout(200);
+  EXPECT_EQ(p.Words(), q.Words());
+  Page r("<BODY>a<BR> <BR>b");
+  r.Layout(200);
+  EXPECT_EQ(r.Words(), (W{"a@0,0,6,13", "b@0,26,6,39"}));
+}
+
 TEST(HtmlLayout, SoftHyphenShowsOnlyAtALineEnd) {
   Page wide("<BODY>Zeilen&shy;umbruch");
   wide.Layout(300);
