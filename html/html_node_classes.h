@@ -413,7 +413,8 @@ class TIpHtmlNodeLI : public TIpHtmlNodeAlignInline {
   bool Compact = false;
   TIpHtmlULType ListType = TIpHtmlULType::ulDisc;
   int32_t Value = -1;
-  // The item's number in an ordered list ("3."), a word element of its own.
+  // The item's number in an ordered list ("3."), a word element of its own (made when the
+  // item is first enqueued in an ordered list).
   TIpHtmlElement* NumberElement = nullptr;
   // Its number or bullet, an indent, its content, an outdent.
   void Enqueue() override;

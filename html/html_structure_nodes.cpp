@@ -147,12 +147,15 @@ void TIpHtmlNodeOL::Enqueue() {
 
 TIpHtmlNodeLI::TIpHtmlNodeLI(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {
   SetAlign(TIpHtmlImageAlign::hiaBottom);
-  NumberElement = Owner->NewElement(Kind::ekWord, this);
-  NumberElement->Props = Props;
 }
 
 void TIpHtmlNodeLI::Enqueue() {
   if (auto* list = dynamic_cast<TIpHtmlNodeOL*>(Parent)) {
+    // Only an item of an ordered list needs its number element.
+    if (NumberElement == nullptr) {
+      NumberElement = Owner->NewElement(Kind::ekWord, this);
+      NumberElement->Props = Props;
+    }
     Owner->SetElementWord(*NumberElement, ListItemText(list->Counter, list->Style) + ".");
     EnqueueElement(NumberElement);
   } else {
