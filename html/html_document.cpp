@@ -29,13 +29,14 @@ TIpHtml::~TIpHtml() {
 }
 
 void TIpHtml::ClearDocument() {
-  delete HtmlNode;
-  HtmlNode = nullptr;
+  // The lists go first, so that the anchors freed with the tree need not leave them one by one.
   AnchorList.clear();
   NameList.clear();
   HotNode = nullptr;
   CurElement = nullptr;
   RectList.clear();
+  delete HtmlNode;
+  HtmlNode = nullptr;
   Body = nullptr;
   TitleNode = nullptr;
   FrameSet = nullptr;
