@@ -15,7 +15,7 @@ PARLOX_BUILD_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w6
 # Real peers the tests start on 127.0.0.1, and the tools the tests cross-check with.
 PARLOX_TEST_PACKAGES="dovecot-pop3d python3-aiosmtpd exim4-daemon-light inn2 xinetd
   dante-server inetutils-telnetd openssl iproute2 sharutils macutils coreutils procps psmisc
-  xdotool imagemagick"
+  xdotool imagemagick fonts-liberation"
 
 log() { printf '[parlox] %s\n' "$*" >&2; }
 
@@ -136,14 +136,17 @@ start_wine() {
   # Wine's windows unmanaged: Xvfb runs no window manager, and a managed window waits up
   # to 2 s for one to confirm each hide (the tray's window hides with its last icon).
   # A crash ends the process at once: the debugger Wine starts by default stays behind
-  # and holds the test's output pipe open.
+  # and holds the test's output pipe open. HTML pages use "Times New Roman" and "Courier New",
+  # which Wine lacks: the metric-compatible Liberation faces stand in.
   local reg_file=$WINEPREFIX/parlox-settings.reg
   printf '%s\r\n' 'REGEDIT4' '' '[HKEY_LOCAL_MACHINE\SOFTWARE\Tormhollow\Parlox]' \
     '"EventLog"=dword:00000001' '"ThreadLog"=dword:00000000' '"DebugLog"=dword:00000000' \
     '"TimeServer"=""' '"CrosspointDir"=""' '"Realname"=""' '"eMail"=""' \
     '"MaxThreads"=dword:00000008' '"Version"=""' '' \
     '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
-    '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"="/bin/false"' >"$reg_file"
+    '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"="/bin/false"' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' '"Times New Roman"="Liberation Serif"' \
+    '"Courier New"="Liberation Mono"' >"$reg_file"
   "$PARLOX_WINE" reg import "Z:${reg_file//\//\\}" >/dev/null 2>&1 || true
   # Wine's own fonts ("MS Sans Serif", "Tahoma", "Marlett" for the caption buttons): this
   # Wine does not find them in its data directory and would draw every one of them in a
