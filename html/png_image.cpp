@@ -1,0 +1,148 @@
+#include "html/png_image.h"
+
+#include "framework/canvas.h"
+#include "framework/dialogs.h"
+#include "framework/streams.h"
+
+namespace {
+
+class StreamSource : public PngSource {
+ public:
+  explicit StreamSource(TStream& stream) : stream_(stream) {}
+  size_t Read(void* buffer, size_t count) override {
+    int64_t got = stream_.Read(buffer, static_cast<int64_t>(count));
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+
+ private:
+  TStream& stream_;
+};
+
+}  // namespace
+
+// What the decoder finds goes into the picture's bitmap, log and comments.
+class TIpPNGImage::LoadEvents : public PngDecodeEvents {
+ public:
+  explicit LoadEvents(TIpPNGImage& image) : image_(image) {}
+
+  void LogLine(const std::string& line) override { image_.log_.Add(line); }
+  void Warning(const std::string& text) override {
+    if (image_.ShowWarnings) ShowMessage(text);
+  }
+  void CommentLine(const std::string& line) override { image_.comments_.Add(line); }
+
+  PngPixels ResizePicture(int width, int height) override {
+    TBitmap& bitmap = *image_.bitmap_;
+    bitmap.SetHandle(nullptr);  // a new picture: nothing of the old one is copied
+    bitmap.SetSize(width, height);
+    uint8_t* top = bitmap.ScanLine(0);
+    ptrdiff_t stride = height > 1 ? bitmap.ScanLine(1) - top : 0;
+    return PngPixels{top, stride};
+  }
+
+  bool ModificationTime(const PngModificationTime& t, std::string& text) override {
+    bool valid = false;
+    TDateTime date = 0;
+    if (TryEncodeDate(t.year, t.month, t.day, date)) {
+      try {
+        image_.modification_date_ = date + EncodeTime(t.hour, t.minute, t.second, 0);
+        valid = true;
+      } catch (const EConvertError&) {
+      }
+    }
+    text = FormatDateTime("c", image_.modification_date_);
+    return valid;
+  }
+
+ private:
+  TIpPNGImage& image_;
+};
+
+TIpPNGImage::TIpPNGImage() : bitmap_(std::make_unique<TBitmap>()) {}
+TIpPNGImage::~TIpPNGImage() = default;
+
+void TIpPNGImage::ReportPngMessage(const std::string& text, bool is_warning) {
+  log_.Add(is_warning ? "**** WARNING ****" : "**** ERROR ****");
+  log_.Add(text);
+  if (!is_warning) throw EIpPNGError(text);
+  if (ShowWarnings) ShowMessage(text);
+}
+
+void TIpPNGImage::SetWidth(int width) {
+  if (width != bitmap_->Width()) bitmap_->SetWidth(width);
+}
+
+void TIpPNGImage::SetHeight(int height) {
+  if (height != bitmap_->Height()) bitmap_->SetHeight(height);
+}
+
+void TIpPNGImage::Draw(TCanvas& canvas, const RECT& r) {
+  bitmap_->SetTransparent(Transparent());
+  bitmap_->SetTransparentMode(transparent_mode_);
+  bitmap_->SetTransparentColor(transparent_color_);
+  canvas.StretchDraw(r, *bitmap_);
+}
+
+void TIpPNGImage::LoadFromStream(TStream& stream) {
+  comments_.Clear();
+  log_.Clear();
+  transparent_ = false;
+  transparent_mode_ = TTransparentMode::tmFixed;
+  transparent_color_ = clWhite;
+  LoadEvents events(*this);
+  PngDecoder decoder(events, DetailedLog, CorrectGamma);
+  StreamSource source(stream);
+  auto take_transparency = [&] {
+    transparent_ = decoder.Transparent();
+    if (decoder.TransparentAuto()) transparent_mode_ = TTransparentMode::tmAuto;
+    transparent_color_ = static_cast<TColor>(decoder.TransparentColor());
+  };
+  try {
+    decoder.Decode(source);
+  } catch (...) {
+    take_transparency();
+    throw;
+  }
+  take_transparency();
+  Changed();
+}
+
+void TIpPNGImage::SaveToStream(TStream&) { ReportPngMessage("PNG Saving is not supported", false); }
+
+void TIpPNGImage::LoadFromClipboardFormat(unsigned, HANDLE, HPALETTE) {
+  ReportPngMessage("PNG Clipboard support is not supported.", false);
+}
+
+void TIpPNGImage::SaveToClipboardFormat(unsigned&, HANDLE&, HPALETTE&) {
+  ReportPngMessage("PNG Saving is not supported", false);
+}
+
+void TIpPNGImage::Assign(const TPersistent& source) {
+  auto* other = dynamic_cast<const TIpPNGImage*>(&source);
+  if (!other) {
+    TGraphic::Assign(source);
+    return;
+  }
+  bitmap_->Assign(*other->bitmap_);
+  comments_.Assign(other->comments_);
+  log_.Assign(other->log_);
+  CorrectGamma = other->CorrectGamma;
+  DetailedLog = other->DetailedLog;
+  modification_date_ = other->modification_date_;
+  transparent_ = other->transparent_;
+  transparent_color_ = other->transparent_color_;
+  transparent_mode_ = other->transparent_mode_;
+  Changed();
+}
+
+void TIpPNGImage::AssignTo(TPersistent& dest) const {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {
+    bitmap->Assign(*bitmap_);
+    return;
+  }
+  TGraphic::AssignTo(dest);
+}
+
+void RegisterPngPictureFormat() {
+  TPicture::RegisterFileFormat("PNG", "Portable Network Graphics", [] { return std::make_unique<TIpPNGImage>(); });
+}
