@@ -62,6 +62,12 @@ unsigned TestImage::Channels() const {
   }
 }
 
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
 std::string PngSignature() { return std::string("\x89PNG\r\n\x1a\n", 8); }
 
 std::string PngChunk(const std::string& type, const std::string& data) {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+// Bytes given as numbers.
+std::string Bytes(std::initializer_list<int> values);
 std::string PngSignature();
 std::string PngChunk(const std::string& type, const std::string& data);
 // The 13 bytes of an IHDR chunk.

@@ -40,12 +40,6 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
 std::string Grey8(uint32_t width, uint32_t height, char value = 0x40) {
   std::string raw;
   for (uint32_t y = 0; y < height; ++y) raw += '\0' + std::string(width, value);

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
-}
-
 // 3 x 2 palette picture: red, green, blue / blue, red, green; green has alpha 0.
 std::string PalettePng(const std::vector<std::string>& extra = {}) {
   std::vector<std::string> chunks = {PngChunk("PLTE", Bytes({255, 0, 0, 0, 255, 0, 0, 0, 255})),
