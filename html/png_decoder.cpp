@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Chunk data are read in pieces of this size, so that a chunk's stated length never
 // allocates more than the file holds.
-constexpr size_t kReadPiece = size_t{1} << 20;
+constexpr size_t kReadPiece = 16384;
 // zlib inflates at most 1032 bytes from one compressed byte: image data that cannot
 // possibly fill the picture are refused before anything is allocated for it.
 constexpr uint64_t kMaxInflateRatio = 1040;
@@ -147,15 +147,14 @@ PngDecoder::ChunkHeader PngDecoder::ReadChunkHeader(PngSource& source) {
 
 void PngDecoder::ReadChunkData(PngSource& source, uint32_t length, std::vector<uint8_t>& into) {
   if (&into == &chunk_) chunk_.clear();
+  uint8_t piece[kReadPiece];
   size_t remaining = length;
   while (remaining > 0) {
-    size_t piece = std::min(remaining, kReadPiece);
-    size_t old_size = into.size();
-    into.resize(old_size + piece);
-    size_t got = source.Read(into.data() + old_size, piece);
-    into.resize(old_size + got);
+    size_t wanted = std::min(remaining, sizeof(piece));
+    size_t got = source.Read(piece, wanted);
+    into.insert(into.end(), piece, piece + got);
     remaining -= got;
-    if (got < piece) break;
+    if (got < wanted) break;
   }
   if (remaining > 0) Warn("Chunk data is truncated");
   uint8_t crc[4];
@@ -163,7 +162,7 @@ void PngDecoder::ReadChunkData(PngSource& source, uint32_t length, std::vector<u
 }
 
 void PngDecoder::SkipChunk(PngSource& source, uint32_t length) {
-  uint8_t scratch[4096];
+  uint8_t scratch[kReadPiece];
   size_t remaining = length;
   while (remaining > 0) {
     size_t piece = std::min(remaining, sizeof(scratch));
@@ -246,6 +245,8 @@ void PngDecoder::HandlePalette() {
 
 void PngDecoder::HandleImageData(PngSource& source, uint32_t length) {
   if (compressed_limit_ <= compressed_.size() + uint64_t{length}) Fail("PNG Buffer too small.");
+  // Room for the rest of the file at once, when its size is known: no copies as it grows.
+  if (compressed_.empty()) compressed_.reserve(static_cast<size_t>(std::min(compressed_limit_, source.Remaining())));
   ReadChunkData(source, length, compressed_);
 }
 

@@ -20,12 +20,15 @@ class PngSource {
   virtual ~PngSource() = default;
   // Reads up to count bytes; returns how many were read (fewer only at the end).
   virtual size_t Read(void* buffer, size_t count) = 0;
+  // The bytes left to read, or 0 when that is not known.
+  virtual uint64_t Remaining() { return 0; }
 };
 
 class PngMemorySource : public PngSource {
  public:
   PngMemorySource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
   size_t Read(void* buffer, size_t count) override;
+  uint64_t Remaining() override { return size_ - position_; }
 
  private:
   const uint8_t* data_;
