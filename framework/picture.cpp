@@ -138,18 +138,6 @@ void TBitmap::SetTransparentColor(TColor color) {
   transparent_mode_ = color == clDefault ? TTransparentMode::tmAuto : TTransparentMode::tmFixed;
 }
 
-uint8_t* TBitmap::ScanLine(int row) {
-  DIBSECTION dib{};
-  if (!bitmap_ || ::GetObjectW(bitmap_.get(), sizeof(dib), &dib) != sizeof(dib) || !dib.dsBm.bmBits ||
-      dib.dsBm.bmBitsPixel != 32)
-    throw EInvalidGraphic("Bitmap is not a 32-bit device-independent bitmap");
-  if (row < 0 || row >= height_) throw EInvalidGraphic("Scan line index out of range");
-  ::GdiFlush();
-  int stored_row = dib.dsBmih.biHeight > 0 ? height_ - 1 - row : row;  // bottom-up unless negative
-  return static_cast<uint8_t*>(dib.dsBm.bmBits) +
-         static_cast<ptrdiff_t>(stored_row) * static_cast<ptrdiff_t>(dib.dsBm.bmWidthBytes);
-}
-
 TColor TBitmap::TransparentColor() const {
   if (transparent_mode_ == TTransparentMode::tmFixed && transparent_color_ != clDefault) return transparent_color_;
   if (!bitmap_) return clWhite;

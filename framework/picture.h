@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,9 +71,6 @@ class TBitmap : public TGraphic {
   void SetTransparentColor(TColor color);
   TTransparentMode TransparentMode() const { return transparent_mode_; }
   void SetTransparentMode(TTransparentMode mode) { transparent_mode_ = mode; }
-  // The pixels of a row (0 is the top row): four bytes a pixel, blue first. The address
-  // stays valid until the bitmap is resized or its handle replaced.
-  uint8_t* ScanLine(int row);
 
  private:
   class BitmapCanvas;

@@ -340,15 +340,33 @@ void PngDecoder::DecodeImage() {
   Log("");
   const Header& h = header_;
   if (h.interlace_method > 1) Fail("Unrecognized Interlace Method");
+  bool interlaced = h.interlace_method == 1;
   uint64_t expected = ExpectedDataSize();
   if (compressed_.empty() || expected > compressed_.size() * kMaxInflateRatio + 1024) Fail("Image data is truncated");
-  auto data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(expected));
-  size_t inflated = InflateAtOnce(compressed_.data(), compressed_.size(), data.get(), static_cast<size_t>(expected));
+  int width = static_cast<int>(h.width), height = static_cast<int>(h.height);
+
+  // Rows one after the other are inflated into the picture's own memory and turned into
+  // pixels in place, row by row from the top: where the rows take less room than the
+  // pixels they sit at its end, so that no pixel written overtakes a byte not yet read.
+  // The seven passes of an interlaced image fill the picture all over: they get a buffer
+  // of their own.
+  PngPixels pixels;
+  uint8_t* data;
+  std::unique_ptr<uint8_t[]> pass_data;
+  if (!interlaced) {
+    uint64_t pixel_bytes = uint64_t{h.width} * h.height * 4;
+    pixels = events_.ResizePicture(width, height, static_cast<size_t>(std::max(pixel_bytes, expected)));
+    data = pixels.top_row + (expected < pixel_bytes ? pixel_bytes - expected : 0);
+  } else {
+    pass_data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(expected));
+    data = pass_data.get();
+  }
+  size_t inflated = InflateAtOnce(compressed_.data(), compressed_.size(), data, static_cast<size_t>(expected));
   std::vector<uint8_t>().swap(compressed_);
   if (inflated < expected) Fail("Image data is truncated");
   Log(Printf("Effective filter is %d", data[0]));
+  if (interlaced) pixels = events_.ResizePicture(width, height, 0);
 
-  PngPixels pixels = events_.ResizePicture(static_cast<int>(h.width), static_cast<int>(h.height));
   uint8_t gamma_table[256];
   bool use_gamma = correct_gamma_ && gamma_ != 0;
   if (use_gamma) {
@@ -363,23 +381,24 @@ void PngDecoder::DecodeImage() {
                               use_gamma ? gamma_table : nullptr);
   size_t bpp = PngBytesPerPixel(h.color_type, h.bit_depth);
   std::vector<uint8_t> zero_row(static_cast<size_t>(row_bytes_), 0);
+  // In place, the row above is kept here: its bytes give way to pixels.
+  std::vector<uint8_t> row_above(interlaced ? 0 : static_cast<size_t>(row_bytes_));
   size_t position = 0;
   uint8_t previous_filter = data[0];
-  bool interlaced = h.interlace_method == 1;
   for (int p = 0; p < (interlaced ? 7 : 1); ++p) {
     const PassLayout& pass = interlaced ? kAdam7[p] : kWholeImage;
-    uint32_t width = h.width > pass.x0 ? (h.width - pass.x0 + pass.dx - 1) / pass.dx : 0;
-    uint32_t height = h.height > pass.y0 ? (h.height - pass.y0 + pass.dy - 1) / pass.dy : 0;
-    if (width == 0) height = 0;  // a pass without pixels has no rows
-    if (height == 0) width = 0;
-    size_t row_bytes = static_cast<size_t>(RowBytesFor(width));
+    uint32_t pass_width = h.width > pass.x0 ? (h.width - pass.x0 + pass.dx - 1) / pass.dx : 0;
+    uint32_t pass_height = h.height > pass.y0 ? (h.height - pass.y0 + pass.dy - 1) / pass.dy : 0;
+    if (pass_width == 0) pass_height = 0;  // a pass without pixels has no rows
+    if (pass_height == 0) pass_width = 0;
+    size_t row_bytes = static_cast<size_t>(RowBytesFor(pass_width));
     if (interlaced)
       Log(Printf("Unfilering Pass %d  Size: %llux%u  From: %llux%u", p + 1,
-                 static_cast<unsigned long long>(row_bytes), height, static_cast<unsigned long long>(row_bytes_),
+                 static_cast<unsigned long long>(row_bytes), pass_height, static_cast<unsigned long long>(row_bytes_),
                  h.height));
-    if (width == 0 || height == 0) continue;
+    if (pass_width == 0 || pass_height == 0) continue;
     const uint8_t* prev = zero_row.data();
-    for (uint32_t r = 0; r < height; ++r) {
+    for (uint32_t r = 0; r < pass_height; ++r) {
       uint8_t filter = data[position];
       uint8_t* row = &data[position + 1];
       if (filter != previous_filter) {
@@ -387,9 +406,14 @@ void PngDecoder::DecodeImage() {
         previous_filter = filter;
       }
       UnfilterPngRow(filter, row, prev, row_bytes, bpp);
+      if (interlaced) {
+        prev = row;
+      } else {
+        std::memcpy(row_above.data(), row, row_bytes);
+        prev = row_above.data();
+      }
       uint8_t* target = pixels.top_row + static_cast<ptrdiff_t>(pass.y0 + size_t{r} * pass.dy) * pixels.stride;
-      converter.ConvertRow(row, width, reinterpret_cast<uint32_t*>(target) + pass.x0, pass.dx);
-      prev = row;
+      converter.ConvertRow(row, pass_width, reinterpret_cast<uint32_t*>(target) + pass.x0, pass.dx);
       position += 1 + row_bytes;
     }
   }

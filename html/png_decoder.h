@@ -59,8 +59,11 @@ class PngDecodeEvents {
   virtual void Warning(const std::string& text) = 0;
   // One line of the picture's comments (tEXt chunks).
   virtual void CommentLine(const std::string& line) = 0;
-  // Makes the picture width x height pixels and tells where its rows are.
-  virtual PngPixels ResizePicture(int width, int height) = 0;
+  // Makes the picture width x height pixels and tells where its rows are. With `room`
+  // above 0 the rows follow one another from the top (stride 4 x width), and `room`
+  // bytes from the top row on may serve the decoder as work space until it has written
+  // every pixel.
+  virtual PngPixels ResizePicture(int width, int height, size_t room) = 0;
   // Takes the modification time; returns false when it is no valid date and time, and
   // puts the picture's modification date as text (for the log) into `text`.
   virtual bool ModificationTime(const PngModificationTime& time, std::string& text) = 0;

@@ -31,13 +31,37 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
   }
   void CommentLine(const std::string& line) override { image_.comments_.Add(line); }
 
-  PngPixels ResizePicture(int width, int height) override {
-    TBitmap& bitmap = *image_.bitmap_;
-    bitmap.SetHandle(nullptr);  // a new picture: nothing of the old one is copied
-    bitmap.SetSize(width, height);
-    uint8_t* top = bitmap.ScanLine(0);
-    ptrdiff_t stride = height > 1 ? bitmap.ScanLine(1) - top : 0;
-    return PngPixels{top, stride};
+  ~LoadEvents() override {
+    if (work_view_) ::UnmapViewOfFile(work_view_);
+  }
+
+  // A new top-down 32-bit bitmap, not cleared: the decoder writes every pixel. Where the
+  // decoder needs more room than the pixels take, the bitmap's memory is a section of
+  // that size, and the decoder works in a view of all of it.
+  PngPixels ResizePicture(int width, int height, size_t room) override {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    size_t pixel_bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    HANDLE section = nullptr;
+    if (room > pixel_bytes) {
+      uint64_t size = room;
+      section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
+                                     static_cast<DWORD>(size), nullptr);
+      if (!section) throw EOutOfResources("Out of system resources");
+    }
+    void* bits = nullptr;
+    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, section, 0);
+    if (dib && section) work_view_ = ::MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, room);
+    if (section) ::CloseHandle(section);  // the bitmap's view keeps it
+    if (!dib) throw EOutOfResources("Out of system resources");
+    image_.bitmap_->SetHandle(dib);
+    if (section && !work_view_) throw EOutOfResources("Out of system resources");
+    return PngPixels{static_cast<uint8_t*>(section ? work_view_ : bits), static_cast<ptrdiff_t>(width) * 4};
   }
 
   bool ModificationTime(const PngModificationTime& t, std::string& text) override {
@@ -56,6 +80,7 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
 
  private:
   TIpPNGImage& image_;
+  void* work_view_ = nullptr;
 };
 
 TIpPNGImage::TIpPNGImage() : bitmap_(std::make_unique<TBitmap>()) {}

@@ -1,11 +1,12 @@
 #include "html/png_memory_picture.h"
 
+#include <algorithm>
 #include <cstdio>
 
-PngPixels PngMemoryPicture::ResizePicture(int new_width, int new_height) {
+PngPixels PngMemoryPicture::ResizePicture(int new_width, int new_height, size_t room) {
   width = new_width;
   height = new_height;
-  pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFF);
+  pixels.assign(std::max(static_cast<size_t>(width) * static_cast<size_t>(height), (room + 3) / 4), 0xFFFFFF);
   return PngPixels{reinterpret_cast<uint8_t*>(pixels.data()), static_cast<ptrdiff_t>(width) * 4};
 }
 

@@ -13,7 +13,7 @@ class PngMemoryPicture : public PngDecodeEvents {
   void LogLine(const std::string& line) override { log.push_back(line); }
   void Warning(const std::string& text) override { warnings.push_back(text); }
   void CommentLine(const std::string& line) override { comments.push_back(line); }
-  PngPixels ResizePicture(int new_width, int new_height) override;
+  PngPixels ResizePicture(int new_width, int new_height, size_t room) override;
   bool ModificationTime(const PngModificationTime& time, std::string& text) override;
 
   // The pixel at (x, y) as 0x00RRGGBB.

@@ -3,6 +3,8 @@
 // its plain twin, and the crashers raise the decoder's error.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -32,15 +34,18 @@ std::vector<fs::path> Pngs(const std::string& sub_dir) {
 
 // The picture's pixels as 0x00RRGGBB, row by row from the top.
 std::vector<uint32_t> Pixels(TIpPNGImage& image) {
-  std::vector<uint32_t> pixels;
-  for (int y = 0; y < image.Height(); ++y) {
-    const uint8_t* row = image.Bitmap().ScanLine(y);
-    for (int x = 0; x < image.Width(); ++x) {
-      uint32_t p;
-      std::memcpy(&p, row + 4 * x, 4);
-      pixels.push_back(p & 0xFFFFFF);
-    }
-  }
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = image.Width();
+  info.bmiHeader.biHeight = -image.Height();
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<uint32_t> pixels(static_cast<size_t>(image.Width()) * image.Height());
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  ::GetDIBits(dc, image.Bitmap().Handle(), 0, image.Height(), pixels.data(), &info, DIB_RGB_COLORS);
+  ::DeleteDC(dc);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
   return pixels;
 }
 

@@ -2,7 +2,8 @@
 // program loads pictures, and keeps the best time of REPEAT decodes of each.
 //   png_bench.exe REPEAT FILE...
 // Prints "<file> <seconds>" per file, then the peak memory over the start
-// ("peak_bytes <n>") and the decoded pixels of the last file ("pixel_bytes <n>").
+// ("peak_bytes <n>", the largest file held included), the largest file ("file_bytes <n>")
+// and the decoded pixels of the last file ("pixel_bytes <n>").
 #include <windows.h>
 #include <psapi.h>
 
@@ -18,7 +19,7 @@ namespace {
 size_t PeakBytes() {
   PROCESS_MEMORY_COUNTERS counters{};
   ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters));
-  return counters.PeakPagefileUsage;
+  return counters.PeakWorkingSetSize;
 }
 
 }  // namespace
@@ -51,8 +52,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
-  // The file itself is held by the benchmark, not by the decoder.
-  std::printf("peak_bytes %llu\n", static_cast<unsigned long long>(PeakBytes() - baseline - file_bytes));
+  // Over the start; the file held in memory by the benchmark counts in it.
+  std::printf("peak_bytes %llu\n", static_cast<unsigned long long>(PeakBytes() - baseline));
+  std::printf("file_bytes %llu\n", static_cast<unsigned long long>(file_bytes));
   std::printf("pixel_bytes %llu\n", static_cast<unsigned long long>(pixel_bytes));
   return 0;
 }
