@@ -351,15 +351,19 @@ void PngDecoder::DecodeImage() {
   // The seven passes of an interlaced image fill the picture all over: they get a buffer
   // of their own.
   PngPixels pixels;
-  uint8_t* data;
-  std::unique_ptr<uint8_t[]> pass_data;
+  uint8_t* data = nullptr;
+  std::unique_ptr<uint8_t[]> own_data;
+  bool in_place = false;
   if (!interlaced) {
     uint64_t pixel_bytes = uint64_t{h.width} * h.height * 4;
-    pixels = events_.ResizePicture(width, height, static_cast<size_t>(std::max(pixel_bytes, expected)));
-    data = pixels.top_row + (expected < pixel_bytes ? pixel_bytes - expected : 0);
-  } else {
-    pass_data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(expected));
-    data = pass_data.get();
+    uint64_t room = std::max(pixel_bytes, expected);
+    pixels = events_.ResizePicture(width, height, static_cast<size_t>(room));
+    in_place = pixels.room >= room;
+    if (in_place) data = pixels.top_row + (expected < pixel_bytes ? pixel_bytes - expected : 0);
+  }
+  if (!in_place) {
+    own_data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(expected));
+    data = own_data.get();
   }
   size_t inflated = InflateAtOnce(compressed_.data(), compressed_.size(), data, static_cast<size_t>(expected));
   std::vector<uint8_t>().swap(compressed_);
@@ -382,7 +386,7 @@ void PngDecoder::DecodeImage() {
   size_t bpp = PngBytesPerPixel(h.color_type, h.bit_depth);
   std::vector<uint8_t> zero_row(static_cast<size_t>(row_bytes_), 0);
   // In place, the row above is kept here: its bytes give way to pixels.
-  std::vector<uint8_t> row_above(interlaced ? 0 : static_cast<size_t>(row_bytes_));
+  std::vector<uint8_t> row_above(in_place ? static_cast<size_t>(row_bytes_) : 0);
   size_t position = 0;
   uint8_t previous_filter = data[0];
   for (int p = 0; p < (interlaced ? 7 : 1); ++p) {
@@ -406,11 +410,11 @@ void PngDecoder::DecodeImage() {
         previous_filter = filter;
       }
       UnfilterPngRow(filter, row, prev, row_bytes, bpp);
-      if (interlaced) {
-        prev = row;
-      } else {
+      if (in_place) {
         std::memcpy(row_above.data(), row, row_bytes);
         prev = row_above.data();
+      } else {
+        prev = row;
       }
       uint8_t* target = pixels.top_row + static_cast<ptrdiff_t>(pass.y0 + size_t{r} * pass.dy) * pixels.stride;
       converter.ConvertRow(row, pass_width, reinterpret_cast<uint32_t*>(target) + pass.x0, pass.dx);

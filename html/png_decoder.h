@@ -42,6 +42,9 @@ class PngMemorySource : public PngSource {
 struct PngPixels {
   uint8_t* top_row = nullptr;
   ptrdiff_t stride = 0;
+  // The bytes from top_row on that the decoder may use as work space before it writes
+  // the pixels (0: none).
+  size_t room = 0;
 };
 
 // The values of a tIME chunk as stored (unchecked).
@@ -60,9 +63,9 @@ class PngDecodeEvents {
   // One line of the picture's comments (tEXt chunks).
   virtual void CommentLine(const std::string& line) = 0;
   // Makes the picture width x height pixels and tells where its rows are. With `room`
-  // above 0 the rows follow one another from the top (stride 4 x width), and `room`
-  // bytes from the top row on may serve the decoder as work space until it has written
-  // every pixel.
+  // above 0 the decoder asks for rows that follow one another from the top (stride
+  // 4 x width) with `room` bytes of work space from the top row on; it gets that when
+  // PngPixels::room is at least as much, else it works in memory of its own.
   virtual PngPixels ResizePicture(int width, int height, size_t room) = 0;
   // Takes the modification time; returns false when it is no valid date and time, and
   // puts the picture's modification date as text (for the log) into `text`.

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Pictures from this size on get the room their decoder asks for.
+constexpr size_t kSectionPixelBytes = size_t{1} << 20;
+
 class StreamSource : public PngSource {
  public:
   explicit StreamSource(TStream& stream) : stream_(stream) {}
@@ -35,9 +38,10 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
     if (work_view_) ::UnmapViewOfFile(work_view_);
   }
 
-  // A new top-down 32-bit bitmap, not cleared: the decoder writes every pixel. Where the
-  // decoder needs more room than the pixels take, the bitmap's memory is a section of
-  // that size, and the decoder works in a view of all of it.
+  // A new top-down 32-bit bitmap, not cleared: the decoder writes every pixel. Where a
+  // large picture's decoder needs more room than the pixels take, the bitmap's memory is
+  // a section of that size, and the decoder works in a view of all of it (for a small
+  // picture a section costs more than it saves).
   PngPixels ResizePicture(int width, int height, size_t room) override {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -48,7 +52,7 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
     info.bmiHeader.biCompression = BI_RGB;
     size_t pixel_bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
     HANDLE section = nullptr;
-    if (room > pixel_bytes) {
+    if (room > pixel_bytes && pixel_bytes >= kSectionPixelBytes) {
       uint64_t size = room;
       section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
                                      static_cast<DWORD>(size), nullptr);
@@ -61,7 +65,8 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
     if (!dib) throw EOutOfResources("Out of system resources");
     image_.bitmap_->SetHandle(dib);
     if (section && !work_view_) throw EOutOfResources("Out of system resources");
-    return PngPixels{static_cast<uint8_t*>(section ? work_view_ : bits), static_cast<ptrdiff_t>(width) * 4};
+    if (section) return PngPixels{static_cast<uint8_t*>(work_view_), static_cast<ptrdiff_t>(width) * 4, room};
+    return PngPixels{static_cast<uint8_t*>(bits), static_cast<ptrdiff_t>(width) * 4, pixel_bytes};
   }
 
   bool ModificationTime(const PngModificationTime& t, std::string& text) override {

@@ -6,8 +6,10 @@
 PngPixels PngMemoryPicture::ResizePicture(int new_width, int new_height, size_t room) {
   width = new_width;
   height = new_height;
+  if (!give_room) room = 0;
   pixels.assign(std::max(static_cast<size_t>(width) * static_cast<size_t>(height), (room + 3) / 4), 0xFFFFFF);
-  return PngPixels{reinterpret_cast<uint8_t*>(pixels.data()), static_cast<ptrdiff_t>(width) * 4};
+  return PngPixels{reinterpret_cast<uint8_t*>(pixels.data()), static_cast<ptrdiff_t>(width) * 4,
+                   give_room ? pixels.size() * 4 : 0};
 }
 
 bool PngMemoryPicture::ModificationTime(const PngModificationTime& t, std::string& text) {

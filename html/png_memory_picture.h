@@ -19,6 +19,8 @@ class PngMemoryPicture : public PngDecodeEvents {
   // The pixel at (x, y) as 0x00RRGGBB.
   uint32_t Pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
 
+  // Whether the decoder may work in the picture's memory (else it takes its own).
+  bool give_room = true;
   std::vector<std::string> log, warnings, comments;
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;  // row by row from the top

@@ -22,8 +22,10 @@ struct Decoded {
   std::string zlib_error; // the message of EZDecompressionError, if raised
 };
 
-std::unique_ptr<Decoded> Decode(const std::string& file, bool detailed_log = true, bool correct_gamma = false) {
+std::unique_ptr<Decoded> Decode(const std::string& file, bool detailed_log = true, bool correct_gamma = false,
+                                bool give_room = true) {
   auto d = std::make_unique<Decoded>();
+  d->picture.give_room = give_room;
   d->decoder = std::make_unique<PngDecoder>(d->picture, detailed_log, correct_gamma);
   PngMemorySource source(file.data(), file.size());
   try {
@@ -236,9 +238,10 @@ TEST(PngCore, EveryFormatThroughEveryFilterDecodesToItsSamples) {
         std::vector<std::string> chunks;
         if (pair[0] == 3) chunks.push_back(PngChunk("PLTE", plte));
         for (int first_filter = 0; first_filter < 5; ++first_filter) {
+          // In the picture's memory, and in the decoder's own (odd filters).
           auto d = Decode(PngFile(image.width, image.height, pair[1], pair[0], EncodeRows(image, interlaced, first_filter),
                                   chunks, interlaced ? 1 : 0),
-                          false);
+                          false, false, first_filter % 2 == 0);
           ASSERT_EQ(d->error + d->zlib_error, "");
           for (uint32_t y = 0; y < image.height; ++y)
             for (uint32_t x = 0; x < image.width; ++x)

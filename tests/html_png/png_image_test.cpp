@@ -6,6 +6,7 @@
 #include "framework/canvas.h"
 #include "framework/streams.h"
 #include "html/png_image.h"
+#include "html/png_memory_picture.h"
 #include "tests/engine_support/scratch.h"
 #include "tests/html_png/png_builder.h"
 
@@ -148,4 +149,32 @@ TEST(PngImage, AssignCopiesThePictureAndWhatItFound) {
   bitmap.Assign(image);
   EXPECT_EQ(bitmap.Width(), 3);
   EXPECT_EQ(bitmap.Canvas().Pixel(0, 1), RGB(0, 0, 255));
+}
+
+// Large pictures whose rows take more room than their pixels are decoded in the bitmap's
+// own memory: the pixels equal those of the decoder working in memory of its own.
+TEST(PngImage, LargePicturesDecodeInTheBitmapsMemory) {
+  struct Case {
+    int depth, type;
+  } cases[] = {{8, 6}, {16, 2}, {8, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.depth) + "/" + std::to_string(c.type));
+    TestImage picture = RandomImage(700, 400, c.depth, c.type, 5);
+    std::string file = PngFile(700, 400, c.depth, c.type, EncodeRows(picture, false, 2));
+    TIpPNGImage image;
+    Load(image, file);
+    PngMemoryPicture reference;
+    reference.give_room = false;
+    PngDecoder decoder(reference, false, false);
+    PngMemorySource source(file.data(), file.size());
+    decoder.Decode(source);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(info.bmiHeader), 700, -400, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint32_t> pixels(700 * 400);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ::GetDIBits(dc, image.Bitmap().Handle(), 0, 400, pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteDC(dc);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    EXPECT_TRUE(pixels == reference.pixels);
+  }
 }
