@@ -7,6 +7,7 @@
 #include "framework/streams.h"
 #include "html/png_image.h"
 #include "html/png_memory_picture.h"
+#include "tests/html_png/bitmap_pixels.h"
 #include "tests/engine_support/scratch.h"
 #include "tests/html_png/png_builder.h"
 
@@ -168,13 +169,7 @@ TEST(PngImage, LargePicturesDecodeInTheBitmapsMemory) {
     PngDecoder decoder(reference, false, false);
     PngMemorySource source(file.data(), file.size());
     decoder.Decode(source);
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(info.bmiHeader), 700, -400, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    std::vector<uint32_t> pixels(700 * 400);
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    ::GetDIBits(dc, image.Bitmap().Handle(), 0, 400, pixels.data(), &info, DIB_RGB_COLORS);
-    ::DeleteDC(dc);
-    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    std::vector<uint32_t> pixels = BitmapPixels(image.Bitmap());
     EXPECT_TRUE(pixels == reference.pixels);
   }
 }

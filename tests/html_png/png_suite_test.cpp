@@ -3,8 +3,6 @@
 // its plain twin, and the crashers raise the decoder's error.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +12,7 @@
 #include "framework/streams.h"
 #include "html/png_image.h"
 #include "html/png_inflate.h"
+#include "tests/html_png/bitmap_pixels.h"
 #include "tests/engine_support/scratch.h"
 #include "tests/engine_support/wine_paths.h"
 
@@ -32,22 +31,7 @@ std::vector<fs::path> Pngs(const std::string& sub_dir) {
   return files;
 }
 
-// The picture's pixels as 0x00RRGGBB, row by row from the top.
-std::vector<uint32_t> Pixels(TIpPNGImage& image) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = image.Width();
-  info.bmiHeader.biHeight = -image.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  std::vector<uint32_t> pixels(static_cast<size_t>(image.Width()) * image.Height());
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  ::GetDIBits(dc, image.Bitmap().Handle(), 0, image.Height(), pixels.data(), &info, DIB_RGB_COLORS);
-  ::DeleteDC(dc);
-  for (uint32_t& p : pixels) p &= 0xFFFFFF;
-  return pixels;
-}
+std::vector<uint32_t> Pixels(TIpPNGImage& image) { return BitmapPixels(image.Bitmap()); }
 
 uint32_t ColorToPixel(TColor c) { return (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
