@@ -1,0 +1,70 @@
+// VT100 benchmark program: a captured terminal stream read in 4 KB blocks (as the socket
+// delivers them) through the VT100 parser and emulator logic into the screen buffer.
+//   vt100_bench.exe STREAM RESULTS [SCREEN]
+// RESULTS receives "name value" lines: bytes, seconds, peak memory over the baseline;
+// SCREEN the final screen as text.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "terminal/vt100_logic.h"
+#include "tools/bench/lib/bench_clock.h"
+
+namespace {
+
+size_t PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+  return counters.PeakPagefileUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: vt100_bench STREAM RESULTS [SCREEN]\n");
+    return 2;
+  }
+  HANDLE file = ::CreateFileA(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    std::fprintf(stderr, "cannot open %s\n", argv[1]);
+    return 1;
+  }
+  const size_t baseline = PrivateBytes();
+  TIpVT100Logic logic;
+  logic.KeyMap().LoadFromRes(::GetModuleHandleW(nullptr), "IPVT100KeyMap");
+  logic.CharSets().LoadFromRes(::GetModuleHandleW(nullptr), "IPVT100CharSet");
+  std::vector<uint8_t> block(4096);
+  uint64_t total = 0;
+  const double start = Seconds();
+  DWORD got = 0;
+  while (::ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0) {
+    logic.ProcessBlock(block.data(), got);
+    total += got;
+  }
+  const double seconds = Seconds() - start;
+  ::CloseHandle(file);
+  const size_t peak = PrivateBytes();
+
+  if (FILE* out = std::fopen(argv[2], "w")) {
+    std::fprintf(out, "bytes %llu\nseconds %.4f\npeak_over_baseline_bytes %llu\n", static_cast<unsigned long long>(total),
+                 seconds, static_cast<unsigned long long>(peak > baseline ? peak - baseline : 0));
+    std::fclose(out);
+  }
+  if (argc > 3) {
+    if (FILE* screen = std::fopen(argv[3], "w")) {
+      TIpTerminalBuffer& b = logic.Buffer();
+      for (int row = 1; row <= b.RowCount(); ++row) {
+        std::string text(reinterpret_cast<const char*>(b.GetLineCharPtr(row)), static_cast<size_t>(b.ColCount()));
+        text.erase(text.find_last_not_of(' ') + 1);
+        std::fprintf(screen, "%s\n", text.c_str());
+      }
+      std::fclose(screen);
+    }
+  }
+  return 0;
+}
