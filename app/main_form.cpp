@@ -1,5 +1,8 @@
 #include "app/main_form.h"
 
+#include <memory>
+
+#include "app/telnet_form.h"
 #include "framework/application.h"
 #include "framework/files.h"
 #include "framework/strings.h"
@@ -174,7 +177,10 @@ void TFormMain::Speichernunter1Click(TObject*) {
 void TFormMain::BarButtonStartClick(TObject*) { ::PostMessageW(Handle(), WM_STARTRUN, 0, 0); }
 
 void TFormMain::BarButtonMultiStartClick(TObject*) { NotYetAvailable("Der Mehrfachstart"); }
-void TFormMain::Telnet1Click(TObject*) { NotYetAvailable("Das Telnet-Fenster"); }
+void TFormMain::Telnet1Click(TObject*) {
+  std::unique_ptr<TTelnetForm> form(new TTelnetForm(Application));
+  form->ShowModal();
+}
 void TFormMain::ber1Click(TObject*) { NotYetAvailable("Das Info-Fenster"); }
 
 void TFormMain::FormCloseQuery(TObject*, bool& can_close) {

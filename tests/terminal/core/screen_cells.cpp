@@ -64,9 +64,7 @@ std::vector<std::string> SessionChunks(const std::string& name) {
   return chunks;
 }
 
-namespace {
-
-std::vector<TScreenCells> PyteScreensIn(const std::string& session_dir, bool separate = false) {
+std::vector<TScreenCells> PyteScreensInDir(const std::string& session_dir, bool separate) {
   const std::string out = LinuxScratchDir() + "/screens.txt";
   std::vector<TScreenCells> screens;
   if (!RunLinuxCommand("/usr/bin/python3 " + std::string(PARLOX_SOURCE_DIR) + "/tests/terminal/pyte_screens.py " +
@@ -86,9 +84,7 @@ std::vector<TScreenCells> PyteScreensIn(const std::string& session_dir, bool sep
   return screens;
 }
 
-}  // namespace
-
-std::vector<TScreenCells> PyteScreens(const std::string& name) { return PyteScreensIn(SessionDir(name)); }
+std::vector<TScreenCells> PyteScreens(const std::string& name) { return PyteScreensInDir(SessionDir(name)); }
 
 std::vector<TScreenCells> PyteScreensOf(const std::vector<std::string>& streams) {
   const std::string dir = LinuxScratchDir();
@@ -97,7 +93,7 @@ std::vector<TScreenCells> PyteScreensOf(const std::vector<std::string>& streams)
     std::snprintf(file, sizeof(file), "/%03zu.bin", n);
     WriteLinuxFile(dir + file, streams[n]);
   }
-  std::vector<TScreenCells> screens = PyteScreensIn(dir, true);
+  std::vector<TScreenCells> screens = PyteScreensInDir(dir, true);
   RunLinuxCommand("rm -rf " + dir);
   return screens;
 }

@@ -17,6 +17,9 @@ std::string RowCells(TIpVT100Logic& logic, int row);
 TScreenCells ScreenCells(TIpVT100Logic& logic);
 // The recorded chunks of a session (tests/terminal/sessions/<name>/NNN.bin), in order.
 std::vector<std::string> SessionChunks(const std::string& name);
+// pyte's screen after each chunk of the session in a directory (each chunk on a screen of
+// its own when `separate`).
+std::vector<TScreenCells> PyteScreensInDir(const std::string& session_dir, bool separate = false);
 // pyte's screen after each chunk of a session.
 std::vector<TScreenCells> PyteScreens(const std::string& name);
 // pyte's screen after each of the byte streams, each on a fresh screen.

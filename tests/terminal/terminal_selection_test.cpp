@@ -1,0 +1,106 @@
+// Selecting with the mouse and copying, with real input: the selection in reading order,
+// trailing blanks kept, CR LF after each row; Escape while dragging drops it.
+#include <gtest/gtest.h>
+
+#include "tests/guidriver/input.h"
+#include "tests/terminal/terminal_window.h"
+
+namespace {
+
+// Real mouse input: press at one cell, move to another, release.
+void Drag(HWND window, POINT from, POINT to, bool release = true) {
+  ::ClientToScreen(window, &from);
+  ::ClientToScreen(window, &to);
+  ::SetCursorPos(from.x, from.y);
+  PumpFor(30);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  ::SendInput(1, &input, sizeof(input));
+  PumpFor(30);
+  for (int step = 1; step <= 4; ++step) {
+    ::SetCursorPos(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ::SendInput(1, &input, sizeof(input));
+    PumpFor(30);
+  }
+  if (release) {
+    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(1, &input, sizeof(input));
+    PumpFor(30);
+  }
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    if (const char* chars = static_cast<const char*>(::GlobalLock(data))) {
+      text = chars;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+}  // namespace
+
+TEST(TerminalSelection, DragSelectsAndCtrlCCopiesWithTrailingBlanks) {
+  TerminalWindow w;
+  ASSERT_TRUE(guidriver::BringToFront(w.form->Handle()));
+  w.InjectAndDrain("\x1b[1;1Habcdef\r\nghijkl");
+  Drag(w.terminal->Handle(), w.CellCenter(3, 1), w.CellCenter(4, 2));
+  ASSERT_TRUE(w.terminal->HasSelection());
+  EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[2] & kAttrSelected, kAttrSelected);
+  EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[1] & kAttrSelected, 0);
+  guidriver::PressKey('C', {VK_CONTROL});
+  PumpFor(50);
+  EXPECT_EQ(ClipboardText(), "cdef" + std::string(74, ' ') + "\r\nghij\r\n");
+  // Dragging backwards selects the same stream in reading order.
+  Drag(w.terminal->Handle(), w.CellCenter(2, 2), w.CellCenter(5, 1));
+  ::SendMessageW(w.terminal->Handle(), WM_COPY, 0, 0);
+  EXPECT_EQ(ClipboardText(), "ef" + std::string(74, ' ') + "\r\ngh\r\n");
+  EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[2] & kAttrSelected, 0);
+}
+
+TEST(TerminalSelection, EscapeWhileDraggingDropsTheSelection) {
+  TerminalWindow w;
+  ASSERT_TRUE(guidriver::BringToFront(w.form->Handle()));
+  w.InjectAndDrain("selected text");
+  Drag(w.terminal->Handle(), w.CellCenter(1, 1), w.CellCenter(8, 1), false);
+  ASSERT_TRUE(w.terminal->HasSelection());
+  guidriver::PressKey(VK_ESCAPE);
+  PumpFor(50);
+  EXPECT_FALSE(w.terminal->HasSelection());
+  EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[3] & kAttrSelected, 0);
+  INPUT up{};
+  up.type = INPUT_MOUSE;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &up, sizeof(up));
+  PumpFor(30);
+}
+
+TEST(TerminalSelection, DraggingAboveTheWindowScrollsIntoTheOldestRowAndNoFurther) {
+  TerminalWindow w;
+  ASSERT_TRUE(guidriver::BringToFront(w.form->Handle()));
+  w.terminal->SetScrollbackRows(40);
+  std::string lines;
+  for (int i = 0; i < 250; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  w.InjectAndDrain(lines);
+  w.terminal->SetScrollback(true);
+  POINT above{w.CellCenter(1, 1).x, -40};
+  Drag(w.terminal->Handle(), w.CellCenter(5, 3), above, false);
+  // The timer scrolls a row a tick while the mouse stays above the window.
+  PumpUntil([&] { return w.terminal->FirstVisibleRow() == w.terminal->Rows() - w.terminal->ScrollbackRows() + 1; },
+            10000);
+  EXPECT_EQ(w.terminal->FirstVisibleRow(), -15);
+  PumpFor(300);
+  INPUT up{};
+  up.type = INPUT_MOUSE;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &up, sizeof(up));
+  PumpFor(30);
+  const std::string text = w.terminal->SelectedText();
+  EXPECT_EQ(text.substr(0, 9), "line 211 ") << text.substr(0, 40);
+}
