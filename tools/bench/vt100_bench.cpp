@@ -50,13 +50,13 @@ int main(int argc, char** argv) {
   ::CloseHandle(file);
   const size_t peak = PrivateBytes();
 
-  if (FILE* out = std::fopen(argv[2], "w")) {
+  if (FILE* out = std::fopen(argv[2], "wb")) {
     std::fprintf(out, "bytes %llu\nseconds %.4f\npeak_over_baseline_bytes %llu\n", static_cast<unsigned long long>(total),
                  seconds, static_cast<unsigned long long>(peak > baseline ? peak - baseline : 0));
     std::fclose(out);
   }
   if (argc > 3) {
-    if (FILE* screen = std::fopen(argv[3], "w")) {
+    if (FILE* screen = std::fopen(argv[3], "wb")) {
       TIpTerminalBuffer& b = logic.Buffer();
       for (int row = 1; row <= b.RowCount(); ++row) {
         std::string text(reinterpret_cast<const char*>(b.GetLineCharPtr(row)), static_cast<size_t>(b.ColCount()));
