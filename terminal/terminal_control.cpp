@@ -320,20 +320,7 @@ void TIpCustomTerminal::TimerTick() {
       blink_elapsed_ = 0;
       if (CurrentEmulator()->HasBlinkingText()) {
         const bool phase = blink_phase_;
-        ShowCaret(false);
-        HDC dc = ::GetDC(hwnd_);
-        ::IntersectClipRect(dc, text_area_.left, text_area_.top, text_area_.right, text_area_.bottom);
-        canvas_.SetHandle(dc);
-        try {
-          CurrentEmulator()->BlinkPaint(phase);
-        } catch (...) {
-          canvas_.SetHandle(nullptr);
-          ::ReleaseDC(hwnd_, dc);
-          throw;
-        }
-        canvas_.SetHandle(nullptr);
-        ::ReleaseDC(hwnd_, dc);
-        ShowCaret(true);
+        PaintInTextArea([&] { CurrentEmulator()->BlinkPaint(phase); });
       }
     }
   }

@@ -7,6 +7,7 @@
 
 #include <winsock2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,8 @@ class TIpCustomTerminal : public TIpBaseWinControl, public IIpTelnetTerminal {
   void ScrollTo(int col, int row);
   void HandleScroll(bool vertical, int code);
   void Paint(HDC dc, const RECT& clip);
+  // Paints through the window's own context, clipped to the text area, caret hidden.
+  void PaintInTextArea(const std::function<void()>& paint);
   void CreateCaret();
   void DestroyCaret();
   void PlaceCaret();

@@ -41,6 +41,22 @@ void UnlinkTerminalEmulator(TIpCustomTerminal* terminal, bool detach) {
   }
 }
 
+void DrawTextLines(HDC dc, const RECT& r, uint32_t color, uint8_t attrs) {
+  if (!(attrs & (kAttrUnderline | kAttrStrikeThrough))) return;
+  HPEN pen = ::CreatePen(PS_SOLID, 1, color);
+  HGDIOBJ old = ::SelectObject(dc, pen);
+  if (attrs & kAttrUnderline) {
+    ::MoveToEx(dc, r.left, r.bottom - 2, nullptr);
+    ::LineTo(dc, r.right, r.bottom - 2);
+  }
+  if (attrs & kAttrStrikeThrough) {
+    ::MoveToEx(dc, r.left, (r.top + r.bottom) / 2, nullptr);
+    ::LineTo(dc, r.right, (r.top + r.bottom) / 2);
+  }
+  ::SelectObject(dc, old);
+  ::DeleteObject(pen);
+}
+
 uint32_t BrightenColor(uint32_t color) {
   uint32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) out |= std::min<uint32_t>(((color >> shift) & 0xFF) + 128, 255) << shift;
@@ -246,20 +262,7 @@ void TIpTTYEmulator::PaintRow(int row, int first_col, int last_col, bool with_te
     ::SetBkMode(dc, OPAQUE);
     ::ExtTextOutA(dc, r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r,
                   reinterpret_cast<const char*>(chars + run.first_col - 1), static_cast<UINT>(count), spacing_.data());
-    if (run.attrs & (kAttrUnderline | kAttrStrikeThrough)) {
-      HPEN pen = ::CreatePen(PS_SOLID, 1, text);
-      HGDIOBJ old = ::SelectObject(dc, pen);
-      if (run.attrs & kAttrUnderline) {
-        ::MoveToEx(dc, r.left, r.bottom - 2, nullptr);
-        ::LineTo(dc, r.right, r.bottom - 2);
-      }
-      if (run.attrs & kAttrStrikeThrough) {
-        ::MoveToEx(dc, r.left, (r.top + r.bottom) / 2, nullptr);
-        ::LineTo(dc, r.right, (r.top + r.bottom) / 2);
-      }
-      ::SelectObject(dc, old);
-      ::DeleteObject(pen);
-    }
+    DrawTextLines(dc, r, text, run.attrs);
   }
   ::SelectObject(dc, old_font);
 }

@@ -3,6 +3,8 @@
 // TTY emulator every control keeps as its built-in default.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,5 +110,7 @@ class TIpTTYEmulator : public TIpTerminalEmulator {
   std::vector<int> spacing_;
 };
 
+// Underline (2 pixels above the bottom) and strike-through (at the middle) of a text run.
+void DrawTextLines(HDC dc, const RECT& r, uint32_t color, uint8_t attrs);
 // Brightens a colour for bold text: each of red, green and blue + 128, at most 255.
 uint32_t BrightenColor(uint32_t color);

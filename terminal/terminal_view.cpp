@@ -282,14 +282,14 @@ void TIpCustomTerminal::Paint(HDC dc, const RECT& clip) {
   PlaceCaret();
 }
 
-void TIpCustomTerminal::PaintChanges() {
+void TIpCustomTerminal::PaintInTextArea(const std::function<void()>& paint) {
   if (!HandleAllocated()) return;
   ShowCaret(false);
   HDC dc = ::GetDC(hwnd_);
   ::IntersectClipRect(dc, text_area_.left, text_area_.top, text_area_.right, text_area_.bottom);
   canvas_.SetHandle(dc);
   try {
-    CurrentEmulator()->LazyPaint();
+    paint();
   } catch (...) {
     canvas_.SetHandle(nullptr);
     ::ReleaseDC(hwnd_, dc);
@@ -298,6 +298,10 @@ void TIpCustomTerminal::PaintChanges() {
   canvas_.SetHandle(nullptr);
   ::ReleaseDC(hwnd_, dc);
   PlaceCaret();
+}
+
+void TIpCustomTerminal::PaintChanges() {
+  PaintInTextArea([this] { CurrentEmulator()->LazyPaint(); });
 }
 
 void TIpCustomTerminal::InvalidateRow(int row) {

@@ -188,20 +188,7 @@ void TIpVT100Emulator::PaintRuns(int row, int paint_row, const std::vector<TAttr
         ::ExtTextOutA(dc, r.left, r.top, ETO_OPAQUE | ETO_CLIPPED, &r, text.data(), static_cast<UINT>(count), spacing_.data());
       }
       ::SelectObject(dc, old);
-      if (run.attrs & (kAttrUnderline | kAttrStrikeThrough)) {
-        HPEN pen = ::CreatePen(PS_SOLID, 1, text_color);
-        HGDIOBJ old_pen = ::SelectObject(dc, pen);
-        if (run.attrs & kAttrUnderline) {
-          ::MoveToEx(dc, r.left, r.bottom - 2, nullptr);
-          ::LineTo(dc, r.right, r.bottom - 2);
-        }
-        if (run.attrs & kAttrStrikeThrough) {
-          ::MoveToEx(dc, r.left, (r.top + r.bottom) / 2, nullptr);
-          ::LineTo(dc, r.right, (r.top + r.bottom) / 2);
-        }
-        ::SelectObject(dc, old_pen);
-        ::DeleteObject(pen);
-      }
+      DrawTextLines(dc, r, text_color, run.attrs);
       col += count;
     }
   }

@@ -7,6 +7,14 @@
 
 namespace {
 
+void ReleaseButton() {
+  INPUT up{};
+  up.type = INPUT_MOUSE;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &up, sizeof(up));
+  PumpFor(30);
+}
+
 // Real mouse input: press at one cell, move to another, release.
 void Drag(HWND window, POINT from, POINT to, bool release = true) {
   ::ClientToScreen(window, &from);
@@ -24,11 +32,7 @@ void Drag(HWND window, POINT from, POINT to, bool release = true) {
     ::SendInput(1, &input, sizeof(input));
     PumpFor(30);
   }
-  if (release) {
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &input, sizeof(input));
-    PumpFor(30);
-  }
+  if (release) ReleaseButton();
 }
 
 std::string ClipboardText() {
@@ -74,11 +78,7 @@ TEST(TerminalSelection, EscapeWhileDraggingDropsTheSelection) {
   PumpFor(50);
   EXPECT_FALSE(w.terminal->HasSelection());
   EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[3] & kAttrSelected, 0);
-  INPUT up{};
-  up.type = INPUT_MOUSE;
-  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ::SendInput(1, &up, sizeof(up));
-  PumpFor(30);
+  ReleaseButton();
 }
 
 TEST(TerminalSelection, DraggingAboveTheWindowScrollsIntoTheOldestRowAndNoFurther) {
@@ -96,11 +96,7 @@ TEST(TerminalSelection, DraggingAboveTheWindowScrollsIntoTheOldestRowAndNoFurthe
             10000);
   EXPECT_EQ(w.terminal->FirstVisibleRow(), -15);
   PumpFor(300);
-  INPUT up{};
-  up.type = INPUT_MOUSE;
-  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ::SendInput(1, &up, sizeof(up));
-  PumpFor(30);
+  ReleaseButton();
   const std::string text = w.terminal->SelectedText();
   EXPECT_EQ(text.substr(0, 9), "line 211 ") << text.substr(0, 40);
 }

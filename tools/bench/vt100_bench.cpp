@@ -1,4 +1,4 @@
-// VT100 benchmark program: a captured terminal stream read in 4 KB blocks (as the socket
+// VT100 benchmark program: a captured terminal stream in 4 KB blocks (as the socket
 // delivers them) through the VT100 parser and emulator logic into the screen buffer.
 //   vt100_bench.exe STREAM RESULTS [SCREEN]
 // RESULTS receives "name value" lines: bytes, seconds, peak memory over the baseline;
@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,12 +39,14 @@ int main(int argc, char** argv) {
   TIpVT100Logic logic;
   logic.KeyMap().LoadFromRes(::GetModuleHandleW(nullptr), "IPVT100KeyMap");
   logic.CharSets().LoadFromRes(::GetModuleHandleW(nullptr), "IPVT100CharSet");
-  std::vector<uint8_t> block(4096);
+  // Read a megabyte at a time (a file read costs a round trip to the wineserver), handed
+  // on in 4 KB blocks as the socket delivers them.
+  std::vector<uint8_t> chunk(1 << 20);
   uint64_t total = 0;
   const double start = Seconds();
   DWORD got = 0;
-  while (::ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got > 0) {
-    logic.ProcessBlock(block.data(), got);
+  while (::ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) && got > 0) {
+    for (DWORD at = 0; at < got; at += 4096) logic.ProcessBlock(chunk.data() + at, std::min<DWORD>(4096, got - at));
     total += got;
   }
   const double seconds = Seconds() - start;
