@@ -20,18 +20,20 @@ void Drag(HWND window, POINT from, POINT to, bool release = true) {
   ::ClientToScreen(window, &from);
   ::ClientToScreen(window, &to);
   ::SetCursorPos(from.x, from.y);
-  PumpFor(30);
+  PumpFor(80);
   INPUT input{};
   input.type = INPUT_MOUSE;
   input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
   ::SendInput(1, &input, sizeof(input));
-  PumpFor(30);
+  // The press has arrived when the terminal holds the mouse.
+  PumpUntil([&] { return ::GetCapture() == window; }, 3000);
   for (int step = 1; step <= 4; ++step) {
     ::SetCursorPos(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
     input.mi.dwFlags = MOUSEEVENTF_MOVE;
     ::SendInput(1, &input, sizeof(input));
-    PumpFor(30);
+    PumpFor(60);
   }
+  PumpFor(120);  // the timer extends the selection to where the mouse is, too
   if (release) ReleaseButton();
 }
 
