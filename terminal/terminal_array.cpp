@@ -32,6 +32,13 @@ void TIpTerminalArray::SetSize(int rows, int cols) {
   cols = std::max(cols, 0);
   if (rows == row_count_ && cols == col_count_) return;
   const int width = RoundedWidth(cols, item_size_);
+  if (rows == row_count_ && !data_.empty() && width <= alloc_width_) {
+    // Columns within the allocated width (80 and 132 back and forth): in place, the
+    // columns that appear cleared.
+    for (int r = 0; r < rows && cols > col_count_; ++r) FillCells(ItemPtrUnchecked(r, col_count_), cols - col_count_, default_item_);
+    col_count_ = cols;
+    return;
+  }
   std::vector<uint32_t> data;
   std::vector<uint32_t> table;
   if (rows > 0 && width > 0) {
