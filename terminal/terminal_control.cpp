@@ -25,7 +25,6 @@ TIpCustomTerminal::TIpCustomTerminal(TComponent* owner)
   SetTabStop(true);
   builtin_->SetInternal(true);
   builtin_->SetTerminal(this);
-  AnnounceToOwner();
 }
 
 TIpCustomTerminal::~TIpCustomTerminal() {
@@ -36,7 +35,7 @@ TIpCustomTerminal::~TIpCustomTerminal() {
   DropFonts();
 }
 
-TIpTerminal::TIpTerminal(TComponent* owner) : TIpCustomTerminal(owner) {}
+TIpTerminal::TIpTerminal(TComponent* owner) : TIpCustomTerminal(owner) { AnnounceToOwner(); }
 
 TIpTerminalBuffer& TIpCustomTerminal::Buffer() const { return *CurrentEmulator()->Buffer(); }
 

@@ -97,6 +97,11 @@ void TIpTerminalEmulator::Notification(TComponent* component, TOperation operati
   if (operation == TOperation::opRemove && component == terminal_) {
     UnlinkTerminalEmulator(terminal_, false);
     terminal_ = nullptr;
+  } else if (operation == TOperation::opInsert && !terminal_ && !internal_ && !IsDestroying()) {
+    // A terminal placed on the form while this emulator has none takes it.
+    if (auto* terminal = dynamic_cast<TIpTerminal*>(component); terminal && terminal->Owner() == Owner() &&
+                                                               !terminal->GetEmulator())
+      SetTerminal(terminal);
   }
 }
 

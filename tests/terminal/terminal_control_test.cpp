@@ -139,6 +139,14 @@ TEST(TerminalControl, EmulatorsLinkOncePerControl) {
   t->SetEmulator(nullptr);
 }
 
+TEST(TerminalControl, ATerminalPlacedAfterTheEmulatorTakesIt) {
+  TForm form(nullptr);
+  TIpVT100Emulator* e = new TIpVT100Emulator(&form);
+  TIpTerminal* t = new TIpTerminal(&form);
+  EXPECT_EQ(t->GetEmulator(), e);
+  EXPECT_EQ(e->Terminal(), t);
+}
+
 TEST(TerminalControl, SizeCarriesOverToANewEmulator) {
   TForm form(nullptr);
   TIpTerminal* t = new TIpTerminal(&form);

@@ -19,14 +19,20 @@ void ReleaseButton() {
 void Drag(HWND window, POINT from, POINT to, bool release = true) {
   ::ClientToScreen(window, &from);
   ::ClientToScreen(window, &to);
-  ::SetCursorPos(from.x, from.y);
-  PumpFor(80);
   INPUT input{};
   input.type = INPUT_MOUSE;
-  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  ::SendInput(1, &input, sizeof(input));
-  // The press has arrived when the terminal holds the mouse.
-  PumpUntil([&] { return ::GetCapture() == window; }, 3000);
+  // The press has arrived when the terminal holds the mouse. The first press of a process
+  // can reach the display before the pointer has moved there: it is tried again.
+  for (int attempt = 0; attempt < 3 && ::GetCapture() != window; ++attempt) {
+    if (attempt > 0) ReleaseButton();
+    ::SetCursorPos(from.x, from.y);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ::SendInput(1, &input, sizeof(input));
+    PumpFor(150);
+    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    ::SendInput(1, &input, sizeof(input));
+    PumpUntil([&] { return ::GetCapture() == window; }, 1500);
+  }
   for (int step = 1; step <= 4; ++step) {
     ::SetCursorPos(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
     input.mi.dwFlags = MOUSEEVENTF_MOVE;
