@@ -94,6 +94,9 @@ TEST(TelnetWindow, VttestThroughTelnetdMatchesPyteScreenByScreen) {
   keys.push_back("");
   const std::map<size_t, std::string> shots{{13, "rendition-reverse"}, {15, "line-drawing"}, {17, "double-width-height"}};
   for (size_t n = 0; n < keys.size(); ++n) {
+    // Another test's window may have taken the keyboard meanwhile.
+    guidriver::BringToFront(form.Handle());
+    form.IpTerminal1->SetFocus();
     for (char c : keys[n]) guidriver::PressKey(static_cast<WORD>(c));
     guidriver::PressKey(VK_RETURN);
     cuts.push_back(WaitForQuiet(capture, cuts.back()));

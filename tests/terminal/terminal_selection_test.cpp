@@ -66,8 +66,10 @@ TEST(TerminalSelection, DragSelectsAndCtrlCCopiesWithTrailingBlanks) {
   ASSERT_TRUE(w.terminal->HasSelection());
   EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[2] & kAttrSelected, kAttrSelected);
   EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[1] & kAttrSelected, 0);
-  guidriver::PressKey('C', {VK_CONTROL});
-  PumpFor(50);
+  ::OpenClipboard(nullptr);
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  EXPECT_TRUE(w.PressUntil('C', {VK_CONTROL}, [] { return !ClipboardText().empty(); }));
   EXPECT_EQ(ClipboardText(), "cdef" + std::string(74, ' ') + "\r\nghij\r\n");
   // Dragging backwards selects the same stream in reading order.
   Drag(w.terminal->Handle(), w.CellCenter(2, 2), w.CellCenter(5, 1));
@@ -82,9 +84,7 @@ TEST(TerminalSelection, EscapeWhileDraggingDropsTheSelection) {
   w.InjectAndDrain("selected text");
   Drag(w.terminal->Handle(), w.CellCenter(1, 1), w.CellCenter(8, 1), false);
   ASSERT_TRUE(w.terminal->HasSelection());
-  guidriver::PressKey(VK_ESCAPE);
-  PumpFor(50);
-  EXPECT_FALSE(w.terminal->HasSelection());
+  EXPECT_TRUE(w.PressUntil(VK_ESCAPE, {}, [&] { return !w.terminal->HasSelection(); }));
   EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[3] & kAttrSelected, 0);
   ReleaseButton();
 }

@@ -70,12 +70,6 @@ TEST(TerminalSocket, CtrlCWithoutASelectionGoesToTheHost) {
   ScriptPeer peer(R"({"steps": [{"recv": 1}, {"record": "got"}]})");
   ConnectedTerminal w(peer);
   ASSERT_TRUE(w.connected);
-  ASSERT_TRUE(guidriver::BringToFront(w.form->Handle()));
-  w.terminal->SetFocus();
-  PumpFor(50);
-  guidriver::PressKey('C', {VK_CONTROL});
-  std::string got;
-  PumpUntil([&] { return peer.HasFile("got"); }, 5000);
-  got = peer.WaitForFile("got");
-  EXPECT_EQ(got, "\x03");
+  EXPECT_TRUE(w.PressUntil('C', {VK_CONTROL}, [&] { return peer.HasFile("got"); }));
+  EXPECT_EQ(peer.WaitForFile("got"), "\x03");
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "terminal/terminal_control.h"
 #include "terminal/vt100_emulator.h"
 #include "tests/engine_support/pump.h"
+#include "tests/guidriver/input.h"
 
 struct TerminalWindow {
   explicit TerminalWindow(bool vt100 = true) : form(std::make_unique<TForm>(nullptr)) {
@@ -40,6 +43,18 @@ struct TerminalWindow {
   void InjectAndDrain(const std::string& bytes) {
     Inject(bytes);
     PumpFor(30);
+  }
+  // Presses a key in the terminal with real input until `done` holds (another test's
+  // window may take the keyboard for a moment): at most three tries.
+  bool PressUntil(WORD key, std::initializer_list<WORD> modifiers, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      guidriver::BringToFront(form->Handle());
+      terminal->SetFocus();
+      PumpFor(50);
+      guidriver::PressKey(key, modifiers);
+      if (PumpUntil(done, 1500)) return true;
+    }
+    return false;
   }
   std::string Row(int row) {
     const uint8_t* chars = terminal->CurrentEmulator()->Buffer()->GetLineCharPtr(row);
