@@ -15,7 +15,7 @@ PARLOX_BUILD_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w6
 # Real peers the tests start on 127.0.0.1, and the tools the tests cross-check with.
 PARLOX_TEST_PACKAGES="dovecot-pop3d python3-aiosmtpd exim4-daemon-light inn2 xinetd
   dante-server inetutils-telnetd openssl iproute2 sharutils macutils coreutils procps psmisc
-  xdotool imagemagick fonts-liberation"
+  xdotool imagemagick fonts-liberation python3-pyte vttest libvterm-bin"
 
 log() { printf '[parlox] %s\n' "$*" >&2; }
 
