@@ -6,6 +6,7 @@
 #include "app/multi_config_form.h"
 #include "app/wizard_form.h"
 #include "controls/controls_classes.h"
+#include "controls/jpeg_image.h"
 #include "net/ras_dialer.h"
 
 namespace {
@@ -26,6 +27,8 @@ void RegisterDialerClass(TClassRegistry& r) {
 
 void RegisterAppClasses() {
   RegisterControlsClasses();
+  // The wizard's picture is a JPEG.
+  RegisterJpegPictureFormat();
   RegisterBarStandInClasses();
   TClassRegistry& r = TClassRegistry::Get();
   RegisterDialerClass(r);

@@ -21,6 +21,7 @@ class TFormWizard : public TForm {
   TPanel* TopPANEL = nullptr;
   TPanel* BottomPanel = nullptr;
   TPanel* Panel2 = nullptr;
+  TImage* ImageSide = nullptr;
   TButton* btnBack = nullptr;
   TButton* btnNext = nullptr;
   TButton* btnCancel = nullptr;

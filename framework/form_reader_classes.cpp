@@ -218,7 +218,8 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
       .Property("Center", [](TImage& i, bool v) { i.SetCenter(v); })
       .Property("Stretch", [](TImage& i, bool v) { i.SetStretch(v); })
       // The picture: a bitmap resource of the program.
-      .Property("BitmapResource", [](TImage& i, std::string v) { i.LoadBitmapResource(v); });
+      .Property("BitmapResource", [](TImage& i, std::string v) { i.LoadBitmapResource(v); })
+      .Property("PictureResource", [](TImage& i, std::string v) { i.LoadPictureResource(v); });
 
   r.Register<TMenuItem, TComponent>("TMenuItem")
       .Property("Caption", [](TMenuItem& m, std::string v) { m.SetCaption(v); })
