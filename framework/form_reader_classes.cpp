@@ -137,6 +137,7 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
   r.Register<TCustomEdit, TWinControl>("TCustomEdit")
       .Property("MaxLength", [](TCustomEdit& e, int v) { e.SetMaxLength(v); })
       .Property("ReadOnly", [](TCustomEdit& e, bool v) { e.SetReadOnly(v); })
+      .Property("AutoSelect", [](TCustomEdit& e, bool v) { e.AutoSelect = v; })
       .Property("PasswordChar", [](TCustomEdit& e, std::string v) { e.SetPasswordChar(v.empty() ? '\0' : v[0]); })
       .Event("OnChange", [](TCustomEdit& e, TNotifyEvent h) { e.OnChange = h; });
   r.Register<TEdit, TCustomEdit>("TEdit");

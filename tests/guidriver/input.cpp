@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "framework/strings.h"
+
 #include "window_search.h"
 
 namespace guidriver {
@@ -78,6 +80,28 @@ void ClickClient(HWND window, POINT client_point, MouseButton button) {
   DWORD up = button == MouseButton::Left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
   std::vector<INPUT> inputs{AbsoluteMove(p), MouseInput(down), MouseInput(up)};
   Send(inputs);
+}
+
+void DoubleClickClient(HWND window, POINT client_point) {
+  POINT p = client_point;
+  ::ClientToScreen(window, &p);
+  std::vector<INPUT> inputs{AbsoluteMove(p), MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP),
+                            MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)};
+  Send(inputs);
+}
+
+void TypeText(const std::string& text) {
+  std::vector<INPUT> inputs;
+  for (wchar_t c : ToWide(text)) {
+    for (bool up : {false, true}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+      inputs.push_back(input);
+    }
+  }
+  if (!inputs.empty()) Send(inputs);
 }
 
 }  // namespace guidriver

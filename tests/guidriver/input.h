@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <string>
 
 namespace guidriver {
 
@@ -22,5 +23,10 @@ void ClickClient(HWND window, POINT client_point, MouseButton button = MouseButt
 // Moves the mouse (as the user would) to a point of the screen, or of `window`'s client area.
 void MoveMouseTo(POINT screen_point);
 void MoveMouseToClient(HWND window, POINT client_point);
+// Double-clicks a point of `window`'s client area.
+void DoubleClickClient(HWND window, POINT client_point);
+
+// Types text (cp1252) into the focused window, character by character as typed keys.
+void TypeText(const std::string& text);
 
 }  // namespace guidriver
