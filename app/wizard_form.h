@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/wizard_setup.h"
+#include "controls/dc_dir_edit.h"
 #include "framework/form.h"
 #include "framework/image_control.h"
 #include "framework/notebook.h"
@@ -27,7 +28,7 @@ class TFormWizard : public TForm {
   TButton* btnCancel = nullptr;
   TNotebook* WizardNotebook = nullptr;
   TLabel* LabelCrosspointDir = nullptr;
-  TWinControl* EditXPDir = nullptr;
+  TDCDirectoryEdit* EditXPDir = nullptr;
   TEdit* EditeMail = nullptr;
   TEdit* EditRealname = nullptr;
   TEdit* EditPassword = nullptr;
