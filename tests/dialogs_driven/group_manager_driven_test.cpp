@@ -87,14 +87,19 @@ TEST_F(DialogProgram, NewsgroupsOrderedInTheManagerAreFetched) {
   PressKey('B');
   HWND manager = nullptr;
   HWND tree = nullptr;
+  // Loaded: the root (the list's file) is expanded and shows the hierarchies.
+  HTREEITEM root = nullptr;
   ASSERT_TRUE(WaitUntil(
       [&] {
         manager = WaitForDialog("Newsgroups bestellen", 100);
         tree = manager ? Child(manager, "SysTreeView32") : nullptr;
-        return tree && ::SendMessageW(tree, TVM_GETCOUNT, 0, 0) > 30000;
+        root = tree ? reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)) : nullptr;
+        return root && (::SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(root), TVIS_EXPANDED) &
+                        TVIS_EXPANDED);
       },
       20000));
-  ASSERT_TRUE(WaitUntil([&] { return WindowText(manager) == "Newsgroups bestellen"; }));
+  EXPECT_EQ(TreeItemText(tree, root), bl);
+  EXPECT_GT(::SendMessageW(tree, TVM_GETCOUNT, 0, 0), 10);
   ASSERT_TRUE(BringToFront(manager));
   MoveMouseTo(POINT{0, 0});  // the pop-up menu then works on the selected group
   PressKey(VK_HOME);
