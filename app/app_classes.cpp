@@ -8,6 +8,7 @@
 #include "app/wizard_form.h"
 #include "bars/startup.h"
 #include "controls/controls_classes.h"
+#include "controls/jpeg_image.h"
 #include "net/ras_dialer.h"
 
 namespace {
@@ -31,6 +32,8 @@ void RegisterAppClasses() {
   // The command bars' start-up registers their item classes (the program runs it first).
   if (dxBarStartupCount() == 0) dxBarStartup();
   RegisterTelnetClasses();
+  // The wizard's picture is a JPEG.
+  RegisterJpegPictureFormat();
   TClassRegistry& r = TClassRegistry::Get();
   RegisterDialerClass(r);
   if (!r.FindClass("TFormMain")) r.Register<TFormMain, TForm>("TFormMain");

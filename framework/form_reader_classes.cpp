@@ -137,6 +137,7 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
   r.Register<TCustomEdit, TWinControl>("TCustomEdit")
       .Property("MaxLength", [](TCustomEdit& e, int v) { e.SetMaxLength(v); })
       .Property("ReadOnly", [](TCustomEdit& e, bool v) { e.SetReadOnly(v); })
+      .Property("AutoSelect", [](TCustomEdit& e, bool v) { e.AutoSelect = v; })
       .Property("PasswordChar", [](TCustomEdit& e, std::string v) { e.SetPasswordChar(v.empty() ? '\0' : v[0]); })
       .Event("OnChange", [](TCustomEdit& e, TNotifyEvent h) { e.OnChange = h; });
   r.Register<TEdit, TCustomEdit>("TEdit");
@@ -218,7 +219,8 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
       .Property("Center", [](TImage& i, bool v) { i.SetCenter(v); })
       .Property("Stretch", [](TImage& i, bool v) { i.SetStretch(v); })
       // The picture: a bitmap resource of the program.
-      .Property("BitmapResource", [](TImage& i, std::string v) { i.LoadBitmapResource(v); });
+      .Property("BitmapResource", [](TImage& i, std::string v) { i.LoadBitmapResource(v); })
+      .Property("PictureResource", [](TImage& i, std::string v) { i.LoadPictureResource(v); });
 
   r.Register<TMenuItem, TComponent>("TMenuItem")
       .Property("Caption", [](TMenuItem& m, std::string v) { m.SetCaption(v); })

@@ -100,6 +100,9 @@ TEST(AboutBox, ShowsTheFileVersion) {
   EXPECT_EQ(box.Caption(), "Informationen");
   EXPECT_EQ(box.VersionLabel->Caption(), "Version 1.0.0.0");
   EXPECT_EQ(box.ProductName->Caption(), "Parlox Client");
+  EXPECT_EQ(box.URLOpenXP->URL(), "http://www.openxp.de/");
+  EXPECT_EQ(box.URLOpenXP->HighlightColor(), clRed);
+  EXPECT_FALSE(box.URLOpenXP->UseVisitedColor);
 }
 
 }  // namespace

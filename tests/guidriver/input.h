@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 namespace guidriver {
 
@@ -32,5 +33,10 @@ void DragMouse(POINT from, POINT to, int steps = 10, const std::function<void()>
 // Moves the mouse (as the user would) to a point of the screen, or of `window`'s client area.
 void MoveMouseTo(POINT screen_point);
 void MoveMouseToClient(HWND window, POINT client_point);
+// Double-clicks a point of `window`'s client area.
+void DoubleClickClient(HWND window, POINT client_point);
+
+// Types text (cp1252) into the focused window, character by character as typed keys.
+void TypeText(const std::string& text);
 
 }  // namespace guidriver
