@@ -8,6 +8,7 @@
 
 #include "controls/dc_classes.h"
 #include "framework/application.h"
+#include "framework/char_case.h"
 #include "framework/form.h"
 #include "framework/stdctrls.h"
 #include "framework/strings.h"
@@ -63,11 +64,46 @@ TCustomDCEdit::~TCustomDCEdit() {
   if (auto* part = dynamic_cast<IDCEditPart*>(editor_)) part->Host = nullptr;
   if (auto* part = dynamic_cast<IDCEditPart*>(popup_)) part->Host = nullptr;
   if (popup_ && popup_->Owner() != this) popup_->RemoveFreeNotification(this);
+  if (accelerator_form_) {
+    accelerator_form_->RemoveShortCutHandler(this);
+    RemoveFreeNotification(accelerator_form_);
+  }
   editor_subclassed_ = false;
+}
+
+void TCustomDCEdit::ListenForAccelerator() {
+  TCustomForm* form = ParentForm();
+  if (form == accelerator_form_ || IsDestroying()) return;
+  if (accelerator_form_) {
+    accelerator_form_->RemoveShortCutHandler(this);
+    RemoveFreeNotification(accelerator_form_);
+  }
+  accelerator_form_ = form;
+  if (form) {
+    form->AddShortCutHandler(this);
+    FreeNotification(form);
+  }
+}
+
+bool TCustomDCEdit::IsShortCut(uint16_t key, TShiftState shift) {
+  if ((shift & (ssAlt | ssCtrl)) != ssAlt || !CanFocus() || !hwnd_ || !::IsWindowVisible(hwnd_)) return false;
+  for (size_t i = 0; i + 1 < caption_.size(); ++i) {
+    if (caption_[i] != '&') continue;
+    if (caption_[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    if (static_cast<unsigned char>(AnsiUpperChar(caption_[i + 1])) != key) return false;
+    SetFocus();
+    Click();
+    return true;
+  }
+  return false;
 }
 
 void TCustomDCEdit::SetParent(TWinControl* parent) {
   TCustomControl::SetParent(parent);
+  ListenForAccelerator();
   if (!parent || !create_parts_ || parts_stopped_ || editor_) return;
   SetEditorClass(GetEditClass());
   SetPopupClass(GetPopupClass());
@@ -234,6 +270,7 @@ void TCustomDCEdit::Notification(TComponent* component, TOperation operation) {
     popup_ = nullptr;
   }
   if (component == edit_source_) edit_source_ = nullptr;
+  if (component == accelerator_form_) accelerator_form_ = nullptr;
   if (component == button1_) button1_ = nullptr;
   if (component == button2_) button2_ = nullptr;
 }
@@ -269,6 +306,7 @@ void TCustomDCEdit::CreateParams(TCreateParams& params) {
 
 void TCustomDCEdit::CreateWnd() {
   TCustomControl::CreateWnd();
+  ListenForAccelerator();
   if (dropped_down_) CloseUp(false);
   if (editor_ && editor_->HandleAllocated() && !editor_subclassed_) EditorCreated();
   ApplyPendingText();
@@ -286,7 +324,12 @@ void TCustomDCEdit::DestroyWnd() {
 std::string TCustomDCEdit::GetText() const { return editor_ ? editor_->Text() : pending_text_; }
 
 void TCustomDCEdit::ApplyPendingText() {
-  if (editor_ && editor_->Text() != pending_text_) editor_->SetText(pending_text_);
+  if (!editor_ || pending_text_.empty() || editor_->Text() == pending_text_) return;
+  try {
+    editor_->SetText(pending_text_);
+  } catch (const EConvertError&) {
+    pending_text_ = editor_->Text();  // a value editor keeps its value for a text it cannot show
+  }
 }
 
 void TCustomDCEdit::SetText(const std::string& text) {
@@ -298,8 +341,15 @@ void TCustomDCEdit::SetText(const std::string& text) {
     return;
   }
   if (editor_->Text() == text) return;
+  setting_text_ = true;
+  try {
+    editor_->SetText(text);
+  } catch (...) {
+    setting_text_ = false;
+    throw;
+  }
+  setting_text_ = false;
   pending_text_ = text;
-  editor_->SetText(text);
   Change();
 }
 

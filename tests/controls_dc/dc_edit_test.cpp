@@ -118,6 +118,22 @@ TEST(DCEdit, ButtonsAndEditorAreLaidOutFromTheRight) {
   EXPECT_EQ(editor.bottom - editor.top, client_height - 5);
 }
 
+TEST(DCEdit, HeightFollowsTheFont) {
+  EditOnForm f;
+  EXPECT_EQ(f.edit->Height(), 21);
+  f.edit->Font().SetHeight(-20);
+  TEXTMETRICW metrics{};
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, f.edit->Font().Handle());
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  EXPECT_EQ(f.edit->Height(), metrics.tmHeight + 8 * ::GetSystemMetrics(SM_CYBORDER));
+  f.edit->SetAutoSize(false);
+  f.edit->Font().SetHeight(-11);
+  EXPECT_EQ(f.edit->Height(), metrics.tmHeight + 8 * ::GetSystemMetrics(SM_CYBORDER));
+}
+
 TEST(DCEdit, ButtonCountShowsTheButtons) {
   TCustomDCEdit edit(nullptr);
   edit.SetButtonCount(2);
