@@ -68,8 +68,11 @@ void TRun::ReportConfigError(const std::string& text) {
 
 void TRun::AddConfig(const std::string& file_name) {
   int32_t index = ConfigList->Add(file_name);
+  // Either file alone is a box; a name that finds neither is most likely mistyped.
   const std::string& found = ConfigList->Items(index).FileName;
-  if (!FileExists(found)) ReportConfigError("Fehler beim Lesen der Konfiguration: " + found + " nicht gefunden");
+  if (!FileExists(found) && !FileExists(FindBoxFile(file_name, ".bfg"))) {
+    ReportConfigError("Fehler beim Lesen der Konfiguration: " + found + " nicht gefunden");
+  }
   for (TTaskKind kind : {tkDial, tkPOP3, tkSMTP, tkNNTP, tkHangup}) ToDoList->AddTask(kind, index);
 }
 

@@ -423,4 +423,22 @@ TEST_F(Run, EveryPop3OrSmtpDispatchAsksForTheTime) {
   EXPECT_EQ(host.calls[0], "time server 127.0.0.1");
 }
 
+// A box is its ".cfg", its ".bfg" or both: only a name that finds neither is an error.
+TEST_F(Run, ABoxNeedsEitherOfItsFilesOnly) {
+  WriteBytes(dir / "onlybfg.bfg", "client-mailinserver=pop\r\n");
+  WriteBytes(dir / "onlycfg.cfg", "### Parlox Configuration File ###\r\nsmtpserver=smtp\r\n");
+  run->AddConfig(dir / "onlybfg");
+  run->AddConfig(dir / "onlycfg");
+  run->AddConfig(dir / "typo");
+  run->RunToDoList();
+  EXPECT_EQ(record.started, (std::vector<std::string>{"POP3  #1", "SMTP  #2"}));
+  std::vector<std::string> errors;
+  for (const std::string& line : LogLines()) {
+    if (line.rfind("Fehler", 0) == 0) errors.push_back(line);
+  }
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Fehler beim Lesen der Konfiguration: ", 0), 0u);
+  EXPECT_NE(errors[0].find("typo.cfg nicht gefunden"), std::string::npos) << errors[0];
+}
+
 }  // namespace
