@@ -300,6 +300,9 @@ void TRun::FinishRun() {
   // The group lists and the duplicate database are written while the log is open, so
   // that their errors are logged.
   Step("Fehler beim Speichern der Gruppenlisten: ", [&] { NNTPTasks->SaveAndClear(); });
+  // Slices a stopped run left queued belong to the lists just let go: run beside the
+  // slices of the box queued again, they would fetch their groups a second time.
+  ToDoList->DropGroupListSlices();
   if (DupeChecker) {
     if (dupes_loaded_) Step("Fehler beim Speichern der Dupedatenbank: ", [&] { DupeChecker->Save(); });
     FreeAndNil(DupeChecker);

@@ -323,6 +323,35 @@ TEST_F(Run, SafeStopLeavesTheRestQueuedForTheNextRun) {
   EXPECT_EQ(record.started, (std::vector<std::string>{"POP3  #1", "SMTP  #2", "POP3  #3", "SMTP  #4"}));
 }
 
+// The slices a safe stop left queued go with their group list: the next run slices the
+// list of the box anew, and no group is fetched twice.
+TEST_F(Run, ASafeStopLeavesNoSliceForTheNextRun) {
+  GlobalSettings->MaxThreads = 1;
+  int32_t index;
+  TParloxConfig& box = Box(&index);
+  box.NntpServer = "news";
+  box.NntpPosting = false;
+  WriteBytes(dir / "box.rc", "a 1\r\nb 1\r\nc 1\r\n");
+  QueueBox(index);
+  ticks = 20;
+  TTimer stopper(nullptr);
+  stopper.SetInterval(5);
+  stopper.SetOnTimer(TNotifyEvent::FromCallable([&](TObject*) {
+    stopper.SetEnabled(false);
+    run->SafeStop();
+  }));
+  run->RunToDoList();
+  EXPECT_EQ(record.started, std::vector<std::string>{"NNTP GetGroups #1"});
+  ASSERT_EQ(ToDoList->Count(), 1);
+  EXPECT_EQ(ToDoList->Items(0).Command, "GetMsgIDs");
+  QueueBox(index);
+  ticks = 1;
+  run->RunToDoList();
+  EXPECT_EQ(record.started,
+            (std::vector<std::string>{"NNTP GetGroups #1", "NNTP GetMsgIDs #2", "NNTP GetGroups #5",
+                                      "NNTP GetMsgIDs #6", "NNTP 0 1 #7", "NNTP 2 2 #8"}));
+}
+
 TEST_F(Run, HardStopFreesEverySessionAtTopLevel) {
   int32_t index;
   TParloxConfig& box = Box(&index);
