@@ -85,6 +85,15 @@ void TXPNNTPClient::GroupSelected() {
   TParloxConfig& config = Config();
   const int64_t first = client_->FirstArticle();
   const int64_t last = client_->LastArticle();
+  if (client_->ArticleCount() < 0 || first < 0 || last < 0) {
+    // A reply whose numbers cannot be read says nothing about the group: it is reported
+    // and skipped, and its line stays for the next run.
+    Log(Format("NNTP Error %d auf %s: %s", StrToIntDef(client_->StatusCode(), 0), server_.c_str(),
+               ("Unlesbare Antwort auf GROUP " + GroupName + ": " + client_->StatusText()).c_str()),
+        true);
+    if (!Running || !NextGroup()) Finish();
+    return;
+  }
   int64_t from = LastArt;
   if (from < 0) from = last + from;  // "-N": the last N articles
   // Never past the group's first article: it is fetched too.

@@ -294,7 +294,7 @@ void TIpCustomNntpClient::DoReadLine(SOCKET socket, const std::string& line) {
     return;
   } else if (state_ == nsGroup && status_line && IsPositive(status_code_)) {
     int32_t value = 0;
-    article_count_ = TryStrToInt(Word(status_text_, 0), value) ? value : 0;
+    article_count_ = TryStrToInt(Word(status_text_, 0), value) ? value : -1;
     first_article_ = TryStrToInt(Word(status_text_, 1), value) ? value : -1;
     last_article_ = TryStrToInt(Word(status_text_, 2), value) ? value : -1;
   }

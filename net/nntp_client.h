@@ -97,6 +97,7 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   const std::string& StatusText() const { return status_text_; }
   const std::string& LastResponse() const { return last_response_; }
   const std::string& GroupName() const { return group_name_; }
+  // The numbers of the last GROUP reply; -1 where the reply holds no number.
   int32_t FirstArticle() const { return first_article_; }
   int32_t LastArticle() const { return last_article_; }
   int32_t ArticleCount() const { return article_count_; }
