@@ -226,12 +226,7 @@ void TXPNNTPClient::OnClientArticle(TIpCustomNntpClient*, TIpNewsArticle* articl
   });
 }
 
-void TXPNNTPClient::OnClientProgress(TIpCustomNntpClient*, uint32_t chars) {
-  Guarded([&] {
-    Bytes = static_cast<int32_t>(std::min<uint32_t>(chars, INT32_MAX));
-    if (OnProgress) OnProgress(this, ThreadNo);
-  });
-}
+void TXPNNTPClient::OnClientProgress(TIpCustomNntpClient*, uint32_t) { ReportProgress(); }
 
 void TXPNNTPClient::OnClientStateChange(TIpCustomNntpClient*, TIpNntpStates) {}
 

@@ -434,9 +434,4 @@ void TXPPOP3Client::SaveSeenIds() noexcept {
   }
 }
 
-void TXPPOP3Client::Progress(TIpCustomPop3Client*, uint32_t chars) {
-  Guarded([&] {
-    Bytes = checked::Cast<int32_t>(chars);
-    if (OnProgress) OnProgress(this, ThreadNo);
-  });
-}
+void TXPPOP3Client::Progress(TIpCustomPop3Client*, uint32_t) { ReportProgress(); }

@@ -266,6 +266,7 @@ bool TRun::ReapSessions() {
       session.StartGuarded(session.ThreadNo);
       reaped = true;
     } else if (session.State == ssFinished) {
+      session.CountConnectionBytes();
       const int32_t bytes = session.Bytes;
       const std::string kind = session.KindName();
       // The row goes first: whatever fails afterwards, the session is never looked at again.

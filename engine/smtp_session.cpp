@@ -208,9 +208,4 @@ void TXPSMTPClient::TaskComplete(TIpCustomSmtpClient*, uint8_t) {
   });
 }
 
-void TXPSMTPClient::Progress(TIpCustomSmtpClient*, uint32_t chars) {
-  Guarded([&] {
-    Bytes = checked::Cast<int32_t>(chars);
-    if (OnProgress) OnProgress(this, ThreadNo);
-  });
-}
+void TXPSMTPClient::Progress(TIpCustomSmtpClient*, uint32_t) { ReportProgress(); }
