@@ -89,7 +89,10 @@ void TXPNNTPClient::Start(int32_t thread_no) {
     counted_ = true;
   }
   server_ = config.NntpServer;
-  SetSpoolDir(config.NntpSpool);
+  if (!SetSpoolDir(config.NntpSpool)) {
+    Finish();
+    return;
+  }
   BlFile = ChangeFileExt(config.FileName, ".bl");
   if (Command == "GetGroups") {
     StartGetGroups();

@@ -65,7 +65,10 @@ void TXPPOP3Client::Start(int32_t thread_no) {
   client_->Password = config.Pop3Pass;
   client_->EncryptedLogon = config.Pop3Auth;
   host_ = config.Pop3Server;
-  SetSpoolDir(config.Pop3Spool);
+  if (!SetSpoolDir(config.Pop3Spool)) {
+    EndSession();
+    return;
+  }
   envelope_ = config.Pop3Envelope;
   SetUpProtocolClient(*this, *client_, "POP3", config.Pop3Timeout);
   if (config.SmtpAfterPop) POP3Busy = true;

@@ -32,15 +32,17 @@ void TXPCustomClient::Log(const std::string& text, bool log_flag) {
   if (OnStatus) OnStatus(this, ThreadNo, text, log_flag);
 }
 
-void TXPCustomClient::SetSpoolDir(const std::string& dir) {
+bool TXPCustomClient::SetSpoolDir(const std::string& dir) {
   if (dir.empty()) {
     SpoolDir = ProgramDir();
   } else if (DirectoryExists(dir)) {
     SpoolDir = IncludeTrailingPathDelimiter(dir);
   } else {
-    Log("Error: Spool-Verzeichnis " + dir + " existiert nicht!", true);
     SpoolDir.clear();
+    Log("Error: Spool-Verzeichnis " + dir + " existiert nicht!", true);
+    return false;
   }
+  return true;
 }
 
 void TXPCustomClient::SocketError(const std::string& error_text) {

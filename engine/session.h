@@ -59,9 +59,11 @@ class TXPCustomClient : public TObject {
   TParloxConfig& Config() const;
   // OnStatus (self, ThreadNo, text, log flag) when set.
   void Log(const std::string& text, bool log_flag);
-  // An existing directory: SpoolDir := it with a trailing "\". A missing one is reported
-  // and leaves SpoolDir empty. Empty: the program directory.
-  void SetSpoolDir(const std::string& dir);
+  // An existing directory: SpoolDir := it with a trailing "\". Empty: the program
+  // directory. A directory that is missing (or is a file) is reported, SpoolDir is left
+  // empty and the result is false: the session must end without touching anything, for
+  // mail saved elsewhere would be lost to the reader.
+  bool SetSpoolDir(const std::string& dir);
 
   // The shared error handlers: "Error: " + text (or "Error: Socket Timeout"), logged, and
   // the session is finished.

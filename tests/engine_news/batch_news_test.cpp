@@ -257,4 +257,52 @@ TEST_F(BatchNews, SessionLimitsHold) {
   }
 }
 
+// A spool directory that is missing, or is a file: every session of the box says so and
+// ends without touching anything - no mail fetched or deleted, nothing sent from the
+// program directory, no group fetched or moved on, no group list written.
+TEST_F(BatchNews, ASpoolDirectoryThatIsMissingOrAFileTouchesNothing) {
+  Mailbox mailbox("tester");
+  WriteBytes(root / "afile", "kein Verzeichnis");
+  const std::string outgoing_mail =
+      "HELO host.example\r\nMAIL FROM:<a@example.test>\r\nRCPT TO:<c@example.test>\r\nDATA\r\n"
+      "From: a@example.test\r\nTo: c@example.test\r\nSubject: raus\r\n\r\nText\r\n.\r\nQUIT\r\n";
+  const std::string outgoing_news =
+      "From: Poster <poster@news.test>\r\nNewsgroups: news.post\r\nSubject: Bleibt\r\n\r\nText.\r\n";
+  for (const std::string& bad : {root / "missing", root / "afile"}) {
+    mailbox.Fill({Mail(1)});
+    // Where sessions without a spool directory would look: the current directory.
+    WriteBytes(prog + "M1.OUT", outgoing_mail);
+    WriteBytes(prog + "N1.OUT", outgoing_news);
+    WriteLines(prog + "NOSPOOL.rc", {"news.basic 0", "news.later 0"});
+    WriteLines(prog + "NOSPOOL.mid", {"<mid1@news.test>"});
+    DeleteFile(prog + "NOSPOOL.bl");
+    const std::string rc = ReadBytes(prog + "NOSPOOL.rc");
+    std::vector<std::string> bfg = News(PeerAddress("PARLOX_NNTP_PORT"));
+    for (const std::string& line :
+         {"client-mailinserver=" + PeerAddress("PARLOX_POP3_PORT"), std::string("client-mailinuser=tester"),
+          std::string("client-mailinpassword=secret"), "client-mailoutserver=" + PeerAddress("PARLOX_SMTPCAP_PORT"),
+          std::string("client-mailoutuser=alice"), std::string("client-mailoutpassword=s3cret"),
+          "client-spool=" + bad}) {
+      bfg.push_back(line);
+    }
+    WriteBox("NOSPOOL", {}, bfg);
+    ASSERT_TRUE(Run("NOSPOOL")) << bad;
+    const std::string error = "Error: Spool-Verzeichnis " + bad + " existiert nicht!";
+    const std::vector<std::string> log = Log();
+    // POP3, SMTP, and the NNTP tasks: the group list, posting, Message-IDs, a slice per group.
+    EXPECT_EQ(std::count(log.begin(), log.end(), error), 7) << LogText();
+    EXPECT_EQ(LogIndex("Verbinde zu "), -1) << LogText();
+    EXPECT_EQ(mailbox.Messages(), std::vector<std::string>{Mail(1)}) << bad;
+    EXPECT_EQ(ReadBytes(prog + "NOSPOOL.rc"), rc) << bad;
+    EXPECT_FALSE(FileExists(prog + "NOSPOOL.bl")) << bad;
+    EXPECT_TRUE(FileExists(prog + "M1.OUT")) << bad;
+    EXPECT_TRUE(FileExists(prog + "N1.OUT")) << bad;
+    EXPECT_TRUE(FindFiles(prog + "m*.msg").empty()) << bad;
+    EXPECT_TRUE(Spool().empty()) << bad;
+    EXPECT_TRUE(EndsWith(OnlineLine(), ", 0 Mails und 0 News bearbeitet")) << LogText();
+  }
+  DeleteFile(prog + "M1.OUT");
+  DeleteFile(prog + "N1.OUT");
+}
+
 }  // namespace
