@@ -125,6 +125,12 @@ void TXPNNTPClient::Connect(const std::function<void()>& connect) {
 
 void TXPNNTPClient::Finish() { State = ssFinished; }
 
+bool TXPNNTPClient::ConnectionOpen() {
+  if (client_->GetConnected()) return true;
+  SocketError("Verbindung zu " + server_ + " vom Server beendet");
+  return false;
+}
+
 void TXPNNTPClient::ServerError(int code, const std::string& text) {
   State = ssFinished;
   Log(Format("NNTP Error %d auf %s: %s", code, server_.c_str(), text.c_str()), true);

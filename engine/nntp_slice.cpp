@@ -124,6 +124,7 @@ void TXPNNTPClient::NextArticle() {
     return;
   }
   Log(Format("Empfange Artikel %d (bis %d) in %s", LastArt, group_last_, GroupName.c_str()), false);
+  if (!ConnectionOpen()) return;
   int32_t last_requested = requested_.empty() ? LastArt : requested_.back();
   while (Running && requested_.size() < kArticleWindow && last_requested < group_last_) {
     last_requested = checked::Add(last_requested, int32_t{1});

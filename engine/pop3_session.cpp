@@ -5,6 +5,7 @@
 
 #include "engine/attachments.h"
 #include "engine/config.h"
+#include "engine/news_batch.h"
 #include "engine/run_state.h"
 #include "engine/session_client.h"
 #include "engine/spool_files.h"
@@ -68,6 +69,10 @@ void TXPPOP3Client::Start(int32_t thread_no) {
   if (!SetSpoolDir(config.Pop3Spool)) {
     EndSession();
     return;
+  }
+  // What a run that died left in the spool goes before new mail comes.
+  for (const auto& [old_path, new_path] : AdoptLeftoverBatches(SpoolDir)) {
+    Log("Liegengebliebene News " + old_path + " wurden als " + new_path + " gespeichert", true);
   }
   envelope_ = config.Pop3Envelope;
   SetUpProtocolClient(*this, *client_, "POP3", config.Pop3Timeout);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "framework/checked.h"
 #include "framework/files.h"
 #include "framework/lists.h"
@@ -16,6 +18,13 @@ namespace {
 
 std::string SpoolName(int32_t number) { return "m" + IntToStr(number) + ".msg"; }
 
+std::set<std::string>& FilesBeingWritten() {
+  static std::set<std::string> files;
+  return files;
+}
+
+std::string WrittenKey(const std::string& path) { return UpperCase(ExpandFileName(path)); }
+
 }  // namespace
 
 void RemoveQuietly(const std::string& file_name) noexcept {
@@ -24,6 +33,17 @@ void RemoveQuietly(const std::string& file_name) noexcept {
   } catch (...) {
   }
 }
+
+void MarkBeingWritten(const std::string& path) { FilesBeingWritten().insert(WrittenKey(path)); }
+
+void UnmarkBeingWritten(const std::string& path) noexcept {
+  try {
+    FilesBeingWritten().erase(WrittenKey(path));
+  } catch (...) {
+  }
+}
+
+bool BeingWritten(const std::string& path) { return FilesBeingWritten().count(WrittenKey(path)) > 0; }
 
 std::string SpoolPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
@@ -61,6 +81,7 @@ std::string MoveToSpoolName(const std::string& dir, const std::string& temp, std
 std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStream&)>& write) {
   std::string path = TakeSpoolPath(dir);
   const std::string temp = ChangeFileExt(path, ".tmp");
+  MarkBeingWritten(temp);
   try {
     {
       TFileStream file(temp, fmCreate);
@@ -70,8 +91,10 @@ std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStre
     path = MoveToSpoolName(dir, temp, path);
   } catch (...) {
     RemoveQuietly(temp);
+    UnmarkBeingWritten(temp);
     throw;
   }
+  UnmarkBeingWritten(temp);
   return path;
 }
 

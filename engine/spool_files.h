@@ -46,6 +46,13 @@ std::string MoveToSpoolName(const std::string& dir, const std::string& temp, std
 // Deletes a file, silently when that fails.
 void RemoveQuietly(const std::string& file_name) noexcept;
 
+// The spool files this program is writing under a name of their own (".tmp", ".part"),
+// whatever the spelling of their path; cleaning up after earlier runs leaves them alone.
+// GUI thread only.
+void MarkBeingWritten(const std::string& path);
+void UnmarkBeingWritten(const std::string& path) noexcept;
+bool BeingWritten(const std::string& path);
+
 // Writes a spool file in dir: `write` fills the stream of "<name>.tmp", which is then
 // flushed to the disk, closed and renamed to the first free "m<N>.msg" at or above
 // SpoolFileCounter (a name that is taken, also one taken meanwhile, is skipped). Returns the full path written. On failure the

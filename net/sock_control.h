@@ -29,6 +29,7 @@ enum : UINT {
   kIpMsgSocketNotice = 4753,
   kIpMsgFreeSocket = 4755,
   kIpMsgReadLine = 4756,
+  kIpMsgSendFailed = 4759,  // wParam the socket, lParam the error of a send that failed
 };
 
 using TIpAddressReplyEvent = TEvent<TObject*, HANDLE, const in_addr&>;

@@ -71,6 +71,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   TStream* ReceiveStream = nullptr;  // target of rmStream, not owned
   TIpLogOptionSet LogOptions;
   size_t QueuedItems() const { return queue_.size(); }
+  // The error of a send that failed for good (the connection is broken), else 0.
+  int SendError() const { return send_error_; }
 
  private:
   struct TSendItem {
@@ -98,6 +100,10 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   // Sends what it can of the item; true when it is complete.
   bool SendItem(TSendItem& item);
   bool SendNext();
+  // Nothing goes out any more; the error is reported, and the socket closed, from the
+  // control's window (kIpMsgSendFailed): a send may be made by a reply's handler or a
+  // destructor, which must not see the connection's end as an exception.
+  void SendFailed(int error);
   void FinishItem(std::unique_ptr<TSendItem> item);
   void CloseAfterSend();
   void SetBufferSize(int option, int32_t size);
@@ -124,5 +130,6 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   std::vector<HWND> windows_;
   uint32_t last_item_number_ = 0;
   bool can_write_ = false;
+  int send_error_ = 0;
   TIpTelnetOptionSets telnet_options_;
 };

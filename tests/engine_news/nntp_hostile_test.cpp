@@ -122,6 +122,37 @@ TEST_F(HostileTest, ABatchThatCannotBeNamedWaitsForTheNextSession) {
   EXPECT_TRUE(SaidStarting("Liegengebliebene News " + spool / kept[0] + " wurden als ")) << SaidAll();
 }
 
+// A server that resets the connection (SO_LINGER 0) inside the pipelined ARTICLE stream:
+// only the session ends, with its error line; the group's line stands at the articles
+// whose batch is written, and nothing is left under ".tmp". Repeated to meet the moments
+// the reset can arrive at.
+TEST_F(HostileTest, AResetConnectionEndsOnlyTheSession) {
+  std::string all;
+  for (int n = 1; n <= 40; ++n) all += Article(n);
+  const std::vector<std::string> cuts = {Article(1) + Article(2).substr(0, 20), all.substr(0, all.size() / 3),
+                                         all.substr(0, all.size() - 7)};
+  for (const std::string& cut : cuts) {
+    for (int round = 0; round < 6; ++round) {
+      for (const std::string& name : spool.Files()) DeleteFile(spool / name);
+      said.clear();
+      ScriptPeer peer(Script({Send("200 ready\r\n"), RecvUntil("GROUP g\r\n"), Send("211 40 1 40 g\r\n"),
+                              RecvUntil("ARTICLE 16\r\n"), Send(cut), "{\"reset\": true}"}));
+      box->NntpServer = peer.Address();
+      box->NntpUser.clear();
+      box->NntpNewMax = 0;
+      const int32_t list = GroupList({"g 0"});
+      ASSERT_TRUE(RunSlice(list));
+      EXPECT_TRUE(SaidStarting("Error: ")) << SaidAll();
+      for (const std::string& text : said) EXPECT_EQ(text.find("Exception"), std::string::npos) << SaidAll();
+      const std::vector<std::string> ids = Ids();
+      EXPECT_EQ(Lines(list), std::vector<std::string>{"g " + std::to_string(ids.size())}) << SaidAll();
+      for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], "h" + std::to_string(i + 1));
+      EXPECT_TRUE(spool.Files("*.tmp").empty());
+      EXPECT_EQ(sessions_after, 0);
+    }
+  }
+}
+
 // A GROUP reply whose numbers cannot be read is reported; the group is skipped with its
 // line as it was, and the slice goes on with the next group.
 TEST_F(HostileTest, AGroupReplyWithoutNumbersSkipsOnlyThatGroup) {
