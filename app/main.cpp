@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "app/main_form.h"
+#include "controls/jpeg_image.h"
 #include "engine/global_config.h"
 #include "engine/run_state.h"
 #include "framework/application.h"
@@ -17,6 +18,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     GlobalSettingsStartup();
     EngineStartup();
+    RegisterJpegPictureFormat();
     Application->Title = "Tormhollow Parlox";
     RegisterAppClasses();
     TFormMain::ProgramArguments = CommandLineParams();

@@ -58,4 +58,5 @@ void RegisterControlsClasses() {
       .Property("SizeGrip", [](TdfsStatusBar& b, bool v) { b.SizeGrip = v; })
       .Property("UseMonitorDLL", [](TdfsStatusBar& b, bool v) { b.UseMonitorDLL = v; })
       .Event("OnDrawPanel", [](TdfsStatusBar& b, TdfsDrawPanelEvent e) { b.OnDrawPanel = e; });
+  RegisterHintControlsClasses(r);
 }

@@ -1,8 +1,8 @@
 #include "st_base.h"
 
-#include "framework/resstrings.h"
+#include "controls/st_string_resource.h"
 
-// The message table lies in the program's string table at this offset.
-constexpr unsigned kMessageTableBase = 32000;
-
-std::string StMessage(uint32_t id) { return LoadResStringDef(kMessageTableBase + id); }
+std::string StMessage(uint32_t id) {
+  TStStringResource* table = StMessageTable();
+  return table ? table->GetAsciiString(id) : std::string();
+}

@@ -9,9 +9,7 @@
 
 #include "framework/classes.h"
 #include "framework/exceptions.h"
-
-// Root of the library's exceptions (stream, MIME and coder errors raise it directly).
-PARLOX_DECLARE_EXCEPTION(EIpBaseException, Exception);
+#include "net/ip_exception.h"
 
 // How text lines end in streams and sockets.
 enum TIpLineTerminator { ltNone, ltCR, ltLF, ltCRLF, ltOther };

@@ -55,15 +55,28 @@ void PressKeys(std::initializer_list<WORD> keys) {
   for (WORD key : keys) PressKey(key);
 }
 
+static INPUT AbsoluteMove(POINT p) {
+  int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+  LONG x = ::MulDiv(p.x, 65535, width - 1), y = ::MulDiv(p.y, 65535, height - 1);
+  return MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
+}
+
+void MoveMouseTo(POINT screen_point) {
+  std::vector<INPUT> inputs{AbsoluteMove(screen_point)};
+  Send(inputs);
+}
+
+void MoveMouseToClient(HWND window, POINT client_point) {
+  ::ClientToScreen(window, &client_point);
+  MoveMouseTo(client_point);
+}
+
 void ClickClient(HWND window, POINT client_point, MouseButton button) {
   POINT p = client_point;
   ::ClientToScreen(window, &p);
-  int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-  LONG x = ::MulDiv(p.x, 65535, width - 1), y = ::MulDiv(p.y, 65535, height - 1);
   DWORD down = button == MouseButton::Left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
   DWORD up = button == MouseButton::Left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
-  std::vector<INPUT> inputs{MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y), MouseInput(down),
-                            MouseInput(up)};
+  std::vector<INPUT> inputs{AbsoluteMove(p), MouseInput(down), MouseInput(up)};
   Send(inputs);
 }
 

@@ -19,5 +19,8 @@ void PressKeys(std::initializer_list<WORD> keys);
 enum class MouseButton { Left, Right };
 // Moves the mouse to a point of `window`'s client area and clicks there.
 void ClickClient(HWND window, POINT client_point, MouseButton button = MouseButton::Left);
+// Moves the mouse (as the user would) to a point of the screen, or of `window`'s client area.
+void MoveMouseTo(POINT screen_point);
+void MoveMouseToClient(HWND window, POINT client_point);
 
 }  // namespace guidriver

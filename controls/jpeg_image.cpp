@@ -1,0 +1,151 @@
+#include "controls/jpeg_image.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "framework/streams.h"
+
+// libjpeg's headers expect FILE and size_t declared first.
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace {
+
+constexpr int64_t kMaxJpegBytes = int64_t{1} << 28;
+constexpr unsigned long kMaxPixels = 1ul << 26;
+
+// libjpeg reports a fatal error through error_exit, which must not return: it jumps back
+// to the decoder, whose frames hold nothing that needs destroying.
+struct ErrorManager {
+  jpeg_error_mgr fields;
+  std::jmp_buf back;
+  char message[JMSG_LENGTH_MAX];
+  int code;
+};
+
+void ErrorExit(j_common_ptr info) {
+  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+  errors->code = errors->fields.msg_code;
+  (*info->err->format_message)(info, errors->message);
+  std::longjmp(errors->back, 1);
+}
+
+void SilentMessage(j_common_ptr, int) {}
+
+struct Decoded {
+  unsigned width = 0, height = 0;
+  std::vector<unsigned char> bgra;  // top-down, 4 bytes a pixel
+  int error_code = 0;
+  char error[JMSG_LENGTH_MAX] = "";
+};
+
+// Decodes into `out`; false with the library's message on damaged data. Only plain C
+// objects live in this frame, so the jump back from ErrorExit is safe.
+bool Decode(const unsigned char* bytes, unsigned long size, Decoded& out) {
+  jpeg_decompress_struct info;
+  ErrorManager errors;
+  info.err = jpeg_std_error(&errors.fields);
+  errors.fields.error_exit = ErrorExit;
+  errors.fields.emit_message = SilentMessage;
+  errors.code = 0;
+  errors.message[0] = '\0';
+  if (setjmp(errors.back)) {
+    jpeg_destroy_decompress(&info);
+    out.error_code = errors.code;
+    std::snprintf(out.error, sizeof(out.error), "%s", errors.message);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, bytes, size);
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  if (info.output_width == 0 || info.output_height == 0 || info.output_components != 3 ||
+      static_cast<unsigned long>(info.output_width) * info.output_height > kMaxPixels) {
+    jpeg_destroy_decompress(&info);
+    out.error_code = -1;
+    std::snprintf(out.error, sizeof(out.error), "%s", "Picture too large or without colour components");
+    return false;
+  }
+  out.width = info.output_width;
+  out.height = info.output_height;
+  out.bgra.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+  // Freed by the library with the decoder.
+  JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, out.width * 3, 1);
+  JSAMPROW row = rows[0];
+  while (info.output_scanline < info.output_height) {
+    unsigned y = info.output_scanline;
+    if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
+    unsigned char* dest = out.bgra.data() + static_cast<size_t>(y) * out.width * 4;
+    for (unsigned x = 0; x < out.width; ++x) {
+      dest[4 * x] = row[3 * x + 2];
+      dest[4 * x + 1] = row[3 * x + 1];
+      dest[4 * x + 2] = row[3 * x];
+    }
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+}  // namespace
+
+TJPEGImage::TJPEGImage() = default;
+TJPEGImage::~TJPEGImage() = default;
+
+void TJPEGImage::Draw(TCanvas& canvas, const RECT& r) { bitmap_.Draw(canvas, r); }
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+  int64_t size = stream.Size() - stream.Position();
+  if (size <= 0 || size > kMaxJpegBytes) throw EInvalidGraphic("JPEG image is not valid");
+  std::string bytes(static_cast<size_t>(size), '\0');
+  stream.ReadBuffer(bytes.data(), size);
+  LoadFromBytes(bytes);
+}
+
+void TJPEGImage::LoadFromBytes(const std::string& bytes) {
+  Decoded decoded;
+  if (!Decode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+              decoded)) {
+    throw EInvalidGraphic("JPEG error #" + std::to_string(decoded.error_code) + ": " + decoded.error);
+  }
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof(header.bmiHeader);
+  header.bmiHeader.biWidth = static_cast<LONG>(decoded.width);
+  header.bmiHeader.biHeight = -static_cast<LONG>(decoded.height);
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap) throw EOutOfResources("Out of system resources");
+  std::memcpy(bits, decoded.bgra.data(), decoded.bgra.size());
+  bitmap_.SetHandle(bitmap);
+  bytes_ = bytes;
+  Changed();
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) { stream.WriteString(bytes_); }
+
+void TJPEGImage::Assign(const TPersistent& source) {
+  if (auto* other = dynamic_cast<const TJPEGImage*>(&source)) {
+    if (other->bytes_.empty()) {
+      bitmap_.SetHandle(nullptr);
+      bytes_.clear();
+      Changed();
+      return;
+    }
+    LoadFromBytes(other->bytes_);
+    return;
+  }
+  TGraphic::Assign(source);
+}
+
+void RegisterJpegPictureFormat() {
+  for (const char* extension : {"jpeg", "jpg"}) {
+    TPicture::RegisterFileFormat(extension, "JPEG Image File", [] { return std::unique_ptr<TGraphic>(new TJPEGImage); });
+  }
+}

@@ -1,0 +1,111 @@
+#include "html/html_document.h"
+
+#include <new>
+
+#include "html/html_entities.h"
+#include "html/html_node_classes.h"
+#include "html/html_parser.h"
+
+TIpHtml::TIpHtml()
+    : prop_store_(std::make_unique<TIpHtmlPropStore>(this)),
+      default_props_(std::make_unique<TIpHtmlProps>(*prop_store_)),
+      pool_(std::make_unique<TIpHtmlPoolManager>(sizeof(TIpHtmlElement), kMaxElements)) {
+  for (int kind = static_cast<int>(TIpHtmlElementKind::ekSoftBreak);
+       kind <= static_cast<int>(TIpHtmlElementKind::ekSoftHyphen); ++kind) {
+    auto record = std::make_unique<TIpHtmlElement>();
+    record->Kind = static_cast<TIpHtmlElementKind>(kind);
+    shared_[kind] = record.get();
+    shared_records_.push_back(std::move(record));
+  }
+  HtmlNode = new TIpHtmlNodeHtml(nullptr);
+  HtmlNode->Owner = this;
+}
+
+TIpHtml::~TIpHtml() {
+  Destroying = true;
+  delete HtmlNode;
+  HtmlNode = nullptr;
+  pool_->EnumerateItems([](void* item) { static_cast<TIpHtmlElement*>(item)->~TIpHtmlElement(); });
+}
+
+void TIpHtml::ClearDocument() {
+  delete HtmlNode;
+  HtmlNode = nullptr;
+  Body = nullptr;
+  TitleNode = nullptr;
+  FrameSet = nullptr;
+  HtmlNode = new TIpHtmlNodeHtml(nullptr);
+  HtmlNode->Owner = this;
+}
+
+void TIpHtml::ParseHtmlText(std::string_view html) {
+  TIpHtmlParser parser(*this);
+  parser.ParseDocument(html);
+}
+
+TIpHtmlElement* TIpHtml::NewElement(TIpHtmlElementKind kind, TIpHtmlNode* owner) {
+  auto* element = new (pool_->NewItem()) TIpHtmlElement();
+  element->Kind = kind;
+  element->Owner = owner;
+  return element;
+}
+
+namespace {
+
+int32_t BlankCountOf(const std::string& word) {
+  if (word.empty()) return 0;
+  for (char c : word) {
+    if (c != ' ') return 0;
+  }
+  return static_cast<int32_t>(word.size());
+}
+
+}  // namespace
+
+void TIpHtml::AddWordElement(const std::string& word, const TIpHtmlProps* props, TIpHtmlNode* owner) {
+  TIpHtmlElement* element = NewElement(TIpHtmlElementKind::ekWord, owner);
+  element->Text = word;
+  element->BlankCount = BlankCountOf(word);
+  element->Props = const_cast<TIpHtmlProps*>(props);
+  owner->EnqueueElement(element);
+}
+
+void TIpHtml::AddTextWords(std::string_view text, const TIpHtmlProps* props, TIpHtmlNode* owner) {
+  std::string expanded = ExpandEntitiesIfAny(text);
+  size_t marker = expanded.find(kSoftHyphenMarker);
+  if (marker == std::string::npos) {
+    AddWordElement(expanded, props, owner);
+    return;
+  }
+  size_t start = 0;
+  for (;;) {
+    AddWordElement(expanded.substr(start, marker - start), props, owner);
+    props = nullptr;
+    start = marker + 1;
+    if (start >= expanded.size()) break;  // a marker at the end gives no soft hyphen
+    owner->EnqueueElement(SoftHyphen());
+    marker = expanded.find(kSoftHyphenMarker, start);
+    if (marker == std::string::npos) marker = expanded.size();
+  }
+}
+
+void TIpHtml::SetElementWord(TIpHtmlElement& element, std::string_view text) {
+  element.Text = ExpandEntitiesIfAny(text);
+  element.BlankCount = BlankCountOf(element.Text);
+}
+
+void TIpHtml::SetElementBox(TIpHtmlElement& element, const THtmlRect& box) {
+  element.Box = box;
+  if (element.Kind == TIpHtmlElementKind::ekObject && !box.IsEmpty() && box.left >= 0 && box.top >= 0) {
+    if (auto* object = dynamic_cast<TIpHtmlNodeAlignInline*>(element.Owner)) object->SetRect(box);
+  }
+}
+
+void TIpHtml::ReportReference(const std::string& href) {
+  size_t first = 0, last = href.size();
+  while (first < last && static_cast<unsigned char>(href[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(href[last - 1]) <= ' ') --last;
+  std::string url = href.substr(first, last - first);
+  url = url.substr(0, url.find('#'));
+  if (!url.empty()) OnLinkFound(this, url);
+}

@@ -1,0 +1,145 @@
+// The document object: reads an HTML byte stream into a node tree (one pass of recursive
+// descent over the tokenizer's tokens, with a forgiving grammar), owns the tree, the
+// element pool, the shared layout records and the render-property records.
+//
+// The grammar's recursion is bounded: at most kMaxNesting elements are open at a time;
+// deeper start tags are skipped (their text is kept), so every later walk of the tree is
+// bounded too.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/events.h"
+#include "html/html_element.h"
+#include "html/html_node.h"
+#include "html/html_pool.h"
+#include "html/html_props.h"
+#include "html/html_tokenizer.h"
+#include "html/html_values.h"
+
+class TIpHtmlNodeHtml;
+class TIpHtmlNodeBODY;
+class TIpHtmlNodeTITLE;
+class TIpHtmlNodeFRAMESET;
+class TIpHtmlNodeCore;
+class TStream;
+
+class TIpHtml : public TObject {
+ public:
+  static constexpr int kMaxNesting = 256;
+  // Element records: slots of the record's size rounded up to divide a page; the
+  // reservation (address space only, committed on demand) holds a large plain-text mail.
+  static constexpr size_t kMaxElements = size_t{1} << 24;
+
+  TIpHtml();
+  ~TIpHtml() override;
+
+  // Replaces the tree by the tree read from `html`. Raises on FlagErrors errors and on the
+  // internal limits; what was built stays, NeedLayout stays clear.
+  void ParseHtmlText(std::string_view html);
+  // The same for the rest of a stream (read whole first).
+  void ParseHtmlStream(TStream& stream);
+  // Frees the tree and starts a new empty root.
+  void ClearDocument();
+
+  TIpHtmlTokenizer Tokenizer;
+  bool& FlagErrors = Tokenizer.FlagErrors;
+
+  TIpHtmlNodeHtml* HtmlNode = nullptr;  // owned; always present
+  TIpHtmlNodeBODY* Body = nullptr;
+  TIpHtmlNodeTITLE* TitleNode = nullptr;
+  std::string BaseURL;
+  std::string IndexPhrase;
+  bool HasIndex = false;
+  bool HasFrames = false;
+  TIpHtmlNodeFRAMESET* FrameSet = nullptr;
+  int32_t ListLevel = 0;
+  bool Destroying = false;
+  bool NeedLayout = false;
+  TColor LinkColor = 0xFF0000, VLinkColor = 0x800080, ALinkColor = 0x0000FF, TextColor = 0;
+  std::string FixedTypeface = "Courier New";
+
+  // Called with every HREF of an A or AREA after a parse, in document order.
+  TEvent<TIpHtml*, const std::string&> OnLinkFound;
+  // InvalidateSize reached the root: the layout is stale.
+  TEvent<TIpHtml*> OnLayoutChanged;
+  // A screen rectangle needs a repaint.
+  TEvent<TIpHtml*, const THtmlRect&> OnInvalidateRect;
+
+  // Render properties.
+  TIpHtmlPropStore& PropStore() { return *prop_store_; }
+  TIpHtmlProps& DefaultProps() { return *default_props_; }
+  // Clears the cached text measurements of every font record.
+  void ResetPropCache() { prop_store_->ResetMeasurements(); }
+
+  // Layout elements.
+  TIpHtmlPoolManager& ElementPool() { return *pool_; }
+  TIpHtmlElement* NewElement(TIpHtmlElementKind kind, TIpHtmlNode* owner);
+  // The shared record of kind 2 (soft break) to 9 (soft hyphen).
+  TIpHtmlElement* SharedElement(TIpHtmlElementKind kind) { return shared_[static_cast<int>(kind)]; }
+  TIpHtmlElement* SoftBreak() { return SharedElement(TIpHtmlElementKind::ekSoftBreak); }
+  TIpHtmlElement* HardBreak() { return SharedElement(TIpHtmlElementKind::ekHardBreak); }
+  TIpHtmlElement* SoftHyphen() { return SharedElement(TIpHtmlElementKind::ekSoftHyphen); }
+  // A word element of `word` (entities not expanded again) for the owner's block.
+  void AddWordElement(const std::string& word, const TIpHtmlProps* props, TIpHtmlNode* owner);
+  // Expands entities, then one word element per piece between soft hyphens, with the
+  // shared soft-hyphen element between two pieces.
+  void AddTextWords(std::string_view text, const TIpHtmlProps* props, TIpHtmlNode* owner);
+  void SetElementWord(TIpHtmlElement& element, std::string_view text);
+  // Stores the box; an object element with a non-empty box at non-negative coordinates
+  // also hands it to its node's SetRect.
+  void SetElementBox(TIpHtmlElement& element, const THtmlRect& box);
+
+  // Reports a reference found by the parser: trimmed, cut before its "#"; a local "#name"
+  // and an empty one are not reported.
+  void ReportReference(const std::string& href);
+
+  // The layout became stale (InvalidateSize reached the root).
+  void LayoutChanged() { OnLayoutChanged(this); }
+  void InvalidateRect(const THtmlRect& rect) { OnInvalidateRect(this, rect); }
+
+  // Value parsers over the current tag's attributes (errors only with FlagErrors).
+  int32_t ParseInteger(std::string_view name, int32_t default_value);
+  // ParseInteger clamped to 0..kMaxHtmlPixels (sizes, spacings, borders).
+  int32_t ParsePixelCount(std::string_view name, int32_t default_value);
+  std::unique_ptr<TIpHtmlInteger> ParseHtmlInteger(std::string_view name, int32_t default_value);
+  bool ParseBoolean(std::string_view name);
+  std::unique_ptr<TIpHtmlPixels> ParsePixels(std::string_view name, std::string_view default_value);
+  std::unique_ptr<TIpHtmlLength> ParseLength(std::string_view name, std::string_view default_value);
+  std::unique_ptr<TIpHtmlMultiLength> ParseMultiLength(std::string_view name, std::string_view default_value);
+  std::unique_ptr<TIpHtmlMultiLengthList> ParseMultiLengthList(std::string_view name, std::string_view default_value);
+  std::unique_ptr<TIpHtmlRelSize> ParseRelSize();
+  TColor ParseColorValue(std::string_view text);
+  TIpHtmlAlign ParseAlignment();
+  TIpHtmlAlign ParseCellAlign(TIpHtmlAlign default_value);
+  TIpHtmlVAlign ParseVAlign();
+  TIpHtmlVAlign3 ParseVAlign3();
+  TIpHtmlVAlignment2 ParseVAlignment2();
+  TIpHtmlImageAlign ParseImageAlign(std::string_view default_word);
+  TIpHtmlBreakClear ParseBrClear();
+  TIpHtmlDirection ParseDir();
+  TIpHtmlULType ParseULType(TIpHtmlULType default_value);
+  TIpHtmlOLStyle ParseOLStyle(TIpHtmlOLStyle default_value);
+  TIpHtmlInputType ParseInputType();
+  TIpHtmlButtonType ParseButtonType();
+  TIpHtmlObjectValueType ParseValueType();
+  TIpHtmlMapShape ParseShape();
+  TIpHtmlFormMethod ParseMethod();
+  TIpHtmlFrameProp ParseFrameProp(TIpHtmlFrameProp default_value);
+  TIpHtmlRules ParseRules(TIpHtmlRules default_value);
+  TIpHtmlFrameScrolling ParseScrolling();
+  // The current tag's value of `name` ("" when absent).
+  const std::string& Attr(std::string_view name) const { return Tokenizer.FindAttributeValue(name); }
+
+ private:
+  friend class TIpHtmlParser;
+  std::unique_ptr<TIpHtmlPropStore> prop_store_;
+  std::unique_ptr<TIpHtmlProps> default_props_;
+  std::unique_ptr<TIpHtmlPoolManager> pool_;
+  TIpHtmlElement* shared_[10] = {};
+  std::vector<std::unique_ptr<TIpHtmlElement>> shared_records_;
+};

@@ -1,0 +1,34 @@
+// Text measuring with GDI on a device context: fonts are made once per (name, size,
+// style) and selected into the context for measuring.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "html/html_text_measurer.h"
+
+class TIpHtmlGdiMeasurer : public TIpHtmlTextMeasurer {
+ public:
+  // Measures on `dc` (not owned); a null dc takes a memory context of the screen.
+  explicit TIpHtmlGdiMeasurer(HDC dc = nullptr);
+  ~TIpHtmlGdiMeasurer() override;
+  TIpHtmlGdiMeasurer(const TIpHtmlGdiMeasurer&) = delete;
+  TIpHtmlGdiMeasurer& operator=(const TIpHtmlGdiMeasurer&) = delete;
+
+  void SetFont(const std::string& name, int32_t size_points, uint8_t style) override;
+  THtmlSize TextExtent(std::string_view text) override;
+  THtmlFontMetrics TextMetrics() override;
+
+  HDC Dc() const { return dc_; }
+  // The font handle for these values (made on first use, owned by the measurer).
+  HFONT FontHandle(const std::string& name, int32_t size_points, uint8_t style);
+
+ private:
+  HDC dc_;
+  bool own_dc_ = false;
+  HGDIOBJ original_font_ = nullptr;
+  std::map<std::tuple<std::string, int32_t, uint8_t>, HFONT> fonts_;
+};

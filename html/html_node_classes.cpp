@@ -1,0 +1,229 @@
+#include "html/html_node_classes.h"
+
+#include "html/html_document.h"
+
+namespace {
+
+// Point sizes of the HTML font sizes 1 to 7.
+constexpr int32_t kFontSizes[7] = {8, 10, 12, 14, 18, 24, 36};
+
+template <class Value>
+void WatchSize(TIpHtmlNode* node, std::unique_ptr<Value>& field, std::unique_ptr<Value> value) {
+  field = std::move(value);
+  if (field) {
+    field->OnChange = TIpHtmlValueChangeEvent::FromCallable([node](TObject*) { node->InvalidateSize(); });
+  }
+}
+
+}  // namespace
+
+// ---- BODY ----
+
+TIpHtmlNodeBODY::TIpHtmlNodeBODY(TIpHtmlNode* parent) : TIpHtmlNodeBlock(parent) {
+  if (Owner != nullptr) Owner->Body = this;
+}
+
+TIpHtmlNodeBODY::~TIpHtmlNodeBODY() {
+  if (Owner != nullptr && Owner->Body == this) Owner->Body = nullptr;
+}
+
+#define HTML_BODY_SETTER(Name, field)              \
+  void TIpHtmlNodeBODY::Set##Name(TColor value) {  \
+    if (value == field) return;                    \
+    field = value;                                 \
+    InvalidateSize();                              \
+  }
+HTML_BODY_SETTER(BgColor, bg_color_)
+HTML_BODY_SETTER(Text, text_)
+HTML_BODY_SETTER(Link, link_)
+HTML_BODY_SETTER(VLink, vlink_)
+HTML_BODY_SETTER(ALink, alink_)
+#undef HTML_BODY_SETTER
+
+void TIpHtmlNodeBODY::SetBackground(const std::string& value) {
+  if (value == background_) return;
+  background_ = value;
+  InvalidateSize();
+}
+
+// ---- Cells ----
+
+TIpHtmlNodeTableHeaderOrCell::TIpHtmlNodeTableHeaderOrCell(TIpHtmlNode* parent) : TIpHtmlNodeBlock(parent) {
+  SetWidth(std::make_unique<TIpHtmlLength>());
+  SetHeight(std::make_unique<TIpHtmlPixels>());
+}
+
+void TIpHtmlNodeTableHeaderOrCell::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
+
+void TIpHtmlNodeTableHeaderOrCell::SetHeight(std::unique_ptr<TIpHtmlPixels> height) {
+  WatchSize(this, Height, std::move(height));
+}
+
+// ---- FONT and the font styles ----
+
+TIpHtmlNodeFONT::TIpHtmlNodeFONT(TIpHtmlNode* parent) : TIpHtmlNodeGenInline(parent) {
+  SetSize(std::make_unique<TIpHtmlRelSize>());
+}
+
+void TIpHtmlNodeFONT::SetSize(std::unique_ptr<TIpHtmlRelSize> size) { WatchSize(this, Size, std::move(size)); }
+
+void TIpHtmlNodeFONT::SetFace(const std::string& value) {
+  if (value == face_) return;
+  face_ = value;
+  InvalidateSize();
+}
+
+void TIpHtmlNodeFONT::SetColor(TColor value) {
+  if (value == color_) return;
+  color_ = value;
+  InvalidateSize();
+}
+
+void TIpHtmlNodeFONT::ApplyProps(const TIpHtmlProps& props) {
+  Props->Assign(props);
+  if (!face_.empty()) Props->SetFontName(FirstString(face_));
+  if (Size) {
+    int32_t value = Size->Value();
+    switch (Size->SizeType()) {
+      case TIpHtmlRelSizeType::hrsAbsolute:
+        if (value >= 1 && value <= 7) Props->SetFontSize(kFontSizes[value - 1]);
+        break;
+      case TIpHtmlRelSizeType::hrsRelative: {
+        int64_t n = int64_t{Props->BaseFontSize()} + value;
+        Props->SetFontSize(n <= 1 ? 8 : n >= 7 ? 36 : kFontSizes[n - 1]);
+        break;
+      }
+      case TIpHtmlRelSizeType::hrsUnspecified:
+        break;
+    }
+  }
+  if (color_ != kNoHtmlColor) Props->SetFontColor(color_);
+}
+
+void TIpHtmlNodeBASEFONT::ApplyProps(const TIpHtmlProps& props) {
+  Props->Assign(props);
+  if (Size >= 1 && Size <= 7) Props->SetFontSize(kFontSizes[Size - 1]);
+  Props->SetBaseFontSize(Size);
+}
+
+void TIpHtmlNodeSPAN::ApplyProps(const TIpHtmlProps& props) {
+  Props->Assign(props);
+  Props->SetAlignment(Align);
+}
+
+void TIpHtmlNodeINS::ApplyProps(const TIpHtmlProps& props) {
+  Props->Assign(props);
+  Props->SetFontStyle(Props->FontStyle() | html_font::Underline);
+}
+
+void TIpHtmlNodeDEL::ApplyProps(const TIpHtmlProps& props) {
+  Props->Assign(props);
+  Props->SetFontStyle(Props->FontStyle() | html_font::StrikeOut);
+}
+
+void TIpHtmlNodeFontStyle::ApplyProps(const TIpHtmlProps& props) {
+  Props->Assign(props);
+  switch (Style) {
+    case TIpHtmlFontStyles::hfsTT: Props->SetFontName(Owner->FixedTypeface); break;
+    case TIpHtmlFontStyles::hfsI: Props->SetFontStyle(Props->FontStyle() | html_font::Italic); break;
+    case TIpHtmlFontStyles::hfsB: Props->SetFontStyle(Props->FontStyle() | html_font::Bold); break;
+    case TIpHtmlFontStyles::hfsU: Props->SetFontStyle(Props->FontStyle() | html_font::Underline); break;
+    case TIpHtmlFontStyles::hfsSTRIKE:
+    case TIpHtmlFontStyles::hfsS: Props->SetFontStyle(Props->FontStyle() | html_font::StrikeOut); break;
+    case TIpHtmlFontStyles::hfsBIG: Props->SetFontSize(Props->FontSize() + 2); break;
+    case TIpHtmlFontStyles::hfsSMALL: Props->SetFontSize(Props->FontSize() - 2); break;
+    case TIpHtmlFontStyles::hfsSUB:
+      Props->SetFontSize(Props->FontSize() - 4);
+      Props->SetFontBaseline(Props->FontBaseline() - 2);
+      break;
+    case TIpHtmlFontStyles::hfsSUP:
+      Props->SetFontSize(Props->FontSize() - 4);
+      Props->SetFontBaseline(Props->FontBaseline() + 4);
+      break;
+  }
+}
+
+void TIpHtmlNodePhrase::ApplyProps(const TIpHtmlProps& props) {
+  Props->Assign(props);
+  switch (Style) {
+    case TIpHtmlPhraseStyle::hpsEM:
+    case TIpHtmlPhraseStyle::hpsVAR:
+    case TIpHtmlPhraseStyle::hpsCITE: Props->SetFontStyle(Props->FontStyle() | html_font::Italic); break;
+    case TIpHtmlPhraseStyle::hpsSTRONG: Props->SetFontStyle(Props->FontStyle() | html_font::Bold); break;
+    case TIpHtmlPhraseStyle::hpsCODE:
+    case TIpHtmlPhraseStyle::hpsKBD: Props->SetFontName(Owner->FixedTypeface); break;
+    default: break;
+  }
+}
+
+void TIpHtmlNodeNOBR::ApplyProps(const TIpHtmlProps& props) {
+  Props->Assign(props);
+  Props->SetNoBreak(true);
+}
+
+// ---- Structure nodes with props of their own ----
+
+TIpHtmlNodeHeader::TIpHtmlNodeHeader(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
+  Props = new TIpHtmlProps(Owner->PropStore());
+}
+TIpHtmlNodeHeader::~TIpHtmlNodeHeader() { delete Props; }
+
+TIpHtmlNodeP::TIpHtmlNodeP(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
+  Props = new TIpHtmlProps(Owner->PropStore());
+}
+TIpHtmlNodeP::~TIpHtmlNodeP() { delete Props; }
+
+TIpHtmlNodePRE::TIpHtmlNodePRE(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
+  Props = new TIpHtmlProps(Owner->PropStore());
+}
+TIpHtmlNodePRE::~TIpHtmlNodePRE() { delete Props; }
+
+TIpHtmlNodeDIV::TIpHtmlNodeDIV(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
+  Props = new TIpHtmlProps(Owner->PropStore());
+}
+TIpHtmlNodeDIV::~TIpHtmlNodeDIV() { delete Props; }
+
+TIpHtmlNodeA::TIpHtmlNodeA(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
+  Props = new TIpHtmlProps(Owner->PropStore());
+}
+TIpHtmlNodeA::~TIpHtmlNodeA() { delete Props; }
+
+TIpHtmlNodeAPPLET::TIpHtmlNodeAPPLET(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
+  SetWidth(std::make_unique<TIpHtmlLength>());
+}
+void TIpHtmlNodeAPPLET::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
+
+TIpHtmlNodeOBJECT::TIpHtmlNodeOBJECT(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
+  SetWidth(std::make_unique<TIpHtmlLength>());
+}
+void TIpHtmlNodeOBJECT::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
+
+// ---- Inline objects ----
+
+TIpHtmlNodeLI::TIpHtmlNodeLI(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {}
+
+TIpHtmlNodeHR::TIpHtmlNodeHR(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {
+  SetSize(std::make_unique<TIpHtmlInteger>(1));
+  SetWidth(std::make_unique<TIpHtmlLength>());
+}
+void TIpHtmlNodeHR::SetSize(std::unique_ptr<TIpHtmlInteger> size) { WatchSize(this, Size, std::move(size)); }
+void TIpHtmlNodeHR::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
+
+TIpHtmlNodeIMG::TIpHtmlNodeIMG(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {
+  SetWidth(std::make_unique<TIpHtmlLength>());
+  SetHeight(std::make_unique<TIpHtmlPixels>());
+}
+void TIpHtmlNodeIMG::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
+void TIpHtmlNodeIMG::SetHeight(std::unique_ptr<TIpHtmlPixels> height) { WatchSize(this, Height, std::move(height)); }
+
+TIpHtmlNodeTABLE::TIpHtmlNodeTABLE(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {
+  SetWidth(std::make_unique<TIpHtmlLength>());
+}
+void TIpHtmlNodeTABLE::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
+
+TIpHtmlNodeIFRAME::TIpHtmlNodeIFRAME(TIpHtmlNode* parent) : TIpHtmlNodeControl(parent) {
+  SetWidth(std::make_unique<TIpHtmlLength>());
+  SetHeight(std::make_unique<TIpHtmlLength>());
+}
+void TIpHtmlNodeIFRAME::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
+void TIpHtmlNodeIFRAME::SetHeight(std::unique_ptr<TIpHtmlLength> height) { WatchSize(this, Height, std::move(height)); }

@@ -1,0 +1,60 @@
+#include "html/html_pool.h"
+
+#include "framework/exceptions.h"
+#include "html/html_virtual_memory.h"
+
+namespace {
+
+[[noreturn]] void OutOfMemory() { throw Exception("Out of memory"); }
+
+}  // namespace
+
+TIpHtmlPoolManager::TIpHtmlPoolManager(size_t item_size, size_t max_items) : max_items_(max_items) {
+  if (item_size < 1 || item_size > html_vm::kPageSize) throw Exception("Invalid pool item size");
+  while (html_vm::kPageSize % item_size != 0) ++item_size;
+  item_size_ = item_size;
+}
+
+TIpHtmlPoolManager::~TIpHtmlPoolManager() {
+  std::lock_guard<std::mutex> hold(lock_);
+  for (Chunk& chunk : chunks_) html_vm::Release(chunk.base, chunk.reserved);
+}
+
+void TIpHtmlPoolManager::AddChunk() {
+  size_t items = max_items_ - count_;
+  if (items > kChunkItems) items = kChunkItems;
+  size_t bytes = items * item_size_;
+  size_t reserved = (bytes + html_vm::kPageSize - 1) / html_vm::kPageSize * html_vm::kPageSize;
+  auto* base = static_cast<uint8_t*>(html_vm::Reserve(reserved));
+  if (base == nullptr) OutOfMemory();
+  chunks_.push_back({base, reserved, base + bytes, base, base});
+}
+
+void TIpHtmlPoolManager::CommitPage(Chunk& chunk) {
+  if (!html_vm::Commit(chunk.commit_top, html_vm::kPageSize)) OutOfMemory();
+  chunk.commit_top += html_vm::kPageSize;
+}
+
+void* TIpHtmlPoolManager::NewItem() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (count_ >= max_items_) OutOfMemory();
+  if (chunks_.empty() || chunks_.back().next >= chunks_.back().limit) AddChunk();
+  Chunk& chunk = chunks_.back();
+  if (chunk.next == chunk.commit_top) CommitPage(chunk);
+  void* item = chunk.next;
+  chunk.next += item_size_;
+  ++count_;
+  return item;
+}
+
+void TIpHtmlPoolManager::EnumerateItems(const std::function<void(void*)>& callback) const {
+  for (const Chunk& chunk : chunks_) {
+    for (uint8_t* item = chunk.base; item < chunk.next; item += item_size_) callback(item);
+  }
+}
+
+size_t TIpHtmlPoolManager::CommittedBytes() const {
+  size_t bytes = 0;
+  for (const Chunk& chunk : chunks_) bytes += static_cast<size_t>(chunk.commit_top - chunk.base);
+  return bytes;
+}

@@ -1,0 +1,50 @@
+// Fixed-size items handed out from reservations of address space, committed a page at a
+// time on demand; items are never freed one by one, only all together with the pool.
+// Address space is reserved in chunks of up to kChunkItems items as the pool fills, up to
+// the pool's maximum count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class TIpHtmlPoolManager {
+ public:
+  static constexpr size_t kChunkItems = 65536;
+
+  // The item size is rounded up until it divides the page size (48 becomes 64); it must
+  // lie between 1 and 4096.
+  TIpHtmlPoolManager(size_t item_size, size_t max_items);
+  ~TIpHtmlPoolManager();
+  TIpHtmlPoolManager(const TIpHtmlPoolManager&) = delete;
+  TIpHtmlPoolManager& operator=(const TIpHtmlPoolManager&) = delete;
+
+  // A fresh slot, zero-filled when its page was first committed. Raises Exception
+  // "Out of memory" after the maximum count or when address space or a commit is refused.
+  void* NewItem();
+  // Calls `callback` for every slot handed out so far, in the order handed out.
+  void EnumerateItems(const std::function<void(void*)>& callback) const;
+
+  size_t ItemSize() const { return item_size_; }
+  size_t CommittedBytes() const;
+  size_t ItemCount() const { return count_; }
+
+ private:
+  struct Chunk {
+    uint8_t* base;
+    size_t reserved;
+    uint8_t* limit;
+    uint8_t* commit_top;
+    uint8_t* next;
+  };
+  void AddChunk();
+  void CommitPage(Chunk& chunk);
+
+  std::mutex lock_;
+  size_t item_size_;
+  size_t max_items_;
+  size_t count_ = 0;
+  std::vector<Chunk> chunks_;
+};

@@ -1,0 +1,218 @@
+#include "html/html_props.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "html/html_exception.h"
+
+namespace {
+
+template <class T>
+void AppendRaw(std::string& key, const T& value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  key.append(bytes, sizeof(T));
+}
+
+[[noreturn]] void InternalError() { throw EIpHtmlException("Internal error"); }
+
+}  // namespace
+
+void TIpHtmlPropA::SetKnownSizeOfSpace(THtmlSize size) {
+  // A font whose space measures nothing (a tiny or odd substitute font) still lays out.
+  if (size.cx <= 0) size.cx = 1;
+  KnownSizeOfSpace = size;
+  SizeOfSpaceKnown = true;
+}
+
+TIpHtmlPropStore::TIpHtmlPropStore(TIpHtml* owner) : owner_(owner) {
+  auto a = std::make_unique<TIpHtmlPropA>();
+  a->UseCount = 1;
+  font_index_.emplace(KeyOf(*a), a.get());
+  font_records_.push_back(std::move(a));
+  auto* b = new TIpHtmlPropB();
+  b->UseCount = 1;
+  b->Owner = owner_;
+  colour_index_.emplace(KeyOf(*b), b);
+  colour_records_.push_back(b);
+}
+
+TIpHtmlPropStore::~TIpHtmlPropStore() {
+  for (TIpHtmlPropB* b : colour_records_) delete b;
+}
+
+std::string TIpHtmlPropStore::KeyOf(const TIpHtmlPropA& r) {
+  std::string key;
+  AppendRaw(key, r.FontStyle);
+  AppendRaw(key, r.FontSize);
+  AppendRaw(key, r.BaseFontSize);
+  key += r.FontName;
+  return key;
+}
+
+std::string TIpHtmlPropStore::KeyOf(const TIpHtmlPropB& r) {
+  std::string key;
+  AppendRaw(key, r.FontBaseline);
+  AppendRaw(key, r.Alignment);
+  AppendRaw(key, r.FontColor);
+  AppendRaw(key, r.VAlignment);
+  AppendRaw(key, r.LinkColor);
+  AppendRaw(key, r.VLinkColor);
+  AppendRaw(key, r.ALinkColor);
+  AppendRaw(key, r.BgColor);
+  AppendRaw(key, r.Preformatted);
+  AppendRaw(key, r.NoBreak);
+  return key;
+}
+
+TIpHtmlPropA* TIpHtmlPropStore::FindOrAddA(const TIpHtmlPropA& values) {
+  std::string key = KeyOf(values);
+  auto found = font_index_.find(key);
+  if (found != font_index_.end()) return found->second;
+  auto record = std::make_unique<TIpHtmlPropA>();
+  record->BaseFontSize = values.BaseFontSize;
+  record->FontSize = values.FontSize;
+  record->FontName = values.FontName;
+  record->FontStyle = values.FontStyle;
+  TIpHtmlPropA* raw = record.get();
+  font_records_.push_back(std::move(record));
+  font_index_.emplace(std::move(key), raw);
+  return raw;
+}
+
+TIpHtmlPropB* TIpHtmlPropStore::FindOrAddB(const TIpHtmlPropB& values) {
+  std::string key = KeyOf(values);
+  auto found = colour_index_.find(key);
+  if (found != colour_index_.end()) return found->second;
+  auto record = std::make_unique<TIpHtmlPropB>(values);
+  record->UseCount = 0;
+  record->Owner = owner_;
+  colour_records_.push_back(record.get());
+  colour_index_.emplace(std::move(key), record.get());
+  return record.release();
+}
+
+void TIpHtmlPropStore::ReleaseA(TIpHtmlPropA* record) {
+  // Font records stay listed until the document goes.
+  --record->UseCount;
+}
+
+void TIpHtmlPropStore::ReleaseB(TIpHtmlPropB* record) {
+  if (record->UseCount <= 0) InternalError();
+  if (record->UseCount > 1) {
+    --record->UseCount;
+    return;
+  }
+  auto it = std::find(colour_records_.rbegin(), colour_records_.rend(), record);
+  if (it == colour_records_.rend()) InternalError();
+  record->UseCount = 0;
+  size_t index = static_cast<size_t>(colour_records_.rend() - it) - 1;
+  colour_records_[index] = colour_records_.back();
+  colour_records_.pop_back();
+  colour_index_.erase(KeyOf(*record));
+  delete record;
+}
+
+void TIpHtmlPropStore::ResetMeasurements() {
+  for (auto& record : font_records_) {
+    record->SizeOfSpaceKnown = false;
+    record->TmHeight = 0;
+  }
+}
+
+TIpHtmlProps::TIpHtmlProps(TIpHtmlPropStore& store)
+    : PropA(store.InitialA()), PropB(store.InitialB()), store_(&store) {
+  ++PropA->UseCount;
+  ++PropB->UseCount;
+}
+
+TIpHtmlProps::~TIpHtmlProps() {
+  store_->ReleaseA(PropA);
+  try {
+    store_->ReleaseB(PropB);
+  } catch (...) {
+    // A destructor cannot report; the count was already inconsistent.
+  }
+}
+
+void TIpHtmlProps::Assign(const TIpHtmlProps& source) {
+  if (source.PropA != PropA) {
+    ++source.PropA->UseCount;
+    store_->ReleaseA(PropA);
+    PropA = source.PropA;
+  }
+  if (source.PropB != PropB) {
+    ++source.PropB->UseCount;
+    TIpHtmlPropB* old = PropB;
+    PropB = source.PropB;
+    store_->ReleaseB(old);
+  }
+}
+
+template <class Change>
+void TIpHtmlProps::ChangeA(Change change) {
+  TIpHtmlPropA values;
+  values.BaseFontSize = PropA->BaseFontSize;
+  values.FontSize = PropA->FontSize;
+  values.FontName = PropA->FontName;
+  values.FontStyle = PropA->FontStyle;
+  if (!change(values)) return;
+  TIpHtmlPropA* target = store_->FindOrAddA(values);
+  if (target == PropA) return;
+  ++target->UseCount;
+  store_->ReleaseA(PropA);
+  PropA = target;
+}
+
+template <class Change>
+void TIpHtmlProps::ChangeB(Change change) {
+  TIpHtmlPropB values = *PropB;
+  if (!change(values)) return;
+  TIpHtmlPropB* target = store_->FindOrAddB(values);
+  if (target == PropB) return;
+  ++target->UseCount;
+  TIpHtmlPropB* old = PropB;
+  PropB = target;
+  store_->ReleaseB(old);
+}
+
+#define HTML_PROP_SETTER(Which, Name, Type)            \
+  void TIpHtmlProps::Set##Name(Type value) {            \
+    Change##Which([&](auto& r) {                        \
+      if (r.Name == value) return false;                \
+      r.Name = value;                                   \
+      return true;                                      \
+    });                                                 \
+  }
+
+HTML_PROP_SETTER(A, BaseFontSize, int32_t)
+HTML_PROP_SETTER(A, FontName, const std::string&)
+HTML_PROP_SETTER(A, FontStyle, uint8_t)
+HTML_PROP_SETTER(B, FontBaseline, int32_t)
+HTML_PROP_SETTER(B, FontColor, TColor)
+HTML_PROP_SETTER(B, VAlignment, TIpHtmlVAlign3)
+HTML_PROP_SETTER(B, LinkColor, TColor)
+HTML_PROP_SETTER(B, VLinkColor, TColor)
+HTML_PROP_SETTER(B, ALinkColor, TColor)
+HTML_PROP_SETTER(B, BgColor, TColor)
+HTML_PROP_SETTER(B, Preformatted, bool)
+HTML_PROP_SETTER(B, NoBreak, bool)
+#undef HTML_PROP_SETTER
+
+void TIpHtmlProps::SetFontSize(int32_t value) {
+  if (value < 1) value = 1;
+  ChangeA([&](TIpHtmlPropA& r) {
+    if (r.FontSize == value) return false;
+    r.FontSize = value;
+    return true;
+  });
+}
+
+void TIpHtmlProps::SetAlignment(TIpHtmlAlign value) {
+  if (value == TIpHtmlAlign::haDefault) return;
+  ChangeB([&](TIpHtmlPropB& r) {
+    if (r.Alignment == value) return false;
+    r.Alignment = value;
+    return true;
+  });
+}

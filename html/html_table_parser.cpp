@@ -1,0 +1,354 @@
+// The rules of tables, form fields and framesets.
+#include "html/html_node_classes.h"
+#include "html/html_parser.h"
+
+using Set = TIpHtmlTokenSet;
+
+namespace {
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
+
+}  // namespace
+
+// ---- Form fields ----
+
+void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
+  const Set fields = {htINPUT, htBUTTON, htSELECT, htTEXTAREA, htLABEL, htFIELDSET, htLEGEND};
+  while (fields.Contains(Cur()) && !end.Contains(Cur())) {
+    OpenElement open(*this);
+    switch (Cur()) {
+      case htINPUT: {
+        auto* input = new TIpHtmlNodeINPUT(parent);
+        ReadBaseProps(input);
+        input->InputType = doc_.ParseInputType();
+        input->Name = doc_.Attr("NAME");
+        input->Value = doc_.Attr("VALUE");
+        input->Checked = doc_.ParseBoolean("CHECKED");
+        input->Size = Clamp(doc_.ParseInteger("SIZE", -1), -1, kMaxHtmlPixels);
+        input->MaxLength = doc_.ParseInteger("MAXLENGTH", -1);
+        input->Src = doc_.Attr("SRC");
+        input->SetAlign(doc_.ParseImageAlign("BOTTOM"));
+        input->Disabled = doc_.ParseBoolean("DISABLED");
+        input->ReadOnly = doc_.ParseBoolean("READONLY");
+        input->Alt = doc_.Attr("ALT");
+        input->TabIndex = doc_.ParseInteger("TABINDEX", -1);
+        Next();
+        break;
+      }
+      case htBUTTON: {
+        auto* button = new TIpHtmlNodeBUTTON(parent);
+        ReadBaseProps(button);
+        button->ButtonType = doc_.ParseButtonType();
+        button->Name = doc_.Attr("NAME");
+        button->Value = doc_.Attr("VALUE");
+        button->Disabled = doc_.ParseBoolean("DISABLED");
+        button->TabIndex = doc_.ParseInteger("TABINDEX", -1);
+        Next();
+        ParseBodyText(button, end + Set{htBUTTONEnd});
+        CloseOrReport(htBUTTONEnd);
+        break;
+      }
+      case htSELECT:
+        ParseSelect(parent, end);
+        break;
+      case htTEXTAREA: {
+        auto* area = new TIpHtmlNodeTEXTAREA(parent);
+        area->Name = doc_.Attr("NAME");
+        area->Rows = Clamp(doc_.ParseInteger("ROWS", 20), 1, 1000);
+        area->Cols = Clamp(doc_.ParseInteger("COLS", 20), 1, 1000);
+        ReadBaseProps(area);
+        area->Disabled = doc_.ParseBoolean("DISABLED");
+        area->ReadOnly = doc_.ParseBoolean("READONLY");
+        area->TabIndex = doc_.ParseInteger("TABINDEX", -1);
+        Next();
+        ParseTextContent(area, {htTEXTAREAEnd});
+        CloseOrReport(htTEXTAREAEnd);
+        break;
+      }
+      case htLABEL: {
+        auto* label = new TIpHtmlNodeLABEL(parent);
+        ReadBaseProps(label);
+        label->LabelFor = doc_.Attr("LABEL");
+        Next();
+        ParseBodyText(label, {htLABELEnd});
+        CloseOrReport(htLABELEnd);
+        break;
+      }
+      case htFIELDSET: {
+        auto* fieldset = new TIpHtmlNodeFIELDSET(parent);
+        ReadBaseProps(fieldset);
+        Next();
+        if (CanOpen()) ParseFormFields(fieldset, end + Set{htFIELDSETEnd});
+        CloseOrReport(htFIELDSETEnd);
+        break;
+      }
+      default: {  // LEGEND
+        auto* legend = new TIpHtmlNodeLEGEND(parent);
+        ReadBaseProps(legend);
+        Next();
+        ParseBodyText(legend, {htLEGENDEnd});
+        CloseOrReport(htLEGENDEnd);
+        break;
+      }
+    }
+  }
+}
+
+void TIpHtmlParser::ParseSelect(TIpHtmlNode* parent, Set end) {
+  auto* select = new TIpHtmlNodeSELECT(parent);
+  select->Name = doc_.Attr("NAME");
+  select->Size = Clamp(doc_.ParseInteger("SIZE", -1), -1, kMaxHtmlPixels);
+  ReadBaseProps(select);
+  select->Multiple = doc_.ParseBoolean("MULTIPLE");
+  select->Disabled = doc_.ParseBoolean("DISABLED");
+  select->TabIndex = doc_.ParseInteger("TABINDEX", -1);
+  tk_.NextNonWhiteToken();
+  for (;;) {
+    if (Cur() == htOPTGROUP) {
+      auto* group = new TIpHtmlNodeOPTGROUP(select);
+      ReadBaseProps(group);
+      group->Disabled = doc_.ParseBoolean("DISABLED");
+      group->GroupLabel = doc_.Attr("LABEL");
+      tk_.NextNonWhiteToken();
+      while (Cur() == htOPTION) ParseOption(group, end);
+      if (Cur() == htOPTGROUPEnd) {
+        tk_.NextNonWhiteToken();
+      } else if (Cur() != htOPTGROUP && Cur() != htSELECTEnd) {
+        Expected(htOPTGROUPEnd);
+      }
+    } else if (Cur() == htOPTION) {
+      ParseOption(select, end);
+    } else {
+      break;
+    }
+  }
+  if (Cur() == htSELECTEnd) tk_.NextNonWhiteToken();
+}
+
+void TIpHtmlParser::ParseOption(TIpHtmlNode* parent, Set end) {
+  auto* option = new TIpHtmlNodeOPTION(parent);
+  ReadBaseProps(option);
+  option->Selected = doc_.ParseBoolean("SELECTED");
+  option->Value = doc_.Attr("VALUE");
+  option->Disabled = doc_.ParseBoolean("DISABLED");
+  option->OptionLabel = doc_.Attr("LABEL");
+  tk_.NextNonWhiteToken();
+  ParseTextContent(option, end + Set{htSELECTEnd, htOPTION, htOPTIONEnd});
+  if (Cur() == htOPTIONEnd) tk_.NextNonWhiteToken();
+}
+
+// ---- Tables ----
+
+void TIpHtmlParser::ParseTable(TIpHtmlNode* parent, Set end) {
+  OpenElement open(*this);
+  auto* table = new TIpHtmlNodeTABLE(parent);
+  table->SetAlign(doc_.ParseImageAlign("BOTTOM"));
+  table->SetWidth(doc_.ParseLength("WIDTH", ""));
+  table->Border = doc_.ParsePixelCount("BORDER", 0);
+  TIpHtmlFrameProp frame = table->Border != 0 ? TIpHtmlFrameProp::hfBorder : TIpHtmlFrameProp::hfVoid;
+  TIpHtmlRules rules = table->Border != 0 ? TIpHtmlRules::hrAll : TIpHtmlRules::hrNone;
+  table->CellSpacing = doc_.ParsePixelCount("CELLSPACING", 4);
+  table->CellPadding = doc_.ParsePixelCount("CELLPADDING", 2);
+  ReadBaseProps(table);
+  table->Summary = doc_.Attr("SUMMARY");
+  table->Frame = doc_.ParseFrameProp(frame);
+  table->Rules = doc_.ParseRules(rules);
+  table->BgColor = doc_.ParseColorValue(doc_.Attr("BGCOLOR"));
+  Next();
+  // Cells without a row get one (and a body) below, so their text is kept.
+  const Set starts = {htEof,   htTABLEEnd, htCAPTION, htTR,      htTBODY, htTHEAD,
+                      htTFOOT, htCOLGROUP, htTD,      htTH};
+  while (!starts.Contains(Cur())) Next();
+  if (Cur() == htCAPTION) {
+    OpenElement open_caption(*this);
+    auto* caption = new TIpHtmlNodeCAPTION(table);
+    caption->Align = doc_.ParseVAlignment2();
+    ReadBaseProps(caption);
+    // A caption left open ends where the rows begin.
+    ParseBodyText(caption, {htTABLEEnd, htCAPTIONEnd, htTBODY, htTHEAD, htTFOOT, htCOLGROUP, htTR, htTD, htTH});
+    if (!end.Contains(Cur())) {
+      if (Cur() == htCAPTIONEnd) {
+        Next();
+      } else if (!starts.Contains(Cur())) {
+        Expected(htCAPTIONEnd);
+        while (!(end + starts + Set{htCAPTIONEnd}).Contains(Cur())) Next();
+        if (Cur() == htCAPTIONEnd) Next();
+      }
+    }
+  }
+  tk_.SkipText();
+  while (Cur() == htCOLGROUP) {
+    auto* group = new TIpHtmlNodeCOLGROUP(table);
+    ReadBaseProps(group);
+    group->Span = Clamp(doc_.ParseInteger("SPAN", 1), 1, kMaxHtmlColSpan);
+    group->Width = doc_.ParseMultiLength("WIDTH", "");
+    Next();
+    tk_.SkipText();
+    while (Cur() == htCOL) {
+      auto* column = new TIpHtmlNodeCOL(group);
+      ReadBaseProps(column);
+      column->Span = Clamp(doc_.ParseInteger("SPAN", 1), 1, kMaxHtmlColSpan);
+      column->Width = doc_.ParseMultiLength("WIDTH", "");
+      Next();
+      tk_.SkipText();
+    }
+    if (Cur() == htCOLGROUPEnd) Next();
+    tk_.SkipText();
+  }
+  tk_.SkipText();
+  ParseTableBody(table, (end + Set{htTABLEEnd}) -
+                            Set{htP, htPEnd, htCENTEREnd, htLEFTEnd, htRIGHTEnd, htBLINKEnd, htBLOCKQUOTEEnd, htTR});
+  tk_.SkipText();
+  tk_.EnsureClosure(htTABLEEnd, end);
+}
+
+void TIpHtmlParser::ParseTableBody(TIpHtmlNodeTABLE* table, Set end) {
+  if (Cur() == htTHEAD) {
+    auto* head = new TIpHtmlNodeTHEAD(table);
+    ReadBaseProps(head);
+    head->Align = doc_.ParseCellAlign(TIpHtmlAlign::haLeft);
+    head->VAlign = doc_.ParseVAlign3();
+    Next();
+    ParseTableRows(head, (end + Set{htTBODY, htTHEADEnd, htTFOOT}) - Set{htTR, htTH, htTD});
+    if (Cur() == htTHEADEnd) Next();
+    tk_.SkipText();
+  }
+  if (Cur() == htTFOOT) {
+    auto* foot = new TIpHtmlNodeTFOOT(table);
+    ReadBaseProps(foot);
+    foot->Align = doc_.ParseCellAlign(TIpHtmlAlign::haLeft);
+    foot->VAlign = doc_.ParseVAlign3();
+    Next();
+    ParseTableRows(foot, (end + Set{htTBODY, htTFOOTEnd}) - Set{htTR, htTH, htTD});
+    if (Cur() == htTFOOTEnd) Next();
+    tk_.SkipText();
+  }
+  while (!end.Contains(Cur()) && Cur() != htEof) {
+    if (Cur() == htText) {
+      Next();
+    } else if (Cur() == htTR || Cur() == htTD || Cur() == htTH) {
+      ParseTableRows(new TIpHtmlNodeTBODY(table), end - Set{htTR, htTH, htTD});
+    } else if (Cur() == htTBODY) {
+      auto* body = new TIpHtmlNodeTBODY(table);
+      ReadBaseProps(body);
+      body->Align = doc_.ParseCellAlign(TIpHtmlAlign::haLeft);
+      body->VAlign = doc_.ParseVAlign3();
+      Next();
+      ParseTableRows(body, (end + Set{htTBODYEnd}) - Set{htTR, htTREnd, htTH, htTD});
+      if (Cur() == htTBODYEnd) Next();
+    } else {
+      break;
+    }
+  }
+}
+
+void TIpHtmlParser::ParseTableRows(TIpHtmlNode* group, Set end) {
+  while (!end.Contains(Cur()) && Cur() != htEof) {
+    if (Cur() == htTR) {
+      OpenElement open(*this);
+      auto* row = new TIpHtmlNodeTR(group);
+      ReadBaseProps(row);
+      row->Align = doc_.ParseAlignment();
+      row->VAlign = doc_.ParseVAlign();
+      Next();
+      tk_.SkipText();
+      ParseTableCells(row, (end + Set{htTR, htTREnd}) - Set{htTH, htTD});
+      while (Cur() == htTREnd) Next();
+    } else if (Cur() == htTH || Cur() == htTD) {
+      OpenElement open(*this);
+      ParseTableCells(new TIpHtmlNodeTR(group), (end + Set{htTR}) - Set{htTH, htTD});
+    } else {
+      Next();
+    }
+  }
+}
+
+void TIpHtmlParser::ParseTableCells(TIpHtmlNode* row, Set end) {
+  while (!end.Contains(Cur()) && Cur() != htEof) {
+    if (Cur() != htTH && Cur() != htTD) {
+      Next();
+      continue;
+    }
+    OpenElement open(*this);
+    bool header = Cur() == htTH;
+    TIpHtmlNodeTableHeaderOrCell* cell =
+        header ? static_cast<TIpHtmlNodeTableHeaderOrCell*>(new TIpHtmlNodeTH(row))
+               : static_cast<TIpHtmlNodeTableHeaderOrCell*>(new TIpHtmlNodeTD(row));
+    cell->Nowrap = doc_.ParseBoolean("NOWRAP");
+    cell->Rowspan = Clamp(doc_.ParseInteger("ROWSPAN", 1), 1, kMaxHtmlRowSpan);
+    cell->Colspan = Clamp(doc_.ParseInteger("COLSPAN", 1), 1, kMaxHtmlColSpan);
+    ReadBaseProps(cell);
+    cell->Align = doc_.ParseCellAlign(header ? TIpHtmlAlign::haCenter : TIpHtmlAlign::haLeft);
+    cell->VAlign = doc_.ParseVAlign3();
+    cell->SetWidth(doc_.ParseLength("WIDTH", ""));
+    cell->SetHeight(doc_.ParsePixels("HEIGHT", ""));
+    cell->BgColor = doc_.ParseColorValue(doc_.Attr("BGCOLOR"));
+    Next();
+    if (header) {
+      ParseBodyText(cell, end + Set{htTH, htTHEnd, htTD});
+      if (Cur() == htTHEnd || Cur() == htTDEnd) {
+        Next();
+        tk_.SkipText();
+      }
+    } else {
+      ParseBodyText(cell, end + Set{htTD, htTDEnd});
+      if (Cur() == htTDEnd) {
+        Next();
+        tk_.SkipText();
+      }
+    }
+  }
+}
+
+// ---- Framesets ----
+
+void TIpHtmlParser::ParseFrame(TIpHtmlNode* parent) {
+  auto* frame = new TIpHtmlNodeFRAME(parent);
+  frame->LongDesc = doc_.Attr("LONGDESC");
+  frame->Name = doc_.Attr("NAME");
+  frame->Src = doc_.Attr("SRC");
+  frame->FrameBorder = doc_.ParsePixelCount(tk_.HasAttribute("BORDER") ? "BORDER" : "FRAMEBORDER", 1);
+  frame->MarginWidth = doc_.ParsePixelCount("MARGINWIDTH", 1);
+  frame->MarginHeight = doc_.ParsePixelCount("MARGINHEIGHT", 1);
+  frame->NoResize = doc_.ParseBoolean("NORESIZE");
+  frame->Scrolling = doc_.ParseScrolling();
+  ReadBaseProps(frame);
+  Next();
+}
+
+void TIpHtmlParser::ParseFrameset(TIpHtmlNode* parent, Set end) {
+  OpenElement open(*this);
+  doc_.HasFrames = true;
+  while (Cur() == htFRAMESET) {
+    auto* frameset = new TIpHtmlNodeFRAMESET(parent);
+    doc_.FrameSet = frameset;
+    frameset->Rows = doc_.ParseMultiLengthList("ROWS", "100%");
+    frameset->Cols = doc_.ParseMultiLengthList("COLS", "100%");
+    frameset->Id = doc_.Attr("ID");
+    frameset->ClassId = doc_.Attr("CLASS");
+    frameset->Title = doc_.Attr("TITLE");
+    frameset->Style = doc_.Attr("STYLE");
+    Next();
+    tk_.SkipText();
+    if (Cur() == htFRAMESET && CanOpen()) ParseFrameset(doc_.FrameSet, end + Set{htFRAMESETEnd});
+    // Frames go to the most recently made frameset.
+    bool had_noframes = false;
+    for (;;) {
+      if (Cur() == htText) {
+        Next();
+      } else if (Cur() == htFRAME) {
+        ParseFrame(doc_.FrameSet);
+      } else if (Cur() == htNOFRAMES && !had_noframes) {
+        had_noframes = true;
+        auto* noframes = new TIpHtmlNodeNOFRAMES(doc_.FrameSet);
+        Next();
+        ParseBodyText(noframes, {htFRAMESETEnd, htNOFRAMESEnd});
+        if (Cur() == htNOFRAMESEnd) Next();
+      } else {
+        break;
+      }
+    }
+    if (Cur() == htFRAMESETEnd) Next();
+    tk_.SkipText();
+  }
+}

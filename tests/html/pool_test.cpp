@@ -1,0 +1,48 @@
+// The element pool: slot rounding, pages committed on demand, the limit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "framework/exceptions.h"
+#include "html/html_pool.h"
+
+TEST(HtmlPool, SlotsRoundUpToDivideAPage) {
+  EXPECT_EQ(TIpHtmlPoolManager(48, 10).ItemSize(), 64u);
+  EXPECT_EQ(TIpHtmlPoolManager(4096, 10).ItemSize(), 4096u);
+  EXPECT_EQ(TIpHtmlPoolManager(1, 10).ItemSize(), 1u);
+  EXPECT_EQ(TIpHtmlPoolManager(100, 10).ItemSize(), 128u);
+  EXPECT_THROW(TIpHtmlPoolManager(0, 10), Exception);
+  EXPECT_THROW(TIpHtmlPoolManager(4097, 10), Exception);
+}
+
+TEST(HtmlPool, PagesAreCommittedOnDemandAndZeroFilled) {
+  TIpHtmlPoolManager pool(48, 1000);
+  EXPECT_EQ(pool.CommittedBytes(), 0u);
+  std::vector<unsigned char*> items;
+  for (int i = 0; i < 64; ++i) items.push_back(static_cast<unsigned char*>(pool.NewItem()));
+  EXPECT_EQ(pool.CommittedBytes(), 4096u);
+  for (int i = 1; i < 64; ++i) EXPECT_EQ(items[i] - items[i - 1], 64);
+  unsigned char zero[64] = {};
+  EXPECT_EQ(std::memcmp(items[63], zero, 64), 0);
+  items.push_back(static_cast<unsigned char*>(pool.NewItem()));
+  EXPECT_EQ(pool.CommittedBytes(), 8192u);
+  int visited = 0;
+  pool.EnumerateItems([&](void* item) { EXPECT_EQ(item, items[visited++]); });
+  EXPECT_EQ(visited, 65);
+}
+
+TEST(HtmlPool, OutOfMemoryAfterTheLastItem) {
+  TIpHtmlPoolManager pool(48, 100);
+  std::vector<char*> items;
+  for (int i = 0; i < 100; ++i) items.push_back(static_cast<char*>(pool.NewItem()));
+  try {
+    pool.NewItem();
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Out of memory");
+  }
+  // The items handed out stay usable.
+  for (char* item : items) std::memset(item, 0x5A, 64);
+  EXPECT_EQ(items[99][63], 0x5A);
+}

@@ -1,0 +1,78 @@
+// Shared render-property records.
+#include <gtest/gtest.h>
+
+#include "html/html_document.h"
+#include "html/html_exception.h"
+#include "html/html_props.h"
+
+TEST(HtmlProps, SameValuesShareRecords) {
+  TIpHtml document;
+  TIpHtmlPropStore& store = document.PropStore();
+  TIpHtmlProps a(store), b(store);
+  a.SetFontStyle(html_font::Bold);
+  a.SetFontStyle(a.FontStyle() | html_font::Italic);
+  b.SetFontStyle(html_font::Italic);
+  b.SetFontStyle(b.FontStyle() | html_font::Bold);
+  EXPECT_TRUE(a.PropAIsEqualTo(b));
+  EXPECT_TRUE(a.AIsEqualTo(b));
+  EXPECT_EQ(a.PropA->UseCount, 2);
+}
+
+TEST(HtmlProps, DefaultAlignmentKeepsTheInheritedOne) {
+  TIpHtml document;
+  TIpHtmlProps props(document.PropStore());
+  props.SetAlignment(TIpHtmlAlign::haCenter);
+  props.SetAlignment(TIpHtmlAlign::haDefault);
+  EXPECT_EQ(props.Alignment(), TIpHtmlAlign::haCenter);
+}
+
+TEST(HtmlProps, GoingBackFindsTheAncestorsRecord) {
+  TIpHtml document;
+  TIpHtmlPropStore& store = document.PropStore();
+  TIpHtmlProps parent(store), child(store);
+  parent.SetFontSize(14);
+  child.Assign(parent);
+  int fonts = store.FontRecordCount();
+  child.SetFontSize(20);
+  child.SetFontSize(14);
+  EXPECT_TRUE(child.PropAIsEqualTo(parent));
+  EXPECT_EQ(store.FontRecordCount(), fonts + 1);
+}
+
+TEST(HtmlProps, ColourRecordsLeaveWithTheirLastUser) {
+  TIpHtml document;
+  TIpHtmlPropStore& store = document.PropStore();
+  int colours = store.ColourRecordCount();
+  int fonts = store.FontRecordCount();
+  {
+    TIpHtmlProps a(store), b(store);
+    a.SetFontColor(0x0000FF);
+    b.SetBgColor(0x00FF00);
+    a.SetFontSize(30);
+    EXPECT_EQ(store.ColourRecordCount(), colours + 2);
+    TIpHtmlPropB* second = b.PropB;
+    a.SetFontColor(0x000000);  // back to the initial colour: a's red record goes
+    EXPECT_EQ(store.ColourRecordCount(), colours + 1);
+    EXPECT_EQ(store.ColourRecord(colours), second);
+  }
+  EXPECT_EQ(store.ColourRecordCount(), colours);
+  // Font records stay listed at use count 0.
+  EXPECT_EQ(store.FontRecordCount(), fonts + 1);
+  EXPECT_EQ(store.FontRecord(fonts)->UseCount, 0);
+}
+
+TEST(HtmlProps, MeasurementsAndLimits) {
+  TIpHtml document;
+  TIpHtmlProps props(document.PropStore());
+  props.SetFontName("Arial");
+  EXPECT_FALSE(props.PropA->SizeOfSpaceKnown);
+  // A space that measures nothing is taken as 1 pixel wide, never an internal error.
+  props.PropA->SetKnownSizeOfSpace({0, 12});
+  EXPECT_TRUE(props.PropA->SizeOfSpaceKnown);
+  EXPECT_EQ(props.PropA->KnownSizeOfSpace.cx, 1);
+  props.SetFontSize(-5);
+  EXPECT_EQ(props.FontSize(), 1);
+  TIpHtmlPropB stray;
+  stray.UseCount = 1;
+  EXPECT_THROW(document.PropStore().ReleaseB(&stray), EIpHtmlException);
+}
