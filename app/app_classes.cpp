@@ -1,9 +1,39 @@
+#include "app/about_box.h"
+#include "app/edit_config_form.h"
+#include "app/edit_global_form.h"
+#include "app/group_manager_form.h"
 #include "app/main_form.h"
+#include "app/multi_config_form.h"
+#include "app/wizard_form.h"
 #include "controls/controls_classes.h"
+#include "net/ras_dialer.h"
+
+namespace {
+
+// The dial-up dialer as the configuration editor's form holds it.
+void RegisterDialerClass(TClassRegistry& r) {
+  if (r.FindClass("TIpRasDialer")) return;
+  TEnumNames::Register<TIpRasDialMode>({"dmSync", "dmAsync"});
+  r.Register<TIpBaseComponent, TComponent>("TIpBaseComponent");
+  r.Register<TIpCustomRasDialer, TIpBaseComponent>("TIpCustomRasDialer")
+      .Property("DialMode", [](TIpCustomRasDialer& d, TIpRasDialMode v) { d.DialMode = v; })
+      .Property("HangupOnDestroy", [](TIpCustomRasDialer& d, bool v) { d.HangupOnDestroy = v; })
+      .Property("EntryName", [](TIpCustomRasDialer& d, std::string v) { d.SetEntryName(v); });
+  r.Register<TIpRasDialer, TIpCustomRasDialer>("TIpRasDialer");
+}
+
+}  // namespace
 
 void RegisterAppClasses() {
   RegisterControlsClasses();
   RegisterBarStandInClasses();
   TClassRegistry& r = TClassRegistry::Get();
+  RegisterDialerClass(r);
   if (!r.FindClass("TFormMain")) r.Register<TFormMain, TForm>("TFormMain");
+  if (!r.FindClass("TFormEditGlobal")) r.Register<TFormEditGlobal, TForm>("TFormEditGlobal");
+  if (!r.FindClass("TFormEditConfig")) r.Register<TFormEditConfig, TForm>("TFormEditConfig");
+  if (!r.FindClass("TFormMultiConfig")) r.Register<TFormMultiConfig, TForm>("TFormMultiConfig");
+  if (!r.FindClass("TFormGroupManager")) r.Register<TFormGroupManager, TForm>("TFormGroupManager");
+  if (!r.FindClass("TFormWizard")) r.Register<TFormWizard, TForm>("TFormWizard");
+  if (!r.FindClass("TAboutBox")) r.Register<TAboutBox, TForm>("TAboutBox");
 }

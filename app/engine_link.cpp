@@ -30,6 +30,7 @@ class TEngine : public TEngineLink {
   void LoadCurrent(const std::string& file_name) override { Engine().CurrentConfig->Load(file_name, false); }
   void ResetDupeSettings() override { ::ResetDupeSettings(); }
   void SetVersion(const std::string& version) override { Engine().Settings->Version = version; }
+  TParloxConfig& Current() override { return *Engine().CurrentConfig; }
 
   bool RunLogOpen() const override { return RunEventLog != nullptr; }
   void WriteEventLog(const std::string& text) override { ::WriteEventLog(text); }
@@ -131,6 +132,8 @@ TEngineLink& DefaultLink() {
 }
 
 }  // namespace
+
+TParloxConfig& TEngineLink::Current() { return DefaultLink().Current(); }
 
 TEngineLink& EngineLink() { return g_link ? *g_link : DefaultLink(); }
 void SetEngineLink(TEngineLink* link) { g_link = link; }

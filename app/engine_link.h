@@ -8,6 +8,7 @@
 #include <string>
 
 class TFormMain;
+class TParloxConfig;
 
 // One row of the session list.
 struct StatusViewRow {
@@ -31,6 +32,9 @@ class TEngineLink {
   virtual void ResetDupeSettings() = 0;
   // GlobalSettings.Version.
   virtual void SetVersion(const std::string& version) = 0;
+  // The record itself, for the dialogs that edit it (the engine's CurrentConfig unless a
+  // test installs its own).
+  virtual TParloxConfig& Current();
 
   // The run's event log: writes only while a run's log exists.
   virtual bool RunLogOpen() const = 0;

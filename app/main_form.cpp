@@ -1,5 +1,13 @@
 #include "app/main_form.h"
 
+#include <memory>
+
+#include "app/about_box.h"
+#include "app/edit_config_form.h"
+#include "app/edit_global_form.h"
+#include "app/group_manager_form.h"
+#include "app/multi_config_form.h"
+#include "app/wizard_form.h"
 #include "framework/application.h"
 #include "framework/files.h"
 #include "framework/strings.h"
@@ -138,8 +146,14 @@ void TFormMain::NotYetAvailable(const std::string& what) {
 
 // ---- menu handlers -------------------------------------------------------------------
 
-void TFormMain::ButtonOptionenClick(TObject*) { NotYetAvailable("Der Dialog \"Optionen\""); }
-void TFormMain::dxBarManagerxBarButton1Click(TObject*) { NotYetAvailable("Der Wizard"); }
+void TFormMain::ButtonOptionenClick(TObject*) {
+  auto dialog = std::make_unique<TFormEditGlobal>(Application);
+  dialog->Execute();
+}
+void TFormMain::dxBarManagerxBarButton1Click(TObject*) {
+  auto dialog = std::make_unique<TFormWizard>(Application);
+  dialog->ShowModal();
+}
 void TFormMain::BarButtonExitClick(TObject*) { Close(); }
 
 void TFormMain::Neu1Click(TObject*) {
@@ -156,8 +170,20 @@ void TFormMain::Laden1Click(TObject*) {
   SetStatusText("Konfiguration " + OpenDialog->FileName + " geladen");
 }
 
-void TFormMain::Editieren1Click(TObject*) { NotYetAvailable("Der Konfigurationseditor"); }
-void TFormMain::BarButtonOrderNewsClick(TObject*) { NotYetAvailable("Die Newsgruppen-Verwaltung"); }
+void TFormMain::Editieren1Click(TObject*) {
+  auto dialog = std::make_unique<TFormEditConfig>(Application);
+  dialog->Execute(EngineLink().Current());
+}
+
+void TFormMain::BarButtonOrderNewsClick(TObject*) {
+  // The run writes the group lists back at its end: they are not ordered meanwhile.
+  if (RunActive()) {
+    SetStatusText("Newsgroups k\xf6nnen w\xe4hrend eines Laufs nicht bestellt werden");
+    return;
+  }
+  auto dialog = std::make_unique<TFormGroupManager>(Application);
+  dialog->ShowModal();
+}
 
 void TFormMain::Speichern1Click(TObject*) {
   if (EngineLink().CurrentFileName().empty()) {
@@ -173,9 +199,16 @@ void TFormMain::Speichernunter1Click(TObject*) {
 
 void TFormMain::BarButtonStartClick(TObject*) { ::PostMessageW(Handle(), WM_STARTRUN, 0, 0); }
 
-void TFormMain::BarButtonMultiStartClick(TObject*) { NotYetAvailable("Der Mehrfachstart"); }
+void TFormMain::BarButtonMultiStartClick(TObject*) {
+  if (RunActive()) return;
+  auto dialog = std::make_unique<TFormMultiConfig>(Application);
+  if (dialog->ShowModal() == mrOk) RunToDoList();
+}
 void TFormMain::Telnet1Click(TObject*) { NotYetAvailable("Das Telnet-Fenster"); }
-void TFormMain::ber1Click(TObject*) { NotYetAvailable("Das Info-Fenster"); }
+void TFormMain::ber1Click(TObject*) {
+  auto dialog = std::make_unique<TAboutBox>(Application);
+  dialog->ShowModal();
+}
 
 void TFormMain::FormCloseQuery(TObject*, bool& can_close) {
   can_close = BarButtonStart->Enabled();

@@ -81,9 +81,13 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   void AddFormChild(TComponent* child) override;
   void Loaded() override;
   TMainMenu* MainMenu() const { return menu_; }
+  // Suspends (true) or resumes the redrawing of the bars; callers restore what they read.
+  bool LockUpdate() const { return lock_update_; }
+  void SetLockUpdate(bool value) { lock_update_ = value; }
 
  private:
   TMainMenu* menu_ = nullptr;
+  bool lock_update_ = false;
 };
 
 void RegisterBarStandInClasses();

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "framework/file_replace.h"
+#include "framework/streams.h"
 #include "framework/strings.h"
 
 namespace {
@@ -20,7 +21,25 @@ bool NameOf(const std::string& line, std::string_view& name) {
 
 TConfigFile::TConfigFile(const std::string& file_name)
     : FileName(file_name), Lines(std::make_unique<TStringList>()) {
-  Lines->LoadFromFile(file_name);
+  std::string bytes;
+  {
+    TFileStream file(file_name, fmOpenRead | fmShareDenyWrite);
+    bytes.resize(static_cast<size_t>(file.Size()));
+    file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      Lines->Add(bytes.substr(start));
+      endings_.emplace_back();
+      break;
+    }
+    const size_t next = bytes.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+    Lines->Add(bytes.substr(start, end - start));
+    endings_.push_back(bytes.substr(end, next - end));
+    start = next;
+  }
 }
 
 int TConfigFile::IndexOfName(const std::string& key, bool ignore_case) const {
@@ -39,11 +58,19 @@ std::string TConfigFile::ReadValue(const std::string& key) const {
   return line.substr(line.find('=') + 1);
 }
 
-void TConfigFile::WriteValue(const std::string& key, const std::string& value) {
+bool TConfigFile::WriteValue(const std::string& key, const std::string& value) {
   const int index = IndexOfName(key, true);
-  if (index >= 0) Lines->Put(index, key + "=" + value);
+  if (index < 0) return false;
+  Lines->Put(index, key + "=" + value);
+  return true;
 }
 
 void TConfigFile::SaveAs(const std::string& file_name) const {
-  ReplaceFileContents(file_name, Lines->Text());
+  std::string text;
+  for (int i = 0; i < Lines->Count(); ++i) {
+    text += (*Lines)[i];
+    const auto row = static_cast<size_t>(i);
+    text += row < endings_.size() ? endings_[row] : std::string("\r\n");
+  }
+  ReplaceFileContents(file_name, text);
 }

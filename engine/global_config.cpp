@@ -31,10 +31,10 @@ void TGlobalConfig::Load() {
   if (MaxThreads < 1) MaxThreads = 1;  // 0 would stop every run before its first task
 }
 
-void TGlobalConfig::Save() {
+bool TGlobalConfig::Save() {
   try {
     TRegistry registry(root_);
-    if (!registry.OpenKey(key_, true)) return;
+    if (!registry.OpenKey(key_, true)) return false;
     registry.WriteBool("EventLog", EventLog);
     registry.WriteBool("ThreadLog", ThreadLog);
     registry.WriteBool("DebugLog", DebugLog);
@@ -45,8 +45,10 @@ void TGlobalConfig::Save() {
     registry.WriteInteger("MaxThreads", ThreadLimit());
     registry.WriteString("Version", Version);
   } catch (...) {
-    // No rights on the key: what was written so far stays; the settings dialog goes on.
+    // No rights on the key: what was written so far stays.
+    return false;
   }
+  return true;
 }
 
 void GlobalSettingsStartup() {

@@ -33,8 +33,9 @@ class TGlobalConfig {
   // the fields not read keep their values. Creates the key when missing. Never raises.
   void Load();
   // Writes EventLog, ThreadLog, DebugLog, TimeServer, CrosspointDir, Realname, eMail,
-  // MaxThreads, Version in this order and stops silently at the first failure. Never raises.
-  void Save();
+  // MaxThreads, Version in this order and stops at the first failure. Never raises; false
+  // when something could not be written (a dialog tells the user, others ignore it).
+  bool Save();
 
   // The session limit of a run: MaxThreads, never below 1.
   int32_t ThreadLimit() const { return MaxThreads < 1 ? 1 : MaxThreads; }

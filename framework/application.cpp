@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/files.h"
+#include "framework/pagecontrol.h"
 #include "framework/strings.h"
 
 struct TApplication::DialogWindows {
@@ -79,6 +80,7 @@ bool TApplication::DispatchOne(MSG& msg) {
     ExceptionBarrier(this, [&] { OnMessage(msg, handled); });
   }
   if (handled) return true;
+  if (HandlePageControlKey(msg)) return true;
   for (HWND dialog : dialogs_->windows) {
     if (::IsWindow(dialog) && ::IsDialogMessageW(dialog, &msg)) return true;
   }

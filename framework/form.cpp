@@ -74,9 +74,15 @@ TCustomForm::~TCustomForm() {
   Destroying();
   RememberActive(nullptr);
   Forms().erase(std::remove(Forms().begin(), Forms().end(), this), Forms().end());
-  if (OnDestroy) ExceptionBarrier(this, [&] { OnDestroy(this); });
+  DoDestroy();
   if (hwnd_ && Application) Application->RemoveDialogWindow(hwnd_);
   if (g_main_form == this) g_main_form = nullptr;
+}
+
+void TCustomForm::DoDestroy() {
+  TNotifyEvent handler = OnDestroy;
+  OnDestroy = nullptr;
+  if (handler) ExceptionBarrier(this, [&] { handler(this); });
 }
 
 void TCustomForm::CreateParams(TCreateParams& params) {

@@ -150,6 +150,9 @@ class TCustomForm : public TWinControl {
   void InitializeWnd() override;
   virtual void DoCreate();
   virtual void DoClose(TCloseAction& action);
+  // Runs OnDestroy once. The base destructor runs it when nothing did before; a form whose
+  // OnDestroy handler uses the form's own members runs it first, in its own destructor.
+  void DoDestroy();
   void VisibleChanged() override;
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;

@@ -2,9 +2,11 @@
 #include "dialogs.h"
 #include "form.h"
 #include "form_reader.h"
+#include "image_control.h"
 #include "imagelist.h"
 #include "listview.h"
 #include "menus.h"
+#include "notebook.h"
 #include "pagecontrol.h"
 #include "stdctrls.h"
 #include "timer.h"
@@ -190,6 +192,8 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
       .Property("ShowButtons", [](TTreeView& v, bool b) { v.ShowButtons = b; })
       .Property("HideSelection", [](TTreeView& v, bool b) { v.HideSelection = b; })
       .Property("RowSelect", [](TTreeView& v, bool b) { v.RowSelect = b; })
+      .Property("HotTrack", [](TTreeView& v, bool b) { v.HotTrack = b; })
+      .Property("Indent", [](TTreeView& v, int i) { v.SetIndent(i); })
       .Reference("Images", [](TTreeView& v, TImageList* i) { v.SetImages(i); })
       .Reference("StateImages", [](TTreeView& v, TImageList* i) { v.SetStateImages(i); })
       .Event("OnChange", [](TTreeView& v, TTVChangedEvent e) { v.OnChange = e; })
@@ -198,11 +202,23 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
       .Event("OnExpanded", [](TTreeView& v, TTVChangedEvent e) { v.OnExpanded = e; });
   r.Register<TPageControl, TWinControl>("TPageControl")
       .Reference("ActivePage", [](TPageControl& p, TTabSheet* s) { p.SetActivePage(s); })
+      .Property("TabMinWidth", [](TPageControl& p, int v) { p.SetTabMinWidth(v); })
       .Event("OnChange", [](TPageControl& p, TNotifyEvent e) { p.OnChange = e; })
       .Event("OnChanging", [](TPageControl& p, TTabChangingEvent e) { p.OnChanging = e; });
   r.Register<TTabSheet, TCustomControl>("TTabSheet")
       .Property("PageIndex", [](TTabSheet& s, int v) { s.SetPageIndex(v); })
       .Property("TabVisible", [](TTabSheet& s, bool v) { s.SetTabVisible(v); });
+
+  r.Register<TNotebook, TCustomControl>("TNotebook")
+      .Property("PageIndex", [](TNotebook& n, int v) { n.SetPageIndex(v); })
+      .Property("ActivePage", [](TNotebook& n, std::string v) { n.SetActivePage(v); })
+      .Event("OnPageChanged", [](TNotebook& n, TNotifyEvent e) { n.OnPageChanged = e; });
+  r.Register<TPage, TCustomControl>("TPage");
+  r.Register<TImage, TControl>("TImage")
+      .Property("Center", [](TImage& i, bool v) { i.SetCenter(v); })
+      .Property("Stretch", [](TImage& i, bool v) { i.SetStretch(v); })
+      // The picture: a bitmap resource of the program.
+      .Property("BitmapResource", [](TImage& i, std::string v) { i.LoadBitmapResource(v); });
 
   r.Register<TMenuItem, TComponent>("TMenuItem")
       .Property("Caption", [](TMenuItem& m, std::string v) { m.SetCaption(v); })

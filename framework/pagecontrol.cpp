@@ -78,7 +78,18 @@ void TPageControl::CreateParams(TCreateParams& params) {
   params.ex_style |= WS_EX_CONTROLPARENT;
 }
 
-void TPageControl::InitializeWnd() { UpdateTabs(); }
+void TPageControl::InitializeWnd() {
+  if (tab_min_width_ >= 0) ::SendMessageW(hwnd_, TCM_SETMINTABWIDTH, 0, tab_min_width_);
+  UpdateTabs();
+}
+
+void TPageControl::SetTabMinWidth(int width) {
+  tab_min_width_ = width;
+  if (HandleAllocated()) {
+    ::SendMessageW(hwnd_, TCM_SETMINTABWIDTH, 0, width);
+    UpdateTabs();
+  }
+}
 
 TTabSheet* TPageControl::Pages(int index) const {
   if (index < 0 || index >= PageCount()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
@@ -220,4 +231,17 @@ LRESULT TPageControl::CNNotify(NMHDR& header) {
     default:
       return 0;
   }
+}
+
+bool HandlePageControlKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || ::GetKeyState(VK_CONTROL) >= 0) return false;
+  for (HWND hwnd = msg.hwnd; hwnd; hwnd = ::GetParent(hwnd)) {
+    if (auto* pages = dynamic_cast<TPageControl*>(TWinControl::FromHandle(hwnd))) {
+      pages->SelectNextPage(::GetKeyState(VK_SHIFT) >= 0);
+      // The focus may have been on the page now hidden: the tabs take it.
+      if (pages->CanFocus()) pages->SetFocus();
+      return true;
+    }
+  }
+  return false;
 }

@@ -47,6 +47,9 @@ class TPageControl : public TWinControl {
   void SetActivePageIndex(int index);
   // The next or previous visible page, wrapping around.
   void SelectNextPage(bool forward);
+  // The narrowest a tab may be, in pixels; -1 keeps the system's minimum.
+  int TabMinWidth() const { return tab_min_width_; }
+  void SetTabMinWidth(int width);
   TNotifyEvent OnChange;
   TTabChangingEvent OnChanging;
 
@@ -71,4 +74,9 @@ class TPageControl : public TWinControl {
 
   std::vector<TTabSheet*> pages_;
   TTabSheet* active_ = nullptr;
+  int tab_min_width_ = -1;
 };
+
+// Ctrl+Tab and Ctrl+Shift+Tab pressed in a page control or a control on one of its pages
+// turn to the next or previous page; true when the key was taken.
+bool HandlePageControlKey(const MSG& msg);

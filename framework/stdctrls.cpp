@@ -127,6 +127,11 @@ void TLabel::AdjustSize() {
   SetBounds(left_, top_, size.cx, size.cy);
 }
 
+void TLabel::Loaded() {
+  TWinControl::Loaded();
+  AdjustSize();
+}
+
 void TLabel::TextChanged() {
   TWinControl::TextChanged();
   AdjustSize();

@@ -80,6 +80,8 @@ class TLabel : public TWinControl {
   void SetTransparent(bool value);
   bool ShowAccelChar = true;
   TWinControl* FocusControl = nullptr;
+  // Takes the size of the text read from the form (AutoSize).
+  void Loaded() override;
 
  protected:
   void CreateParams(TCreateParams& params) override;

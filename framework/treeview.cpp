@@ -149,7 +149,7 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const std::strin
   TTreeNode* raw = node.get();
   siblings.insert(siblings.begin() + index, std::move(node));
   ++count_;
-  CreateItem(raw);
+  CreateItem(raw, index > 0 ? siblings[static_cast<size_t>(index) - 1].get() : nullptr);
   if (parent && parent->children_.size() == 1) parent->UpdateItem(TVIF_CHILDREN);
   return raw;
 }
@@ -169,11 +169,10 @@ TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const std::string& text) {
   return InsertNode(sibling->parent_, sibling->Index(), text, nullptr);
 }
 
-void TTreeNodes::CreateItem(TTreeNode* node) {
+void TTreeNodes::CreateItem(TTreeNode* node, TTreeNode* previous) {
   if (!view_.HandleAllocated()) return;
   TVINSERTSTRUCTW insert{};
   insert.hParent = node->parent_ ? node->parent_->handle_ : TVI_ROOT;
-  TTreeNode* previous = node->GetPrevSibling();
   insert.hInsertAfter = previous ? previous->handle_ : TVI_FIRST;
   insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_CHILDREN;
   insert.item.pszText = LPSTR_TEXTCALLBACKW;
@@ -188,8 +187,10 @@ void TTreeNodes::CreateItem(TTreeNode* node) {
 }
 
 void TTreeNodes::CreateItems(std::vector<std::unique_ptr<TTreeNode>>& nodes) {
+  TTreeNode* previous = nullptr;
   for (auto& node : nodes) {
-    CreateItem(node.get());
+    CreateItem(node.get(), previous);
+    previous = node.get();
     CreateItems(node->children_);
     if (node->expanded_) node->SetExpanded(true);
   }
@@ -266,11 +267,13 @@ void TTreeView::CreateParams(TCreateParams& params) {
   if (!HideSelection) params.style |= TVS_SHOWSELALWAYS;
   if (!ReadOnly) params.style |= TVS_EDITLABELS;
   if (RowSelect) params.style |= TVS_FULLROWSELECT;
+  if (HotTrack) params.style |= TVS_TRACKSELECT;
   params.ex_style |= WS_EX_CLIENTEDGE;
 }
 
 void TTreeView::InitializeWnd() {
   ApplyImages();
+  if (indent_ > 0) ::SendMessageW(hwnd_, TVM_SETINDENT, static_cast<WPARAM>(indent_), 0);
   items_.CreateItems(items_.roots_);
   if (saved_selection_) SetSelected(saved_selection_);
   saved_selection_ = nullptr;
@@ -279,6 +282,11 @@ void TTreeView::InitializeWnd() {
 void TTreeView::DestroyWnd() {
   saved_selection_ = Selected();
   items_.ForgetHandles(items_.roots_);
+}
+
+void TTreeView::SetIndent(int value) {
+  indent_ = value;
+  if (HandleAllocated() && value > 0) ::SendMessageW(hwnd_, TVM_SETINDENT, static_cast<WPARAM>(value), 0);
 }
 
 void TTreeView::ApplyImages() {

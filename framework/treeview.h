@@ -103,7 +103,8 @@ class TTreeNodes {
   std::vector<std::unique_ptr<TTreeNode>>& SiblingsOf(TTreeNode* parent) {
     return parent ? parent->children_ : roots_;
   }
-  void CreateItem(TTreeNode* node);
+  // Creates the node's item after `previous` (its previous sibling, nullptr for the first).
+  void CreateItem(TTreeNode* node, TTreeNode* previous);
   void CreateItems(std::vector<std::unique_ptr<TTreeNode>>& nodes);
   void ForgetHandles(std::vector<std::unique_ptr<TTreeNode>>& nodes);
   static int CountOf(const TTreeNode& node);
@@ -134,6 +135,11 @@ class TTreeView : public TWinControl {
   bool ShowButtons = true;
   bool HideSelection = true;
   bool RowSelect = false;
+  // The item under the mouse is underlined.
+  bool HotTrack = false;
+  // Pixels a level is indented; 0 keeps the system's.
+  int Indent() const { return indent_; }
+  void SetIndent(int value);
   void FullExpand();
   void FullCollapse();
   TTVChangedEvent OnChange;
@@ -156,5 +162,6 @@ class TTreeView : public TWinControl {
   TImageList* images_ = nullptr;
   TImageList* state_images_ = nullptr;
   TTreeNode* saved_selection_ = nullptr;
+  int indent_ = 0;
   std::wstring text_buffer_;
 };

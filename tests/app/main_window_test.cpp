@@ -3,54 +3,13 @@
 #include <memory>
 
 #include "app/main_form.h"
+#include "fake_engine.h"
 #include "framework/application.h"
 #include "framework/files.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
 
 namespace {
-
-// The engine side as the main window sees it, with rows filled by the test.
-class FakeEngine : public TEngineLink {
- public:
-  std::string CurrentFileName() const override { return file_name; }
-  bool CurrentModified() const override { return modified; }
-  void SaveCurrent() override { ++saves; }
-  void SaveCurrentToFile(const std::string& name) override { file_name = name; }
-  void ClearCurrent() override {}
-  void LoadCurrent(const std::string&) override {}
-  void ResetDupeSettings() override {}
-  void SetVersion(const std::string& v) override { version = v; }
-  bool RunLogOpen() const override { return log_open; }
-  void WriteEventLog(const std::string& text) override { log.push_back(text); }
-  void AddConfig(TFormMain&, const std::string& name) override { queued.push_back(name); }
-  void SetSendOnly(bool value) override { send_only = value; }
-  void RunToDoList(TFormMain& form) override {
-    ++runs;
-    form.EnableButtons(false);
-  }
-  void ClearRunning() override { running = false; }
-  int32_t MailCount() const override { return 3; }
-  int32_t NewsCount() const override { return 0; }
-  int SessionCount() const override { return static_cast<int>(rows.size()); }
-  StatusViewRow SessionRow(int row) const override { return rows[static_cast<size_t>(row)]; }
-  int FindSessionRow(int thread) const override {
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].ThreadNumber == std::to_string(thread)) return static_cast<int>(i);
-    }
-    return -1;
-  }
-  void SetSessionStatus(int row, const std::string& text) override { rows[static_cast<size_t>(row)].Status = text; }
-  void SetSessionByteText(int row, const std::string& text) override { rows[static_cast<size_t>(row)].Bytes = text; }
-  int64_t SessionBytes(int) const override { return 2048; }
-  void StopAllSessions() override { stopped = true; }
-
-  std::string file_name, version;
-  bool modified = false, log_open = false, send_only = false, running = true, stopped = false;
-  int saves = 0, runs = 0;
-  std::vector<std::string> log, queued;
-  std::vector<StatusViewRow> rows;
-};
 
 class MainWindow : public ::testing::Test {
  protected:
@@ -117,8 +76,8 @@ TEST_F(MainWindow, ClosingIsRefusedWhileARunIsActive) {
 
 TEST_F(MainWindow, ClosingSavesAModifiedBoxWithAFileName) {
   Create();
-  engine.modified = true;
-  engine.file_name = "box.cfg";
+  engine.config.Modified = true;
+  engine.config.FileName = "box.cfg";
   EXPECT_TRUE(form->CloseQuery());
   EXPECT_EQ(engine.saves, 1);
 }

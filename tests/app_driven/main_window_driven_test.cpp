@@ -53,17 +53,19 @@ TEST_F(ParloxProgram, ShortCutsReachTheirHandlers) {
   Start();
   struct Case {
     WORD key;
-    const char* text;
-  } cases[] = {{VK_F3, "Der Konfigurationseditor"},
-               {VK_F5, "Der Dialog \"Optionen\""},
-               {VK_F6, "Der Wizard"},
-               {VK_F8, "Der Mehrfachstart"}};
+    const char* caption;
+  } cases[] = {{VK_F3, "Konfiguration"},
+               {VK_F5, "Parlox Konfiguration"},
+               {VK_F6, "Exportieren"},
+               {VK_F8, "Mehrere Accounts starten"}};
   for (const Case& c : cases) {
     Press(c.key);
-    MessageBox box = WaitForMessageBox();
-    ASSERT_NE(box.window, nullptr) << c.text;
-    EXPECT_EQ(Pos(c.text, box.text), 1) << box.text;
-    Confirm(box);
+    HWND dialog = WaitForTopLevel(program->Id(), "ParloxForm", c.caption);
+    ASSERT_NE(dialog, nullptr) << c.caption;
+    EXPECT_EQ(WindowText(dialog), c.caption);
+    ASSERT_TRUE(BringToFront(dialog));
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); })) << c.caption;
   }
   // Start: the run goes through and shows its totals.
   Press(VK_F7);
@@ -78,10 +80,11 @@ TEST_F(ParloxProgram, MenuCommandsByKeyboard) {
   Start();
   Press('H', {VK_MENU});
   PressKey('B');
-  MessageBox box = WaitForMessageBox();
-  ASSERT_NE(box.window, nullptr);
-  EXPECT_EQ(Pos("Das Info-Fenster", box.text), 1) << box.text;
-  Confirm(box);
+  HWND about = WaitForTopLevel(program->Id(), "ParloxForm", "Informationen");
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(BringToFront(about));
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about) || !::IsWindowVisible(about); }));
   Press('P', {VK_MENU});
   PressKey('E');
   ASSERT_TRUE(program->WaitForExit(5000));

@@ -52,6 +52,20 @@ TEST(ConfigFile, UntouchedFileSavesByteForByte) {
   EXPECT_EQ(ReadBytes(dir / "copy.bfg"), kBoxFile);
 }
 
+// A file edited on several systems: each line keeps its own ending, the last line stays
+// without one, and bytes above 127 and a DOS end-of-file mark pass unchanged.
+TEST(ConfigFile, LinesKeepTheirOwnEndings) {
+  TScratch dir;
+  const std::string mixed = "a=1\nB=2\r\nName=M\xfcller\rlast=x\r\n\x1a";
+  WriteBytes(dir / "box.bfg", mixed);
+  TConfigFile file(dir / "box.bfg");
+  EXPECT_EQ(file.ReadValue("name"), "M\xfcller");
+  EXPECT_TRUE(file.WriteValue("b", "9"));
+  EXPECT_FALSE(file.WriteValue("Client-Mode", "J"));
+  file.Save();
+  EXPECT_EQ(ReadBytes(dir / "box.bfg"), "a=1\nb=9\r\nName=M\xfcller\rlast=x\r\n\x1a");
+}
+
 TEST(ConfigFile, MissingFileRaises) {
   TScratch dir;
   EXPECT_THROW(TConfigFile(dir / "none.bfg"), EFOpenError);
