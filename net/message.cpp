@@ -61,6 +61,11 @@ std::string TIpMessage::ReadLine() {
 
 std::string TIpMessage::ReadLineCRLF() { return ReadLine() + "\r\n"; }
 
+void TIpMessage::Write(std::string_view text) {
+  if (message_stream_.Stream() == nullptr || text.empty()) return;
+  message_stream_.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
 void TIpMessage::WriteLine(std::string_view text) {
   if (message_stream_.Stream() == nullptr) return;
   message_stream_.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));

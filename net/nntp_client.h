@@ -108,6 +108,9 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
 
  protected:
   void DoReadLine(SOCKET socket, const std::string& line) override;
+  // An article's line longer than the receive buffer, piece by piece: its bytes as they
+  // stand, the dot-stuffing removed from its start only.
+  void DoReadLinePiece(SOCKET socket, const std::string& piece) override;
   void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
                 const TIpSockStatRec& stats) override;
 
@@ -128,6 +131,7 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
 
   std::unique_ptr<TIpNewsArticle> article_;
   bool status_pending_ = false;
+  bool in_long_line_ = false;  // pieces of an article's line came; its last part is still due
   bool multi_line_ = false;
   std::unique_ptr<TStringList> response_list_;
   std::string last_response_;

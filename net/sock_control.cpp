@@ -247,6 +247,12 @@ void TIpSockControl::DoReadLine(SOCKET socket, const std::string& line) {
   if (notice_depth_ == 0) PostPendingLines();
 }
 
+void TIpSockControl::DoReadLinePiece(SOCKET, const std::string&) {}
+
+void TIpSockControl::SetLinePieces(SOCKET socket, bool on) {
+  if (TIpDataSocket* data = DataSocketByHandle(socket, false)) data->SetLinePieces(on);
+}
+
 void TIpSockControl::PostPendingLines() {
   if (lines_posted_ || pending_lines_.empty()) return;
   // A failed post is tried again by the next line or the next timer tick.

@@ -57,6 +57,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   void ResetStatistics();
   TIpSockStatRec Statistics() const override { return stats_; }
   void SetIdleTimeout(uint32_t ms) { idle_timeout_ = ms; }
+  // Long lines in pieces, without the line cap (see TIpLineAssembler::TSettings).
+  void SetLinePieces(bool on) { assembler_.Settings.LinePieces = on; }
   uint32_t IdleTimeout() const { return idle_timeout_; }
   uint32_t IdleCount() const { return idle_count_; }
   void SetReceiveBufferSize(int32_t size);
@@ -94,7 +96,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   bool ProcessReceived();
   // While closing: reads and delivers until nothing more comes (at most kMaxDrainBytes).
   void Drain();
-  void DeliverLine(const std::string& line);
+  // A piece is the start or a middle part of a line (LinePieces).
+  void DeliverLine(const std::string& line, bool piece = false);
 
   void LoadChunk(TSendItem& item);
   // Sends what it can of the item; true when it is complete.
