@@ -246,13 +246,16 @@ void TXPNNTPClient::OnClientStateChange(TIpCustomNntpClient*, TIpNntpStates) {}
 void TXPNNTPClient::StoreArticle(TIpNewsArticle& article, const std::string& name) {
   TParloxConfig& config = Config();
   if (config.ExtractAttach) {
+    // The batch holds the bytes the server sent, unless an attachment was taken out.
+    bool changed = true;
     try {
-      ExtractAttachments(article, config);
+      changed = ExtractAttachments(article, config);
     } catch (const std::exception& e) {
-      // The attachment stays in the article; the article itself is kept.
+      // The attachment stays in the article (parts before it may be out); the article
+      // itself is kept.
       Log(std::string("Error: ") + e.what(), true);
     }
-    article.EncodeMessage();
+    if (changed) article.EncodeMessage();
   }
   if (config.NntpDupeSize != 0 && DupeChecker && DupeChecker->IsDupe(article)) {
     Log("Artikel " + name + " ist doppelt und wurde nicht gespeichert", true);

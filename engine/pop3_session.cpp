@@ -355,7 +355,8 @@ void TXPPOP3Client::NextDelete() {
 void TXPPOP3Client::MessageReceived(TIpCustomPop3Client*, TIpMailMessage* message) {
   Guarded([&] {
     if (State == ssFinished || DropReply() || deleting_) return;
-    ExtractAttachments(*message, Config());
+    // The spool holds the bytes the server sent, unless an attachment was taken out.
+    if (ExtractAttachments(*message, Config())) message->EncodeMessage();
     MessageDone(*message, true);
   });
 }

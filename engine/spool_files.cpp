@@ -123,7 +123,6 @@ void WriteEnvelope(TIpMessage& message, TStream& target, const std::string& helo
 
 std::function<void(TStream&)> EnvelopeWriter(TIpMessage& message, const std::string& helo_host,
                                              const std::string& envelope, size_t& bytes) {
-  message.EncodeMessage();
   TIpAnsiTextStream& stream = message.MessageStream();
   stream.Flush();
   auto text = std::make_shared<TIpSharedMemoryStream>();

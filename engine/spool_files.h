@@ -64,8 +64,10 @@ std::string EnvelopeHeader(const std::string& helo_host, const std::string& enve
 // Encodes the message and writes it as an incoming-mail spool file to the stream.
 void WriteEnvelope(TIpMessage& message, TStream& target, const std::string& helo_host,
                    const std::string& envelope);
-// The same as a writing to run later, on any thread: it holds the text it writes (shared
-// with the message, not copied) and nothing else of the message. bytes: its size.
+// A writing to run later, on any thread, of a received message as an incoming-mail spool
+// file: its message stream as it stands (the bytes the server sent; encode the message
+// first when it was changed). It holds the text it writes (shared with the message, not
+// copied) and nothing else of the message. bytes: its size.
 std::function<void(TStream&)> EnvelopeWriter(TIpMessage& message, const std::string& helo_host,
                                              const std::string& envelope, size_t& bytes);
 // The same into a file of that name (created or truncated), flushed to the disk.

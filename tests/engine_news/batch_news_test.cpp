@@ -305,4 +305,47 @@ TEST_F(BatchNews, ASpoolDirectoryThatIsMissingOrAFileTouchesNothing) {
   DeleteFile(prog + "N1.OUT");
 }
 
+// An article as INN stored it (wire format: CR LF lines, dot-stuffed, ending in ".").
+std::string StoredArticle(const std::string& group_path, int number) {
+  std::string wire = ReadBytes(WinePath(PeerEnv("PARLOX_NNTP_ROOT") + "/spool/articles/" + group_path + "/" +
+                                        std::to_string(number)));
+  std::string text;
+  size_t pos = 0;
+  while (pos < wire.size()) {
+    size_t end = wire.find("\r\n", pos);
+    end = end == std::string::npos ? wire.size() : end + 2;
+    std::string line = wire.substr(pos, end - pos);
+    pos = end;
+    if (line == ".\r\n") break;
+    if (line[0] == '.') line.erase(0, 1);
+    text += line;
+  }
+  return text;
+}
+
+// The batch holds each article as the server sent it, with attachment extraction on
+// (nothing to extract): a malformed MIME structure and a line of 5 MB, byte for byte.
+TEST_F(BatchNews, TheBatchHoldsTheBytesTheServerSent) {
+  std::string picture = "<html><body><img src=\"data:image/png;base64,";
+  while (picture.size() < 5 * 1024 * 1024) picture += "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg";
+  picture += "\"></body></html>";
+  const std::string head = "From: Roh <roh@news.test>\r\nNewsgroups: news.raw\r\nMIME-Version: 1.0\r\n";
+  ASSERT_TRUE(PostToServer(head + "Subject: kaputt\r\nMessage-ID: <raw1@news.test>\r\n"
+                                  "Content-Type: multipart/mixed; boundary=\"o\"\r\n\r\n--\r\n--o  \r\n"
+                                  "Content-Type: multipart/mixed; boundary=i\r\n\r\n--i\r\n\r\ninnen\r\n--o\r\n\r\n"
+                                  ".zwei\r\n--o--\r\nEpilog\r\n"));
+  ASSERT_TRUE(PostToServer(head + "Subject: lang\r\nMessage-ID: <raw2@news.test>\r\nContent-Type: text/html\r\n\r\n" +
+                           picture + "\r\n"));
+  WriteLines(prog + "RAW.rc", {"news.raw 0"});
+  WriteBox("RAW", {"nntpposting=disabled", "extractattach=enabled", "extractpath=" + root.Path()},
+           News(PeerAddress("PARLOX_NNTP_PORT")));
+  ASSERT_TRUE(Run("RAW"));
+  std::vector<std::string> articles = SpoolArticles(spool);
+  ASSERT_EQ(articles.size(), 2u) << LogText();
+  EXPECT_TRUE(articles[0] == StoredArticle("news/raw", 1)) << articles[0].substr(0, 2000);
+  EXPECT_TRUE(articles[1] == StoredArticle("news/raw", 2)) << articles[1].substr(0, 2000);
+  EXPECT_NE(articles[1].find(picture + "\r\n"), std::string::npos);
+  EXPECT_EQ(FileLines(prog + "RAW.rc"), std::vector<std::string>{"news.raw 2"});
+}
+
 }  // namespace
