@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <set>
 
 #include "framework/checked.h"
@@ -24,6 +25,36 @@ std::set<std::string>& FilesBeingWritten() {
 }
 
 std::string WrittenKey(const std::string& path) { return UpperCase(ExpandFileName(path)); }
+
+// The numbers of the spool names a directory held when it was first written to in this
+// program run: the counter passes them without a look-up or a failed rename each (a spool
+// of thousands of files not yet imported costs one listing, not thousands of trials). A
+// name taken later by someone else is still found by the rename that refuses it.
+const std::set<int32_t>& NumbersTaken(const std::string& dir) {
+  static std::map<std::string, std::set<int32_t>> taken;
+  const std::string key = UpperCase(ExpandFileName(SpoolPath(dir, "")));
+  auto found = taken.find(key);
+  if (found != taken.end()) return found->second;
+  std::set<int32_t>& numbers = taken[key];
+  for (const TSearchRec& entry : FindFiles(SpoolPath(dir, "m*.msg"))) {
+    const std::string name = LowerCase(entry.Name);
+    if (name.size() < 6 || name.compare(name.size() - 4, 4, ".msg") != 0) continue;
+    const std::string digits = name.substr(1, name.size() - 5);
+    int32_t number = 0;
+    if (digits.find_first_not_of("0123456789") == std::string::npos && TryStrToInt(digits, number)) {
+      numbers.insert(number);
+    }
+  }
+  return numbers;
+}
+
+// SpoolFileCounter moved past the numbers the directory was known to hold.
+void SkipNumbersTaken(const std::string& dir) {
+  const std::set<int32_t>& numbers = NumbersTaken(dir);
+  for (auto it = numbers.lower_bound(SpoolFileCounter); it != numbers.end() && *it == SpoolFileCounter; ++it) {
+    checked::Inc(SpoolFileCounter);
+  }
+}
 
 }  // namespace
 
@@ -51,6 +82,7 @@ std::string SpoolPath(const std::string& dir, const std::string& name) {
 }
 
 std::string NextSpoolFileName(const std::string& dir) {
+  SkipNumbersTaken(dir);
   while (FileExists(SpoolPath(dir, SpoolName(SpoolFileCounter)))) checked::Inc(SpoolFileCounter);
   std::string name = SpoolName(SpoolFileCounter);
   checked::Inc(SpoolFileCounter);
@@ -61,6 +93,7 @@ std::string TakeSpoolPath(const std::string& dir) {
   // The name is not looked up first: the rename at the end refuses a name that is taken
   // and the next one is tried, which gives the same first free name with one look-up less
   // (a name that does not exist costs a scan of the directory under Wine).
+  SkipNumbersTaken(dir);
   std::string path = SpoolPath(dir, SpoolName(SpoolFileCounter));
   checked::Inc(SpoolFileCounter);
   return path;
