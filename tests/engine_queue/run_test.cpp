@@ -172,6 +172,16 @@ class Run : public ::testing::Test {
   void QueueBox(int32_t index) {
     for (TTaskKind kind : {tkDial, tkPOP3, tkSMTP, tkNNTP, tkHangup}) ToDoList->AddTask(kind, index);
   }
+  // A run whose safe stop is chosen after `ms` milliseconds.
+  void RunWithSafeStopAfter(unsigned ms) {
+    TTimer stopper(nullptr);
+    stopper.SetInterval(ms);
+    stopper.SetOnTimer(TNotifyEvent::FromCallable([&](TObject*) {
+      stopper.SetEnabled(false);
+      run->SafeStop();
+    }));
+    run->RunToDoList();
+  }
 
   TScratch dir;
   FakeHost host;
@@ -307,13 +317,7 @@ TEST_F(Run, SafeStopLeavesTheRestQueuedForTheNextRun) {
   box.SmtpServer = "smtp";
   QueueBox(index);
   ticks = 20;
-  TTimer stopper(nullptr);
-  stopper.SetInterval(5);
-  stopper.SetOnTimer(TNotifyEvent::FromCallable([&](TObject*) {
-    stopper.SetEnabled(false);
-    run->SafeStop();
-  }));
-  run->RunToDoList();
+  RunWithSafeStopAfter(5);
   EXPECT_EQ(record.started, std::vector<std::string>{"POP3  #1"});
   ASSERT_EQ(ToDoList->Count(), 1);
   // The next run starts with what was left, under its old thread number.
@@ -334,13 +338,7 @@ TEST_F(Run, ASafeStopLeavesNoSliceForTheNextRun) {
   WriteBytes(dir / "box.rc", "a 1\r\nb 1\r\nc 1\r\n");
   QueueBox(index);
   ticks = 20;
-  TTimer stopper(nullptr);
-  stopper.SetInterval(5);
-  stopper.SetOnTimer(TNotifyEvent::FromCallable([&](TObject*) {
-    stopper.SetEnabled(false);
-    run->SafeStop();
-  }));
-  run->RunToDoList();
+  RunWithSafeStopAfter(5);
   EXPECT_EQ(record.started, std::vector<std::string>{"NNTP GetGroups #1"});
   ASSERT_EQ(ToDoList->Count(), 1);
   EXPECT_EQ(ToDoList->Items(0).Command, "GetMsgIDs");
