@@ -39,6 +39,9 @@ pgpverify:      false
 doinnwatch:     false
 logipaddr:      true
 nnrpdloadlimit: 0
+maxartsize:     0
+localmaxartsize: 0
+wireformat:     true
 readerswhenstopped: false
 runasuser:      news
 runasgroup:     news
