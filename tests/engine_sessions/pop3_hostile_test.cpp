@@ -308,6 +308,23 @@ TEST_F(Pop3Hostile, ManyMessagesAreReportedInListOrderBeforeAnyDelete) {
   EXPECT_LT(received.find("RETR " + std::to_string(count) + "\r\n"), received.find("DELE 1\r\n")) << received;
 }
 
+// A line longer than the line cap inside a message fetched in part (TOP) comes whole.
+TEST_F(Pop3Hostile, ALongLineInsideAPartialFetchIsKeptWhole) {
+  const std::string line(3 * 1024 * 1024, 'L');
+  Serve(Pop3Script(Logon({{"STAT", "+OK 1 4000000\r\n"},
+                          {"LIST", "+OK\r\n1 4000000\r\n.\r\n"},
+                          kNoCapa,
+                          {"TOP 1 50", "+OK\r\nSubject: lang\r\n\r\n" + line + "\r\n..danach\r\n.\r\n"},
+                          {"QUIT", "+OK\r\n"}})));
+  box->Pop3MaxLen = 1000;
+  ASSERT_TRUE(Fetch()) << SaidAll();
+  ASSERT_EQ(SpoolFiles().size(), 1u) << SaidAll();
+  const std::string saved = ReadBytes(spool / SpoolFiles()[0]);
+  EXPECT_NE(saved.find("\r\n\r\n" + line + "\r\n.danach\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("Der Rest dieser Nachricht wurde von Parlox"), std::string::npos);
+  EXPECT_EQ(Received().find("DELE"), std::string::npos);
+}
+
 // A server that resets the connection (SO_LINGER 0) while requests are pipelined ahead:
 // inside a RETR reply, just before the DELEs and inside the DELE replies. Whatever the
 // next send or receive then meets, only the session ends, with its error line; what it
