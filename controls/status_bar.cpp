@@ -393,9 +393,11 @@ void TdfsStatusPanel::Draw(HDC dc, RECT rect) {
         DrawText(canvas, r, bar_.Font().Color(), DT_PATH_ELLIPSIS);
         break;
       case TdfsStatusPanelType::sptGlyph: {
+        // The glyph, and the text 2 pixels beside it, placed together.
         int gw = glyph_.Width(), gh = glyph_.Height();
-        int x = alignment_ == TAlignment::taRightJustify                ? r.right - gw
-                : alignment_ == TAlignment::taCenter || auto_fit_ ? (r.left + r.right - gw) / 2
+        int group = text_.empty() ? gw : gw + 2 + canvas.TextWidth(text_);
+        int x = alignment_ == TAlignment::taRightJustify                ? r.right - group
+                : alignment_ == TAlignment::taCenter || auto_fit_ ? (r.left + r.right - group) / 2
                                                                         : r.left;
         if (glyph_.Graphic() && !glyph_.Graphic()->Empty()) {
           // A bitmap's bottom-left pixel gives its transparent colour.
