@@ -64,6 +64,10 @@ void RegisterFormClasses(TClassRegistry& r) {
       .Property("ReadOnly", [](TCustomDCEdit& e, bool v) { e.SetReadOnly(v); })
       .Property("HelpContext", [](TCustomDCEdit& e, int v) { e.HelpContext = v; })
       .Property("Version", [](TCustomDCEdit& e, std::string v) { e.Version = v; })
+      // The parts' classes, applied when the form is loaded.
+      .Property("EditClassName", [](TCustomDCEdit& e, std::string v) { e.SetEditClassName(v); })
+      .Property("PopupClassName", [](TCustomDCEdit& e, std::string v) { e.SetPopupClassName(v); })
+      .Property("EditSourceClassName", [](TCustomDCEdit& e, std::string v) { e.SetEditSourceClassName(v); })
       .Event("OnChange", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnChange = h; })
       .Event("OnDropDown", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnDropDown = h; })
       .Event("OnButton2Click", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnButton2Click = h; });

@@ -190,28 +190,37 @@ void TCustomDCEdit::SetEditSourceClass(const TClassInfo* source_class) {
   edit_source_class_name_ = source_class->name;
 }
 
-bool TCustomDCEdit::ChooseByName(std::string& stored, const std::string& name, const TClassInfo*& chosen,
-                                 bool (*registered)(const std::string&), const TClassInfo* fallback) {
-  if (SameText(stored, name) && !IsLoading()) return false;
-  stored = name;
-  if (IsLoading()) return false;
-  chosen = FindStreamingClass(name);
-  if (chosen && !registered(chosen->name)) chosen = fallback;
-  return true;
+namespace {
+
+// The class a name gives: nullptr when the form reader does not know it, the fallback
+// when it is not registered for the part.
+const TClassInfo* ChosenClass(const std::string& name, bool (*registered)(const std::string&),
+                              const char* fallback) {
+  const TClassInfo* chosen = FindStreamingClass(name);
+  if (chosen && !registered(chosen->name)) chosen = FindStreamingClass(fallback);
+  return chosen;
 }
 
+bool IsOfClass(const TObject* part, const std::string& name) { return part && SameText(part->ClassName(), name); }
+
+}  // namespace
+
 void TCustomDCEdit::SetEditClassName(const std::string& name) {
-  const TClassInfo* chosen = nullptr;
-  if (ChooseByName(edit_class_name_, name, chosen, IsRegisteredEditClass, FindStreamingClass("TDCSimpleEdit"))) {
-    SetEditorClass(chosen);
+  if (IsLoading()) {
+    edit_class_name_ = name;
+    return;
   }
+  if (IsOfClass(editor_, name)) return;
+  SetEditorClass(ChosenClass(name, IsRegisteredEditClass, "TDCSimpleEdit"));
 }
 
 void TCustomDCEdit::SetPopupClassName(const std::string& name) {
-  const TClassInfo* chosen = nullptr;
-  if (!ChooseByName(popup_class_name_, name, chosen, IsRegisteredPopupClass, FindStreamingClass("TDummyPopup"))) {
+  if (IsLoading()) {
+    popup_class_name_ = name;
     return;
   }
+  if (IsOfClass(popup_, name)) return;
+  const TClassInfo* chosen = ChosenClass(name, IsRegisteredPopupClass, "TDummyPopup");
   // A drop-down of that class among the control's own components is taken over.
   if (chosen) {
     for (int i = 1; i < ComponentCount(); ++i) {
@@ -226,30 +235,21 @@ void TCustomDCEdit::SetPopupClassName(const std::string& name) {
 }
 
 void TCustomDCEdit::SetEditSourceClassName(const std::string& name) {
-  const TClassInfo* chosen = nullptr;
-  if (ChooseByName(edit_source_class_name_, name, chosen, IsRegisteredEditSourceClass,
-                   FindStreamingClass("TDummyEditSource"))) {
-    SetEditSourceClass(chosen);
+  if (IsLoading()) {
+    edit_source_class_name_ = name;
+    return;
   }
+  if (IsOfClass(edit_source_, name)) return;
+  SetEditSourceClass(ChosenClass(name, IsRegisteredEditSourceClass, "TDummyEditSource"));
 }
 
+// The class names kept while loading are applied now, the value holder first.
 void TCustomDCEdit::Loaded() {
   TCustomControl::Loaded();
-  std::string source = edit_source_class_name_, edit = edit_class_name_, popup = popup_class_name_;
-  auto apply = [](std::string& stored, const std::string& name, auto setter) {
-    stored.clear();
-    setter(name);
-  };
-  if (!source.empty() && (!edit_source_ || !SameText(edit_source_->ClassName(), source))) {
-    apply(edit_source_class_name_, source, [&](const std::string& n) { SetEditSourceClassName(n); });
-  }
-  if (!edit.empty() && (!editor_ || !SameText(editor_->ClassName(), edit))) {
-    apply(edit_class_name_, edit, [&](const std::string& n) { SetEditClassName(n); });
-  }
+  if (!edit_source_class_name_.empty()) SetEditSourceClassName(edit_source_class_name_);
+  if (!edit_class_name_.empty()) SetEditClassName(edit_class_name_);
   if (editor_) editor_->SetParent(this);
-  if (!popup.empty() && (!popup_ || !SameText(popup_->ClassName(), popup))) {
-    apply(popup_class_name_, popup, [&](const std::string& n) { SetPopupClassName(n); });
-  }
+  if (!popup_class_name_.empty()) SetPopupClassName(popup_class_name_);
   loading_pending_ = false;
   Layout();
   if (Focused()) MouseEntered();

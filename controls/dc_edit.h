@@ -196,8 +196,6 @@ class TCustomDCEdit : public TCustomControl, private IShortCutHandler {
   void PlacePopup();
   void RemoveDropDownHooks();
   void MakePopupTopLevel();
-  bool ChooseByName(std::string& stored, const std::string& name, const TClassInfo*& chosen, bool (*registered)(const std::string&),
-                    const TClassInfo* fallback);
 
   TEditButton* button1_ = nullptr;
   TEditButton* button2_ = nullptr;

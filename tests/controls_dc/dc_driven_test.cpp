@@ -163,7 +163,7 @@ TEST_F(DrivenEdit, AltDownOpensTheListEscapeClosesItEnterAccepts) {
   Key(VK_DOWN, {VK_MENU});
   ASSERT_TRUE(PumpUntil([&] { return list->DroppedDown(); }));
   Key(VK_DOWN);  // reaches the list
-  EXPECT_EQ(popup->ItemIndex(), 3);
+  EXPECT_TRUE(PumpUntil([&] { return popup->ItemIndex() == 3; })) << popup->ItemIndex();
   Key(VK_RETURN);
   EXPECT_TRUE(PumpUntil([&] { return !list->DroppedDown(); }));
   EXPECT_EQ(list->Text(), "Attachments");
@@ -173,6 +173,7 @@ TEST_F(DrivenEdit, AltDownOpensTheListEscapeClosesItEnterAccepts) {
   Key(VK_DOWN, {VK_MENU});
   ASSERT_TRUE(PumpUntil([&] { return list->DroppedDown(); }));
   Key(VK_UP);
+  ASSERT_TRUE(PumpUntil([&] { return popup->ItemIndex() == 2; })) << popup->ItemIndex();
   Key(VK_UP, {VK_MENU});
   EXPECT_TRUE(PumpUntil([&] { return !list->DroppedDown(); }));
   EXPECT_EQ(list->Text(), "Spool");
@@ -228,13 +229,11 @@ TEST_F(DrivenEdit, DraggingBelowTheListScrollsToTheLastItem) {
   ::ClientToScreen(popup->Handle(), &p);
   MouseMoveTo(p);
   MouseButton(true);
-  EXPECT_EQ(popup->ItemIndex(), 0);
-  EXPECT_EQ(::GetCapture(), popup->Handle());
+  EXPECT_TRUE(PumpUntil([&] { return popup->ItemIndex() == 0 && ::GetCapture() == popup->Handle(); }));
   RECT window;
   ::GetWindowRect(popup->Handle(), &window);
   MouseMoveTo(POINT{p.x, window.bottom + 10});
-  int moved = popup->ItemIndex();
-  EXPECT_GE(moved, 1);
+  EXPECT_TRUE(PumpUntil([&] { return popup->ItemIndex() >= 1; }));
   EXPECT_TRUE(PumpUntil([&] { return popup->ItemIndex() == popup->Items().Count() - 1; }, 3000)) << popup->ItemIndex();
   PumpFor(100);
   EXPECT_EQ(popup->ItemIndex(), popup->Items().Count() - 1);

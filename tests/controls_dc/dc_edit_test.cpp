@@ -299,6 +299,16 @@ TEST(ColumnList, AutomaticColumnWidthsFollowTheWidestText) {
   EXPECT_EQ(list->AutoColumnWidth(2), 0);
 }
 
+TEST(DirectoryEdit, TheDialogStartsAtTheLastFolderOfTheText) {
+  struct Case {
+    const char* text;
+    const char* initial_dir;
+    const char* start;
+  } cases[] = {{"C:\\a;D:\\b", "", "D:\\b"}, {"C:\\a", "E:\\i", "C:\\a"}, {"", "E:\\i", "E:\\i"},
+               {"", "", ""},                 {"C:\\a;", "E:\\i", ""},    {";C:\\", "", "C:\\"}};
+  for (const Case& c : cases) EXPECT_EQ(BrowseStartFolder(c.text, c.initial_dir), c.start) << c.text;
+}
+
 TEST(DirectoryEdit, OneFolderButtonSizedToItsGlyph) {
   TDCDirectoryEdit edit(nullptr);
   EXPECT_EQ(edit.ButtonCount(), 1);

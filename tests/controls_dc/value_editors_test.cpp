@@ -9,6 +9,7 @@
 #include "controls/dc_value_editors.h"
 #include "dc_test_support.h"
 #include "framework/form.h"
+#include "framework/form_reader.h"
 #include "framework/strings.h"
 
 namespace {
@@ -61,6 +62,26 @@ TEST(Registrations, EachPropertyTypeHasItsEditorAndDropDown) {
   }
   EXPECT_TRUE(IsRegisteredEditSourceClass("TDummyEditSource"));
   EXPECT_FALSE(IsRegisteredEditClass("TMemo"));
+}
+
+// Part classes named in a form resource are taken when the form is loaded, and the text
+// read before goes to the editor of that class.
+TEST(Registrations, PartClassesFromAFormResource) {
+  const char* text = R"(object ColourForm: TForm
+  object Farbe: TCustomDCEdit
+    EditClassName = 'TColorEdit'
+    PopupClassName = 'TPopupColorBox'
+    Text = 'clRed'
+  end
+end
+)";
+  TForm form(nullptr);
+  ReadFormText(form, "TForm", text, nullptr, nullptr);
+  auto* edit = dynamic_cast<TCustomDCEdit*>(form.FindComponent("Farbe"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->Editor()->ClassName(), "TColorEdit");
+  EXPECT_EQ(edit->Popup()->ClassName(), "TPopupColorBox");
+  EXPECT_EQ(edit->Text(), "clRed");
 }
 
 TEST(CheckEdit, TextsAndValues) {
