@@ -75,12 +75,31 @@ void TDCPathDialog::SetSelectedItem(const std::string& value) {
   }
 }
 
+namespace {
+
+// The folder dialog being shown on this thread, for the timer that selects once more.
+thread_local TDCPathDialog* browsing = nullptr;
+constexpr UINT_PTR kReselectTimer = 0x5D1;
+
+}  // namespace
+
+// Some shells fill the tree after they announce the dialog and drop a selection made too
+// early: the preselected folder is selected once more a moment after the dialog shows.
+void CALLBACK TDCPathDialog::ReselectTimer(HWND window, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(window, id);
+  TDCPathDialog* dialog = browsing;
+  if (dialog && dialog->dialog_window_ == window) {
+    ExceptionBarrier(dialog, [&] { dialog->SetSelectedItem(dialog->selected_item_); });
+  }
+}
+
 int CALLBACK TDCPathDialog::BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
   auto* dialog = reinterpret_cast<TDCPathDialog*>(data);
   if (message == BFFM_INITIALIZED) {
     ExceptionBarrier(dialog, [&] {
       dialog->dialog_window_ = window;
       dialog->SetSelectedItem(dialog->selected_item_);
+      ::SetTimer(window, kReselectTimer, 150, &TDCPathDialog::ReselectTimer);
     });
   }
   return 0;
@@ -105,7 +124,10 @@ bool TDCPathDialog::Execute() {
   info.lpfn = &TDCPathDialog::BrowseCallback;
   info.lParam = reinterpret_cast<LPARAM>(this);
   ItemList chosen;
+  TDCPathDialog* outer = browsing;
+  browsing = this;
   chosen.pidl = ::SHBrowseForFolderW(&info);
+  browsing = outer;
   dialog_window_ = nullptr;
   if (!chosen.pidl) return false;
   selected_item_ = FromWide(display_name);

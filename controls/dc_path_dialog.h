@@ -49,6 +49,7 @@ class TDCPathDialog : public TComponent {
 
  private:
   static int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM param, LPARAM data);
+  static void CALLBACK ReselectTimer(HWND window, UINT message, UINT_PTR id, DWORD time);
   std::string selected_item_;
   HWND dialog_window_ = nullptr;
 };

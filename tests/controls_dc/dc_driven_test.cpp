@@ -291,10 +291,12 @@ TEST_F(DrivenEdit, NearTheBottomOfTheWorkAreaTheListOpensAbove) {
 // runs the dialog.
 class FolderDialogDriver {
  public:
-  // With to_parent the parent of the preselected folder is clicked in the tree; the
-  // dialog is then closed with `close_key`.
-  FolderDialogDriver(bool to_parent, WORD close_key)
-      : to_parent_(to_parent), close_key_(close_key), thread_([this] { Run(); }) {}
+  // The driver waits until the tree's selection shows `expected` (the preselected folder);
+  // with to_parent the parent of that folder is then clicked in the tree; the dialog is
+  // closed with `close_key`.
+  FolderDialogDriver(std::string expected, bool to_parent, WORD close_key)
+      : expected_(std::move(expected)), to_parent_(to_parent), close_key_(close_key),
+        thread_([this] { Run(); }) {}
   ~FolderDialogDriver() { thread_.join(); }
   bool Done() const { return done_; }
   const std::string& Selected() const { return selected_; }
@@ -306,18 +308,19 @@ class FolderDialogDriver {
     HWND dialog = guidriver::WaitForTopLevel(::GetCurrentProcessId(), "#32770", "", 8000);
     found_ = dialog != nullptr;
     if (dialog) {
-      // The tree is filled and the folder selected after the dialog shows: wait until
-      // the selection has stood still for a while.
+      // The tree is filled and the folder selected after the dialog shows, slowly on a
+      // loaded machine: wait until the selection shows the expected folder and stays.
       HWND tree = nullptr;
       std::string last;
       DWORD stable_since = ::GetTickCount(), start = stable_since;
-      while (::GetTickCount() - start < 8000) {
+      while (::GetTickCount() - start < 20000) {
         if (!tree) tree = guidriver::Child(dialog, "SysTreeView32");
         std::string now = SelectedText(tree);
         if (now != last) {
           last = now;
           stable_since = ::GetTickCount();
-        } else if (!now.empty() && ::GetTickCount() - stable_since > 400) {
+        } else if (now.find(expected_) != std::string::npos && !now.empty() &&
+                   ::GetTickCount() - stable_since > 300) {
           break;
         }
         ::Sleep(50);
@@ -358,6 +361,7 @@ class FolderDialogDriver {
     return FromWide(text);
   }
 
+  std::string expected_;
   bool to_parent_;
   WORD close_key_;
   std::atomic<bool> done_{false}, found_{false};
@@ -370,7 +374,7 @@ class FolderDialog : public DrivenEdit {
   // Clicks the browse button and lets the driver work the dialog.
   void Browse(FolderDialogDriver& driver) {
     ClickAt(dir->Button1().Button().Handle(), Center(dir->Button1().Button().Handle()));
-    ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 30000));
     PumpFor(100);
     ASSERT_TRUE(driver.Found());
   }
@@ -383,7 +387,7 @@ TEST_F(FolderDialog, OpensAtTheFieldsFolderAndOkWritesTheChoiceBack) {
   int changes = 0;
   dir->OnChange = TNotifyEvent::FromCallable([&](TObject*) { ++changes; });
   {
-    FolderDialogDriver driver(false, VK_RETURN);
+    FolderDialogDriver driver("beta", false, VK_RETURN);
     Browse(driver);
     EXPECT_EQ(driver.Selected(), "beta");
     EXPECT_EQ(driver.Title(), "Select Directory");
@@ -391,7 +395,7 @@ TEST_F(FolderDialog, OpensAtTheFieldsFolderAndOkWritesTheChoiceBack) {
   EXPECT_EQ(dir->Text(), beta);
   EXPECT_EQ(changes, 1);
   {
-    FolderDialogDriver driver(true, VK_RETURN);  // the parent folder
+    FolderDialogDriver driver("beta", true, VK_RETURN);  // the parent folder
     Browse(driver);
     EXPECT_EQ(driver.Selected(), "beta");
   }
@@ -404,7 +408,7 @@ TEST_F(FolderDialog, CancelLeavesTheTextAndRaisesNoChange) {
   dir->SetText(beta);
   int changes = 0;
   dir->OnChange = TNotifyEvent::FromCallable([&](TObject*) { ++changes; });
-  FolderDialogDriver driver(true, VK_ESCAPE);
+  FolderDialogDriver driver("beta", true, VK_ESCAPE);
   Browse(driver);
   EXPECT_EQ(dir->Text(), beta);
   EXPECT_EQ(changes, 0);
@@ -415,7 +419,7 @@ TEST_F(FolderDialog, MultipleDirsOpensAtTheLastFolderAndAppendsTheChoice) {
   dir->MultipleDirs = true;
   dir->SetText(one + ";" + two);
   {
-    FolderDialogDriver driver(true, VK_RETURN);
+    FolderDialogDriver driver("two", true, VK_RETURN);
     Browse(driver);
     EXPECT_EQ(driver.Selected(), "two");
   }
@@ -424,7 +428,7 @@ TEST_F(FolderDialog, MultipleDirsOpensAtTheLastFolderAndAppendsTheChoice) {
   dir->MultipleDirs = false;
   dir->SetText(one + ";" + two);
   {
-    FolderDialogDriver driver(false, VK_RETURN);
+    FolderDialogDriver driver("two", false, VK_RETURN);
     Browse(driver);
   }
   EXPECT_EQ(dir->Text(), two);
@@ -433,7 +437,7 @@ TEST_F(FolderDialog, MultipleDirsOpensAtTheLastFolderAndAppendsTheChoice) {
 // A drive root keeps its backslash on the way into the dialog and back.
 TEST_F(FolderDialog, ADriveRootStaysADriveRoot) {
   dir->SetText("C:\\");
-  FolderDialogDriver driver(false, VK_RETURN);
+  FolderDialogDriver driver("C:", false, VK_RETURN);
   Browse(driver);
   EXPECT_NE(driver.Selected().find("C:"), std::string::npos) << driver.Selected();
   EXPECT_EQ(dir->Text(), "C:\\");
@@ -442,7 +446,7 @@ TEST_F(FolderDialog, ADriveRootStaysADriveRoot) {
 TEST_F(FolderDialog, AnEmptyFieldOpensAtInitialDir) {
   std::string start = temp.Folder("start");
   dir->InitialDir = start;
-  FolderDialogDriver driver(false, VK_RETURN);
+  FolderDialogDriver driver("start", false, VK_RETURN);
   Browse(driver);
   EXPECT_EQ(driver.Selected(), "start");
   EXPECT_EQ(dir->Text(), start);
