@@ -171,7 +171,10 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
   r.Register<TListColumn, TPersistent>("TListColumn")
       .Property("Caption", [](TListColumn& c, std::string v) { c.SetCaption(v); })
       .Property("Width", [](TListColumn& c, int v) { c.SetWidth(v); })
-      .Property("Alignment", [](TListColumn& c, TAlignment v) { c.SetAlignment(v); });
+      .Property("Alignment", [](TListColumn& c, TAlignment v) { c.SetAlignment(v); })
+      .Property("MinWidth", [](TListColumn& c, int v) { c.MinWidth = v; })
+      .Property("MaxWidth", [](TListColumn& c, int v) { c.MaxWidth = v; })
+      .Property("AutoSize", [](TListColumn& c, bool v) { c.SetAutoSize(v); });
   r.Register<TListView, TWinControl>("TListView")
       .Collection("Columns", [](TListView& v) -> TPersistent* { return v.Columns().Add(); })
       .Property("ViewStyle", [](TListView& v, TViewStyle s) { v.SetViewStyle(s); })

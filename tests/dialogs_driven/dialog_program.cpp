@@ -52,19 +52,6 @@ bool DialogProgram::WaitClosed(HWND window, DWORD timeout_ms) {
   return WaitUntil([&] { return !::IsWindow(window) || !::IsWindowVisible(window); }, timeout_ms);
 }
 
-DialogProgram::MessageBox DialogProgram::WaitForMessageBox(DWORD timeout_ms) {
-  MessageBox box;
-  box.window = WaitForTopLevel(program->Id(), "#32770", "", timeout_ms);
-  if (!box.window) return box;
-  for (HWND label : Children(box.window, "Static")) {
-    std::string text = WindowText(label);
-    if (text.empty()) continue;
-    if (!box.text.empty()) box.text += "\n";
-    box.text += text;
-  }
-  return box;
-}
-
 void DialogProgram::Confirm(const MessageBox& box) {
   PressIn(box.window, VK_RETURN);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box.window); })) << "message box still open";

@@ -32,12 +32,11 @@ class DialogProgram : public CrossPoint {
   // Makes the window the foreground one and presses keys there.
   void PressIn(HWND window, WORD key, std::initializer_list<WORD> modifiers = {});
 
-  struct MessageBox {
-    HWND window = nullptr;
-    std::string text;
-  };
   // The system dialog (message box or file dialog) the program shows next.
-  MessageBox WaitForMessageBox(DWORD timeout_ms = 5000);
+  using MessageBox = guidriver::SystemDialog;
+  MessageBox WaitForMessageBox(DWORD timeout_ms = 5000) {
+    return guidriver::WaitForSystemDialog(program->Id(), timeout_ms);
+  }
   // Closes a message box with Return.
   void Confirm(const MessageBox& box);
 

@@ -7,9 +7,7 @@ set -u
 d=$PARLOX_NNTP_ROOT
 count=${PARLOX_EXTRA_GROUPS:-30000}
 # innd reads its active file when it starts: stopped, given the groups, started again.
-inn_ctl "$d" -s -t 10 shutdown 'adding groups' >/dev/null 2>&1 || exit 1
-pid=$(cat "$d/pid")
-for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+inn_stop "$d"
 /usr/bin/python3 - "$d/db/active" "$count" <<'PY' || exit 1
 import sys
 path, count = sys.argv[1], int(sys.argv[2])
@@ -28,12 +26,5 @@ with open(path, "a") as f:
         f.write("%s 0000000000 0000000001 y\n" % name)
 PY
 chown news:news "$d/db/active"
-p=$(cat "$d/port")
-INNCONF="$d/etc/inn.conf" $INN_BIN/innd -f > "$d/innd.out" 2>&1 &
-echo $! > "$d/pid"
-for i in $(seq 1 100); do
-  [ -S "$d/run/control" ] && peer_wait_tcp "$p" 1 2>/dev/null && break
-  [ "$i" -eq 100 ] && { cat "$d/innd.out" >&2; exit 1; }
-  sleep 0.1
-done
+inn_daemon_start "$d" || exit 1
 exec "$@"

@@ -17,6 +17,22 @@ DWORD ProcessOf(HWND window) {
   ::GetWindowThreadProcessId(window, &id);
   return id;
 }
+
+// The item texts of a list or combo box (the system copies them between processes).
+std::vector<std::string> StringItems(HWND box, UINT count_message, UINT length_message, UINT text_message,
+                                     LRESULT error) {
+  int count = static_cast<int>(::SendMessageW(box, count_message, 0, 0));
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
+    LRESULT length = ::SendMessageW(box, length_message, static_cast<WPARAM>(i), 0);
+    if (length == error) break;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    length = ::SendMessageW(box, text_message, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length == error ? 0 : static_cast<size_t>(length));
+    texts.push_back(FromWide(text));
+  }
+  return texts;
+}
 }  // namespace
 
 std::vector<ColumnInfo> ListViewColumns(HWND list_view) {
@@ -78,17 +94,7 @@ std::vector<std::string> StatusBarTexts(HWND status_bar) {
 }
 
 std::vector<std::string> ListBoxTexts(HWND list_box) {
-  int count = static_cast<int>(::SendMessageW(list_box, LB_GETCOUNT, 0, 0));
-  std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) {
-    LRESULT length = ::SendMessageW(list_box, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-    if (length == LB_ERR) break;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    length = ::SendMessageW(list_box, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length == LB_ERR ? 0 : static_cast<size_t>(length));
-    texts.push_back(FromWide(text));
-  }
-  return texts;
+  return StringItems(list_box, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_ERR);
 }
 
 int ListBoxSelection(HWND list_box) { return static_cast<int>(::SendMessageW(list_box, LB_GETCURSEL, 0, 0)); }
@@ -100,17 +106,7 @@ RECT ListBoxItemRect(HWND list_box, int index) {
 }
 
 std::vector<std::string> ComboBoxTexts(HWND combo_box) {
-  int count = static_cast<int>(::SendMessageW(combo_box, CB_GETCOUNT, 0, 0));
-  std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) {
-    LRESULT length = ::SendMessageW(combo_box, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-    if (length == CB_ERR) break;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    length = ::SendMessageW(combo_box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length == CB_ERR ? 0 : static_cast<size_t>(length));
-    texts.push_back(FromWide(text));
-  }
-  return texts;
+  return StringItems(combo_box, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ERR);
 }
 
 int ComboBoxSelection(HWND combo_box) { return static_cast<int>(::SendMessageW(combo_box, CB_GETCURSEL, 0, 0)); }
