@@ -25,21 +25,34 @@ int64_t FileSize(const std::string& name) {
   return static_cast<int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
 }
 
-// Waits until bytes arrived after `before` and none came for a while.
-int64_t WaitForQuiet(const std::string& capture, int64_t before) {
-  int64_t size = FileSize(capture);
+// True when one of vttest's prompts is on the screen: the screen is complete.
+bool PromptShown(TIpVT100Logic& logic) {
+  const TScreenCells cells = ScreenCells(logic);
+  for (const std::string& row : cells.rows) {
+    const std::string text = CellsText(row);
+    if (text.find("RETURN>") != std::string::npos || text.find("Enter choice number") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// Waits until bytes arrived after `before`, a prompt shows and no byte came for a while:
+// vttest's pace varies with the machine's load, its prompts do not.
+void WaitForScreen(const std::string& capture, int64_t before, TIpVT100Logic& logic) {
   PumpUntil([&] { return FileSize(capture) > before; }, 10000);
+  int64_t size = FileSize(capture);
   DWORD quiet_since = ::GetTickCount();
   const DWORD start = ::GetTickCount();
-  while (::GetTickCount() - quiet_since < 600 && ::GetTickCount() - start < 15000) {
+  while (::GetTickCount() - start < 20000) {
     PumpFor(50);
     const int64_t now = FileSize(capture);
     if (now != size) {
       size = now;
       quiet_since = ::GetTickCount();
+    } else if (::GetTickCount() - quiet_since >= 400 && PromptShown(logic)) {
+      return;
     }
   }
-  return size;
 }
 
 // A screenshot of the whole display, for looking at after the run.
@@ -85,13 +98,18 @@ TEST(TelnetWindow, VttestThroughTelnetdMatchesPyteScreenByScreen) {
   EXPECT_EQ(form.Caption(), "Telnet : Verbunden zu 127.0.0.1:" + std::to_string(peer.Port()));
 
   // vttest's main menu, then the screen features (15 screens) and the double-sized lines.
-  std::vector<int64_t> cuts{WaitForQuiet(capture, 0)};
-  std::vector<TScreenCells> ours{ScreenCells(form.IpVT100Emulator1->Logic())};
+  // Each screen is taken with the capture's size at the same moment: the capture is written
+  // as the bytes are shown, so pyte gets exactly the bytes behind our screen.
+  TIpVT100Logic& logic = form.IpVT100Emulator1->Logic();
+  WaitForScreen(capture, 0, logic);
+  std::vector<int64_t> cuts{FileSize(capture)};
+  std::vector<TScreenCells> ours{ScreenCells(logic)};
   std::vector<std::string> keys{"2"};
   for (int i = 0; i < 15; ++i) keys.push_back("");
   keys.push_back("4");
   keys.push_back("");
   keys.push_back("");
+  int sized_lines = 0;  // on the screen of double-sized lines
   const std::map<size_t, std::string> shots{{13, "rendition-reverse"}, {15, "line-drawing"}, {17, "double-width-height"}};
   for (size_t n = 0; n < keys.size(); ++n) {
     // Another test's window may have taken the keyboard meanwhile.
@@ -99,10 +117,14 @@ TEST(TelnetWindow, VttestThroughTelnetdMatchesPyteScreenByScreen) {
     form.IpTerminal1->SetFocus();
     for (char c : keys[n]) guidriver::PressKey(static_cast<WORD>(c));
     guidriver::PressKey(VK_RETURN);
-    cuts.push_back(WaitForQuiet(capture, cuts.back()));
+    WaitForScreen(capture, cuts.back(), logic);
+    ours.push_back(ScreenCells(logic));
+    cuts.push_back(FileSize(capture));
     PumpFor(300);  // the lazy display catches up before the screenshot
-    ours.push_back(ScreenCells(form.IpVT100Emulator1->Logic()));
     if (auto shot = shots.find(cuts.size() - 1); shot != shots.end()) Screenshot(shot->second);
+    if (cuts.size() - 1 == 17) {
+      for (int row = 0; row < 24; ++row) sized_lines += logic.LineAttrs().GetLineAttr(row) != kLineNormal;
+    }
   }
   form.DisconnectBtnClick(nullptr);
   ASSERT_TRUE(PumpUntil([&] { return form.ConnectBtn->Enabled(); }, 5000));
@@ -117,6 +139,6 @@ TEST(TelnetWindow, VttestThroughTelnetdMatchesPyteScreenByScreen) {
     if (n == 13 || n == 14 || n == 15) continue;  // DECSCNM and the character set of DECSC (pyte's simplifications)
     EXPECT_EQ(ScreenDifferences(ours[n], theirs[n]), "") << "after step " << n;
   }
-  // The double-sized lines: line sizes set on the rows vttest marked.
-  EXPECT_NE(form.IpVT100Emulator1->Logic().LineAttrs().GetLineAttr(11), kLineNormal);
+  // The double-sized lines: line sizes set on the rows vttest marked (three of them).
+  EXPECT_GE(sized_lines, 3);
 }
