@@ -9,6 +9,7 @@
 #include "bars/dropdown_list_box.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/toolbar_control.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
 
@@ -129,8 +130,11 @@ void TCustomdxBarComboControl::MouseAfterEdit(TMessage& message) {
   ::MapWindowPoints(bar->Handle(), EditWindow(), reinterpret_cast<POINT*>(&button), 2);
   POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
   if (!::PtInRect(&button, p)) return;
+  if (!press) return;
+  // The release goes to the list (or the editor), never to the tool bar.
+  if (auto* toolbar = dynamic_cast<TdxBarControl*>(bar)) toolbar->ClearMousePressedOnControl();
   // The press opens a closed list; a press on the button of an open list closes it.
-  if (press) SetDroppedDown(!dropped_at_press_);
+  SetDroppedDown(!dropped_at_press_);
 }
 
 void TCustomdxBarComboControl::PaintButtonPart(HDC dc, const RECT& area, bool selected) {

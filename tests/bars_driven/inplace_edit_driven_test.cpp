@@ -196,6 +196,38 @@ TEST_F(InPlaceEditing, ALongTextSurvivesTheEditor) {
   EXPECT_EQ(edit->Text(), long_text + "1");
 }
 
+// An editor that goes with its item or form writes nothing back, even with AlwaysSaveText,
+// and fires no OnChange on the dying item.
+TEST_F(InPlaceEditing, AnEditorDestroyedWhileEditingWritesNothing) {
+  manager->AlwaysSaveText = true;
+  Show();
+  ClickValue(0);
+  Key(VK_END);
+  Type({'A'});
+  delete edit;
+  edit = nullptr;
+  PumpFor(50);
+  EXPECT_TRUE(changes.empty());
+
+  ClickValue(0, 20);  // the combo moved to the first place
+  Key(VK_END);
+  Type({'B'});
+  // Hiding the bar ends the editing of a living item: AlwaysSaveText keeps the typing.
+  bar->SetVisible(false);
+  PumpFor(50);
+  EXPECT_EQ(combo->Text(), "Alphab");
+  EXPECT_EQ(combo_changes, (std::vector<std::string>{"Alphab"}));
+
+  bar->SetVisible(true);
+  PumpFor(50);
+  ClickValue(0, 20);
+  Type({'C'});
+  form.reset();
+  PumpFor(50);
+  EXPECT_EQ(combo_changes.size(), 1u);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // A key that OnKeyDown clears never reaches the editor; OnKeyPress may replace a character.
 TEST_F(InPlaceEditing, KeyEventsFilterTheTyping) {
   edit->OnKeyDown = TKeyEvent::FromCallable([](TObject*, uint16_t& key, TShiftState) {
@@ -246,6 +278,27 @@ TEST_F(InPlaceEditing, ComboListOpensWithF4AndAltDown) {
   EXPECT_TRUE(ListShown());
   Key(VK_ESCAPE);
   EXPECT_FALSE(ListShown());
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A press on the drop button opens the list; a press on it again closes it.
+TEST_F(InPlaceEditing, ComboDropButtonOpensAndClosesTheList) {
+  Show();
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  auto* control = dynamic_cast<TCustomdxBarComboControl*>(bar->ItemLinks().Items(1)->Control());
+  ASSERT_NE(control, nullptr);
+  RECT button = control->DropButtonRect();
+  ASSERT_FALSE(::IsRectEmpty(&button));
+  POINT middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  guidriver::ClickClient(window->Handle(), middle);
+  ASSERT_TRUE(PumpUntil([&] { return ListShown(); }, 3000));
+  EXPECT_TRUE(control->Focused());
+  PumpFor(600);  // not a double click
+  guidriver::ClickClient(window->Handle(), middle);
+  ASSERT_TRUE(PumpUntil([&] { return !ListShown(); }, 3000));
+  EXPECT_FALSE(control->DroppedDown());
+  EXPECT_TRUE(control->Focused());
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
