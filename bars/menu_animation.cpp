@@ -93,6 +93,24 @@ AnimationState& State() {
   return state;
 }
 
+std::atomic<int> g_drawing_objects{0};
+
+// Frees the picture and its context (either thread, never both).
+void FreePicture(AnimationState& s) {
+  if (s.picture_dc) {
+    if (s.replaced) ::SelectObject(s.picture_dc, s.replaced);
+    ::DeleteDC(s.picture_dc);
+    --g_drawing_objects;
+  }
+  if (s.picture) {
+    ::DeleteObject(s.picture);
+    --g_drawing_objects;
+  }
+  s.picture = nullptr;
+  s.picture_dc = nullptr;
+  s.replaced = nullptr;
+}
+
 int RandomBelow100() {
   static std::minstd_rand engine(static_cast<unsigned>(::GetTickCount()));
   return static_cast<int>(engine() % 100);
@@ -121,12 +139,7 @@ DWORD WINAPI MenuAnimationThreadProc(LPVOID) {
     ::Sleep(1);
     while (::GetTickCount() == tick && !s.abort.load()) ::Sleep(1);
   }
-  ::SelectObject(s.picture_dc, s.replaced);
-  ::DeleteObject(s.picture);
-  ::DeleteDC(s.picture_dc);
-  s.picture = nullptr;
-  s.picture_dc = nullptr;
-  s.replaced = nullptr;
+  FreePicture(s);
   bool destroying = s.destroying.load();
   if (!destroying) {
     ::SetWindowPos(s.window, nullptr, s.start.x, s.start.y, s.full.cx + s.frame.cx, s.full.cy + s.frame.cy,
@@ -158,6 +171,8 @@ bool dxBarMenuAnimating(const TdxBarSubMenuControl* menu) {
 
 bool dxBarMenuAnimationThreadExists() { return State().thread != nullptr; }
 
+int dxBarMenuAnimationDrawingObjects() { return g_drawing_objects.load(); }
+
 bool dxBarStartMenuAnimation(TdxBarSubMenuControl* menu) {
   AnimationState& s = State();
   ReapEndedThread();
@@ -181,9 +196,13 @@ bool dxBarStartMenuAnimation(TdxBarSubMenuControl* menu) {
   HDC picture_dc = ::CreateCompatibleDC(screen);
   HBITMAP picture = ::CreateCompatibleBitmap(screen, full.cx, full.cy);
   ::ReleaseDC(window, screen);
+  if (picture_dc) ++g_drawing_objects;
+  if (picture) ++g_drawing_objects;
   if (!picture_dc || !picture) {
-    if (picture) ::DeleteObject(picture);
-    if (picture_dc) ::DeleteDC(picture_dc);
+    s.picture_dc = picture_dc;
+    s.picture = picture;
+    s.replaced = nullptr;
+    FreePicture(s);
     return false;
   }
   HGDIOBJ replaced = ::SelectObject(picture_dc, picture);
@@ -214,11 +233,7 @@ bool dxBarStartMenuAnimation(TdxBarSubMenuControl* menu) {
   s.thread = ::CreateThread(nullptr, 0, &MenuAnimationThreadProc, nullptr, 0, &id);
   if (!s.thread) {
     s.running.store(false);
-    ::SelectObject(picture_dc, replaced);
-    ::DeleteObject(picture);
-    ::DeleteDC(picture_dc);
-    s.picture = nullptr;
-    s.picture_dc = nullptr;
+    FreePicture(s);
     s.menu = nullptr;
     ::SetWindowPos(window, nullptr, s.start.x, s.start.y, full.cx + s.frame.cx, full.cy + s.frame.cy,
                    SWP_NOZORDER | SWP_NOACTIVATE);

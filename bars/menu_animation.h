@@ -42,6 +42,8 @@ void dxBarStopMenuAnimation(TdxBarSubMenuControl* menu, bool destroying = false)
 bool dxBarMenuAnimating(const TdxBarSubMenuControl* menu);
 // A worker thread exists (running or ended and not yet released).
 bool dxBarMenuAnimationThreadExists();
+// The off-screen pictures and their contexts that exist now (0 between animations).
+int dxBarMenuAnimationDrawingObjects();
 // The menu window handles a message: keys, buttons and real mouse moves end its animation
 // first. True when the message is to be dropped (a mouse move that did not move).
 bool dxBarMenuAnimationFilter(TdxBarSubMenuControl* menu, UINT message);

@@ -223,6 +223,8 @@ TEST_F(AnimatedMenus, AHundredAnimatedMenusLeakNothing) {
   EXPECT_LE(handles_after, handles + 2) << "before " << handles;
   EXPECT_EQ(ThreadCount(), threads);
   EXPECT_FALSE(dxBarMenuAnimationThreadExists());
+  // Wine counts no GUI objects or handles: the animation's own count of its pictures.
+  EXPECT_EQ(dxBarMenuAnimationDrawingObjects(), 0);
   EXPECT_TRUE(errors.empty());
 }
 
