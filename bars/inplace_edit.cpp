@@ -649,6 +649,8 @@ void TdxBarEditControl::Paint(const RECT& rect, TdxBarPaintKind kind) {
   }
   if (Enabled()) {
     edit_rect_ = value;
+    // Made with the control; when the bar window did not exist yet, at the first paint.
+    if (!EditWindow()) CreateEditWindow();
     if (EditWindow() && Focused()) {
       RECT r = EditorRect();
       ::SetWindowPos(EditWindow(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,

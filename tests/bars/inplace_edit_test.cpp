@@ -1,0 +1,102 @@
+// Edit and combo controls as numbers: the caption part, the widths the layout asks for,
+// and the editor rectangle the painting leaves for the system edit window.
+#include <gtest/gtest.h>
+
+#include "bars/combo_control.h"
+#include "bars/inplace_edit.h"
+#include "bars/item_links.h"
+#include "bars/toolbar_control.h"
+#include "bars/unit_routines.h"
+#include "bars_fixture.h"
+#include "tests/engine_support/pump.h"
+
+namespace {
+
+class EditControls : public BarsTest {
+ protected:
+  TdxBarEditControl* ShowEdit(TdxBarEdit* item, TdxBarManagerStyle style) {
+    manager->SetStyle(style);
+    form->SetBounds(100, 100, 600, 200);
+    TdxBar* bar = AddBar("Edits");
+    Link(bar->ItemLinks(), item);
+    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    bar->SetVisible(true);
+    form->Show();
+    PumpFor(30);
+    return dynamic_cast<TdxBarEditControl*>(bar->ItemLinks().Items(0)->Control());
+  }
+};
+
+TEST_F(EditControls, CaptionPartAndWidthsFollowTheStyle) {
+  struct Case {
+    TdxBarManagerStyle style;
+    bool show_caption;
+    int extra;  // added to the caption's text width
+  } cases[] = {
+      {TdxBarManagerStyle::bmsFlat, true, 11},
+      {TdxBarManagerStyle::bmsStandard, true, 6},
+      {TdxBarManagerStyle::bmsFlat, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style) * 10 + c.show_caption);
+    TearDown();
+    SetUp();
+    auto* edit = new TdxBarEdit(form.get());
+    edit->SetCaption("&Name:");
+    edit->SetShowCaption(c.show_caption);
+    edit->SetWidth(150);
+    TdxBarEditControl* control = ShowEdit(edit, c.style);
+    ASSERT_NE(control, nullptr);
+    int caption = c.show_caption ? control->BarControl()->TextExtent("Name:").cx + c.extra : 0;
+    EXPECT_EQ(control->CaptionWidth(), caption);
+    EXPECT_EQ(control->Width(), caption + 150);
+    EXPECT_EQ(control->ClientMinWidth(), caption + 20);
+    EXPECT_EQ(control->Height(), control->BarControl()->TextRowHeight());
+    RECT item = edit->Links(0)->ItemRect;
+    RECT editor = control->EditorRect();
+    // The editor lies in the value area, right of the caption, inside the frame.
+    EXPECT_GE(editor.left, item.left + caption + 1);
+    EXPECT_LE(editor.right, item.right - 1);
+    EXPECT_GT(editor.right - editor.left, 100);
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
+TEST_F(EditControls, ComboLeavesItsDropButtonOutOfTheEditor) {
+  auto* combo = new TdxBarCombo(form.get());
+  combo->SetWidth(120);
+  combo->Items().Add("Eins");
+  auto* control = dynamic_cast<TdxBarComboControl*>(ShowEdit(combo, TdxBarManagerStyle::bmsFlat));
+  ASSERT_NE(control, nullptr);
+  RECT editor = control->EditorRect();
+  RECT button = control->DropButtonRect();
+  EXPECT_EQ(button.right - button.left, control->ComboButtonWidth());
+  EXPECT_LT(editor.right, button.left);
+  EXPECT_EQ(editor.top, button.top);
+  // A hidden editor leaves a rectangle of no width; a disabled control none at all.
+  combo->SetShowEditor(false);
+  PumpFor(30);
+  auto* again = dynamic_cast<TdxBarComboControl*>(combo->Links(0)->Control());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->EditorRect().right, again->EditorRect().left);
+  combo->SetEnabled(false);
+  PumpFor(30);
+  again = dynamic_cast<TdxBarComboControl*>(combo->Links(0)->Control());
+  ASSERT_NE(again, nullptr);
+  RECT none = again->EditorRect();
+  EXPECT_TRUE(::IsRectEmpty(&none));
+}
+
+// The whole text comes back from the editor, beyond 255 characters.
+TEST_F(EditControls, TheEditorGivesBackItsWholeText) {
+  auto* edit = new TdxBarEdit(form.get());
+  std::string text(1000, 'x');
+  text += "Ende";
+  edit->SetText(text);
+  TdxBarEditControl* control = ShowEdit(edit, TdxBarManagerStyle::bmsFlat);
+  ASSERT_NE(control, nullptr);
+  ASSERT_NE(control->EditWindow(), nullptr);
+  EXPECT_EQ(control->GetText(), text);
+}
+
+}  // namespace
