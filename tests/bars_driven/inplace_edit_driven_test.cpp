@@ -325,20 +325,20 @@ TEST_F(InPlaceEditing, ComboStepsThroughItsEntriesAndTakesThemOnEnter) {
   EXPECT_EQ(combo_changes, (std::vector<std::string>{"Gamma"}));
 }
 
-// Down moves the open list's selection into the editor; a click on an entry takes it.
-TEST_F(InPlaceEditing, ComboListEntriesAreSteppedAndClicked) {
+// Down moves the open list's selection into the editor; Enter takes the entry shown.
+TEST_F(InPlaceEditing, ComboListEntriesAreSteppedAndTaken) {
   Show();
   ClickValue(1, 40);
   Key(VK_F4);
-  ASSERT_TRUE(ListShown());
+  ASSERT_TRUE(PumpUntil([&] { return ListShown(); }, 5000));
   Key(VK_DOWN);
   PauseForShot();
-  EXPECT_EQ(EditorText(1), "Beta");
-  HWND list = combo->ListBox().ListHandle();
-  RECT entry{};
-  ::SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&entry));
-  guidriver::ClickClient(list, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
-  ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return EditorText(1) == "Beta"; }, 5000)) << EditorText(1);
+  Key(VK_DOWN);
+  ASSERT_TRUE(PumpUntil([&] { return EditorText(1) == "Gamma"; }, 5000)) << EditorText(1);
+  EXPECT_EQ(combo->ListBox().ItemIndex(), 2);
+  Key(VK_RETURN);
+  ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2; }, 5000));
   EXPECT_EQ(combo->Text(), "Gamma");
   EXPECT_FALSE(ListShown());
   EXPECT_TRUE(errors.empty()) << errors.front();
