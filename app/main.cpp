@@ -4,11 +4,13 @@
 #include <objbase.h>
 
 #include "app/main_form.h"
+#include "bars/startup.h"
 #include "controls/jpeg_image.h"
 #include "engine/global_config.h"
 #include "engine/run_state.h"
 #include "framework/application.h"
 #include "framework/files.h"
+#include "html/png_image.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
@@ -18,7 +20,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     GlobalSettingsStartup();
     EngineStartup();
+    dxBarStartup();
     RegisterJpegPictureFormat();
+    RegisterPngPictureFormat();
     Application->Title = "Tormhollow Parlox";
     RegisterAppClasses();
     TFormMain::ProgramArguments = CommandLineParams();
@@ -33,6 +37,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application->HandleException(nullptr);
     result = 1;
   }
+  dxBarShutdown();
   EngineShutdown();
   GlobalSettingsShutdown();
   ::CoUninitialize();

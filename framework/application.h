@@ -60,9 +60,15 @@ class TApplication : public TComponent {
   // width, or refuse it.
   TShowHintEvent OnShowHint;
 
+  // The status hint: the long hint of what the mouse is over (OnHint fires on a change).
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint);
+  TNotifyEvent OnHint;
+
  private:
   bool DispatchOne(MSG& msg);
   bool terminated_ = false;
+  std::string hint_;
   struct DialogWindows;
   DialogWindows* dialogs_;
 };
