@@ -480,6 +480,20 @@ void TdxBarSubMenuControl::PaintControl(HDC dc, TdxBarItemControl* control, int 
   current_brush_ = nullptr;
 }
 
+void TdxBarSubMenuControl::DrawControl(TdxBarItemControl* control) {
+  HDC dc = paint_dc_;
+  if (!dc || !control || !item_links_) return;
+  int first_slot = top_index_ + (CanScrollUp() ? 1 : 0);
+  int last_slot = top_index_ + fitting_ - (CanScrollDown() ? 1 : 0);
+  for (int i = first_slot; i < last_slot && i < item_links_->ShownItemCount(); ++i) {
+    if (item_links_->ShownItems(i)->Control() != control) continue;
+    int saved = ::SaveDC(dc);
+    PaintControl(dc, control, i, first_slot);
+    ::RestoreDC(dc, saved);
+    return;
+  }
+}
+
 void TdxBarSubMenuControl::PaintBar() {
   HDC dc = paint_dc_;
   if (!dc || locked_ || !item_links_) return;

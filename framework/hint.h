@@ -27,6 +27,15 @@ class THintWindow : public TCustomControl {
 
 using THintWindowFactory = std::function<std::unique_ptr<THintWindow>()>;
 void SetHintWindowClass(THintWindowFactory factory);
+// A hint window of the class installed now, for hint systems of their own (the command
+// bars' tool-tips); the version changes with every SetHintWindowClass.
+std::unique_ptr<THintWindow> CreateHintWindow();
+int HintWindowClassVersion();
+
+// The parts of a hint "short|long": the short one for tool-tips, the long one for status
+// lines; without "|" both are the whole text.
+std::string GetShortHint(const std::string& hint);
+std::string GetLongHint(const std::string& hint);
 
 // Global switches of the hint system.
 struct THintSettings {
