@@ -2,6 +2,7 @@
 // menus, entries run their commands with every menu closed first, keys walk the menus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/popup_menu.h"
 #include "bars/sub_items.h"
 #include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
@@ -43,6 +45,10 @@ class Menus : public testing::Test {
     exit_entry = Entry(file, "&Beenden", "exit", true);
     extra = Title("E&xtras");
     options = Entry(extra, "&Optionen", "options");
+    more = new TdxBarSubItem(form.get());
+    more->SetCaption("&Mehr");
+    extra->ItemLinks().Add()->SetItem(more);
+    deep = Entry(more, "&Tief", "deep");
   }
   void TearDown() override {
     form.reset();
@@ -98,6 +104,18 @@ class Menus : public testing::Test {
   static TdxBarSubMenuControl* MenuOf(TdxBarSubItem* title) {
     return dynamic_cast<TdxBarSubMenuControl*>(title->ItemLinks().BarControl());
   }
+  static bool IsOpen(TdxBarSubItem* title) { return MenuOf(title) && ::IsWindowVisible(MenuOf(title)->Handle()); }
+  // The item of the selected control of a bar window (nullptr when none is selected).
+  static TdxBarItem* SelectedItemOf(TCustomdxBarControl* window) {
+    TdxBarItemControl* control = window ? window->SelectedControl() : nullptr;
+    return control ? control->Item() : nullptr;
+  }
+  TCustomdxBarControl* MenuBarWindow() const { return menu_bar->Control(); }
+  // Presses a key and pumps until the condition holds.
+  static bool KeyUntil(WORD key, const std::function<bool()>& done, std::initializer_list<WORD> modifiers = {}) {
+    guidriver::PressKey(key, modifiers);
+    return PumpUntil(done, 2000);
+  }
   void ClickAt(POINT p) {
     guidriver::MoveMouseTo(p);
     PumpFor(30);
@@ -107,8 +125,8 @@ class Menus : public testing::Test {
   std::unique_ptr<TForm> form;
   TdxBarManager* manager = nullptr;
   TdxBar* menu_bar = nullptr;
-  TdxBarSubItem *file = nullptr, *extra = nullptr;
-  TdxBarButton *open = nullptr, *save = nullptr, *exit_entry = nullptr, *options = nullptr;
+  TdxBarSubItem *file = nullptr, *extra = nullptr, *more = nullptr;
+  TdxBarButton *open = nullptr, *save = nullptr, *exit_entry = nullptr, *options = nullptr, *deep = nullptr;
   std::vector<std::string> ran;
   std::vector<int> open_menus_at_run;
   std::vector<std::string> errors;
@@ -130,5 +148,178 @@ TEST_F(Menus, ClickingTitleAndEntryRunsTheCommandWithTheMenusClosed) {
   PumpFor(50);
   EXPECT_EQ(MenuOf(file), nullptr);
   EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+  EXPECT_TRUE(errors.empty());
+}
+
+// Alt alone selects the first title; Down opens its menu, the arrows walk the entries and
+// across the titles, Enter runs the selected entry with every menu closed.
+TEST_F(Menus, AltArrowsAndEnterWalkTheMenusAndRunAnEntry) {
+  Show();
+  ASSERT_TRUE(KeyUntil(VK_MENU, [&] { return dxBarActiveBarControl() == MenuBarWindow(); }));
+  EXPECT_EQ(SelectedItemOf(MenuBarWindow()), file);
+  EXPECT_FALSE(IsOpen(file));
+  ASSERT_TRUE(KeyUntil(VK_RIGHT, [&] { return SelectedItemOf(MenuBarWindow()) == extra; }));
+  ASSERT_TRUE(KeyUntil(VK_LEFT, [&] { return SelectedItemOf(MenuBarWindow()) == file; }));
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return IsOpen(file); }));
+  EXPECT_EQ(SelectedItemOf(MenuOf(file)), open);
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return SelectedItemOf(MenuOf(file)) == save; }));
+  // Right on a plain entry moves on to the next title, whose menu opens.
+  ASSERT_TRUE(KeyUntil(VK_RIGHT, [&] { return IsOpen(extra) && !IsOpen(file); }));
+  EXPECT_EQ(SelectedItemOf(MenuBarWindow()), extra);
+  ASSERT_TRUE(KeyUntil(VK_LEFT, [&] { return IsOpen(file) && !IsOpen(extra); }));
+  // Up from the first entry wraps to the last.
+  ASSERT_TRUE(KeyUntil(VK_UP, [&] { return SelectedItemOf(MenuOf(file)) == exit_entry; }));
+  ASSERT_TRUE(KeyUntil(VK_UP, [&] { return SelectedItemOf(MenuOf(file)) == save; }));
+  ASSERT_TRUE(KeyUntil(VK_RETURN, [&] { return !ran.empty(); }));
+  EXPECT_EQ(ran, (std::vector<std::string>{"save"}));
+  EXPECT_EQ(open_menus_at_run, (std::vector<int>{0}));
+  PumpFor(50);
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+  EXPECT_TRUE(errors.empty());
+}
+
+// Alt with a title's letter opens that menu; a letter in the menu runs its entry; a
+// sub-menu opens by its letter and by Right, and Left closes it again.
+TEST_F(Menus, AcceleratorsOpenMenusAndRunEntries) {
+  Show();
+  ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
+  ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
+  EXPECT_EQ(SelectedItemOf(MenuOf(more)), deep);
+  ASSERT_TRUE(KeyUntil(VK_LEFT, [&] { return !MenuOf(more); }));
+  EXPECT_TRUE(IsOpen(extra));
+  EXPECT_EQ(SelectedItemOf(MenuOf(extra)), more);
+  ASSERT_TRUE(KeyUntil(VK_RIGHT, [&] { return IsOpen(more); }));
+  ASSERT_TRUE(KeyUntil('T', [&] { return !ran.empty(); }));
+  EXPECT_EQ(ran, (std::vector<std::string>{"deep"}));
+  EXPECT_EQ(open_menus_at_run, (std::vector<int>{0}));
+  ran.clear();
+  // "Ö" is not on the keyboard layout: "S" runs "Speichern" from a menu opened by Alt+D.
+  ASSERT_TRUE(KeyUntil('D', [&] { return IsOpen(file); }, {VK_MENU}));
+  ASSERT_TRUE(KeyUntil('S', [&] { return !ran.empty(); }));
+  EXPECT_EQ(ran, (std::vector<std::string>{"save"}));
+  EXPECT_TRUE(errors.empty());
+}
+
+// Escape closes one level at a time: the sub-menu, the menu, then the bar's menu mode.
+TEST_F(Menus, EscapeClosesOneLevelThenTheChain) {
+  Show();
+  ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
+  ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(more); }));
+  EXPECT_TRUE(IsOpen(extra));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(extra); }));
+  EXPECT_EQ(dxBarActiveBarControl(), MenuBarWindow());
+  EXPECT_EQ(SelectedItemOf(MenuBarWindow()), extra);
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return dxBarActiveBarControl() == nullptr; }));
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+// A click outside the open menus closes them all and runs nothing.
+TEST_F(Menus, OutsideClickClosesTheMenus) {
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 1)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(extra); }, 2000));
+  POINT outside{0, 0};
+  RECT client;
+  ::GetClientRect(form->Handle(), &client);
+  outside = POINT{client.right - 20, client.bottom - 20};
+  ::ClientToScreen(form->Handle(), &outside);
+  ClickAt(outside);
+  ASSERT_TRUE(PumpUntil([&] { return !MenuOf(extra) && dxBarActiveBarControl() == nullptr; }, 2000));
+  EXPECT_EQ(OpenMenuCount(), 0);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+// Resting on a sub-menu entry opens its menu after a delay, not at once; moving to
+// another entry closes it after the same delay.
+TEST_F(Menus, HoverOpensASubMenuAfterItsDelayAndLeavingClosesIt) {
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 1)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(extra); }, 2000));
+  TdxBarItemLink* more_link = extra->ItemLinks().Items(1);
+  guidriver::MoveMouseTo(Centre(more_link));
+  ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(MenuOf(extra)) == more; }, 2000));
+  DWORD selected_at = ::GetTickCount();
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(more); }, 3000));
+  EXPECT_GE(::GetTickCount() - selected_at, 300u);
+  guidriver::MoveMouseTo(Centre(extra->ItemLinks().Items(0)));
+  ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(MenuOf(extra)) == options; }, 2000));
+  EXPECT_TRUE(IsOpen(more)) << "closes only after its delay";
+  ASSERT_TRUE(PumpUntil([&] { return !MenuOf(more); }, 3000));
+  EXPECT_TRUE(IsOpen(extra));
+  EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// Keys typed from inside a popup menu's own loop.
+std::vector<WORD> g_popup_keys;
+void CALLBACK TypePopupKeys(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  for (WORD key : g_popup_keys) guidriver::PressKey(key);
+}
+
+}  // namespace
+
+// A popup menu at a point runs its own loop until an entry is chosen; the entry's
+// command has run when Popup returns, and no menu is left open.
+TEST_F(Menus, PopupMenuAtAPointReturnsWithTheChosenEntryRun) {
+  Show();
+  TdxBarPopupMenu popup(form.get());
+  for (TdxBarButton* button : {open, save, exit_entry}) popup.ItemLinks().Add()->SetItem(button);
+  bool popped = false, closed_up = false;
+  popup.OnPopup = TNotifyEvent::FromCallable([&](TObject*) { popped = true; });
+  popup.OnCloseUp = TNotifyEvent::FromCallable([&](TObject*) { closed_up = true; });
+  RECT r;
+  ::GetWindowRect(form->Handle(), &r);
+  g_popup_keys = {VK_DOWN, VK_DOWN, VK_RETURN};
+  ::SetTimer(nullptr, 0, 200, &TypePopupKeys);
+  popup.Popup(r.left + 60, r.top + 80);
+  EXPECT_TRUE(popped);
+  EXPECT_TRUE(closed_up);
+  EXPECT_FALSE(popup.Running());
+  EXPECT_EQ(ran, (std::vector<std::string>{"save"}));
+  EXPECT_EQ(OpenMenuCount(), 0);
+  // Escape ends the loop with nothing run.
+  ran.clear();
+  g_popup_keys = {VK_DOWN, VK_ESCAPE};
+  ::SetTimer(nullptr, 0, 200, &TypePopupKeys);
+  popup.Popup(r.left + 60, r.top + 80);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(OpenMenuCount(), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+// After the menus close no timer of theirs keeps firing, and a pending sub-menu open
+// dies with its menu.
+TEST_F(Menus, NoTimerKeepsFiringAfterTheMenusClose) {
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 1)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(extra); }, 2000));
+  guidriver::MoveMouseTo(Centre(extra->ItemLinks().Items(1)));
+  ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(MenuOf(extra)) == more; }, 2000));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(extra); }));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return dxBarActiveBarControl() == nullptr; }));
+  std::vector<WPARAM> fired;
+  int window_timers = 0;
+  DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < 1200) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER && !msg.hwnd) fired.push_back(msg.wParam);
+      if (msg.message == WM_TIMER && dynamic_cast<TCustomdxBarControl*>(TWinControl::FromHandle(msg.hwnd))) {
+        ++window_timers;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(MenuOf(more), nullptr);
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  EXPECT_EQ(window_timers, 0);
+  std::sort(fired.begin(), fired.end());
+  EXPECT_EQ(std::adjacent_find(fired.begin(), fired.end()), fired.end()) << "a thread timer fired twice";
   EXPECT_TRUE(errors.empty());
 }
