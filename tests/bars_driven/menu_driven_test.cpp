@@ -10,6 +10,7 @@
 
 #include "bars/bar.h"
 #include "bars/button_items.h"
+#include "bars/hints.h"
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
@@ -321,5 +322,38 @@ TEST_F(Menus, NoTimerKeepsFiringAfterTheMenusClose) {
   EXPECT_EQ(window_timers, 0);
   std::sort(fired.begin(), fired.end());
   EXPECT_EQ(std::adjacent_find(fired.begin(), fired.end()), fired.end()) << "a thread timer fired twice";
+  EXPECT_TRUE(errors.empty());
+}
+
+// Resting on a tool-bar button shows its short hint with its shortcut after the delay;
+// the next button shows its hint at once while the first is still up; the status line
+// gets the long hint part.
+TEST_F(Menus, ToolTipsShowTheShortHintWithTheShortCut) {
+  TdxBar* tools = manager->Bars().Add();
+  tools->SetCaption("Werkzeuge");
+  tools->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  tools->SetRow(1);
+  manager->SetShowShortCutInHint(true);
+  open->Hint = "\xd6" "ffnen|\xd6" "ffnet eine Datei";
+  open->SetShortCut(static_cast<TShortCut>('O' | 0x4000));
+  save->Hint = "Speichern";
+  for (TdxBarButton* button : {open, save}) tools->ItemLinks().Add()->SetItem(button);
+  tools->SetVisible(true);
+  Show();
+  guidriver::MoveMouseTo(Centre(tools->ItemLinks().Items(0)));
+  ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(tools->Control()) == open; }, 2000));
+  DWORD selected_at = ::GetTickCount();
+  ASSERT_TRUE(PumpUntil([] { return dxBarHintShowing(); }, 3000));
+  EXPECT_GE(::GetTickCount() - selected_at, 800u);
+  EXPECT_EQ(dxBarHintText(), "\xd6" "ffnen (" + ShortCutToText(static_cast<TShortCut>('O' | 0x4000)) + ")");
+  EXPECT_EQ(tools->Control()->StatusHint(), "\xd6" "ffnet eine Datei");
+  guidriver::MoveMouseTo(Centre(tools->ItemLinks().Items(1)));
+  ASSERT_TRUE(PumpUntil([&] { return dxBarHintText() == "Speichern"; }, 300));
+  // Into a menu: no tool-tip there.
+  ClickAt(Centre(TitleLink(menu_bar, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(file); }, 2000));
+  guidriver::MoveMouseTo(Centre(file->ItemLinks().Items(0)));
+  PumpFor(1300);
+  EXPECT_FALSE(dxBarHintShowing());
   EXPECT_TRUE(errors.empty());
 }
