@@ -31,6 +31,7 @@ struct HookState {
   bool direct_call = false;
   bool mouse_reentry = false;
   bool in_activation = false;
+  HWND context_window = nullptr;  // a context-menu key waits for its menu
 };
 
 HookState& State() {
@@ -107,6 +108,24 @@ bool ShortCutOrAccelerator(TdxBarManager* manager, WPARAM key) {
   return false;
 }
 
+// The manager of the control's form.
+TdxBarManager* ContextManager(TWinControl* control) {
+  TCustomForm* form = control->ParentForm();
+  if (!form) form = dynamic_cast<TCustomForm*>(control);
+  return dxBarManagerOfForm(form);
+}
+
+void CALLBACK ContextMenuTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ExceptionBarrier(nullptr, [] {
+    HWND window = State().context_window;
+    State().context_window = nullptr;
+    TWinControl* control = window && ::IsWindow(window) ? TWinControl::FromHandle(window) : nullptr;
+    TdxBarManager* manager = control ? ContextManager(control) : nullptr;
+    if (manager) manager->PopupMenuLinks().RightClick(control, window, POINT{-1, -1});
+  });
+}
+
 bool IsInputOfActiveEditor(TCustomdxBarControl* active) {
   TdxBarItemControl* selected = active->SelectedControl();
   if (!selected || !selected->HasOwnWindow()) return false;
@@ -161,12 +180,14 @@ LRESULT KeyboardProcedure(int code, WPARAM key, LPARAM key_data) {
     bool shift_f10 = key == VK_F10 && !release && KeyDown(VK_SHIFT) && !KeyDown(VK_CONTROL) && !KeyDown(VK_MENU);
     if (apps || shift_f10) {
       HWND focus = ::GetFocus();
-      if (TWinControl* control = dxBarFindControl(focus)) {
-        TCustomForm* form = control->ParentForm();
-        if (!form) form = dynamic_cast<TCustomForm*>(control);
-        if (TdxBarManager* manager = dxBarManagerOfForm(form)) {
-          if (manager->PopupMenuLinks().RightClick(control, control->Handle(), POINT{-1, -1})) result = 1;
-        }
+      TWinControl* control = dxBarFindControl(focus);
+      TdxBarManager* manager = control ? ContextManager(control) : nullptr;
+      if (manager && manager->PopupMenuLinks().MayShowFor(control)) {
+        // The menu's own loop runs after this hook has returned: inside it the key would
+        // come through the hook once more and close the menu at once.
+        s.context_window = control->Handle();
+        ::SetTimer(nullptr, 0, 0, &ContextMenuTimer);
+        result = 1;
       }
       return;
     }
@@ -293,9 +314,7 @@ LRESULT CALLBACK MouseHook(int code, WPARAM message, LPARAM data) {
     // A right click on a control with a linked popup menu shows that menu.
     if (message == WM_RBUTTONUP || message == WM_NCRBUTTONUP) {
       if (TWinControl* control = dxBarFindControl(record->hwnd)) {
-        TCustomForm* form = control->ParentForm();
-        if (!form) form = dynamic_cast<TCustomForm*>(control);
-        if (TdxBarManager* manager = dxBarManagerOfForm(form)) {
+        if (TdxBarManager* manager = ContextManager(control)) {
           if (manager->PopupMenuLinks().RightClick(control, record->hwnd, record->pt)) return LRESULT{1};
         }
       }

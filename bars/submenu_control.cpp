@@ -903,12 +903,14 @@ void TdxBarSubMenuControl::NcPaint() {
 }
 
 void TdxBarSubMenuControl::DetachDrag() {
+  // Leaving the detach zone closes this menu and frees it: from there on only locals.
   TCustomdxBarSubItem* sub_item = SubItem();
-  if (!sub_item || !manager_) return;
+  TdxBarManager* manager = manager_;
+  if (!sub_item || !manager) return;
   sub_item->DoDetaching();
   int index = sub_item->DetachingBar();
-  if (index < 0 || index >= manager_->Bars().Count()) return;
-  TdxBar* bar = manager_->Bars().Items(index);
+  if (index < 0 || index >= manager->Bars().Count()) return;
+  TdxBar* bar = manager->Bars().Items(index);
   TCustomdxBarControl* root = dxBarRootToolbar(this);
   if (root && dynamic_cast<TdxBarControl*>(root) && static_cast<TdxBarControl*>(root)->Bar() == bar) return;
   TCustomdxBarControl* capture_window = parent_bar_ ? parent_bar_ : this;
@@ -917,7 +919,7 @@ void TdxBarSubMenuControl::DetachDrag() {
   TdxBarWatch opener_alive = owner_watch_;
   RECT zone = DetachRect();
   ::InflateRect(&zone, 15, 15);
-  manager_->MenuFloatDragging = true;
+  manager->MenuFloatDragging = true;
   ::SetCapture(capture);
   bool dropped = false, outside = false;
   int caption = dxBarSmallCaptionHeight();
@@ -966,7 +968,7 @@ void TdxBarSubMenuControl::DetachDrag() {
   }
   if (::GetCapture() == capture) ::ReleaseCapture();
   if (!dropped && outside) bar->SetVisible(false);
-  manager_->MenuFloatDragging = false;
+  manager->MenuFloatDragging = false;
 }
 
 void TdxBarSubMenuControl::Dispatch(TMessage& message) {

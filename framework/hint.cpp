@@ -135,11 +135,6 @@ void SetHintWindowClass(THintWindowFactory factory) {
 
 std::unique_ptr<THintWindow> CreateHintWindow() { return Factory()(); }
 
-std::string GetShortHint(const std::string& hint) {
-  size_t bar = hint.find('|');
-  return bar == std::string::npos ? hint : hint.substr(0, bar);
-}
-
 std::string GetLongHint(const std::string& hint) {
   size_t bar = hint.find('|');
   return bar == std::string::npos ? hint : hint.substr(bar + 1);

@@ -32,9 +32,8 @@ void SetHintWindowClass(THintWindowFactory factory);
 std::unique_ptr<THintWindow> CreateHintWindow();
 int HintWindowClassVersion();
 
-// The parts of a hint "short|long": the short one for tool-tips, the long one for status
-// lines; without "|" both are the whole text.
-std::string GetShortHint(const std::string& hint);
+// The text of a hint after its "|" (the long hint, for status lines); without "|" the
+// whole text.
 std::string GetLongHint(const std::string& hint);
 
 // What a hint shows and where. The control under the mouse gets it first (CM_HINTSHOW),

@@ -15,12 +15,14 @@
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/popup_menu.h"
+#include "bars/popup_menu_links.h"
 #include "bars/sub_items.h"
 #include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
 #include "framework/application.h"
 #include "framework/form.h"
+#include "framework/stdctrls.h"
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
 
@@ -355,5 +357,90 @@ TEST_F(Menus, ToolTipsShowTheShortHintWithTheShortCut) {
   guidriver::MoveMouseTo(Centre(file->ItemLinks().Items(0)));
   PumpFor(1300);
   EXPECT_FALSE(dxBarHintShowing());
+  EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// Ends the system's own menu loop that a key the bars let pass may start.
+void CALLBACK PressEscape(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  guidriver::PressKey(VK_ESCAPE);
+}
+
+}  // namespace
+
+// Alt alone and F10 alone enter the menu bar's menu mode; Alt with another key, F10 with
+// Ctrl, and F10 when the manager does not use it for the menu do not.
+TEST_F(Menus, OnlyAltAloneAndPlainF10EnterTheMenuMode) {
+  Show();
+  auto menu_mode = [&] { return dxBarActiveBarControl() == MenuBarWindow(); };
+  ASSERT_TRUE(KeyUntil(VK_F10, menu_mode));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [] { return dxBarActiveBarControl() == nullptr; }));
+  guidriver::PressKey(VK_SHIFT, {VK_MENU});
+  PumpFor(150);
+  EXPECT_FALSE(menu_mode()) << "Alt+Shift";
+  struct Case {
+    const char* what;
+    std::initializer_list<WORD> modifiers;
+    bool use_f10;
+  } cases[] = {{"Ctrl+F10", {VK_CONTROL}, true}, {"F10 not for the menu", {}, false}};
+  for (const Case& c : cases) {
+    manager->UseF10ForMenu = c.use_f10;
+    ::SetTimer(nullptr, 0, 300, &PressEscape);
+    guidriver::PressKey(VK_F10, c.modifiers);
+    PumpFor(600);
+    EXPECT_FALSE(menu_mode()) << c.what;
+    ASSERT_TRUE(KeyUntil(VK_ESCAPE, [] { return dxBarActiveBarControl() == nullptr; }));
+  }
+  ASSERT_TRUE(KeyUntil(VK_MENU, menu_mode));
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// What a popup menu showed while its loop ran, and the key that ended it.
+struct PopupProbe {
+  static inline bool shown = false;
+  static void CALLBACK Check(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    TdxBarSubMenuControl* menu = dxBarLastShownPopup();
+    shown = menu && menu->HandleAllocated() && ::IsWindowVisible(menu->Handle());
+    guidriver::PressKey(VK_ESCAPE);
+  }
+};
+
+}  // namespace
+
+// Shift+F10 and a right click on a control open the popup menu linked to it.
+TEST_F(Menus, ContextKeyAndRightClickOpenTheLinkedPopupMenu) {
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(20, 150, 200, 24);
+  TdxBarPopupMenu* popup = new TdxBarPopupMenu(form.get());
+  popup->ItemLinks().Add()->SetItem(save);
+  int popups = 0;
+  popup->OnPopup = TNotifyEvent::FromCallable([&](TObject*) { ++popups; });
+  TdxBarPopupMenuLink* link = manager->PopupMenuLinks().Add();
+  link->SetControl(edit);
+  link->SetPopupMenu(popup);
+  Show();
+  edit->SetFocus();
+  PumpFor(50);
+  PopupProbe::shown = false;
+  ::SetTimer(nullptr, 0, 300, &PopupProbe::Check);
+  guidriver::PressKey(VK_F10, {VK_SHIFT});
+  ASSERT_TRUE(PumpUntil([&] { return popups == 1 && !popup->Running(); }, 3000));
+  EXPECT_TRUE(PopupProbe::shown);
+  PopupProbe::shown = false;
+  ::SetTimer(nullptr, 0, 300, &PopupProbe::Check);
+  RECT r;
+  ::GetWindowRect(edit->Handle(), &r);
+  guidriver::ClickAt(POINT{r.left + 10, r.top + 10}, guidriver::MouseButton::Right);
+  ASSERT_TRUE(PumpUntil([&] { return popups == 2 && !popup->Running(); }, 3000));
+  EXPECT_TRUE(PopupProbe::shown);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(OpenMenuCount(), 0);
   EXPECT_TRUE(errors.empty());
 }
