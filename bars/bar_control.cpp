@@ -439,10 +439,9 @@ void TCustomdxBarControl::SetSelected(TdxBarItemControl* control) {
   if (!(!control && !IsMenuWindow() && mark_state_ != 0)) RestartHint(manager_);
   bool show_long = control && (control->Enabled() || (manager_ && manager_->ShowHintForDisabledItems));
   status_hint_ = show_long ? GetLongHint(control->GetHint()) : std::string();
-  if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(ChainRoot())) {
-    TdxBarPopupMenu* popup = menu->PopupMenuOwner();
-    if (popup && popup->Running() && Application) Application->SetHint(status_hint_);
-  }
+  // The application's status hint follows the selection, by mouse or by keys (a popup
+  // menu's caller waits in its loop, where no other window sets it).
+  if (Application) Application->SetHint(status_hint_);
 }
 
 void TCustomdxBarControl::CloseChain() {

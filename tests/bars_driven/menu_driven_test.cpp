@@ -349,6 +349,7 @@ TEST_F(Menus, ToolTipsShowTheShortHintWithTheShortCut) {
   EXPECT_GE(::GetTickCount() - selected_at, 800u);
   EXPECT_EQ(dxBarHintText(), "\xd6" "ffnen (" + ShortCutToText(static_cast<TShortCut>('O' | 0x4000)) + ")");
   EXPECT_EQ(tools->Control()->StatusHint(), "\xd6" "ffnet eine Datei");
+  EXPECT_EQ(Application->Hint(), "\xd6" "ffnet eine Datei");
   guidriver::MoveMouseTo(Centre(tools->ItemLinks().Items(1)));
   ASSERT_TRUE(PumpUntil([&] { return dxBarHintText() == "Speichern"; }, 300));
   // Into a menu: no tool-tip there.
@@ -442,5 +443,84 @@ TEST_F(Menus, ContextKeyAndRightClickOpenTheLinkedPopupMenu) {
   EXPECT_TRUE(PopupProbe::shown);
   EXPECT_TRUE(ran.empty());
   EXPECT_EQ(OpenMenuCount(), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+// A menu taller than the work area opens with scroll areas; keys walk past the last
+// visible entry and the menu scrolls to keep the selection in view; Up from the first
+// wraps to the last entry at the bottom; resting on a scroll area scrolls.
+TEST_F(Menus, TallMenuScrollsToItsSelection) {
+  TdxBarSubItem* tall = Title("&Lang");
+  for (int i = 0; i < 80; ++i) Entry(tall, "Eintrag " + std::to_string(i), "entry " + std::to_string(i));
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 2)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(tall); }, 2000));
+  TdxBarSubMenuControl* menu = MenuOf(tall);
+  RECT r;
+  ::GetWindowRect(menu->Handle(), &r);
+  RECT work = dxBarGetWorkArea(POINT{r.left, r.top});
+  EXPECT_LE(r.bottom, work.bottom);
+  EXPECT_GE(r.top, work.top);
+  EXPECT_FALSE(menu->CanScrollUp());
+  ASSERT_TRUE(menu->CanScrollDown());
+  // The scroll-down area holds no entry.
+  RECT down = menu->ScrollDownRect();
+  EXPECT_FALSE(::IsRectEmpty(&down));
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return SelectedItemOf(menu) && SelectedItemOf(menu)->Caption() == "Eintrag 0"; }));
+  ASSERT_TRUE(KeyUntil(VK_UP, [&] { return SelectedItemOf(menu) && SelectedItemOf(menu)->Caption() == "Eintrag 79"; }));
+  EXPECT_TRUE(menu->CanScrollUp());
+  EXPECT_FALSE(menu->CanScrollDown());
+  RECT last = tall->ItemLinks().Items(79)->ItemRect;
+  RECT client;
+  ::GetClientRect(menu->Handle(), &client);
+  EXPECT_FALSE(::IsRectEmpty(&last));
+  EXPECT_LE(last.bottom, client.bottom);
+  // Down wraps to the first entry, which scrolls back to the top.
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return SelectedItemOf(menu) && SelectedItemOf(menu)->Caption() == "Eintrag 0"; }));
+  EXPECT_EQ(menu->TopIndex(), 0);
+  EXPECT_FALSE(menu->CanScrollUp());
+  // Resting on the scroll-down area scrolls the menu.
+  POINT on_down{(down.left + down.right) / 2, (down.top + down.bottom) / 2};
+  ::ClientToScreen(menu->Handle(), &on_down);
+  guidriver::MoveMouseTo(POINT{on_down.x, on_down.y - 30});
+  PumpFor(50);
+  guidriver::MoveMouseTo(on_down);
+  ASSERT_TRUE(PumpUntil([&] { return menu->TopIndex() >= 3; }, 3000));
+  EXPECT_TRUE(errors.empty());
+}
+
+// With recent items first, a menu shows only its recently used entries and the expand
+// button; Ctrl+Down shows them all.
+TEST_F(Menus, RecentItemsMenuExpandsByCtrlDown) {
+  manager->SetMostRecentItemsPercents(95);
+  manager->SetMenusShowRecentItemsFirst(true);
+  manager->SetShowFullMenusAfterDelay(false);
+  TdxBarItemLinks& links = file->ItemLinks();
+  links.Items(0)->UseCount = 1;
+  links.Items(1)->UseCount = 20;
+  links.Items(2)->UseCount = 20;
+  links.Items(0)->MoveRecentIndex(2);  // "Öffnen" used least
+  dxBarSetMenusExpanded(false);
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(file); }, 2000));
+  TdxBarSubMenuControl* menu = MenuOf(file);
+  EXPECT_TRUE(menu->MarkExists());
+  EXPECT_EQ(links.ShownItemCount(), 2);
+  RECT before;
+  ::GetWindowRect(menu->Handle(), &before);
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return MenuOf(file) && links.ShownItemCount() == 3; }, {VK_CONTROL}));
+  PumpFor(50);
+  menu = MenuOf(file);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->MarkExists());
+  EXPECT_TRUE(dxBarMenusExpanded());
+  RECT after;
+  ::GetWindowRect(menu->Handle(), &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(file); }));
+  dxBarSetMenusExpanded(false);
   EXPECT_TRUE(errors.empty());
 }
