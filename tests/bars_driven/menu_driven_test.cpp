@@ -524,3 +524,74 @@ TEST_F(Menus, RecentItemsMenuExpandsByCtrlDown) {
   dxBarSetMenusExpanded(false);
   EXPECT_TRUE(errors.empty());
 }
+
+namespace {
+
+// Takes the capture away from a running drag loop, as another window would.
+HWND g_thief = nullptr;
+TdxBar* g_detached = nullptr;
+bool g_floating_when_stolen = false;
+void CALLBACK StealCapture(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  g_floating_when_stolen = g_detached && g_detached->Visible();
+  ::SetCapture(g_thief);
+}
+
+}  // namespace
+
+// A detachable sub-menu dragged off by its detach bar becomes its floating tool bar; a
+// drag whose capture is taken away ends as a cancel and leaves the bar hidden.
+TEST_F(Menus, DetachedSubMenuFloatsAndALostCaptureCancels) {
+  TdxBar* detached = manager->Bars().Add();
+  detached->SetCaption("Mehr");
+  detached->ItemLinks().Add()->SetItem(deep);
+  more->Detachable = true;
+  more->SetDetachingBar(detached->Index());
+  Show();
+  auto open_more = [&] {
+    ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
+    ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
+  };
+  auto detach_point = [&] {
+    RECT window;
+    ::GetWindowRect(MenuOf(more)->Handle(), &window);
+    return POINT{(window.left + window.right) / 2, window.top + 4};
+  };
+  open_more();
+  ASSERT_TRUE(MenuOf(more)->HasDetachBar());
+  POINT grip = detach_point();
+  guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
+  PumpFor(50);
+  guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10);
+  ASSERT_TRUE(PumpUntil([&] { return detached->Visible() && !MenuOf(more); }, 2000));
+  EXPECT_EQ(detached->DockingStyle(), TdxBarDockingStyle::dsNone);
+  EXPECT_FALSE(manager->MenuFloatDragging);
+  detached->SetVisible(false);
+  PumpFor(50);
+  // Again, and another window takes the capture in the middle of the drag.
+  TForm thief(nullptr);
+  thief.SetBounds(0, 0, 50, 50);
+  thief.HandleNeeded();
+  g_thief = thief.Handle();
+  // The rest of the chain is still open: Escape closes it level by level.
+  for (int i = 0; i < 3 && dxBarActiveBarControl(); ++i) {
+    guidriver::PressKey(VK_ESCAPE);
+    PumpFor(100);
+  }
+  ASSERT_EQ(dxBarActiveBarControl(), nullptr);
+  open_more();
+  grip = detach_point();
+  guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
+  PumpFor(50);
+  g_detached = detached;
+  g_floating_when_stolen = false;
+  guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10, [&] {
+    ::SetTimer(nullptr, 0, 100, &StealCapture);
+    PumpFor(250);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !manager->MenuFloatDragging; }, 2000)) << "the drag loop did not end";
+  EXPECT_TRUE(g_floating_when_stolen);
+  EXPECT_FALSE(detached->Visible());
+  ::ReleaseCapture();
+  EXPECT_TRUE(errors.empty());
+}
