@@ -595,3 +595,33 @@ TEST_F(Menus, DetachedSubMenuFloatsAndALostCaptureCancels) {
   ::ReleaseCapture();
   EXPECT_TRUE(errors.empty());
 }
+
+// With full menus after a delay, opening starts the expand timer and a new selection
+// replaces it with the hot-button timer; a stale timer that still fires is dropped and
+// changes nothing.
+TEST_F(Menus, OnlyTheCurrentMenuTimerCounts) {
+  manager->SetMostRecentItemsPercents(95);
+  manager->SetMenusShowRecentItemsFirst(true);
+  manager->SetShowFullMenusAfterDelay(true);
+  TdxBarItemLinks& links = file->ItemLinks();
+  links.Items(0)->UseCount = 1;
+  links.Items(1)->UseCount = 20;
+  links.Items(2)->UseCount = 20;
+  links.Items(0)->MoveRecentIndex(2);
+  dxBarSetMenusExpanded(false);
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(file); }, 2000));
+  TdxBarSubMenuControl* menu = MenuOf(file);
+  ASSERT_TRUE(menu->MarkExists());
+  EXPECT_EQ(menu->MenuTimerId(), 3u);
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return SelectedItemOf(menu) != nullptr; }));
+  EXPECT_EQ(menu->MenuTimerId(), 2u);
+  menu->MenuTimerTick(3);
+  EXPECT_EQ(menu->MenuTimerId(), 2u);
+  EXPECT_EQ(links.ShownItemCount(), 2);
+  EXPECT_FALSE(dxBarMenusExpanded());
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(file); }));
+  dxBarSetMenusExpanded(false);
+  EXPECT_TRUE(errors.empty());
+}
