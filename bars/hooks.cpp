@@ -226,8 +226,32 @@ LRESULT KeyboardProcedure(int code, WPARAM key, LPARAM key_data) {
   return result;
 }
 
+// A key whose command runs a message loop of its own (a dialog, a popup menu) is still at
+// the head of the queue while that loop runs: the loop fetches it once more and the hook
+// sees it again. That second sight is the same key event: it is swallowed, so that the
+// key neither runs the command twice nor reaches the dialog.
+struct KeyInProgress {
+  bool active = false;
+  bool repeat_seen = false;
+  WPARAM key = 0;
+  LPARAM data = 0;
+};
+
+KeyInProgress& Current() {
+  static KeyInProgress current;
+  return current;
+}
+
 LRESULT CALLBACK KeyboardHook(int code, WPARAM key, LPARAM key_data) {
+  KeyInProgress& current = Current();
+  if (code == HC_ACTION && current.active && !current.repeat_seen && key == current.key && key_data == current.data) {
+    current.repeat_seen = true;
+    return 1;
+  }
+  KeyInProgress outer = current;
+  if (code == HC_ACTION) current = KeyInProgress{true, false, key, key_data};
   LRESULT own = ExceptionBarrier(nullptr, LRESULT{0}, [&] { return KeyboardProcedure(code, key, key_data); });
+  if (code == HC_ACTION) current = outer;
   if (State().direct_call) return 0;
   LRESULT next = ::CallNextHookEx(State().keyboard, code, key, key_data);
   return own ? own : next;

@@ -625,3 +625,43 @@ TEST_F(Menus, OnlyTheCurrentMenuTimerCounts) {
   dxBarSetMenusExpanded(false);
   EXPECT_TRUE(errors.empty());
 }
+
+// An entry run by its letter whose command runs a message loop of its own (as a dialog
+// does): the letter reaches neither that loop nor the command a second time; a shortcut
+// likewise.
+TEST_F(Menus, AKeysCommandWithItsOwnLoopDoesNotSeeTheKeyAgain) {
+  auto* dialog = new TdxBarButton(form.get());
+  dialog->SetCaption("Dialo&g...");
+  dialog->SetShortCut(VK_F9);
+  int runs = 0;
+  std::vector<UINT> seen;
+  dialog->OnClick = TNotifyEvent::FromCallable([&](TObject*) {
+    ++runs;
+    DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < 300) {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR || msg.message == WM_SYSKEYDOWN) &&
+            (msg.wParam == 'G' || msg.wParam == 'g' || msg.wParam == VK_F9)) {
+          seen.push_back(msg.message);
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  });
+  file->ItemLinks().Add()->SetItem(dialog);
+  Show();
+  ASSERT_TRUE(KeyUntil('D', [&] { return IsOpen(file); }, {VK_MENU}));
+  ASSERT_TRUE(KeyUntil('G', [&] { return runs > 0; }));
+  PumpFor(400);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(seen.empty()) << seen.size() << " key messages";
+  seen.clear();
+  ASSERT_TRUE(KeyUntil(VK_F9, [&] { return runs > 1; }));
+  PumpFor(400);
+  EXPECT_EQ(runs, 2);
+  EXPECT_TRUE(seen.empty()) << seen.size() << " key messages";
+  EXPECT_TRUE(errors.empty());
+}
