@@ -143,7 +143,8 @@ LRESULT KeyboardProcedure(int code, WPARAM key, LPARAM key_data) {
       result = 1;
       return;
     }
-    if (key == VK_PROCESSKEY || code < 0) return;
+    // A key only looked at (PM_NOREMOVE) comes again when it is taken: it acts once, then.
+    if (key == VK_PROCESSKEY || code != HC_ACTION) return;
     if (s.key_up_pending && key == s.pending_key && release) {
       s.key_up_pending = false;
       result = 1;
