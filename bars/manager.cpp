@@ -94,6 +94,12 @@ TdxBarManager::TdxBarManager(TComponent* owner) : TComponent(OwnerOrMainForm(own
 
 TdxBarManager::~TdxBarManager() {
   if (invalid_) return;
+  if (const auto& destroying = dxBarCustomizingHooks().manager_destroying) {
+    try {
+      destroying(this);
+    } catch (...) {
+    }
+  }
   Destroying();
   customizing_ = false;
   for (size_t i = popup_menus_.size(); i-- > 0;) {
@@ -636,6 +642,7 @@ void TdxBarManager::Loaded() {
     }
     if (!ReadingResetTemplate()) {
       for (int i = 0; i < bars_->Count(); ++i) bars_->Items(i)->ApplyLoadedState();
+      LoadLayout();
     }
   } catch (...) {
     bars_->Loading = false;
