@@ -4,9 +4,11 @@
 #include "app/group_manager_form.h"
 #include "app/main_form.h"
 #include "app/multi_config_form.h"
+#include "app/telnet_form.h"
 #include "app/wizard_form.h"
 #include "bars/startup.h"
 #include "controls/controls_classes.h"
+#include "controls/jpeg_image.h"
 #include "net/ras_dialer.h"
 
 namespace {
@@ -29,6 +31,9 @@ void RegisterAppClasses() {
   RegisterControlsClasses();
   // The command bars' start-up registers their item classes (the program runs it first).
   if (dxBarStartupCount() == 0) dxBarStartup();
+  RegisterTelnetClasses();
+  // The wizard's picture is a JPEG.
+  RegisterJpegPictureFormat();
   TClassRegistry& r = TClassRegistry::Get();
   RegisterDialerClass(r);
   if (!r.FindClass("TFormMain")) r.Register<TFormMain, TForm>("TFormMain");

@@ -7,6 +7,7 @@
 #include "app/edit_global_form.h"
 #include "app/group_manager_form.h"
 #include "app/multi_config_form.h"
+#include "app/telnet_form.h"
 #include "app/wizard_form.h"
 #include "framework/application.h"
 #include "framework/files.h"
@@ -206,7 +207,10 @@ void TFormMain::BarButtonMultiStartClick(TObject*) {
   auto dialog = std::make_unique<TFormMultiConfig>(Application);
   if (dialog->ShowModal() == mrOk) RunToDoList();
 }
-void TFormMain::Telnet1Click(TObject*) { NotYetAvailable("Das Telnet-Fenster"); }
+void TFormMain::Telnet1Click(TObject*) {
+  auto form = std::make_unique<TTelnetForm>(Application);
+  form->ShowModal();
+}
 void TFormMain::ber1Click(TObject*) {
   auto dialog = std::make_unique<TAboutBox>(Application);
   dialog->ShowModal();

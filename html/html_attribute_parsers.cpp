@@ -33,13 +33,13 @@ int32_t TIpHtml::ParsePixelCount(std::string_view name, int32_t default_value) {
 }
 
 std::unique_ptr<TIpHtmlInteger> TIpHtml::ParseHtmlInteger(std::string_view name, int32_t default_value) {
-  return std::make_unique<TIpHtmlInteger>(ParsePixelCount(name, default_value));
+  return std::unique_ptr<TIpHtmlInteger>(new (*this) TIpHtmlInteger(ParsePixelCount(name, default_value)));
 }
 
 bool TIpHtml::ParseBoolean(std::string_view name) { return Tokenizer.HasAttribute(name); }
 
 std::unique_ptr<TIpHtmlPixels> TIpHtml::ParsePixels(std::string_view name, std::string_view default_value) {
-  auto pixels = std::make_unique<TIpHtmlPixels>();
+  auto pixels = std::unique_ptr<TIpHtmlPixels>(new (*this) TIpHtmlPixels());
   std::string_view text = Tokenizer.HasAttribute(name) ? std::string_view(Attr(name)) : default_value;
   if (text.empty()) return pixels;
   int32_t value = 0;
@@ -52,7 +52,7 @@ std::unique_ptr<TIpHtmlPixels> TIpHtml::ParsePixels(std::string_view name, std::
 }
 
 std::unique_ptr<TIpHtmlLength> TIpHtml::ParseLength(std::string_view name, std::string_view default_value) {
-  auto length = std::make_unique<TIpHtmlLength>();
+  auto length = std::unique_ptr<TIpHtmlLength>(new (*this) TIpHtmlLength());
   std::string text(Tokenizer.HasAttribute(name) ? std::string_view(Attr(name)) : default_value);
   if (text.empty()) return length;
   TIpHtmlLengthType type = TIpHtmlLengthType::hlAbsolute;
@@ -71,7 +71,7 @@ std::unique_ptr<TIpHtmlLength> TIpHtml::ParseLength(std::string_view name, std::
 }
 
 std::unique_ptr<TIpHtmlMultiLength> TIpHtml::ParseMultiLength(std::string_view name, std::string_view default_value) {
-  auto length = std::make_unique<TIpHtmlMultiLength>();
+  auto length = std::unique_ptr<TIpHtmlMultiLength>(new (*this) TIpHtmlMultiLength());
   std::string text(Tokenizer.HasAttribute(name) ? std::string_view(Attr(name)) : default_value);
   if (text.empty()) return length;
   TIpHtmlMultiLengthType type = TIpHtmlMultiLengthType::hmlAbsolute;
@@ -94,13 +94,13 @@ std::unique_ptr<TIpHtmlMultiLength> TIpHtml::ParseMultiLength(std::string_view n
 
 std::unique_ptr<TIpHtmlMultiLengthList> TIpHtml::ParseMultiLengthList(std::string_view name,
                                                                       std::string_view default_value) {
-  auto list = std::make_unique<TIpHtmlMultiLengthList>();
+  auto list = std::unique_ptr<TIpHtmlMultiLengthList>(new (*this) TIpHtmlMultiLengthList());
   std::string_view text = Tokenizer.HasAttribute(name) ? std::string_view(Attr(name)) : default_value;
   size_t start = 0;
   for (;;) {
     size_t comma = text.find(',', start);
     std::string piece(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    auto entry = std::make_unique<TIpHtmlMultiLength>();
+    auto entry = std::unique_ptr<TIpHtmlMultiLength>(new (*this) TIpHtmlMultiLength());
     TIpHtmlMultiLengthType type = TIpHtmlMultiLengthType::hmlAbsolute;
     if (size_t percent = piece.find('%'); percent != std::string::npos) {
       type = TIpHtmlMultiLengthType::hmlPercent;
@@ -126,7 +126,7 @@ std::unique_ptr<TIpHtmlMultiLengthList> TIpHtml::ParseMultiLengthList(std::strin
 }
 
 std::unique_ptr<TIpHtmlRelSize> TIpHtml::ParseRelSize() {
-  auto size = std::make_unique<TIpHtmlRelSize>();
+  auto size = std::unique_ptr<TIpHtmlRelSize>(new (*this) TIpHtmlRelSize());
   std::string text = Attr("SIZE");
   if (text.empty()) return size;
   if (text.size() > 1 && text[0] == '+') {

@@ -17,7 +17,7 @@ TIpHtml::TIpHtml()
     shared_[kind] = record.get();
     shared_records_.push_back(std::move(record));
   }
-  HtmlNode = new TIpHtmlNodeHtml(nullptr);
+  HtmlNode = new (*this) TIpHtmlNodeHtml(nullptr);
   HtmlNode->Owner = this;
 }
 
@@ -29,12 +29,19 @@ TIpHtml::~TIpHtml() {
 }
 
 void TIpHtml::ClearDocument() {
+  // The lists go first, so that the anchors freed with the tree need not leave them one by one.
+  AnchorList.clear();
+  NameList.clear();
+  HotNode = nullptr;
+  CurElement = nullptr;
+  RectList.clear();
   delete HtmlNode;
   HtmlNode = nullptr;
   Body = nullptr;
   TitleNode = nullptr;
   FrameSet = nullptr;
-  HtmlNode = new TIpHtmlNodeHtml(nullptr);
+  node_memory_.Reset();
+  HtmlNode = new (*this) TIpHtmlNodeHtml(nullptr);
   HtmlNode->Owner = this;
 }
 

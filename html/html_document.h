@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ class TIpHtmlNodeBODY;
 class TIpHtmlNodeTITLE;
 class TIpHtmlNodeFRAMESET;
 class TIpHtmlNodeCore;
+class TIpHtmlCanvas;
+class TIpHtmlNodeA;
 class TStream;
 
 class TIpHtml : public TObject {
@@ -70,6 +73,9 @@ class TIpHtml : public TObject {
   // A screen rectangle needs a repaint.
   TEvent<TIpHtml*, const THtmlRect&> OnInvalidateRect;
 
+  // The memory of the tree's nodes (given back whole when the tree is cleared).
+  std::pmr::memory_resource& NodeMemory() { return node_memory_; }
+
   // Render properties.
   TIpHtmlPropStore& PropStore() { return *prop_store_; }
   TIpHtmlProps& DefaultProps() { return *default_props_; }
@@ -101,6 +107,62 @@ class TIpHtml : public TObject {
   // The layout became stale (InvalidateSize reached the root).
   void LayoutChanged() { OnLayoutChanged(this); }
   void InvalidateRect(const THtmlRect& rect) { OnInvalidateRect(this, rect); }
+
+  // ---- Layout and painting ----
+  int32_t MarginWidth = 10, MarginHeight = 10;
+  // The canvas that layout measures with and painting draws on now.
+  TIpHtmlCanvas* Target = nullptr;
+  // False while a layout runs.
+  bool CanPaint = true;
+  THtmlRect PageRect;          // the laid-out page
+  int32_t LayoutWidth = 0;
+  THtmlRect PageViewRect;      // the visible part of the page (page coordinates)
+  THtmlPoint ClientOrigin;     // where it shows on the target
+  int32_t ClientWidth = 0, ClientHeight = 0;
+  THtmlPoint SelStart{-1, -1}, SelEnd{-1, -1};
+  bool AllSelected = false;
+  // The painted words: box, element and block.
+  struct RectRecord {
+    THtmlRect box;
+    TIpHtmlElement* element;
+    TIpHtmlNodeBlock* block;
+  };
+  std::vector<RectRecord> RectList;
+  TEvent<TIpHtml*, const std::string&, bool&> OnVisitedQuery;
+  // A page rectangle to scroll into view.
+  TEvent<TIpHtml*, const THtmlRect&> OnShowRect;
+  // The anchors with an HREF, and the named anchors by name.
+  std::vector<TIpHtmlNodeA*> AnchorList;
+  std::vector<std::pair<std::string, TIpHtmlNodeA*>> NameList;
+  // The anchor under the mouse, and the painted element under it.
+  TIpHtmlNode* HotNode = nullptr;
+  TIpHtmlElement* CurElement = nullptr;
+  THtmlPoint HotPoint{-1, -1};
+
+  // Hot tracking at a page point: the anchor under it lights up.
+  void MouseMove(THtmlPoint point);
+  // The anchor named `name`, or nullptr.
+  TIpHtmlNodeA* FindAnchor(const std::string& name);
+  void ScrollToTop() { OnShowRect(this, {0, 0, 1, 1}); }
+
+  // Default render properties, with the BODY's colours.
+  void SetDefaultProps();
+  // Lays the document out for a client width; `page_rect` receives the page.
+  void Layout(TIpHtmlCanvas& canvas, int32_t width, THtmlRect& page_rect);
+  // Paints the page part `view_rect` with its top-left at `origin` of the canvas.
+  void Render(TIpHtmlCanvas& canvas, const THtmlRect& view_rect, THtmlPoint origin);
+  // Every cached measurement, width and box forgotten.
+  void ResetLayoutCaches();
+  // A page rectangle on the target, clipped to the visible part; false when none is left.
+  bool MapPageRect(const THtmlRect& page, THtmlRect& screen) const;
+  THtmlPoint MapPagePoint(THtmlPoint point) const;
+  void AddRect(const THtmlRect& box, TIpHtmlElement* element, TIpHtmlNodeBlock* block) {
+    RectList.push_back({box, element, block});
+  }
+  // Stores the earlier point as the start and repaints the visible area.
+  void SetSelection(THtmlPoint start, THtmlPoint end);
+  // True for a local "#..." reference; otherwise OnVisitedQuery decides.
+  bool IsVisited(const std::string& url);
 
   // Value parsers over the current tag's attributes (errors only with FlagErrors).
   int32_t ParseInteger(std::string_view name, int32_t default_value);
@@ -137,6 +199,9 @@ class TIpHtml : public TObject {
 
  private:
   friend class TIpHtmlParser;
+  void PaintSelection(TIpHtmlCanvas& canvas);
+  const TIpHtmlCanvas* last_canvas_ = nullptr;
+  TIpHtmlNodeArena node_memory_;
   std::unique_ptr<TIpHtmlPropStore> prop_store_;
   std::unique_ptr<TIpHtmlProps> default_props_;
   std::unique_ptr<TIpHtmlPoolManager> pool_;

@@ -8,7 +8,7 @@ using Set = TIpHtmlTokenSet;
 // ---- Head elements ----
 
 void TIpHtmlParser::ParseTitle(TIpHtmlNode* parent) {
-  auto* title = new TIpHtmlNodeTITLE(parent);
+  auto* title = new (doc_) TIpHtmlNodeTITLE(parent);
   doc_.TitleNode = title;
   Next();
   if (Cur() == htText) {
@@ -20,7 +20,7 @@ void TIpHtmlParser::ParseTitle(TIpHtmlNode* parent) {
 
 void TIpHtmlParser::ParseStyle(TIpHtmlNode* parent) {
   OpenElement open(*this);
-  auto* style = new TIpHtmlNodeSTYLE(parent);
+  auto* style = new (doc_) TIpHtmlNodeSTYLE(parent);
   style->Media = doc_.Attr("MEDIA");
   style->Title = doc_.Attr("TITLE");
   Next();
@@ -29,7 +29,7 @@ void TIpHtmlParser::ParseStyle(TIpHtmlNode* parent) {
 }
 
 void TIpHtmlParser::ParseScript(TIpHtmlNode* parent, Set end) {
-  new TIpHtmlNodeSCRIPT(parent);
+  new (doc_) TIpHtmlNodeSCRIPT(parent);
   Next();
   while (Cur() != htSCRIPTEnd && Cur() != htEof) Next();
   tk_.EnsureClosure(htSCRIPTEnd, end);
@@ -37,7 +37,7 @@ void TIpHtmlParser::ParseScript(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseNoScript(TIpHtmlNode* parent) {
   OpenElement open(*this);
-  auto* noscript = new TIpHtmlNodeNOSCRIPT(parent);
+  auto* noscript = new (doc_) TIpHtmlNodeNOSCRIPT(parent);
   ReadBaseProps(noscript);
   Next();
   ParseBodyText(noscript, {htNOSCRIPTEnd});
@@ -56,7 +56,7 @@ void TIpHtmlParser::ParseBase() {
 }
 
 void TIpHtmlParser::ParseMeta(TIpHtmlNode* parent) {
-  auto* meta = new TIpHtmlNodeMETA(parent);
+  auto* meta = new (doc_) TIpHtmlNodeMETA(parent);
   meta->HttpEquiv = doc_.Attr("HTTP-EQUIV");
   meta->Name = doc_.Attr("NAME");
   meta->Content = doc_.Attr("CONTENT");
@@ -65,7 +65,7 @@ void TIpHtmlParser::ParseMeta(TIpHtmlNode* parent) {
 }
 
 void TIpHtmlParser::ParseLink(TIpHtmlNode* parent) {
-  auto* link = new TIpHtmlNodeLINK(parent);
+  auto* link = new (doc_) TIpHtmlNodeLINK(parent);
   link->HRef = doc_.Attr("HREF");
   link->Rel = doc_.Attr("REL");
   link->Rev = doc_.Attr("REV");
@@ -78,7 +78,7 @@ void TIpHtmlParser::ParseLink(TIpHtmlNode* parent) {
 void TIpHtmlParser::ParseHeader(TIpHtmlNode* parent, int level) {
   OpenElement open(*this);
   auto end_token = static_cast<TIpHtmlToken>(Cur() + 1);
-  auto* header = new TIpHtmlNodeHeader(parent);
+  auto* header = new (doc_) TIpHtmlNodeHeader(parent);
   ReadBaseProps(header);
   header->Size = level;
   header->Align = doc_.ParseAlignment();
@@ -91,9 +91,9 @@ void TIpHtmlParser::ParseUnorderedList(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   TIpHtmlToken start = Cur();
   auto end_token = static_cast<TIpHtmlToken>(start + 1);
-  TIpHtmlNodeList* list = start == htUL    ? static_cast<TIpHtmlNodeList*>(new TIpHtmlNodeUL(parent))
-                          : start == htDIR ? static_cast<TIpHtmlNodeList*>(new TIpHtmlNodeDIR(parent))
-                                           : static_cast<TIpHtmlNodeList*>(new TIpHtmlNodeMENU(parent));
+  TIpHtmlNodeList* list = start == htUL    ? static_cast<TIpHtmlNodeList*>(new (doc_) TIpHtmlNodeUL(parent))
+                          : start == htDIR ? static_cast<TIpHtmlNodeList*>(new (doc_) TIpHtmlNodeDIR(parent))
+                                           : static_cast<TIpHtmlNodeList*>(new (doc_) TIpHtmlNodeMENU(parent));
   ReadBaseProps(list);
   TIpHtmlULType by_level = doc_.ListLevel == 0   ? TIpHtmlULType::ulDisc
                            : doc_.ListLevel == 1 ? TIpHtmlULType::ulCircle
@@ -109,7 +109,7 @@ void TIpHtmlParser::ParseUnorderedList(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseOrderedList(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* list = new TIpHtmlNodeOL(parent);
+  auto* list = new (doc_) TIpHtmlNodeOL(parent);
   list->Style = doc_.ParseOLStyle(TIpHtmlOLStyle::olArabic);
   list->Start = doc_.ParseInteger("START", 1);
   list->Compact = doc_.ParseBoolean("COMPACT");
@@ -127,7 +127,7 @@ void TIpHtmlParser::ParseListItems(TIpHtmlNodeMulti* list, TIpHtmlToken end_toke
       continue;
     }
     OpenElement open(*this);
-    auto* item = new TIpHtmlNodeLI(list);
+    auto* item = new (doc_) TIpHtmlNodeLI(list);
     ReadBaseProps(item);
     item->ListType = doc_.ParseULType(list_type);
     item->Value = doc_.ParseInteger("VALUE", -1);
@@ -141,7 +141,7 @@ void TIpHtmlParser::ParseListItems(TIpHtmlNodeMulti* list, TIpHtmlToken end_toke
 
 void TIpHtmlParser::ParseDefinitionList(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* list = new TIpHtmlNodeDL(parent);
+  auto* list = new (doc_) TIpHtmlNodeDL(parent);
   ReadBaseProps(list);
   list->Compact = doc_.ParseBoolean("COMPACT");
   Next();
@@ -149,14 +149,14 @@ void TIpHtmlParser::ParseDefinitionList(TIpHtmlNode* parent, Set end) {
   while (!items_end.Contains(Cur()) && Cur() != htEof) {
     if (Cur() == htDT) {
       OpenElement open_item(*this);
-      auto* term = new TIpHtmlNodeDT(list);
+      auto* term = new (doc_) TIpHtmlNodeDT(list);
       ReadBaseProps(term);
       Next();
       ParseBodyText(term, items_end + Set{htDTEnd, htDD});
       if (Cur() == htDTEnd) Next();
     } else if (Cur() == htDD) {
       OpenElement open_item(*this);
-      auto* definition = new TIpHtmlNodeDD(list);
+      auto* definition = new (doc_) TIpHtmlNodeDD(list);
       ReadBaseProps(definition);
       Next();
       ParseBodyText(definition, items_end + Set{htDT, htDDEnd});
@@ -170,7 +170,7 @@ void TIpHtmlParser::ParseDefinitionList(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParsePre(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* pre = new TIpHtmlNodePRE(parent);
+  auto* pre = new (doc_) TIpHtmlNodePRE(parent);
   ReadBaseProps(pre);
   ++tk_.InPre;
   Next();
@@ -181,7 +181,7 @@ void TIpHtmlParser::ParsePre(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseBlockQuote(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* quote = new TIpHtmlNodeBLOCKQUOTE(parent);
+  auto* quote = new (doc_) TIpHtmlNodeBLOCKQUOTE(parent);
   ReadBaseProps(quote);
   Next();
   ParseBodyText(quote, end + Set{htBLOCKQUOTEEnd});
@@ -190,7 +190,7 @@ void TIpHtmlParser::ParseBlockQuote(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseAddress(TIpHtmlNode* parent) {
   OpenElement open(*this);
-  auto* address = new TIpHtmlNodeADDRESS(parent);
+  auto* address = new (doc_) TIpHtmlNodeADDRESS(parent);
   ReadBaseProps(address);
   Next();
   ParseBodyText(address, {htADDRESSEnd});
@@ -198,7 +198,7 @@ void TIpHtmlParser::ParseAddress(TIpHtmlNode* parent) {
 }
 
 void TIpHtmlParser::ParseImage(TIpHtmlNode* parent) {
-  auto* image = new TIpHtmlNodeIMG(parent);
+  auto* image = new (doc_) TIpHtmlNodeIMG(parent);
   image->Src = doc_.Attr("SRC");
   image->Alt = doc_.Attr("ALT");
   image->SetAlign(doc_.ParseImageAlign("BOTTOM"));
@@ -216,7 +216,7 @@ void TIpHtmlParser::ParseImage(TIpHtmlNode* parent) {
 }
 
 void TIpHtmlParser::ParseParam(TIpHtmlNode* parent) {
-  auto* param = new TIpHtmlNodePARAM(parent);
+  auto* param = new (doc_) TIpHtmlNodePARAM(parent);
   param->Name = doc_.Attr("NAME");
   param->Value = doc_.Attr("VALUE");
   param->Id = doc_.Attr("ID");
@@ -226,7 +226,7 @@ void TIpHtmlParser::ParseParam(TIpHtmlNode* parent) {
 
 void TIpHtmlParser::ParseApplet(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* applet = new TIpHtmlNodeAPPLET(parent);
+  auto* applet = new (doc_) TIpHtmlNodeAPPLET(parent);
   applet->Codebase = doc_.Attr("CODEBASE");
   applet->Code = doc_.Attr("CODE");
   applet->Alt = doc_.Attr("ALT");
@@ -238,11 +238,8 @@ void TIpHtmlParser::ParseApplet(TIpHtmlNode* parent, Set end) {
   applet->VSpace = doc_.ParsePixelCount("VSPACE", 1);
   applet->Archive = doc_.Attr("ARCHIVE");
   applet->ObjectCode = doc_.Attr("OBJECT");
-  applet->Id = doc_.Attr("ID");
   applet->ClassID = doc_.Attr("CLASS");
-  applet->ClassId = applet->ClassID;
-  applet->Title = doc_.Attr("TITLE");
-  applet->Style = doc_.Attr("STYLE");
+  ReadBaseProps(applet);
   Next();
   const Set params_end = end + Set{htAPPLETEnd};
   while (!params_end.Contains(Cur()) && Cur() != htEof) {
@@ -257,7 +254,7 @@ void TIpHtmlParser::ParseApplet(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseObject(TIpHtmlNode* parent) {
   OpenElement open(*this);
-  auto* object = new TIpHtmlNodeOBJECT(parent);
+  auto* object = new (doc_) TIpHtmlNodeOBJECT(parent);
   object->ClassID = doc_.Attr("CLASSID");
   object->Codebase = doc_.Attr("CODEBASE");
   object->Data = doc_.Attr("DATA");
@@ -287,7 +284,7 @@ void TIpHtmlParser::ParseObject(TIpHtmlNode* parent) {
 
 void TIpHtmlParser::ParseForm(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* form = new TIpHtmlNodeFORM(parent);
+  auto* form = new (doc_) TIpHtmlNodeFORM(parent);
   form->Action = doc_.Attr("ACTION");
   form->Method = doc_.ParseMethod();
   form->Enctype = doc_.Attr("ENCTYPE");
@@ -306,7 +303,7 @@ void TIpHtmlParser::ParseForm(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseParagraph(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* paragraph = new TIpHtmlNodeP(parent);
+  auto* paragraph = new (doc_) TIpHtmlNodeP(parent);
   ReadBaseProps(paragraph);
   paragraph->Align = doc_.ParseAlignment();
   Next();
@@ -320,7 +317,7 @@ void TIpHtmlParser::ParseParagraph(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseFont(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* font = new TIpHtmlNodeFONT(parent);
+  auto* font = new (doc_) TIpHtmlNodeFONT(parent);
   font->SetFace(doc_.Attr("FACE"));
   font->SetSize(doc_.ParseRelSize());
   font->SetColor(doc_.ParseColorValue(doc_.Attr("COLOR")));
@@ -332,7 +329,7 @@ void TIpHtmlParser::ParseFont(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseDiv(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* div = new TIpHtmlNodeDIV(parent);
+  auto* div = new (doc_) TIpHtmlNodeDIV(parent);
   div->Align = doc_.ParseAlignment();
   ReadBaseProps(div);
   Next();
@@ -343,7 +340,7 @@ void TIpHtmlParser::ParseDiv(TIpHtmlNode* parent, Set end) {
 void TIpHtmlParser::ParseAlignedDiv(TIpHtmlNode* parent, Set end, TIpHtmlAlign align) {
   OpenElement open(*this);
   auto end_token = static_cast<TIpHtmlToken>(Cur() + 1);
-  auto* div = new TIpHtmlNodeDIV(parent);
+  auto* div = new (doc_) TIpHtmlNodeDIV(parent);
   div->Align = align;
   Next();
   ParseBodyText(div, end + Set{end_token});
@@ -352,7 +349,7 @@ void TIpHtmlParser::ParseAlignedDiv(TIpHtmlNode* parent, Set end, TIpHtmlAlign a
 
 void TIpHtmlParser::ParseSpan(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* span = new TIpHtmlNodeSPAN(parent);
+  auto* span = new (doc_) TIpHtmlNodeSPAN(parent);
   span->Align = doc_.ParseAlignment();
   ReadBaseProps(span);
   Next();
@@ -362,7 +359,7 @@ void TIpHtmlParser::ParseSpan(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseBlink(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* blink = new TIpHtmlNodeBLINK(parent);
+  auto* blink = new (doc_) TIpHtmlNodeBLINK(parent);
   Next();
   ParseBodyText(blink, end + Set{htBLINKEnd});
   tk_.EnsureClosure(htBLINKEnd, end);
@@ -370,7 +367,7 @@ void TIpHtmlParser::ParseBlink(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseQuote(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* quote = new TIpHtmlNodeQ(parent);
+  auto* quote = new (doc_) TIpHtmlNodeQ(parent);
   ReadBaseProps(quote);
   Next();
   ParseBodyText(quote, end + Set{htQEnd});
@@ -383,12 +380,12 @@ void TIpHtmlParser::ParseInsDel(TIpHtmlNode* parent, Set end) {
   auto end_token = static_cast<TIpHtmlToken>(start + 1);
   TIpHtmlNodeCore* node;
   if (start == htINS) {
-    auto* ins = new TIpHtmlNodeINS(parent);
+    auto* ins = new (doc_) TIpHtmlNodeINS(parent);
     ins->Cite = doc_.Attr("CITE");
     ins->DateTime = doc_.Attr("DATETIME");
     node = ins;
   } else {
-    auto* del = new TIpHtmlNodeDEL(parent);
+    auto* del = new (doc_) TIpHtmlNodeDEL(parent);
     del->Cite = doc_.Attr("CITE");
     del->DateTime = doc_.Attr("DATETIME");
     node = del;
@@ -403,7 +400,7 @@ void TIpHtmlParser::ParseFontStyle(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   TIpHtmlToken start = Cur();
   auto end_token = static_cast<TIpHtmlToken>(start + 1);
-  auto* style = new TIpHtmlNodeFontStyle(parent);
+  auto* style = new (doc_) TIpHtmlNodeFontStyle(parent);
   // TT, I, B, U, STRIKE, S, BIG, SMALL, SUB, SUP follow each other in the tag table.
   style->Style = static_cast<TIpHtmlFontStyles>((start - htTT) / 2);
   ReadBaseProps(style);
@@ -416,7 +413,7 @@ void TIpHtmlParser::ParsePhrase(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   TIpHtmlToken start = Cur();
   auto end_token = static_cast<TIpHtmlToken>(start + 1);
-  auto* phrase = new TIpHtmlNodePhrase(parent);
+  auto* phrase = new (doc_) TIpHtmlNodePhrase(parent);
   phrase->Style = static_cast<TIpHtmlPhraseStyle>((start - htEM) / 2);
   ReadBaseProps(phrase);
   Next();
@@ -426,7 +423,7 @@ void TIpHtmlParser::ParsePhrase(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseAnchor(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* anchor = new TIpHtmlNodeA(parent);
+  auto* anchor = new (doc_) TIpHtmlNodeA(parent);
   anchor->Name = doc_.Attr("NAME");
   anchor->HRef = doc_.Attr("HREF");
   anchor->Rel = doc_.Attr("REL");
@@ -435,6 +432,9 @@ void TIpHtmlParser::ParseAnchor(TIpHtmlNode* parent, Set end) {
   anchor->Shape = doc_.ParseShape();
   anchor->TabIndex = doc_.ParseInteger("TABINDEX", -1);
   anchor->Target = doc_.Attr("TARGET");
+  references_.push_back(&anchor->HRef);
+  if (!anchor->HRef.empty()) doc_.AnchorList.push_back(anchor);
+  if (!anchor->Name.empty()) doc_.NameList.emplace_back(anchor->Name, anchor);
   Next();
   ParseBodyText(anchor, (end + Set{htAEnd}) - Set{htA});
   if (Cur() == htAEnd) {
@@ -444,13 +444,13 @@ void TIpHtmlParser::ParseAnchor(TIpHtmlNode* parent, Set end) {
   }
   // A named anchor without content still has a place.
   if (anchor->ChildCount() == 0 && !anchor->Name.empty()) {
-    auto* text = new TIpHtmlNodeText(anchor);
+    auto* text = new (doc_) TIpHtmlNodeText(anchor);
     text->InitEscapedText("&nbsp;");
   }
 }
 
 void TIpHtmlParser::ParseHorizontalRule(TIpHtmlNode* parent) {
-  auto* rule = new TIpHtmlNodeHR(parent);
+  auto* rule = new (doc_) TIpHtmlNodeHR(parent);
   rule->SetAlign(doc_.ParseImageAlign("CENTER"));
   rule->NoShade = doc_.ParseBoolean("NOSHADE");
   rule->SetSize(doc_.ParseHtmlInteger("SIZE", 1));
@@ -461,32 +461,29 @@ void TIpHtmlParser::ParseHorizontalRule(TIpHtmlNode* parent) {
 }
 
 void TIpHtmlParser::ParseBreak(TIpHtmlNode* parent) {
-  auto* br = new TIpHtmlNodeBR(parent);
+  auto* br = new (doc_) TIpHtmlNodeBR(parent);
   br->Clear = doc_.ParseBrClear();
-  br->Id = doc_.Attr("ID");
-  br->ClassId = doc_.Attr("CLASS");
-  br->Title = doc_.Attr("TITLE");
-  br->Style = doc_.Attr("STYLE");
+  ReadBaseProps(br);
   Next();
 }
 
 void TIpHtmlParser::ParseNoBreak(TIpHtmlNode* parent) {
   OpenElement open(*this);
-  auto* nobr = new TIpHtmlNodeNOBR(parent);
+  auto* nobr = new (doc_) TIpHtmlNodeNOBR(parent);
   Next();
   ParseBodyText(nobr, {htNOBREnd});
   CloseOrReport(htNOBREnd);
 }
 
 void TIpHtmlParser::ParseBaseFont(TIpHtmlNode* parent) {
-  auto* basefont = new TIpHtmlNodeBASEFONT(parent);
+  auto* basefont = new (doc_) TIpHtmlNodeBASEFONT(parent);
   basefont->Size = doc_.ParseInteger("SIZE", 3);
   Next();
 }
 
 void TIpHtmlParser::ParseMap(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* map = new TIpHtmlNodeMAP(parent);
+  auto* map = new (doc_) TIpHtmlNodeMAP(parent);
   map->Name = doc_.Attr("NAME");
   ReadBaseProps(map);
   Next();
@@ -499,7 +496,7 @@ void TIpHtmlParser::ParseMap(TIpHtmlNode* parent, Set end) {
       Next();
       continue;
     }
-    auto* area = new TIpHtmlNodeAREA(map);
+    auto* area = new (doc_) TIpHtmlNodeAREA(map);
     area->Shape = doc_.ParseShape();
     area->Coords = doc_.Attr("COORDS");
     area->HRef = doc_.Attr("HREF");
@@ -507,6 +504,7 @@ void TIpHtmlParser::ParseMap(TIpHtmlNode* parent, Set end) {
     area->Alt = doc_.Attr("ALT");
     area->TabIndex = doc_.ParseInteger("TABINDEX", -1);
     area->Target = doc_.Attr("TARGET");
+    references_.push_back(&area->HRef);
     ReadBaseProps(area);
     Next();
   }
@@ -515,7 +513,7 @@ void TIpHtmlParser::ParseMap(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseIFrame(TIpHtmlNode* parent) {
   OpenElement open(*this);
-  auto* frame = new TIpHtmlNodeIFRAME(parent);
+  auto* frame = new (doc_) TIpHtmlNodeIFRAME(parent);
   frame->LongDesc = doc_.Attr("LONGDESC");
   frame->Name = doc_.Attr("NAME");
   frame->Src = doc_.Attr("SRC");

@@ -7,12 +7,43 @@
 
 TIpHtmlNode::TIpHtmlNode(TIpHtmlNode* parent) {
   if (parent == nullptr) return;
-  auto* multi = dynamic_cast<TIpHtmlNodeMulti*>(parent);
+  TIpHtmlNodeMulti* multi = parent->AsMulti();
   if (multi == nullptr) throw EIpHtmlException("Parent is not a container");
+  if (multi->children_.empty()) multi->children_.reserve(4);
   multi->children_.push_back(this);
   Parent = multi;
   Owner = multi->Owner;
   linked_ = true;
+}
+
+void* TIpHtmlNodeMemoryObject::operator new(size_t size, TIpHtml& document) {
+  return document.NodeMemory().allocate(size, alignof(std::max_align_t));
+}
+
+void* TIpHtmlNodeArena::do_allocate(size_t bytes, size_t alignment) {
+  for (;;) {
+    if (current_ < chunks_.size()) {
+      Chunk& chunk = chunks_[current_];
+      size_t start = (used_ + alignment - 1) / alignment * alignment;
+      if (start + bytes <= chunk.size) {
+        used_ = start + bytes;
+        return chunk.data.get() + start;
+      }
+      ++current_;
+      used_ = 0;
+      continue;
+    }
+    size_t size = chunks_.empty() ? kFirstChunk : chunks_.back().size * 2;
+    if (size > kLargestChunk) size = kLargestChunk;
+    if (size < bytes + alignment) size = bytes + alignment;
+    chunks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
+  }
+}
+
+void TIpHtmlNodeArena::Reset() {
+  // Chunks are kept for the next tree, so that it does not fault fresh pages in.
+  current_ = 0;
+  used_ = 0;
 }
 
 TIpHtmlNode::~TIpHtmlNode() {
@@ -56,6 +87,10 @@ TIpHtmlNodeBlock* TIpHtmlNode::ParentBlock() const {
   return nullptr;
 }
 
+TIpHtmlNodeMulti::TIpHtmlNodeMulti(TIpHtmlNode* parent)
+    : TIpHtmlNode(parent),
+      children_(Owner != nullptr ? &Owner->NodeMemory() : std::pmr::get_default_resource()) {}
+
 TIpHtmlNodeMulti::~TIpHtmlNodeMulti() {
   if (Owner != nullptr && Owner->Destroying) {
     for (TIpHtmlNode* child : children_) delete child;
@@ -91,11 +126,35 @@ void TIpHtmlNodeMulti::AppendSelection(std::string& text) {
   for (TIpHtmlNode* child : children_) child->AppendSelection(text);
 }
 
+struct TIpHtmlNodeCore::CoreAttributes : TIpHtmlNodeMemoryObject {
+  std::string style, class_id, title, id;
+};
+
+namespace {
+const std::string kNoAttribute;
+}
+
+TIpHtmlNodeCore::~TIpHtmlNodeCore() { delete core_; }
+
+const std::string& TIpHtmlNodeCore::Style() const { return core_ != nullptr ? core_->style : kNoAttribute; }
+const std::string& TIpHtmlNodeCore::ClassId() const { return core_ != nullptr ? core_->class_id : kNoAttribute; }
+const std::string& TIpHtmlNodeCore::Title() const { return core_ != nullptr ? core_->title : kNoAttribute; }
+const std::string& TIpHtmlNodeCore::Id() const { return core_ != nullptr ? core_->id : kNoAttribute; }
+
+void TIpHtmlNodeCore::SetCoreAttributes(std::string_view style, std::string_view class_id, std::string_view title,
+                                        std::string_view id) {
+  if (core_ == nullptr) {
+    if (style.empty() && class_id.empty() && title.empty() && id.empty()) return;
+    core_ = new (*Owner) CoreAttributes();
+  }
+  core_->style = style;
+  core_->class_id = class_id;
+  core_->title = title;
+  core_->id = id;
+}
+
 void TIpHtmlNodeCore::ParseBaseProps(TIpHtml& document) {
-  Id = document.Attr("ID");
-  ClassId = document.Attr("CLASS");
-  Title = document.Attr("TITLE");
-  Style = document.Attr("STYLE");
+  SetCoreAttributes(document.Attr("STYLE"), document.Attr("CLASS"), document.Attr("TITLE"), document.Attr("ID"));
 }
 
 void TIpHtmlNodeInline::Invalidate() {
@@ -108,24 +167,22 @@ void TIpHtmlNodeInline::EnqueueElement(TIpHtmlElement* element) {
 
 bool TIpHtmlNodeInline::ElementQueueIsEmpty() { return Parent == nullptr || Parent->ElementQueueIsEmpty(); }
 
-TIpHtmlNodeGenInline::TIpHtmlNodeGenInline(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
-  Props = new TIpHtmlProps(Owner->PropStore());
+TIpHtmlNodeGenInline::TIpHtmlNodeGenInline(TIpHtmlNode* parent)
+    : TIpHtmlNodeInline(parent), own_props_(Owner->PropStore()) {
+  Props = &own_props_;
 }
-
-TIpHtmlNodeGenInline::~TIpHtmlNodeGenInline() { delete Props; }
 
 void TIpHtmlNodeGenInline::SetProps(const TIpHtmlProps& props) {
   ApplyProps(props);
   TIpHtmlNodeMulti::SetProps(*Props);
 }
 
-TIpHtmlNodeAlignInline::TIpHtmlNodeAlignInline(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
-  Props = new TIpHtmlProps(Owner->PropStore());
+TIpHtmlNodeAlignInline::TIpHtmlNodeAlignInline(TIpHtmlNode* parent)
+    : TIpHtmlNodeInline(parent), own_props_(Owner->PropStore()) {
+  Props = &own_props_;
   Element = Owner->NewElement(TIpHtmlElementKind::ekObject, this);
   Element->Props = Props;
 }
-
-TIpHtmlNodeAlignInline::~TIpHtmlNodeAlignInline() { delete Props; }
 
 void TIpHtmlNodeAlignInline::SetAlign(TIpHtmlImageAlign align) {
   align_ = align;
@@ -134,13 +191,8 @@ void TIpHtmlNodeAlignInline::SetAlign(TIpHtmlImageAlign align) {
 
 void TIpHtmlNodeAlignInline::Enqueue() { EnqueueElement(Element); }
 
-TIpHtmlNodeBlock::TIpHtmlNodeBlock(TIpHtmlNode* parent) : TIpHtmlNodeCore(parent) {
-  Props = new TIpHtmlProps(Owner->PropStore());
-}
-
-TIpHtmlNodeBlock::~TIpHtmlNodeBlock() {
-  ElementQueue.clear();
-  delete Props;
+TIpHtmlNodeBlock::TIpHtmlNodeBlock(TIpHtmlNode* parent) : TIpHtmlNodeCore(parent), own_props_(Owner->PropStore()) {
+  Props = &own_props_;
 }
 
 void TIpHtmlNodeBlock::EnqueueElement(TIpHtmlElement* element) { ElementQueue.push_back(element); }
@@ -148,6 +200,7 @@ void TIpHtmlNodeBlock::EnqueueElement(TIpHtmlElement* element) { ElementQueue.pu
 bool TIpHtmlNodeBlock::ElementQueueIsEmpty() { return ElementQueue.empty(); }
 
 void TIpHtmlNodeBlock::InvalidateSize() {
+  laid_out_ = false;
   MinWidth = MaxWidth = -1;
   LastHeightWidth = LastHeight = 0;
   TIpHtmlNode::InvalidateSize();

@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/classes.h"
 #include "html/html_element.h"
 #include "html/html_geometry.h"
+#include "html/html_node_memory.h"
 #include "html/html_props.h"
 #include "html/html_values.h"
 
@@ -26,13 +29,15 @@ class TPicture;
 using TIpHtmlNodeEnumProc = std::function<void(class TIpHtmlNode* node, void* user_data)>;
 using TIpHtmlRectCallback = std::function<void(void* data, const THtmlRect& rect)>;
 
-class TIpHtmlNode : public TPersistent {
+class TIpHtmlNode : public TPersistent, public TIpHtmlNodeMemoryObject {
  public:
   // Appends the node to `parent`'s children; `parent` must be a container, else
   // EIpHtmlException "Parent is not a container" (the node is not linked). The root is made
   // without parent and given its Owner by the document.
   explicit TIpHtmlNode(TIpHtmlNode* parent);
   ~TIpHtmlNode() override;
+
+  // Nodes live in their document's node memory (html_node_memory.h).
 
   TIpHtml* Owner = nullptr;           // the document, not owned
   TIpHtmlNodeMulti* Parent = nullptr;  // not owned; nullptr for the root
@@ -63,6 +68,8 @@ class TIpHtmlNode : public TPersistent {
 
   // The nearest enclosing block, or nullptr.
   TIpHtmlNodeBlock* ParentBlock() const;
+  // The node as a container, nullptr when it is none.
+  virtual TIpHtmlNodeMulti* AsMulti() { return nullptr; }
 
  private:
   friend class TIpHtmlNodeMulti;
@@ -71,9 +78,10 @@ class TIpHtmlNode : public TPersistent {
 
 class TIpHtmlNodeMulti : public TIpHtmlNode {
  public:
-  using TIpHtmlNode::TIpHtmlNode;
+  explicit TIpHtmlNodeMulti(TIpHtmlNode* parent);
   ~TIpHtmlNodeMulti() override;
 
+  TIpHtmlNodeMulti* AsMulti() override { return this; }
   int ChildCount() const { return static_cast<int>(children_.size()); }
   TIpHtmlNode* ChildNode(int index) const { return children_.at(static_cast<size_t>(index)); }
 
@@ -86,15 +94,26 @@ class TIpHtmlNodeMulti : public TIpHtmlNode {
 
  private:
   friend class TIpHtmlNode;
-  std::vector<TIpHtmlNode*> children_;  // owned
+  std::pmr::vector<TIpHtmlNode*> children_;  // owned
 };
 
 class TIpHtmlNodeCore : public TIpHtmlNodeMulti {
  public:
   using TIpHtmlNodeMulti::TIpHtmlNodeMulti;
-  std::string Style, ClassId, Title, Id;
+  ~TIpHtmlNodeCore() override;
+  // The STYLE, CLASS, TITLE and ID attributes (kept only when one is given).
+  const std::string& Style() const;
+  const std::string& ClassId() const;
+  const std::string& Title() const;
+  const std::string& Id() const;
+  void SetCoreAttributes(std::string_view style, std::string_view class_id, std::string_view title,
+                         std::string_view id);
   // Reads ID, CLASS, TITLE and STYLE of the current tag.
   virtual void ParseBaseProps(TIpHtml& document);
+
+ private:
+  struct CoreAttributes;
+  CoreAttributes* core_ = nullptr;  // in node memory
 };
 
 class TIpHtmlNodeInline : public TIpHtmlNodeCore {
@@ -109,30 +128,34 @@ class TIpHtmlNodeInline : public TIpHtmlNodeCore {
 class TIpHtmlNodeGenInline : public TIpHtmlNodeInline {
  public:
   explicit TIpHtmlNodeGenInline(TIpHtmlNode* parent);
-  ~TIpHtmlNodeGenInline() override;
   // Applies its style to its own props, then hands them to its children.
   void SetProps(const TIpHtmlProps& props) override;
   // Assigns the inherited props to Props and changes what the element sets.
   virtual void ApplyProps(const TIpHtmlProps& props) = 0;
-  TIpHtmlProps* Props = nullptr;  // owned
+  TIpHtmlProps* Props;  // its own
+
+ private:
+  TIpHtmlProps own_props_;
 };
 
 // An inline object laid out as one element (pictures, rules, tables, form controls).
 class TIpHtmlNodeAlignInline : public TIpHtmlNodeInline {
  public:
   explicit TIpHtmlNodeAlignInline(TIpHtmlNode* parent);
-  ~TIpHtmlNodeAlignInline() override;
   TIpHtmlImageAlign Align() const { return align_; }
   void SetAlign(TIpHtmlImageAlign align);
   void Enqueue() override;
+  // Shares the inherited props and hands them to its children.
+  void SetProps(const TIpHtmlProps& props) override;
   virtual void Draw(TIpHtmlNodeBlock& block) = 0;
   virtual void SetRect(const THtmlRect&) {}
   virtual THtmlSize GetDimensions(int32_t available_width) = 0;
   virtual void CalcMinMaxWidth(int32_t& min, int32_t& max) = 0;
-  TIpHtmlProps* Props = nullptr;        // owned
+  TIpHtmlProps* Props;                  // its own
   TIpHtmlElement* Element = nullptr;    // its own ekObject element (in the pool)
 
  private:
+  TIpHtmlProps own_props_;
   TIpHtmlImageAlign align_ = TIpHtmlImageAlign::hiaBottom;
 };
 
@@ -140,19 +163,43 @@ class TIpHtmlNodeAlignInline : public TIpHtmlNodeInline {
 class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
  public:
   explicit TIpHtmlNodeBlock(TIpHtmlNode* parent);
-  ~TIpHtmlNodeBlock() override;
   void EnqueueElement(TIpHtmlElement* element) override;
   bool ElementQueueIsEmpty() override;
   void InvalidateSize() override;
+  void Invalidate() override;
   void ReportCurDrawRects(TIpHtmlNode* node, const TIpHtmlRectCallback& callback, void* data) override;
+  void AppendSelection(std::string& text) override;
   // Empties the queue (the records stay in the pool or the document).
   void ClearQueue() { ElementQueue.clear(); }
 
+  // Paints the queue on the document's target (building it first when empty).
+  virtual void Render(const TIpHtmlProps& props);
+  // Lays the queue out in `target` (page coordinates); a rectangle of the same shape as the
+  // last one only moves the boxes.
+  virtual void Layout(const TIpHtmlProps& props, const THtmlRect& target);
+  virtual void CalcMinMaxWidth(const TIpHtmlProps& props, int32_t& min, int32_t& max);
+  // The height of the content laid out at `width` (cached for the last width).
+  virtual int32_t GetHeight(const TIpHtmlProps& props, int32_t width);
+  // The next layout lays the queue out afresh.
+  void InvalidateLayout();
+
   std::vector<TIpHtmlElement*> ElementQueue;
   int32_t MinWidth = -1, MaxWidth = -1;
-  TIpHtmlProps* Props = nullptr;  // owned
+  TIpHtmlProps* Props;  // its own
   THtmlRect PageRect;
   int32_t LastHeightWidth = 0, LastHeight = 0;
+
+ protected:
+  // Applies changed props down the subtree and builds the queue when it is empty.
+  void PrepareQueue(const TIpHtmlProps& props);
+  void PaintQueue();
+
+ private:
+  void ComputeMinMaxWidth(int32_t& min, int32_t& max);
+  void LayoutQueue(const THtmlRect& r);
+  void MoveBy(int32_t dx, int32_t dy);
+  TIpHtmlProps own_props_;
+  bool laid_out_ = false;
 };
 
 // Non-visual nodes: they take part in nothing of layout.
@@ -172,14 +219,14 @@ class TIpHtmlNodeNv : public TIpHtmlNode {
 // same with entities expanded.
 class TIpHtmlNodeText : public TIpHtmlNode {
  public:
-  using TIpHtmlNode::TIpHtmlNode;
-  const std::string& EscapedText() const { return escaped_text_; }
+  explicit TIpHtmlNodeText(TIpHtmlNode* parent);
+  std::string_view EscapedText() const { return escaped_text_; }
   // Stores the text; the enclosing block then rebuilds its queue and lays out again.
   void SetEscapedText(std::string text);
   std::string ANSIText() const;
   void SetANSIText(const std::string& text);
   // Sets the text while parsing, before any block has a queue.
-  void InitEscapedText(std::string text) { escaped_text_ = std::move(text); }
+  void InitEscapedText(std::string_view text) { escaped_text_.assign(text.data(), text.size()); }
 
   const TIpHtmlProps* Props = nullptr;  // the props of the last SetProps; not owned
 
@@ -192,5 +239,5 @@ class TIpHtmlNodeText : public TIpHtmlNode {
  private:
   void EnqueueText();
   void EnqueuePreText();
-  std::string escaped_text_;
+  std::pmr::string escaped_text_;  // in the document's node memory
 };

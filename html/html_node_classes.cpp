@@ -48,11 +48,6 @@ void TIpHtmlNodeBODY::SetBackground(const std::string& value) {
 
 // ---- Cells ----
 
-TIpHtmlNodeTableHeaderOrCell::TIpHtmlNodeTableHeaderOrCell(TIpHtmlNode* parent) : TIpHtmlNodeBlock(parent) {
-  SetWidth(std::make_unique<TIpHtmlLength>());
-  SetHeight(std::make_unique<TIpHtmlPixels>());
-}
-
 void TIpHtmlNodeTableHeaderOrCell::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 
 void TIpHtmlNodeTableHeaderOrCell::SetHeight(std::unique_ptr<TIpHtmlPixels> height) {
@@ -62,7 +57,6 @@ void TIpHtmlNodeTableHeaderOrCell::SetHeight(std::unique_ptr<TIpHtmlPixels> heig
 // ---- FONT and the font styles ----
 
 TIpHtmlNodeFONT::TIpHtmlNodeFONT(TIpHtmlNode* parent) : TIpHtmlNodeGenInline(parent) {
-  SetSize(std::make_unique<TIpHtmlRelSize>());
 }
 
 void TIpHtmlNodeFONT::SetSize(std::unique_ptr<TIpHtmlRelSize> size) { WatchSize(this, Size, std::move(size)); }
@@ -163,67 +157,47 @@ void TIpHtmlNodeNOBR::ApplyProps(const TIpHtmlProps& props) {
 
 // ---- Structure nodes with props of their own ----
 
-TIpHtmlNodeHeader::TIpHtmlNodeHeader(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
-  Props = new TIpHtmlProps(Owner->PropStore());
+TIpHtmlNodePropsInline::TIpHtmlNodePropsInline(TIpHtmlNode* parent)
+    : TIpHtmlNodeInline(parent), own_props_(Owner->PropStore()) {
+  Props = &own_props_;
 }
-TIpHtmlNodeHeader::~TIpHtmlNodeHeader() { delete Props; }
 
-TIpHtmlNodeP::TIpHtmlNodeP(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
-  Props = new TIpHtmlProps(Owner->PropStore());
-}
-TIpHtmlNodeP::~TIpHtmlNodeP() { delete Props; }
+TIpHtmlNodeHeader::TIpHtmlNodeHeader(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
 
-TIpHtmlNodePRE::TIpHtmlNodePRE(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
-  Props = new TIpHtmlProps(Owner->PropStore());
-}
-TIpHtmlNodePRE::~TIpHtmlNodePRE() { delete Props; }
+TIpHtmlNodeP::TIpHtmlNodeP(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
 
-TIpHtmlNodeDIV::TIpHtmlNodeDIV(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
-  Props = new TIpHtmlProps(Owner->PropStore());
-}
-TIpHtmlNodeDIV::~TIpHtmlNodeDIV() { delete Props; }
+TIpHtmlNodePRE::TIpHtmlNodePRE(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
 
-TIpHtmlNodeA::TIpHtmlNodeA(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
-  Props = new TIpHtmlProps(Owner->PropStore());
-}
-TIpHtmlNodeA::~TIpHtmlNodeA() { delete Props; }
+TIpHtmlNodeDIV::TIpHtmlNodeDIV(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
+
+TIpHtmlNodeA::TIpHtmlNodeA(TIpHtmlNode* parent) : TIpHtmlNodePropsInline(parent) {}
 
 TIpHtmlNodeAPPLET::TIpHtmlNodeAPPLET(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
-  SetWidth(std::make_unique<TIpHtmlLength>());
 }
 void TIpHtmlNodeAPPLET::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 
 TIpHtmlNodeOBJECT::TIpHtmlNodeOBJECT(TIpHtmlNode* parent) : TIpHtmlNodeInline(parent) {
-  SetWidth(std::make_unique<TIpHtmlLength>());
 }
 void TIpHtmlNodeOBJECT::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 
 // ---- Inline objects ----
 
-TIpHtmlNodeLI::TIpHtmlNodeLI(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {}
 
 TIpHtmlNodeHR::TIpHtmlNodeHR(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {
-  SetSize(std::make_unique<TIpHtmlInteger>(1));
-  SetWidth(std::make_unique<TIpHtmlLength>());
 }
 void TIpHtmlNodeHR::SetSize(std::unique_ptr<TIpHtmlInteger> size) { WatchSize(this, Size, std::move(size)); }
 void TIpHtmlNodeHR::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 
 TIpHtmlNodeIMG::TIpHtmlNodeIMG(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {
-  SetWidth(std::make_unique<TIpHtmlLength>());
-  SetHeight(std::make_unique<TIpHtmlPixels>());
 }
 void TIpHtmlNodeIMG::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 void TIpHtmlNodeIMG::SetHeight(std::unique_ptr<TIpHtmlPixels> height) { WatchSize(this, Height, std::move(height)); }
 
 TIpHtmlNodeTABLE::TIpHtmlNodeTABLE(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(parent) {
-  SetWidth(std::make_unique<TIpHtmlLength>());
 }
 void TIpHtmlNodeTABLE::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 
 TIpHtmlNodeIFRAME::TIpHtmlNodeIFRAME(TIpHtmlNode* parent) : TIpHtmlNodeControl(parent) {
-  SetWidth(std::make_unique<TIpHtmlLength>());
-  SetHeight(std::make_unique<TIpHtmlLength>());
 }
 void TIpHtmlNodeIFRAME::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 void TIpHtmlNodeIFRAME::SetHeight(std::unique_ptr<TIpHtmlLength> height) { WatchSize(this, Height, std::move(height)); }

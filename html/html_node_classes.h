@@ -1,12 +1,18 @@
 // The element node classes, one per tag (or group of tags), with the fields the parser
-// fills. Layout and drawing of the classes live with the layout code.
+// fills. Value objects (lengths, sizes) are made by the parser; a node made otherwise has
+// none until they are set, which layout takes as undefined. Layout and drawing of the
+// classes live with the layout code.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html/html_node.h"
+
+// The text of an ordered-list item's number ("12", "c", "XIV", ...).
+std::string ListItemText(int32_t number, TIpHtmlOLStyle style);
 
 // ---- Root, head and non-visual nodes ----
 
@@ -82,6 +88,8 @@ class TIpHtmlNodeBODY : public TIpHtmlNodeBlock {
   const std::string& Background() const { return background_; }
   void SetBackground(const std::string& value);
   TPicture* BgPicture = nullptr;  // the loaded background picture (owned)
+  // Fills the visible client area with the page colour (white without one), then paints.
+  void Render(const TIpHtmlProps& props) override;
 
  private:
   TColor bg_color_ = kNoHtmlColor, text_ = kNoHtmlColor, link_ = kNoHtmlColor, vlink_ = kNoHtmlColor,
@@ -107,8 +115,24 @@ class TIpHtmlNodeTableHeaderOrCell : public TIpHtmlNodeBlock {
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
   TIpHtmlVAlign3 VAlign = TIpHtmlVAlign3::hva3Default;
   TColor BgColor = kNoHtmlColor;
+  // Content and padding: the area that gets the background and the cell frame.
+  THtmlRect PadRect;
   void SetWidth(std::unique_ptr<TIpHtmlLength> width);
   void SetHeight(std::unique_ptr<TIpHtmlPixels> height);
+
+  // The width with the table's props, the cell's alignment, bold for TH and NOWRAP.
+  void CalcMinMaxWidth(const TIpHtmlProps& props, int32_t& min, int32_t& max) override;
+  // Lays the content out in `rect`; a cell without ALIGN or VALIGN takes the row's.
+  void LayoutInCell(const TIpHtmlProps& table_props, TIpHtmlVAlign3 row_valign, TIpHtmlAlign row_align,
+                    const THtmlRect& rect);
+  // Moves the laid-out content to `rect` (same size).
+  void MoveTo(const THtmlRect& rect);
+  // Fills the padded area with BGCOLOR, then paints the content.
+  void RenderCell(TIpHtmlVAlign3 valign);
+
+ private:
+  void ApplyCellProps(const TIpHtmlProps& table_props, TIpHtmlAlign align, TIpHtmlVAlign3 valign);
+  TIpHtmlProps cell_props_;
 };
 
 class TIpHtmlNodeTH : public TIpHtmlNodeTableHeaderOrCell {
@@ -189,26 +213,36 @@ class TIpHtmlNodeNOBR : public TIpHtmlNodeGenInline {
 
 // ---- Structure elements flowing inside a block ----
 
+// An inline node with render properties of its own (P, headings, DIV, PRE, A).
+class TIpHtmlNodePropsInline : public TIpHtmlNodeInline {
+ public:
+  explicit TIpHtmlNodePropsInline(TIpHtmlNode* parent);
+  TIpHtmlProps* Props;  // its own
+
+ private:
+  TIpHtmlProps own_props_;
+};
+
 class TIpHtmlNodeNOSCRIPT : public TIpHtmlNodeInline {
  public:
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
 };
 
-class TIpHtmlNodeHeader : public TIpHtmlNodeInline {
+class TIpHtmlNodeHeader : public TIpHtmlNodePropsInline {
  public:
   explicit TIpHtmlNodeHeader(TIpHtmlNode* parent);
-  ~TIpHtmlNodeHeader() override;
+  void Enqueue() override;
+  void SetProps(const TIpHtmlProps& props) override;
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
   int32_t Size = 1;  // heading level 1-6
-  TIpHtmlProps* Props = nullptr;  // owned
 };
 
-class TIpHtmlNodeP : public TIpHtmlNodeInline {
+class TIpHtmlNodeP : public TIpHtmlNodePropsInline {
  public:
   explicit TIpHtmlNodeP(TIpHtmlNode* parent);
-  ~TIpHtmlNodeP() override;
+  void Enqueue() override;
+  void SetProps(const TIpHtmlProps& props) override;
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
-  TIpHtmlProps* Props = nullptr;  // owned
 };
 
 class TIpHtmlNodeADDRESS : public TIpHtmlNodeInline {
@@ -219,6 +253,7 @@ class TIpHtmlNodeADDRESS : public TIpHtmlNodeInline {
 class TIpHtmlNodeList : public TIpHtmlNodeInline {
  public:
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
+  void Enqueue() override;
   bool Compact = false;
   TIpHtmlULType ListType = TIpHtmlULType::ulDisc;
 };
@@ -244,6 +279,8 @@ class TIpHtmlNodeOL : public TIpHtmlNodeInline {
   bool Compact = false;
   int32_t Start = 1;
   TIpHtmlOLStyle Style = TIpHtmlOLStyle::olArabic;
+  int32_t Counter = 0;  // the number of the item being enqueued
+  void Enqueue() override;
 };
 
 class TIpHtmlNodeFORM : public TIpHtmlNodeInline {
@@ -262,26 +299,28 @@ class TIpHtmlNodeDL : public TIpHtmlNodeInline {
 class TIpHtmlNodeDT : public TIpHtmlNodeInline {
  public:
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
+  void Enqueue() override;
 };
 
 class TIpHtmlNodeDD : public TIpHtmlNodeInline {
  public:
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
+  void Enqueue() override;
 };
 
-class TIpHtmlNodePRE : public TIpHtmlNodeInline {
+class TIpHtmlNodePRE : public TIpHtmlNodePropsInline {
  public:
   explicit TIpHtmlNodePRE(TIpHtmlNode* parent);
-  ~TIpHtmlNodePRE() override;
-  TIpHtmlProps* Props = nullptr;  // owned
+  void Enqueue() override;
+  void SetProps(const TIpHtmlProps& props) override;
 };
 
-class TIpHtmlNodeDIV : public TIpHtmlNodeInline {
+class TIpHtmlNodeDIV : public TIpHtmlNodePropsInline {
  public:
   explicit TIpHtmlNodeDIV(TIpHtmlNode* parent);
-  ~TIpHtmlNodeDIV() override;
+  void Enqueue() override;
+  void SetProps(const TIpHtmlProps& props) override;
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
-  TIpHtmlProps* Props = nullptr;  // owned
 };
 
 class TIpHtmlNodeBLINK : public TIpHtmlNodeInline {
@@ -292,6 +331,7 @@ class TIpHtmlNodeBLINK : public TIpHtmlNodeInline {
 class TIpHtmlNodeBLOCKQUOTE : public TIpHtmlNodeInline {
  public:
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
+  void Enqueue() override;
 };
 
 class TIpHtmlNodeQ : public TIpHtmlNodeInline {
@@ -303,17 +343,33 @@ class TIpHtmlNodeBR : public TIpHtmlNodeInline {
  public:
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
   TIpHtmlBreakClear Clear = TIpHtmlBreakClear::hbcNone;
+  void Enqueue() override;
 };
 
-class TIpHtmlNodeA : public TIpHtmlNodeInline {
+class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
  public:
   explicit TIpHtmlNodeA(TIpHtmlNode* parent);
-  ~TIpHtmlNodeA() override;
   int32_t TabIndex = -1;
   TIpHtmlMapShape Shape = TIpHtmlMapShape::hmsDefault;
   std::string HRef, Name, Rel, Rev, Target;
-  TIpHtmlProps* Props = nullptr;  // owned
+  bool Hot = false;  // under the mouse
+  // The rectangles (page coordinates) its words and objects cover, merged along lines;
+  // gathered after each layout when first needed.
+  std::vector<THtmlRect> AreaList;
+  ~TIpHtmlNodeA() override;
   std::string GetHint() override { return HRef; }
+  // Link colours and underline; the hot colour while under the mouse.
+  void SetProps(const TIpHtmlProps& props) override;
+  // Scrolls the anchor's rectangles into view (the document's OnShowRect).
+  void MakeVisible() override;
+  bool PointInAreas(THtmlPoint point);
+  // Changes the colours and repaints the visible rectangles.
+  void SetHot(bool value);
+  void ForgetAreas() { AreaList.clear(); }
+
+ private:
+  void GatherAreas();
+  const TIpHtmlProps* inherited_ = nullptr;
 };
 
 class TIpHtmlNodeAPPLET : public TIpHtmlNodeInline {
@@ -357,10 +413,15 @@ class TIpHtmlNodeLI : public TIpHtmlNodeAlignInline {
   bool Compact = false;
   TIpHtmlULType ListType = TIpHtmlULType::ulDisc;
   int32_t Value = -1;
-  // The bullet and number are laid out by the list code.
-  void Draw(TIpHtmlNodeBlock&) override {}
-  THtmlSize GetDimensions(int32_t) override { return {}; }
-  void CalcMinMaxWidth(int32_t& min, int32_t& max) override { min = max = 0; }
+  // The item's number in an ordered list ("3."), a word element of its own (made when the
+  // item is first enqueued in an ordered list).
+  TIpHtmlElement* NumberElement = nullptr;
+  // Its number or bullet, an indent, its content, an outdent.
+  void Enqueue() override;
+  // The bullet.
+  void Draw(TIpHtmlNodeBlock& block) override;
+  THtmlSize GetDimensions(int32_t available_width) override;
+  void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
 };
 
 class TIpHtmlNodeHR : public TIpHtmlNodeAlignInline {
@@ -372,9 +433,18 @@ class TIpHtmlNodeHR : public TIpHtmlNodeAlignInline {
   std::unique_ptr<TIpHtmlLength> Width;
   void SetSize(std::unique_ptr<TIpHtmlInteger> size);
   void SetWidth(std::unique_ptr<TIpHtmlLength> width);
-  void Draw(TIpHtmlNodeBlock&) override {}
-  THtmlSize GetDimensions(int32_t) override { return {}; }
-  void CalcMinMaxWidth(int32_t& min, int32_t& max) override { min = max = 0; }
+  int32_t CalcWidth = 0, CalcHeight = 0;  // the size last computed
+  void Enqueue() override;
+  void Draw(TIpHtmlNodeBlock& block) override;
+  // The width by WIDTH (a percentage of `parent_width`) and the height by SIZE; the last
+  // size again for 0 or the same parent width.
+  THtmlSize GetDimensions(int32_t parent_width) override;
+  void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
+  void InvalidateSize() override;
+
+ private:
+  bool size_cached_ = false;
+  int32_t cached_parent_width_ = 0;
 };
 
 class TIpHtmlNodeIMG : public TIpHtmlNodeAlignInline {
@@ -398,6 +468,9 @@ class TIpHtmlNodeIMG : public TIpHtmlNodeAlignInline {
   void CalcMinMaxWidth(int32_t& min, int32_t& max) override { min = max = 0; }
 };
 
+class TIpHtmlNodeTR;
+class TIpHtmlNodeCAPTION;
+
 class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
  public:
   explicit TIpHtmlNodeTABLE(TIpHtmlNode* parent);
@@ -409,9 +482,36 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   std::unique_ptr<TIpHtmlLength> Width;
   int32_t CalcTableWidth = 0, CalcMinWidth = -1, CalcMaxWidth = -1;
   void SetWidth(std::unique_ptr<TIpHtmlLength> width);
-  void Draw(TIpHtmlNodeBlock&) override {}
-  THtmlSize GetDimensions(int32_t) override { return {}; }
-  void CalcMinMaxWidth(int32_t& min, int32_t& max) override { min = max = 0; }
+
+  // Layout results: columns, border metrics, the body and the whole table.
+  int32_t ColCount = -1;
+  std::vector<int32_t> ColTextWidthMin, ColTextWidthMax, ColWidth, ColStart, RowSp;
+  int32_t CS2 = 0, RUV = 0, RUH = 0, BL = 0, BR = 0, BT = 0, BB = 0;
+  int32_t CellOverhead = 0;
+  THtmlRect BorderRect, BorderRect2;
+  TIpHtmlNodeCAPTION* FCaption = nullptr;
+
+  void SetProps(const TIpHtmlProps& props) override;
+  void Enqueue() override;
+  void Draw(TIpHtmlNodeBlock& block) override;
+  THtmlSize GetDimensions(int32_t available_width) override;
+  void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
+  void SetRect(const THtmlRect& target) override;
+  int32_t GetContainerWidth() override;
+  void InvalidateSize() override;
+
+ private:
+  template <class RowFunction>
+  void ForEachRow(bool by_group_kind, RowFunction row_function);
+  static std::vector<TIpHtmlNodeTableHeaderOrCell*> CellsOf(TIpHtmlNodeTR& row);
+  void SkipCovered(int32_t& column);
+  void MarkCovered(int32_t& column, const TIpHtmlNodeTableHeaderOrCell& cell);
+  void EndRow(int32_t column);
+  void CountColumns();
+  void ComputeMinMaxWidth();
+  void CalcSize(int32_t available_width);
+  bool size_width_set_ = false;
+  int32_t size_width_ = 0;
 };
 
 // Form controls: the fields; the controls themselves are made by the form code.

@@ -33,15 +33,7 @@ void TIpHtmlParser::ParseDocument(std::string_view html) {
   tk_.Start(html);
   ParseHtmlDocument();
   // Every reference of the document is reported once, in document order.
-  doc_.HtmlNode->EnumChildren(
-      [this](TIpHtmlNode* node, void*) {
-        if (auto* anchor = dynamic_cast<TIpHtmlNodeA*>(node)) {
-          doc_.ReportReference(anchor->HRef);
-        } else if (auto* area = dynamic_cast<TIpHtmlNodeAREA*>(node)) {
-          doc_.ReportReference(area->HRef);
-        }
-      },
-      nullptr);
+  for (const std::string* href : references_) doc_.ReportReference(*href);
   doc_.NeedLayout = true;
 }
 
@@ -101,7 +93,7 @@ void TIpHtmlParser::ParseHead(TIpHtmlNode* parent) {
   if (Cur() != htHEAD) return;
   Next();
   OpenElement open(*this);
-  auto* head = new TIpHtmlNodeHEAD(parent);
+  auto* head = new (doc_) TIpHtmlNodeHEAD(parent);
   const Set end = {htEof, htHEADEnd, htBODY, htFRAMESET};
   while (!end.Contains(Cur())) {
     switch (Cur()) {
@@ -131,7 +123,7 @@ void TIpHtmlParser::ParseBody(TIpHtmlNode* parent, Set end) {
     return;
   }
   OpenElement open(*this);
-  auto* body = new TIpHtmlNodeBODY(parent);
+  auto* body = new (doc_) TIpHtmlNodeBODY(parent);
   bool tagged = Cur() == htBODY;
   if (tagged) {
     body->SetBgColor(doc_.ParseColorValue(doc_.Attr("BGCOLOR")));
@@ -144,7 +136,7 @@ void TIpHtmlParser::ParseBody(TIpHtmlNode* parent, Set end) {
     Next();
   }
   for (std::string& text : leading_text) {
-    auto* node = new TIpHtmlNodeText(body);
+    auto* node = new (doc_) TIpHtmlNodeText(body);
     node->InitEscapedText(std::move(text));
   }
   ParseBodyText(body, end + Set{htBODYEnd});
@@ -168,7 +160,7 @@ void TIpHtmlParser::ParseBodyText(TIpHtmlNode* parent, Set end) {
 }
 
 void TIpHtmlParser::AddText(TIpHtmlNode* parent) {
-  auto* text = new TIpHtmlNodeText(parent);
+  auto* text = new (doc_) TIpHtmlNodeText(parent);
   text->InitEscapedText(tk_.TokenText());
   Next();
 }

@@ -4,7 +4,9 @@
 // turn or leaves, and at most TIpHtml::kMaxNesting elements are open at a time.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "html/html_document.h"
 #include "html/html_tags.h"
@@ -110,4 +112,6 @@ class TIpHtmlParser {
   TIpHtml& doc_;
   TIpHtmlTokenizer& tk_;
   int open_elements_ = 0;
+  // The HREFs of the anchors and areas, in document order, reported after the parse.
+  std::vector<const std::string*> references_;
 };

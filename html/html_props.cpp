@@ -117,6 +117,7 @@ void TIpHtmlPropStore::ResetMeasurements() {
   for (auto& record : font_records_) {
     record->SizeOfSpaceKnown = false;
     record->TmHeight = 0;
+    record->WordExtents.clear();
   }
 }
 

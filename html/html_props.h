@@ -34,6 +34,8 @@ struct TIpHtmlPropA {
   // the text metrics (valid while TmHeight is not 0).
   THtmlSize KnownSizeOfHyphen;
   int32_t TmHeight = 0, TmAscent = 0, TmDescent = 0;
+  // Extents of the words measured in this font, so that a word that recurs is measured once.
+  std::unordered_map<std::string, THtmlSize> WordExtents;
 
   // Stores the measured size of a space (a width of 0 is taken as 1).
   void SetKnownSizeOfSpace(THtmlSize size);

@@ -18,7 +18,7 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
     OpenElement open(*this);
     switch (Cur()) {
       case htINPUT: {
-        auto* input = new TIpHtmlNodeINPUT(parent);
+        auto* input = new (doc_) TIpHtmlNodeINPUT(parent);
         ReadBaseProps(input);
         input->InputType = doc_.ParseInputType();
         input->Name = doc_.Attr("NAME");
@@ -36,7 +36,7 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
         break;
       }
       case htBUTTON: {
-        auto* button = new TIpHtmlNodeBUTTON(parent);
+        auto* button = new (doc_) TIpHtmlNodeBUTTON(parent);
         ReadBaseProps(button);
         button->ButtonType = doc_.ParseButtonType();
         button->Name = doc_.Attr("NAME");
@@ -52,7 +52,7 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
         ParseSelect(parent, end);
         break;
       case htTEXTAREA: {
-        auto* area = new TIpHtmlNodeTEXTAREA(parent);
+        auto* area = new (doc_) TIpHtmlNodeTEXTAREA(parent);
         area->Name = doc_.Attr("NAME");
         area->Rows = Clamp(doc_.ParseInteger("ROWS", 20), 1, 1000);
         area->Cols = Clamp(doc_.ParseInteger("COLS", 20), 1, 1000);
@@ -66,7 +66,7 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
         break;
       }
       case htLABEL: {
-        auto* label = new TIpHtmlNodeLABEL(parent);
+        auto* label = new (doc_) TIpHtmlNodeLABEL(parent);
         ReadBaseProps(label);
         label->LabelFor = doc_.Attr("LABEL");
         Next();
@@ -75,7 +75,7 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
         break;
       }
       case htFIELDSET: {
-        auto* fieldset = new TIpHtmlNodeFIELDSET(parent);
+        auto* fieldset = new (doc_) TIpHtmlNodeFIELDSET(parent);
         ReadBaseProps(fieldset);
         Next();
         if (CanOpen()) ParseFormFields(fieldset, end + Set{htFIELDSETEnd});
@@ -83,7 +83,7 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
         break;
       }
       default: {  // LEGEND
-        auto* legend = new TIpHtmlNodeLEGEND(parent);
+        auto* legend = new (doc_) TIpHtmlNodeLEGEND(parent);
         ReadBaseProps(legend);
         Next();
         ParseBodyText(legend, {htLEGENDEnd});
@@ -95,7 +95,7 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
 }
 
 void TIpHtmlParser::ParseSelect(TIpHtmlNode* parent, Set end) {
-  auto* select = new TIpHtmlNodeSELECT(parent);
+  auto* select = new (doc_) TIpHtmlNodeSELECT(parent);
   select->Name = doc_.Attr("NAME");
   select->Size = Clamp(doc_.ParseInteger("SIZE", -1), -1, kMaxHtmlPixels);
   ReadBaseProps(select);
@@ -105,7 +105,7 @@ void TIpHtmlParser::ParseSelect(TIpHtmlNode* parent, Set end) {
   tk_.NextNonWhiteToken();
   for (;;) {
     if (Cur() == htOPTGROUP) {
-      auto* group = new TIpHtmlNodeOPTGROUP(select);
+      auto* group = new (doc_) TIpHtmlNodeOPTGROUP(select);
       ReadBaseProps(group);
       group->Disabled = doc_.ParseBoolean("DISABLED");
       group->GroupLabel = doc_.Attr("LABEL");
@@ -126,7 +126,7 @@ void TIpHtmlParser::ParseSelect(TIpHtmlNode* parent, Set end) {
 }
 
 void TIpHtmlParser::ParseOption(TIpHtmlNode* parent, Set end) {
-  auto* option = new TIpHtmlNodeOPTION(parent);
+  auto* option = new (doc_) TIpHtmlNodeOPTION(parent);
   ReadBaseProps(option);
   option->Selected = doc_.ParseBoolean("SELECTED");
   option->Value = doc_.Attr("VALUE");
@@ -141,7 +141,7 @@ void TIpHtmlParser::ParseOption(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseTable(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
-  auto* table = new TIpHtmlNodeTABLE(parent);
+  auto* table = new (doc_) TIpHtmlNodeTABLE(parent);
   table->SetAlign(doc_.ParseImageAlign("BOTTOM"));
   table->SetWidth(doc_.ParseLength("WIDTH", ""));
   table->Border = doc_.ParsePixelCount("BORDER", 0);
@@ -161,7 +161,7 @@ void TIpHtmlParser::ParseTable(TIpHtmlNode* parent, Set end) {
   while (!starts.Contains(Cur())) Next();
   if (Cur() == htCAPTION) {
     OpenElement open_caption(*this);
-    auto* caption = new TIpHtmlNodeCAPTION(table);
+    auto* caption = new (doc_) TIpHtmlNodeCAPTION(table);
     caption->Align = doc_.ParseVAlignment2();
     ReadBaseProps(caption);
     // A caption left open ends where the rows begin.
@@ -178,14 +178,14 @@ void TIpHtmlParser::ParseTable(TIpHtmlNode* parent, Set end) {
   }
   tk_.SkipText();
   while (Cur() == htCOLGROUP) {
-    auto* group = new TIpHtmlNodeCOLGROUP(table);
+    auto* group = new (doc_) TIpHtmlNodeCOLGROUP(table);
     ReadBaseProps(group);
     group->Span = Clamp(doc_.ParseInteger("SPAN", 1), 1, kMaxHtmlColSpan);
     group->Width = doc_.ParseMultiLength("WIDTH", "");
     Next();
     tk_.SkipText();
     while (Cur() == htCOL) {
-      auto* column = new TIpHtmlNodeCOL(group);
+      auto* column = new (doc_) TIpHtmlNodeCOL(group);
       ReadBaseProps(column);
       column->Span = Clamp(doc_.ParseInteger("SPAN", 1), 1, kMaxHtmlColSpan);
       column->Width = doc_.ParseMultiLength("WIDTH", "");
@@ -204,7 +204,7 @@ void TIpHtmlParser::ParseTable(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseTableBody(TIpHtmlNodeTABLE* table, Set end) {
   if (Cur() == htTHEAD) {
-    auto* head = new TIpHtmlNodeTHEAD(table);
+    auto* head = new (doc_) TIpHtmlNodeTHEAD(table);
     ReadBaseProps(head);
     head->Align = doc_.ParseCellAlign(TIpHtmlAlign::haLeft);
     head->VAlign = doc_.ParseVAlign3();
@@ -214,7 +214,7 @@ void TIpHtmlParser::ParseTableBody(TIpHtmlNodeTABLE* table, Set end) {
     tk_.SkipText();
   }
   if (Cur() == htTFOOT) {
-    auto* foot = new TIpHtmlNodeTFOOT(table);
+    auto* foot = new (doc_) TIpHtmlNodeTFOOT(table);
     ReadBaseProps(foot);
     foot->Align = doc_.ParseCellAlign(TIpHtmlAlign::haLeft);
     foot->VAlign = doc_.ParseVAlign3();
@@ -227,9 +227,9 @@ void TIpHtmlParser::ParseTableBody(TIpHtmlNodeTABLE* table, Set end) {
     if (Cur() == htText) {
       Next();
     } else if (Cur() == htTR || Cur() == htTD || Cur() == htTH) {
-      ParseTableRows(new TIpHtmlNodeTBODY(table), end - Set{htTR, htTH, htTD});
+      ParseTableRows(new (doc_) TIpHtmlNodeTBODY(table), end - Set{htTR, htTH, htTD});
     } else if (Cur() == htTBODY) {
-      auto* body = new TIpHtmlNodeTBODY(table);
+      auto* body = new (doc_) TIpHtmlNodeTBODY(table);
       ReadBaseProps(body);
       body->Align = doc_.ParseCellAlign(TIpHtmlAlign::haLeft);
       body->VAlign = doc_.ParseVAlign3();
@@ -246,7 +246,7 @@ void TIpHtmlParser::ParseTableRows(TIpHtmlNode* group, Set end) {
   while (!end.Contains(Cur()) && Cur() != htEof) {
     if (Cur() == htTR) {
       OpenElement open(*this);
-      auto* row = new TIpHtmlNodeTR(group);
+      auto* row = new (doc_) TIpHtmlNodeTR(group);
       ReadBaseProps(row);
       row->Align = doc_.ParseAlignment();
       row->VAlign = doc_.ParseVAlign();
@@ -256,7 +256,7 @@ void TIpHtmlParser::ParseTableRows(TIpHtmlNode* group, Set end) {
       while (Cur() == htTREnd) Next();
     } else if (Cur() == htTH || Cur() == htTD) {
       OpenElement open(*this);
-      ParseTableCells(new TIpHtmlNodeTR(group), (end + Set{htTR}) - Set{htTH, htTD});
+      ParseTableCells(new (doc_) TIpHtmlNodeTR(group), (end + Set{htTR}) - Set{htTH, htTD});
     } else {
       Next();
     }
@@ -272,8 +272,8 @@ void TIpHtmlParser::ParseTableCells(TIpHtmlNode* row, Set end) {
     OpenElement open(*this);
     bool header = Cur() == htTH;
     TIpHtmlNodeTableHeaderOrCell* cell =
-        header ? static_cast<TIpHtmlNodeTableHeaderOrCell*>(new TIpHtmlNodeTH(row))
-               : static_cast<TIpHtmlNodeTableHeaderOrCell*>(new TIpHtmlNodeTD(row));
+        header ? static_cast<TIpHtmlNodeTableHeaderOrCell*>(new (doc_) TIpHtmlNodeTH(row))
+               : static_cast<TIpHtmlNodeTableHeaderOrCell*>(new (doc_) TIpHtmlNodeTD(row));
     cell->Nowrap = doc_.ParseBoolean("NOWRAP");
     cell->Rowspan = Clamp(doc_.ParseInteger("ROWSPAN", 1), 1, kMaxHtmlRowSpan);
     cell->Colspan = Clamp(doc_.ParseInteger("COLSPAN", 1), 1, kMaxHtmlColSpan);
@@ -303,7 +303,7 @@ void TIpHtmlParser::ParseTableCells(TIpHtmlNode* row, Set end) {
 // ---- Framesets ----
 
 void TIpHtmlParser::ParseFrame(TIpHtmlNode* parent) {
-  auto* frame = new TIpHtmlNodeFRAME(parent);
+  auto* frame = new (doc_) TIpHtmlNodeFRAME(parent);
   frame->LongDesc = doc_.Attr("LONGDESC");
   frame->Name = doc_.Attr("NAME");
   frame->Src = doc_.Attr("SRC");
@@ -320,14 +320,11 @@ void TIpHtmlParser::ParseFrameset(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   doc_.HasFrames = true;
   while (Cur() == htFRAMESET) {
-    auto* frameset = new TIpHtmlNodeFRAMESET(parent);
+    auto* frameset = new (doc_) TIpHtmlNodeFRAMESET(parent);
     doc_.FrameSet = frameset;
     frameset->Rows = doc_.ParseMultiLengthList("ROWS", "100%");
     frameset->Cols = doc_.ParseMultiLengthList("COLS", "100%");
-    frameset->Id = doc_.Attr("ID");
-    frameset->ClassId = doc_.Attr("CLASS");
-    frameset->Title = doc_.Attr("TITLE");
-    frameset->Style = doc_.Attr("STYLE");
+    ReadBaseProps(frameset);
     Next();
     tk_.SkipText();
     if (Cur() == htFRAMESET && CanOpen()) ParseFrameset(doc_.FrameSet, end + Set{htFRAMESETEnd});
@@ -340,7 +337,7 @@ void TIpHtmlParser::ParseFrameset(TIpHtmlNode* parent, Set end) {
         ParseFrame(doc_.FrameSet);
       } else if (Cur() == htNOFRAMES && !had_noframes) {
         had_noframes = true;
-        auto* noframes = new TIpHtmlNodeNOFRAMES(doc_.FrameSet);
+        auto* noframes = new (doc_) TIpHtmlNodeNOFRAMES(doc_.FrameSet);
         Next();
         ParseBodyText(noframes, {htFRAMESETEnd, htNOFRAMESEnd});
         if (Cur() == htNOFRAMESEnd) Next();

@@ -2,8 +2,11 @@
 #include "html/html_entities.h"
 #include "html/html_node.h"
 
+TIpHtmlNodeText::TIpHtmlNodeText(TIpHtmlNode* parent)
+    : TIpHtmlNode(parent), escaped_text_(Owner != nullptr ? &Owner->NodeMemory() : std::pmr::get_default_resource()) {}
+
 void TIpHtmlNodeText::SetEscapedText(std::string text) {
-  escaped_text_ = std::move(text);
+  escaped_text_.assign(text.data(), text.size());
   if (TIpHtmlNodeBlock* block = ParentBlock()) {
     block->ClearQueue();
     block->InvalidateSize();

@@ -25,8 +25,7 @@ void TIpHtmlTokenizer::Start(std::string_view input) {
   have_token_ = false;
   CurToken = htEof;
   token_text_.clear();
-  ParmNames.clear();
-  ParmValues.clear();
+  ClearAttributes();
 }
 
 void TIpHtmlTokenizer::ResetTo(const Mark& mark) {
@@ -137,9 +136,14 @@ void TIpHtmlTokenizer::SkipComment() {
   while (ch != 0 && ch != '>') ch = GetHtmlChar();
 }
 
-void TIpHtmlTokenizer::AddAttribute(std::string name, std::string value) {
-  ParmNames.push_back(std::move(name));
-  ParmValues.push_back(std::move(value));
+void TIpHtmlTokenizer::AddAttribute(const std::string& name, const std::string& value) {
+  if (parm_count_ == parm_names_.size()) {
+    parm_names_.emplace_back();
+    parm_values_.emplace_back();
+  }
+  parm_names_[parm_count_] = name;
+  parm_values_[parm_count_] = value;
+  ++parm_count_;
 }
 
 void TIpHtmlTokenizer::ReadAttributes() {
@@ -154,7 +158,7 @@ void TIpHtmlTokenizer::ReadAttributes() {
     if (to.size() < kMaxAttributeText) to += static_cast<char>(ch);
   };
   auto end_value = [&] {
-    if (have_name && !(quoted && value.empty())) AddAttribute(std::move(name), std::move(value));
+    if (have_name && !(quoted && value.empty())) AddAttribute(name, value);
     name.clear();
     value.clear();
     have_name = in_value = after_equals = quoted = false;
@@ -255,8 +259,7 @@ void TIpHtmlTokenizer::NextToken() {
   }
   for (;;) {
     token_text_.clear();
-    ParmNames.clear();
-    ParmValues.clear();
+    ClearAttributes();
     int ch = GetHtmlChar();
     if (ch == 0) {
       CurToken = htEof;
@@ -316,15 +319,15 @@ bool TIpHtmlTokenizer::TokenTextIsWhite() const {
 }
 
 const std::string& TIpHtmlTokenizer::FindAttributeValue(std::string_view name) const {
-  for (size_t i = 0; i < ParmNames.size(); ++i) {
-    if (HtmlSameText(ParmNames[i], name)) return ParmValues[i];
+  for (size_t i = 0; i < parm_count_; ++i) {
+    if (HtmlSameText(parm_names_[i], name)) return parm_values_[i];
   }
   return kEmpty;
 }
 
 bool TIpHtmlTokenizer::HasAttribute(std::string_view name) const {
-  for (const std::string& parm : ParmNames) {
-    if (HtmlSameText(parm, name)) return true;
+  for (size_t i = 0; i < parm_count_; ++i) {
+    if (HtmlSameText(parm_names_[i], name)) return true;
   }
   return false;
 }

@@ -42,8 +42,10 @@ class TIpHtmlTokenizer {
   int32_t LinePos = 0;     // characters since the last line feed
 
   TIpHtmlToken CurToken = htEof;
-  std::vector<std::string> ParmNames;   // the current tag's attributes, names as written
-  std::vector<std::string> ParmValues;  // and their values (entities not expanded)
+  // The current tag's attributes: names as written, values with their entities.
+  size_t ParmCount() const { return parm_count_; }
+  const std::string& ParmName(size_t index) const { return parm_names_[index]; }
+  const std::string& ParmValue(size_t index) const { return parm_values_[index]; }
 
   // The next character after push-back and white-space folding; 0 at the end of input.
   // A NUL byte in the input is read as a blank, so it never ends the document.
@@ -85,7 +87,8 @@ class TIpHtmlTokenizer {
   void SkipComment();
   void ReadTag(int first);
   void ReadAttributes();
-  void AddAttribute(std::string name, std::string value);
+  void AddAttribute(const std::string& name, const std::string& value);
+  void ClearAttributes() { parm_count_ = 0; }
 
   std::string_view input_;
   size_t position_ = 0;
@@ -95,4 +98,7 @@ class TIpHtmlTokenizer {
   bool have_token_ = false;
   TIpHtmlToken saved_token_ = htEof;
   std::string token_text_;
+  // Attribute slots are kept between tags, so that their strings keep their room.
+  std::vector<std::string> parm_names_, parm_values_;
+  size_t parm_count_ = 0;
 };

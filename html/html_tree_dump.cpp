@@ -95,10 +95,10 @@ class Dumper {
 
   void Core(const TIpHtmlNode& node) {
     if (auto* core = dynamic_cast<const TIpHtmlNodeCore*>(&node)) {
-      Attr("id", core->Id);
-      Attr("class", core->ClassId);
-      Attr("title", core->Title);
-      Attr("style", core->TIpHtmlNodeCore::Style);
+      Attr("id", core->Id());
+      Attr("class", core->ClassId());
+      Attr("title", core->Title());
+      Attr("style", core->TIpHtmlNodeCore::Style());
     }
   }
 
@@ -188,7 +188,7 @@ class Dumper {
 
 }  // namespace
 
-std::string QuoteHtmlDumpText(const std::string& text) {
+std::string QuoteHtmlDumpText(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class TIpHtml;
 class TIpHtmlNode;
@@ -11,4 +12,4 @@ class TIpHtmlNode;
 std::string DumpHtmlTree(const TIpHtmlNode& root);
 std::string DumpHtmlTree(const TIpHtml& document);
 // A text in quotes, with \n, \r, \t, \\, \" and \xNN for other control characters.
-std::string QuoteHtmlDumpText(const std::string& text);
+std::string QuoteHtmlDumpText(std::string_view text);

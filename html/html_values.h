@@ -12,6 +12,7 @@
 
 #include "framework/classes.h"
 #include "framework/events.h"
+#include "html/html_node_memory.h"
 
 // Colours: red in the low byte, then green, then blue; -1 when none was given.
 using TColor = int32_t;
@@ -52,7 +53,7 @@ enum class TIpHtmlPhraseStyle : uint8_t {
 
 using TIpHtmlValueChangeEvent = TEvent<TObject*>;
 
-class TIpHtmlInteger : public TPersistent {
+class TIpHtmlInteger : public TPersistent, public TIpHtmlNodeMemoryObject {
  public:
   explicit TIpHtmlInteger(int32_t value = 0) : value_(value) {}
   int32_t Value() const { return value_; }
@@ -63,7 +64,7 @@ class TIpHtmlInteger : public TPersistent {
   int32_t value_;
 };
 
-class TIpHtmlPixels : public TPersistent {
+class TIpHtmlPixels : public TPersistent, public TIpHtmlNodeMemoryObject {
  public:
   int32_t Value() const { return value_; }
   void SetValue(int32_t value);
@@ -77,7 +78,7 @@ class TIpHtmlPixels : public TPersistent {
   int32_t type_ = 0;
 };
 
-class TIpHtmlLength : public TPersistent {
+class TIpHtmlLength : public TPersistent, public TIpHtmlNodeMemoryObject {
  public:
   int32_t LengthValue() const { return value_; }
   void SetLengthValue(int32_t value);
@@ -90,13 +91,13 @@ class TIpHtmlLength : public TPersistent {
   TIpHtmlLengthType type_ = TIpHtmlLengthType::hlUndefined;
 };
 
-class TIpHtmlMultiLength : public TPersistent {
+class TIpHtmlMultiLength : public TPersistent, public TIpHtmlNodeMemoryObject {
  public:
   int32_t LengthValue = 0;
   TIpHtmlMultiLengthType LengthType = TIpHtmlMultiLengthType::hmlUndefined;
 };
 
-class TIpHtmlMultiLengthList : public TPersistent {
+class TIpHtmlMultiLengthList : public TPersistent, public TIpHtmlNodeMemoryObject {
  public:
   int Entries() const { return static_cast<int>(values_.size()); }
   TIpHtmlMultiLength& Values(int index) const { return *values_.at(static_cast<size_t>(index)); }
@@ -107,7 +108,7 @@ class TIpHtmlMultiLengthList : public TPersistent {
   std::vector<std::unique_ptr<TIpHtmlMultiLength>> values_;
 };
 
-class TIpHtmlRelSize : public TPersistent {
+class TIpHtmlRelSize : public TPersistent, public TIpHtmlNodeMemoryObject {
  public:
   TIpHtmlRelSizeType SizeType() const { return type_; }
   void SetSizeType(TIpHtmlRelSizeType type);

@@ -2,6 +2,10 @@
 # and the parser fuzzer (parse, then free).
 set(HTML_NATIVE_SOURCES
   ${PARLOX_ROOT}/html/html_attribute_parsers.cpp
+  ${PARLOX_ROOT}/html/html_block_layout.cpp
+  ${PARLOX_ROOT}/html/html_block_paint.cpp
+  ${PARLOX_ROOT}/html/html_document_layout.cpp
+  ${PARLOX_ROOT}/html/html_structure_nodes.cpp
   ${PARLOX_ROOT}/html/html_document.cpp
   ${PARLOX_ROOT}/html/html_element_parsers.cpp
   ${PARLOX_ROOT}/html/html_entities.cpp
@@ -10,6 +14,8 @@ set(HTML_NATIVE_SOURCES
   ${PARLOX_ROOT}/html/html_parser.cpp
   ${PARLOX_ROOT}/html/html_pool.cpp
   ${PARLOX_ROOT}/html/html_props.cpp
+  ${PARLOX_ROOT}/html/html_table_draw.cpp
+  ${PARLOX_ROOT}/html/html_table_layout.cpp
   ${PARLOX_ROOT}/html/html_table_parser.cpp
   ${PARLOX_ROOT}/html/html_tags.cpp
   ${PARLOX_ROOT}/html/html_text_node.cpp
@@ -27,4 +33,6 @@ parlox_native_test(html_native_tests SOURCES ${HTML_NATIVE_TESTS} ${PARLOX_ROOT}
 target_compile_definitions(html_native_tests PRIVATE HTML_TEST_DATA="${PARLOX_ROOT}/tests/html/data")
 
 parlox_fuzzer(html_parse_fuzzer SOURCES ${PARLOX_ROOT}/tests/html/parse_fuzzer.cpp
+  LIBS parlox_html_native CORPUS ${PARLOX_ROOT}/tests/html/fuzz_corpus)
+parlox_fuzzer(html_layout_fuzzer SOURCES ${PARLOX_ROOT}/tests/html/layout_fuzzer.cpp
   LIBS parlox_html_native CORPUS ${PARLOX_ROOT}/tests/html/fuzz_corpus)

@@ -148,7 +148,7 @@ TEST(HtmlParser, NodeTreeRules) {
   document->HtmlNode->EnumChildren(
       [&](TIpHtmlNode* node, void*) {
         auto* text = dynamic_cast<TIpHtmlNodeText*>(node);
-        order.push_back(text != nullptr ? text->EscapedText() : node->ClassName());
+        order.push_back(text != nullptr ? std::string(text->EscapedText()) : node->ClassName());
       },
       nullptr);
   EXPECT_EQ(order, (std::vector<std::string>{"TIpHtmlNodeHtml", "TIpHtmlNodeBODY", "TIpHtmlNodeFontStyle", "a",
@@ -158,7 +158,7 @@ TEST(HtmlParser, NodeTreeRules) {
   auto* text = dynamic_cast<TIpHtmlNodeText*>(document->Body->ChildNode(1));
   ASSERT_NE(text, nullptr);
   try {
-    new TIpHtmlNodeBR(text);
+    new (*document) TIpHtmlNodeBR(text);
     FAIL() << "no error";
   } catch (const EIpHtmlException& e) {
     EXPECT_EQ(e.Message(), "Parent is not a container");

@@ -27,8 +27,8 @@ std::vector<Token> Tokens(std::string_view html, bool body = true) {
     Token token;
     token.name = tokenizer.CurToken == htText ? "\"" + tokenizer.TokenText() + "\""
                                               : std::string(TokenName(tokenizer.CurToken));
-    for (size_t i = 0; i < tokenizer.ParmNames.size(); ++i) {
-      token.attributes.emplace_back(tokenizer.ParmNames[i], tokenizer.ParmValues[i]);
+    for (size_t i = 0; i < tokenizer.ParmCount(); ++i) {
+      token.attributes.emplace_back(tokenizer.ParmName(i), tokenizer.ParmValue(i));
     }
     tokens.push_back(token);
   }

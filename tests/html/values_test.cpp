@@ -64,7 +64,8 @@ TEST(HtmlValues, LengthsAndPixels) {
       {"<TD>", "", TIpHtmlLengthType::hlUndefined, 0},
   };
   for (const Case& c : cases) {
-    auto length = TagValues(c.tag)->ParseLength("WIDTH", c.fallback);
+    TagValues values(c.tag);
+    auto length = values->ParseLength("WIDTH", c.fallback);
     EXPECT_EQ(length->LengthType(), c.type) << c.tag;
     EXPECT_EQ(length->LengthValue(), c.value) << c.tag;
   }
@@ -73,7 +74,8 @@ TEST(HtmlValues, LengthsAndPixels) {
   // An absent HEIGHT without default is 0, without error even with FlagErrors.
   EXPECT_EQ(TagValues("<IMG>", true)->ParsePixels("HEIGHT", "")->Value(), 0);
   EXPECT_EQ(TagValues("<IMG HEIGHT=33>")->ParsePixels("HEIGHT", "")->Value(), 33);
-  auto multi = TagValues("<COL WIDTH=3*>")->ParseMultiLength("WIDTH", "");
+  TagValues column("<COL WIDTH=3*>");
+  auto multi = column->ParseMultiLength("WIDTH", "");
   EXPECT_EQ(multi->LengthType, TIpHtmlMultiLengthType::hmlRelative);
   EXPECT_EQ(multi->LengthValue, 3);
 }
@@ -106,7 +108,8 @@ TEST(HtmlValues, RelativeSizes) {
       {"<FONT>", TIpHtmlRelSizeType::hrsUnspecified, 0},
   };
   for (const Case& c : cases) {
-    auto size = TagValues(c.tag)->ParseRelSize();
+    TagValues values(c.tag);
+    auto size = values->ParseRelSize();
     EXPECT_EQ(size->SizeType(), c.type) << c.tag;
     EXPECT_EQ(size->Value(), c.value) << c.tag;
   }
@@ -173,7 +176,8 @@ TEST(HtmlValues, MultiLengthSplit) {
   };
   for (const Case& c : cases) {
     std::string tag = std::string("<FRAMESET COLS=\"") + c.list + "\">";
-    auto list = TagValues(tag)->ParseMultiLengthList("COLS", "100%");
+    TagValues values(tag);
+    auto list = values->ParseMultiLengthList("COLS", "100%");
     EXPECT_EQ(CalcMultiLength(*list, c.avail), c.sizes) << c.list;
   }
   TIpHtmlMultiLengthList empty;

@@ -15,7 +15,9 @@ PARLOX_BUILD_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w6
 # Real peers the tests start on 127.0.0.1, and the tools the tests cross-check with.
 PARLOX_TEST_PACKAGES="dovecot-pop3d python3-aiosmtpd exim4-daemon-light inn2 xinetd
   dante-server inetutils-telnetd openssl iproute2 sharutils macutils coreutils procps psmisc
-  xdotool imagemagick"
+  xdotool imagemagick fonts-liberation python3-pyte vttest libvterm-bin"
+# What tools/demo starts: dovecot, the SMTP capture server, INN.
+PARLOX_DEMO_PACKAGES="dovecot-pop3d python3-aiosmtpd inn2 openssl iproute2 procps"
 
 log() { printf '[parlox] %s\n' "$*" >&2; }
 
@@ -84,13 +86,62 @@ build_libjpeg() {
   rm -rf "$src"
 }
 
-setup_build() {
-  install_packages $PARLOX_BUILD_PACKAGES
-  build_libjpeg
+# The PNG test images of Debian's libpng1.6 source package (PngSuite, the images of every
+# colour type and bit depth, the crashers) with python3-png's decodes beside them, cached.
+fetch_png_testdata() {
+  local dir=$PARLOX_DEPS/pngtest script=$PARLOX_ROOT/tests/html_png/png_reference.py stamp
+  stamp="$dir/.made-$(md5sum <"$script" | cut -c1-12)"
+  [ -f "$stamp" ] && return 0
+  log "fetching the libpng test images"
+  install_packages python3-png
+  enable_deb_src
+  local src=$PARLOX_DEPS/pngsrc version
+  rm -rf "$src" "$dir"; mkdir -p "$src" "$dir"
+  # The newest source version that downloads (a security update may not be on the mirror yet).
+  for version in $(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -rV); do
+    (cd "$src" && apt-get source -qq --download-only "libpng1.6=$version" >/dev/null 2>&1) || true
+    ls "$src"/libpng1.6_*.orig.tar.* >/dev/null 2>&1 && break
+  done
+  tar -xf "$src"/libpng1.6_*.orig.tar.* -C "$src" --wildcards '*/contrib/pngsuite' '*/contrib/testpngs' \
+    || { log "the libpng1.6 source package could not be fetched"; return 1; }
+  cp -r "$src"/libpng-*/contrib/pngsuite "$src"/libpng-*/contrib/testpngs "$dir"/
+  rm -rf "$src"
+  /usr/bin/python3 "$script" "$dir" >/dev/null
+  touch "$stamp"
+}
+
+configure_build() {
   cmake -S "$PARLOX_ROOT" -B "$PARLOX_BUILD" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PARLOX_ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=${PARLOX_BUILD_TYPE:-Release} >/dev/null
+}
+
+setup_build() {
+  install_packages $PARLOX_BUILD_PACKAGES
+  build_libjpeg
+  configure_build
   cmake --build "$PARLOX_BUILD" -j "$(nproc)"
+}
+
+# build_only LOG TARGET...: only the targets named (and what they need); the build's
+# output goes to LOG, the screen gets one line, and the end of LOG when it fails.
+build_only() {
+  local build_log=$1; shift
+  install_packages $PARLOX_BUILD_PACKAGES
+  mkdir -p "$(dirname "$build_log")"
+  log "building $* (output in $build_log)"
+  if ! { build_libjpeg && configure_build && cmake --build "$PARLOX_BUILD" -j "$(nproc)" --target "$@"; } \
+      >"$build_log" 2>&1; then
+    log "the build failed; the end of $build_log:"
+    tail -n 25 "$build_log" >&2
+    return 1
+  fi
+}
+
+# Uses the display of the session when there is one that answers; else starts Xvfb.
+use_or_start_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  start_display
 }
 
 # Xvfb on the first free display, a dedicated Wine prefix and a persistent wineserver.
@@ -136,14 +187,17 @@ start_wine() {
   # Wine's windows unmanaged: Xvfb runs no window manager, and a managed window waits up
   # to 2 s for one to confirm each hide (the tray's window hides with its last icon).
   # A crash ends the process at once: the debugger Wine starts by default stays behind
-  # and holds the test's output pipe open.
+  # and holds the test's output pipe open. HTML pages use "Times New Roman" and "Courier New",
+  # which Wine lacks: the metric-compatible Liberation faces stand in.
   local reg_file=$WINEPREFIX/parlox-settings.reg
   printf '%s\r\n' 'REGEDIT4' '' '[HKEY_LOCAL_MACHINE\SOFTWARE\Tormhollow\Parlox]' \
     '"EventLog"=dword:00000001' '"ThreadLog"=dword:00000000' '"DebugLog"=dword:00000000' \
     '"TimeServer"=""' '"CrosspointDir"=""' '"Realname"=""' '"eMail"=""' \
     '"MaxThreads"=dword:00000008' '"Version"=""' '' \
     '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
-    '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"="/bin/false"' >"$reg_file"
+    '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"="/bin/false"' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' '"Times New Roman"="Liberation Serif"' \
+    '"Courier New"="Liberation Mono"' >"$reg_file"
   "$PARLOX_WINE" reg import "Z:${reg_file//\//\\}" >/dev/null 2>&1 || true
   # Wine's own fonts ("MS Sans Serif", "Tahoma", "Marlett" for the caption buttons): this
   # Wine does not find them in its data directory and would draw every one of them in a

@@ -1,0 +1,560 @@
+// Block layout: minimum and maximum widths of a block's element queue, and the queue broken
+// into lines inside a rectangle, with floats, clears, indents and alignment.
+//
+// Every line places at least one element, overflowing the rectangle when one alone is too
+// wide (beside a float band the element moves below the band instead), so every layout
+// reaches the end of the queue and places each element on exactly one line.
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "html/html_canvas.h"
+#include "html/html_document.h"
+#include "html/html_entities.h"
+#include "html/html_font_state.h"
+#include "html/html_node.h"
+
+namespace {
+
+using Kind = TIpHtmlElementKind;
+
+bool IsBlank(const TIpHtmlElement& e) { return e.Kind == Kind::ekWord && e.BlankCount > 0; }
+
+// Words whose extents a font record remembers, at most.
+constexpr size_t kMaxCachedWords = 65536;
+
+int32_t Clamp32(int64_t value) {
+  return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
+
+}  // namespace
+
+// ---- Fonts in force ----
+
+TIpHtmlFontState::TIpHtmlFontState(TIpHtml& document) : document_(document) {}
+
+void TIpHtmlFontState::Apply(const TIpHtmlProps* props) {
+  if (props == nullptr) return;
+  if (props->PropA != font_) SelectFont(props->PropA);
+  if (props->PropB != colours_) {
+    colours_ = props->PropB;
+    Alignment = colours_->Alignment;
+    VAlignment = colours_->VAlignment;
+    FontBaseline = colours_->FontBaseline;
+    Preformatted = colours_->Preformatted;
+  }
+}
+
+void TIpHtmlFontState::SelectFont(TIpHtmlPropA* font) {
+  font_ = font;
+  if (!font->SizeOfSpaceKnown || font->TmHeight == 0) {
+    SelectOnTarget();
+    TIpHtmlTextMeasurer& measurer = *document_.Target;
+    if (!font->SizeOfSpaceKnown) {
+      font->SetKnownSizeOfSpace(measurer.TextExtent(" "));
+      font->KnownSizeOfHyphen = measurer.TextExtent("-");
+    }
+    if (font->TmHeight == 0) {
+      THtmlFontMetrics metrics = measurer.TextMetrics();
+      font->TmHeight = metrics.Height > 0 ? metrics.Height : 1;
+      font->TmAscent = metrics.Ascent;
+      font->TmDescent = metrics.Descent;
+    }
+  }
+}
+
+void TIpHtmlFontState::SelectOnTarget() {
+  if (canvas_font_ == font_) return;
+  document_.Target->SetFont(font_->FontName, font_->FontSize, font_->FontStyle);
+  canvas_font_ = font_;
+}
+
+THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
+  if (element.MeasuredFont != font_) {
+    auto known = font_->WordExtents.find(element.Text);
+    if (known != font_->WordExtents.end()) {
+      element.Extent = known->second;
+    } else {
+      SelectOnTarget();
+      element.Extent = document_.Target->TextExtent(NbspToSpace(element.Text));
+      if (font_->WordExtents.size() < kMaxCachedWords) font_->WordExtents.emplace(element.Text, element.Extent);
+    }
+    element.MeasuredFont = font_;
+  }
+  return element.Extent;
+}
+
+// ---- Minimum and maximum width ----
+
+void TIpHtmlNodeBlock::PrepareQueue(const TIpHtmlProps& props) {
+  if (!props.AIsEqualTo(*Props)) {
+    SetProps(props);
+    Props->Assign(props);
+  }
+  if (ElementQueue.empty()) Enqueue();
+}
+
+void TIpHtmlNodeBlock::CalcMinMaxWidth(const TIpHtmlProps& props, int32_t& min, int32_t& max) {
+  if (props.AIsEqualTo(*Props) && MinWidth != -1 && MaxWidth != -1) {
+    min = MinWidth;
+    max = MaxWidth;
+    return;
+  }
+  PrepareQueue(props);
+  ComputeMinMaxWidth(min, max);
+  MinWidth = min;
+  MaxWidth = max;
+}
+
+void TIpHtmlNodeBlock::ComputeMinMaxWidth(int32_t& min_out, int32_t& max_out) {
+  int64_t min = 0, max = 0;
+  size_t count = ElementQueue.size();
+  while (count > 0 && IsBlank(*ElementQueue[count - 1])) --count;
+  TIpHtmlFontState fonts(*Owner);
+  fonts.Apply(Props);
+  int64_t line_width = 0, line_indent = 0, run = 0;
+  int32_t level = 0;
+  int64_t indent_width = 0;
+  for (size_t i = 0; i < count; ++i) {
+    TIpHtmlElement& e = *ElementQueue[i];
+    fonts.Apply(e.Props);
+    int64_t m = 0, w = 0;
+    switch (e.Kind) {
+      case Kind::ekWord:
+        if (e.BlankCount > 0) {
+          run = int64_t{e.BlankCount} * fonts.SpaceWidth();
+          m = w = run;
+        } else {
+          w = fonts.WordExtent(e).cx;
+          run += w;
+          m = run;
+        }
+        break;
+      case Kind::ekObject: {
+        int32_t object_min = 0, object_max = 0;
+        if (auto* object = dynamic_cast<TIpHtmlNodeAlignInline*>(e.Owner)) object->CalcMinMaxWidth(object_min, object_max);
+        m = object_min;
+        w = object_max;
+        run = 0;
+        fonts.Forget();
+        break;
+      }
+      case Kind::ekIndent:
+        ++level;
+        indent_width = int64_t{StdIndent} * level;
+        line_indent = std::max(line_indent, indent_width);
+        break;
+      case Kind::ekOutdent:
+        if (level > 0) {
+          --level;
+          indent_width = int64_t{StdIndent} * level;
+        }
+        break;
+      case Kind::ekSoftHyphen:
+        w = fonts.HyphenWidth();
+        m = run + w;
+        break;
+      default:  // breaks and clears end the line
+        max = std::max(max, line_indent + line_width);
+        line_width = line_indent = run = 0;
+        continue;
+    }
+    min = std::max(min, m + indent_width);
+    line_width += w;
+  }
+  max = std::max(max, line_indent + line_width);
+  min_out = Clamp32(min);
+  max_out = Clamp32(max);
+}
+
+// ---- Height and layout ----
+
+int32_t TIpHtmlNodeBlock::GetHeight(const TIpHtmlProps& props, int32_t width) {
+  if (width != LastHeightWidth || LastHeight == 0) {
+    Layout(props, {0, 0, width, INT32_MAX});
+    LastHeightWidth = width;
+    LastHeight = PageRect.bottom;
+  }
+  return LastHeight;
+}
+
+void TIpHtmlNodeBlock::Layout(const TIpHtmlProps& props, const THtmlRect& target) {
+  if (laid_out_ && target == PageRect && props.AIsEqualTo(*Props)) return;
+  PrepareQueue(props);
+  bool same_shape = target.Width() == PageRect.Width() &&
+                    (target.Height() == PageRect.Height() || target.top == PageRect.top);
+  if (same_shape && laid_out_) {
+    MoveBy(target.left - PageRect.left, target.top - PageRect.top);
+    return;
+  }
+  LayoutQueue(target);
+  laid_out_ = true;
+}
+
+void TIpHtmlNodeBlock::InvalidateLayout() { laid_out_ = false; }
+
+void TIpHtmlNodeBlock::MoveBy(int32_t dx, int32_t dy) {
+  int32_t height = PageRect.Height();
+  PageRect.left += dx;
+  PageRect.right += dx;
+  PageRect.top += dy;
+  PageRect.bottom = PageRect.top + height;
+  for (TIpHtmlElement* e : ElementQueue) {
+    if (e->Box.bottom == 0) continue;
+    THtmlRect box = e->Box;
+    box.left += dx;
+    box.right += dx;
+    box.top += dy;
+    box.bottom += dy;
+    Owner->SetElementBox(*e, box);
+  }
+}
+
+namespace {
+
+struct LineEntry {
+  TIpHtmlElement* element;
+  size_t queue_index;
+  int32_t x, base_offset, ascent_offset, width, height;
+  TIpHtmlVAlign3 valign;
+  int32_t hyphen_width;
+};
+
+struct Band {
+  int32_t width = 0, height = 0;
+  void End() { width = height = 0; }
+};
+
+}  // namespace
+
+void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
+  PageRect = r;
+  TIpHtml& doc = *Owner;
+  size_t count = ElementQueue.size();
+  // Trailing blanks take no room.
+  while (count > 0 && IsBlank(*ElementQueue[count - 1])) {
+    doc.SetElementBox(*ElementQueue[count - 1], {});
+    --count;
+  }
+  if (count == 0) {
+    PageRect.bottom = r.top;
+    return;
+  }
+  TIpHtmlFontState fonts(doc);
+  fonts.Apply(Props);
+  const int64_t block_width = int64_t{r.right} - r.left;
+  int64_t y = r.top;
+  Band left_band, right_band;
+  int64_t indent = 0;
+  int pending_indents = 0, pending_outdents = 0, pending_clear = 0;
+  std::vector<TIpHtmlElement*> left_floats, right_floats;
+
+  size_t i = 0;
+  while (i < count) {
+    TIpHtmlElement& e = *ElementQueue[i];
+    auto* object = e.Kind == Kind::ekObject ? dynamic_cast<TIpHtmlNodeAlignInline*>(e.Owner) : nullptr;
+    if (object == nullptr) break;
+    if (object->Align() == TIpHtmlImageAlign::hiaLeft) {
+      left_floats.push_back(&e);
+    } else if (object->Align() == TIpHtmlImageAlign::hiaRight) {
+      right_floats.push_back(&e);
+    } else {
+      break;
+    }
+    ++i;
+  }
+
+  auto place_floats = [&](int64_t at) {
+    auto place = [&](std::vector<TIpHtmlElement*>& queue, Band& band, bool left) {
+      if (band.height != 0) return;
+      while (!queue.empty()) {
+        TIpHtmlElement& f = *queue.front();
+        auto* node = static_cast<TIpHtmlNodeAlignInline*>(f.Owner);
+        THtmlSize size = node->GetDimensions(Clamp32(block_width));
+        if (block_width - left_band.width - right_band.width - size.cx - indent < 0 &&
+            (left_band.width != 0 || right_band.width != 0)) {
+          return;  // waits for room
+        }
+        THtmlRect box;
+        if (left) {
+          box.left = Clamp32(int64_t{r.left} + left_band.width);
+          box.right = Clamp32(int64_t{box.left} + size.cx);
+        } else {
+          box.right = Clamp32(int64_t{r.right} - right_band.width);
+          box.left = Clamp32(int64_t{box.right} - size.cx);
+        }
+        box.top = Clamp32(at);
+        box.bottom = Clamp32(at + size.cy);
+        doc.SetElementBox(f, box);
+        band.width = Clamp32(int64_t{band.width} + size.cx);
+        band.height = std::max(band.height, size.cy);
+        queue.erase(queue.begin());
+      }
+    };
+    place(left_floats, left_band, true);
+    place(right_floats, right_band, false);
+  };
+  place_floats(y);
+
+  bool paragraph_start = true;  // block start, or after a hard break or clear
+  bool after_break = true;      // after a wrap or a break, or at the block start
+  bool soft_or_wrap = false;    // the line follows an automatic wrap or a soft break
+  bool after_wrap = false;
+  std::vector<LineEntry> line;
+  line.reserve(256);
+
+  while (i < count) {
+    // Line start: indents, floats, room.
+    if (pending_indents > pending_outdents) {
+      int64_t more = int64_t{StdIndent} * (pending_indents - pending_outdents);
+      if (block_width - left_band.width - right_band.width > indent) indent += more;
+    } else if (pending_outdents > pending_indents) {
+      indent = std::max<int64_t>(0, indent - int64_t{StdIndent} * (pending_outdents - pending_indents));
+    }
+    pending_indents = pending_outdents = 0;
+    place_floats(y);
+    const int64_t avail = block_width - left_band.width - right_band.width - indent;
+    const int64_t x0 = int64_t{r.left} + left_band.width + indent;
+    int64_t x = x0, remaining = avail, line_width = 0;
+    int32_t line_ascent = 0, line_descent = 0, line_height = 0;
+    TIpHtmlAlign line_align = fonts.Alignment;
+    bool center_line = false;
+    bool skip_blanks = soft_or_wrap || (paragraph_start && (!fonts.Preformatted || indent > 0));
+    int last_opportunity = -1;
+    enum class End { Queue, Wrap, Soft, Hard, Clear, Float } end = End::Queue;
+    line.clear();
+
+    for (; i < count; ++i) {
+      TIpHtmlElement& e = *ElementQueue[i];
+      fonts.Apply(e.Props);
+      int32_t w = 0, h = 0, ascent = 0, descent = 0, hyphen = 0;
+      bool opportunity = false;
+      bool content = false;
+      switch (e.Kind) {
+        case Kind::ekWord:
+          if (e.BlankCount > 0) {
+            bool leading = true;
+            for (const LineEntry& entry : line) {
+              if (entry.width > 0) leading = false;
+            }
+            opportunity = true;
+            if (leading && skip_blanks) {
+              // A leading blank takes no room at all: a line of blanks is no line.
+              line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment, 0});
+              last_opportunity = static_cast<int>(line.size()) - 1;
+              continue;
+            }
+            w = Clamp32(int64_t{e.BlankCount} * fonts.SpaceWidth());
+            h = fonts.SpaceHeight();
+          } else {
+            THtmlSize size = fonts.WordExtent(e);
+            w = size.cx;
+            h = size.cy;
+            content = true;
+          }
+          ascent = fonts.Ascent();
+          descent = fonts.Descent();
+          break;
+        case Kind::ekObject: {
+          auto* node = dynamic_cast<TIpHtmlNodeAlignInline*>(e.Owner);
+          if (node == nullptr) break;
+          TIpHtmlImageAlign align = node->Align();
+          if (align == TIpHtmlImageAlign::hiaLeft || align == TIpHtmlImageAlign::hiaRight) {
+            (align == TIpHtmlImageAlign::hiaLeft ? left_floats : right_floats).push_back(&e);
+            if (line.empty()) {
+              ++i;
+              end = End::Float;
+              goto line_done;
+            }
+            continue;
+          }
+          THtmlSize size = node->GetDimensions(Clamp32(avail));
+          w = size.cx;
+          h = size.cy;
+          switch (align) {
+            case TIpHtmlImageAlign::hiaTop: ascent = -1; descent = h; break;
+            case TIpHtmlImageAlign::hiaMiddle: ascent = h / 2; descent = h / 2; break;
+            case TIpHtmlImageAlign::hiaCenter:
+              ascent = line_ascent;
+              descent = h - line_ascent;
+              center_line = true;
+              break;
+            default: ascent = h; descent = 0; break;
+          }
+          opportunity = true;
+          content = true;
+          fonts.Forget();
+          break;
+        }
+        case Kind::ekSoftBreak:
+          ++i;
+          end = End::Soft;
+          goto line_done;
+        case Kind::ekHardBreak:
+          ++i;
+          end = End::Hard;
+          goto line_done;
+        case Kind::ekClearLeft:
+        case Kind::ekClearRight:
+        case Kind::ekClearBoth:
+          pending_clear = e.Kind == Kind::ekClearLeft ? 1 : e.Kind == Kind::ekClearRight ? 2 : 3;
+          ++i;
+          end = End::Clear;
+          goto line_done;
+        case Kind::ekIndent: {
+          int64_t from = x - r.left;
+          int64_t next = (from / StdIndent + 1) * StdIndent;
+          w = Clamp32(std::min<int64_t>(next - from, std::max<int64_t>(remaining, 0)));
+          ascent = 1;
+          h = 1;
+          ++pending_indents;
+          opportunity = true;
+          break;
+        }
+        case Kind::ekOutdent:
+          ascent = 1;
+          h = 1;
+          ++pending_outdents;
+          opportunity = true;
+          break;
+        case Kind::ekSoftHyphen:
+          w = hyphen = fonts.HyphenWidth();
+          h = fonts.SpaceHeight();
+          ascent = fonts.Ascent();
+          descent = fonts.Descent();
+          opportunity = true;
+          break;
+      }
+      if (w > remaining) {
+        bool placed_any = false;
+        for (const LineEntry& entry : line) {
+          if (entry.width > 0) placed_any = true;
+        }
+        bool band_active = left_band.height > 0 || right_band.height > 0;
+        if (placed_any || band_active) {
+          end = End::Wrap;
+          goto line_done;
+        }
+        // Alone on its line and too wide: it overflows.
+      }
+      line_ascent = std::max(line_ascent, ascent);
+      line_descent = std::max(line_descent, descent);
+      line_height = std::max({line_height, h, ascent + descent});
+      remaining -= w;
+      line_width += w;
+      line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment, hyphen});
+      x += w;
+      if (opportunity) last_opportunity = static_cast<int>(line.size()) - 1;
+      if (content || e.Kind == Kind::ekSoftHyphen) after_wrap = false;
+    }
+  line_done:
+    if (end == End::Wrap && last_opportunity >= 0 && last_opportunity + 1 < static_cast<int>(line.size())) {
+      // The line ends at its last break opportunity; what follows starts the next line.
+      i = line[static_cast<size_t>(last_opportunity) + 1].queue_index;
+      line.resize(static_cast<size_t>(last_opportunity) + 1);
+      line_width = 0;
+      line_ascent = line_descent = line_height = 0;
+      for (const LineEntry& entry : line) {
+        line_width += entry.width;
+        line_ascent = std::max(line_ascent, entry.ascent_offset - entry.base_offset);
+        line_height = std::max(line_height, entry.height);
+      }
+      for (const LineEntry& entry : line) {
+        int32_t descent = entry.height - (entry.ascent_offset - entry.base_offset);
+        if (entry.element->Kind != Kind::ekObject) descent = fonts.Descent();
+        line_descent = std::max(line_descent, std::max(descent, 0));
+      }
+      line_height = std::max(line_height, line_ascent + line_descent);
+    }
+    // Only a soft hyphen that ends a wrapped line keeps its width; a blank that ends one
+    // gives its width back.
+    for (size_t k = 0; k < line.size(); ++k) {
+      LineEntry& entry = line[k];
+      bool last = k + 1 == line.size();
+      if (entry.element->Kind == Kind::ekSoftHyphen && !(last && end == End::Wrap)) {
+        line_width -= entry.width;
+        entry.width = 0;
+      }
+      if (last && end == End::Wrap && IsBlank(*entry.element)) {
+        line_width -= entry.width;
+        entry.width = 0;
+      }
+    }
+    if (line_ascent == 0 && line_descent == 0 && line_height == 0) {
+      if (end == End::Hard || end == End::Clear || (end == End::Soft && !after_break)) {
+        line_ascent = fonts.Ascent();
+        line_descent = after_wrap ? 0 : fonts.Descent();
+      }
+    } else if (after_wrap && (end == End::Soft || end == End::Hard || end == End::Clear) && line_width == 0) {
+      line_descent = 0;
+    }
+    // Horizontal alignment.
+    if (center_line) line_align = TIpHtmlAlign::haCenter;
+    line_align = fonts.Alignment == TIpHtmlAlign::haDefault ? line_align : fonts.Alignment;
+    if (center_line) line_align = TIpHtmlAlign::haCenter;
+    int64_t offset = 0;
+    if (line_align == TIpHtmlAlign::haCenter || line_align == TIpHtmlAlign::haChar) {
+      offset = std::max<int64_t>(0, (avail - line_width) / 2);
+    } else if (line_align == TIpHtmlAlign::haRight) {
+      offset = std::max<int64_t>(0, avail - line_width);
+    }
+    int64_t line_x = x0;
+    for (LineEntry& entry : line) {
+      if (entry.width == 0) {
+        if (entry.element->Kind != Kind::ekObject || entry.height == 0) {
+          doc.SetElementBox(*entry.element, {});
+          continue;
+        }
+      }
+      int64_t left = line_x + offset;
+      line_x += entry.width;
+      int64_t top;
+      switch (entry.valign) {
+        case TIpHtmlVAlign3::hva3Top: top = y; break;
+        case TIpHtmlVAlign3::hva3Middle: top = y + (line_height - entry.height) / 2; break;
+        case TIpHtmlVAlign3::hva3Bottom: top = y + line_height - entry.height; break;
+        default: top = entry.ascent_offset >= 0 ? y + line_ascent - entry.ascent_offset : y; break;
+      }
+      doc.SetElementBox(*entry.element,
+                        {Clamp32(left), Clamp32(top), Clamp32(left + entry.width), Clamp32(top + entry.height)});
+    }
+    bool placed_nothing = line_width == 0 && line_height == 0 && line.empty();
+    int64_t advance = int64_t{line_ascent} + line_descent;
+    if (end == End::Wrap && placed_nothing) {
+      // Nothing fitted beside the floats: the line moves below them.
+      advance = std::max(left_band.height, right_band.height);
+      left_band.End();
+      right_band.End();
+    }
+    y += advance;
+    for (Band* band : {&left_band, &right_band}) {
+      if (band->height == 0) continue;
+      band->height = Clamp32(band->height - advance);
+      if (band->height <= 0) band->End();
+    }
+    if (pending_clear != 0) {
+      if (pending_clear == 1) {
+        y += left_band.height;
+        left_band.End();
+      } else if (pending_clear == 2) {
+        y += right_band.height;
+        right_band.End();
+      } else {
+        y += std::max(left_band.height, right_band.height);
+        left_band.End();
+        right_band.End();
+      }
+      pending_clear = 0;
+    }
+    if (end == End::Wrap || (end == End::Soft && line_width > 0)) after_wrap = true;
+    paragraph_start = end == End::Hard || end == End::Clear;
+    after_break = end != End::Queue && end != End::Float;
+    soft_or_wrap = end == End::Wrap || end == End::Soft;
+  }
+  y += std::max(left_band.height, right_band.height);
+  left_band.End();
+  right_band.End();
+  place_floats(y);
+  y += std::max(left_band.height, right_band.height);
+  PageRect.bottom = Clamp32(y);
+}

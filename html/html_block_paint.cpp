@@ -1,0 +1,151 @@
+// Painting a block's laid-out queue, the BODY's page colour, bullets and rules, and the
+// selected text of a block.
+#include "html/html_canvas.h"
+#include "html/html_document.h"
+#include "html/html_entities.h"
+#include "html/html_font_state.h"
+#include "html/html_node_classes.h"
+
+namespace {
+
+using Kind = TIpHtmlElementKind;
+
+bool Meets(const THtmlRect& a, const THtmlRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+void TIpHtmlNodeBlock::Render(const TIpHtmlProps& props) {
+  PrepareQueue(props);
+  PaintQueue();
+}
+
+void TIpHtmlNodeBlock::PaintQueue() {
+  TIpHtml& doc = *Owner;
+  TIpHtmlCanvas& canvas = *doc.Target;
+  TIpHtmlFontState fonts(doc);
+  const TIpHtmlPropB* colours = nullptr;
+  bool top_level = ParentBlock() == nullptr;
+  auto apply = [&](const TIpHtmlProps* props) {
+    if (props == nullptr) return;
+    fonts.Apply(props);
+    if (props->PropB != colours) {
+      colours = props->PropB;
+      canvas.SetTextColor(colours->FontColor);
+    }
+  };
+  apply(Props);
+  for (TIpHtmlElement* e : ElementQueue) {
+    apply(e->Props);
+    if (!Meets(e->Box, doc.PageViewRect)) {
+      bool drawn_kind = e->Kind == Kind::ekWord || e->Kind == Kind::ekObject || e->Kind == Kind::ekSoftHyphen;
+      // The rest of a top-level block's queue lies lower still.
+      if (top_level && drawn_kind && e->Box.bottom != 0 && e->Box.top > doc.PageViewRect.bottom) break;
+      continue;
+    }
+    switch (e->Kind) {
+      case Kind::ekWord:
+      case Kind::ekSoftHyphen: {
+        fonts.SelectOnTarget();
+        THtmlPoint at = doc.MapPagePoint({e->Box.left, e->Box.top});
+        canvas.TextOut(at.x, at.y, e->Kind == Kind::ekWord ? NbspToSpace(e->Text) : std::string("-"));
+        doc.AddRect(e->Box, e, this);
+        break;
+      }
+      case Kind::ekObject:
+        if (auto* object = dynamic_cast<TIpHtmlNodeAlignInline*>(e->Owner)) object->Draw(*this);
+        fonts.Forget();
+        colours = nullptr;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void TIpHtmlNodeBlock::Invalidate() {
+  THtmlRect screen;
+  if (Owner->MapPageRect(PageRect, screen)) Owner->InvalidateRect(screen);
+}
+
+void TIpHtmlNodeBlock::AppendSelection(std::string& text) {
+  TIpHtml& doc = *Owner;
+  if (!doc.AllSelected && (doc.SelStart.x < 0 || doc.SelEnd.x < 0)) return;
+  THtmlPoint s = doc.SelStart, e = doc.SelEnd;
+  auto inside = [](THtmlPoint p, const THtmlRect& box) {
+    return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
+  };
+  auto hit = [&](const TIpHtmlElement& element) {
+    const THtmlRect& box = element.Box;
+    if (box.bottom == 0) return false;
+    return (s.y < box.top && e.y > box.bottom) || inside(s, box) || inside(e, box) ||
+           (s.y <= box.bottom && e.y >= box.top && s.x <= box.left && e.x >= box.right);
+  };
+  size_t first = 0, last = ElementQueue.size();
+  if (!doc.AllSelected) {
+    while (first < last && !hit(*ElementQueue[first])) ++first;
+    while (last > first && !hit(*ElementQueue[last - 1])) --last;
+  }
+  int32_t previous_top = 0;
+  bool have_previous = false, added = false;
+  auto ends_line = [&] { return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0; };
+  for (size_t k = first; k < last; ++k) {
+    TIpHtmlElement& element = *ElementQueue[k];
+    if (element.Box.bottom != 0 && have_previous && element.Box.top != previous_top && added) {
+      text += "\r\n";
+      added = false;
+    }
+    if (element.Box.bottom != 0) {
+      previous_top = element.Box.top;
+      have_previous = true;
+    }
+    if (element.Kind == Kind::ekWord) {
+      text += NbspToSpace(element.Text);
+      added = true;
+    } else if (element.Kind == Kind::ekObject) {
+      if (element.Owner != nullptr) element.Owner->AppendSelection(text);
+    } else if (element.Kind >= Kind::ekSoftBreak && element.Kind <= Kind::ekClearBoth) {
+      if (!ends_line()) text += "\r\n";
+      added = false;
+    }
+  }
+}
+
+void TIpHtmlNodeBODY::Render(const TIpHtmlProps& props) {
+  TIpHtml& doc = *Owner;
+  THtmlRect client{doc.ClientOrigin.x, doc.ClientOrigin.y, doc.ClientOrigin.x + doc.ClientWidth,
+                   doc.ClientOrigin.y + doc.ClientHeight};
+  doc.Target->FillRect(client, BgColor() != kNoHtmlColor ? BgColor() : 0xFFFFFF);
+  TIpHtmlNodeBlock::Render(props);
+}
+
+void TIpHtmlNodeLI::Draw(TIpHtmlNodeBlock&) {
+  THtmlRect screen;
+  if (!Owner->MapPageRect(Element->Box, screen)) return;
+  THtmlPoint at = Owner->MapPagePoint({Element->Box.left, Element->Box.top});
+  THtmlRect bullet{at.x, at.y, at.x + 7, at.y + 7};
+  TColor colour = Props->FontColor();
+  switch (ListType) {
+    case TIpHtmlULType::ulDisc: Owner->Target->Ellipse(bullet, colour, colour); break;
+    case TIpHtmlULType::ulSquare: Owner->Target->FillRect(bullet, colour); break;
+    case TIpHtmlULType::ulCircle: Owner->Target->Ellipse(bullet, colour, kNoHtmlColor); break;
+  }
+}
+
+void TIpHtmlNodeHR::Draw(TIpHtmlNodeBlock&) {
+  THtmlSize size = GetDimensions(0);
+  THtmlRect page{Element->Box.left, Element->Box.top, Element->Box.left + size.cx, Element->Box.top + size.cy};
+  THtmlRect s;
+  if (!Owner->MapPageRect(page, s)) return;
+  TIpHtmlCanvas& canvas = *Owner->Target;
+  if (!NoShade && Color == kNoHtmlColor) {
+    canvas.FillRect(s, 0x808080);
+    canvas.Line({s.left - 1, s.bottom + 1}, {s.left - 1, s.top - 1}, 0xFFFFFF);
+    canvas.Line({s.left - 1, s.top - 1}, {s.right + 1, s.top - 1}, 0xFFFFFF);
+    canvas.Line({s.right + 1, s.top - 1}, {s.right + 1, s.bottom + 1}, 0x000000);
+    canvas.Line({s.right + 1, s.bottom + 1}, {s.left - 1, s.bottom + 1}, 0x000000);
+  } else {
+    canvas.FillRect(s, Color == kNoHtmlColor ? 0 : Color);
+  }
+}

@@ -1,0 +1,216 @@
+// The run-time half of the document: default render properties, layout of the BODY to a
+// width, painting of the visible page part, and the page-to-screen mapping.
+#include <algorithm>
+
+#include "html/html_canvas.h"
+#include "html/html_document.h"
+#include "html/html_node_classes.h"
+
+namespace {
+
+// Restores CanPaint however a layout ends, so a failed layout never leaves the page
+// unpaintable.
+class CanPaintGuard {
+ public:
+  explicit CanPaintGuard(bool& can_paint) : can_paint_(can_paint) { can_paint_ = false; }
+  ~CanPaintGuard() { can_paint_ = true; }
+
+ private:
+  bool& can_paint_;
+};
+
+}  // namespace
+
+void TIpHtml::SetDefaultProps() {
+  TIpHtmlProps& p = DefaultProps();
+  p.SetFontName("Times New Roman");
+  p.SetFontSize(12);
+  p.SetBaseFontSize(3);
+  p.SetFontBaseline(0);
+  p.SetVAlignment(TIpHtmlVAlign3::hva3Baseline);
+  p.SetFontStyle(0);
+  p.SetAlignment(TIpHtmlAlign::haLeft);
+  p.SetFontColor(TextColor);
+  p.SetLinkColor(LinkColor);
+  p.SetVLinkColor(VLinkColor);
+  p.SetALinkColor(ALinkColor);
+  p.SetBgColor(kNoHtmlColor);
+  p.SetPreformatted(false);
+  p.SetNoBreak(false);
+  if (Body != nullptr) {
+    if (Body->Text() != kNoHtmlColor) p.SetFontColor(Body->Text());
+    if (Body->Link() != kNoHtmlColor) p.SetLinkColor(Body->Link());
+    if (Body->VLink() != kNoHtmlColor) p.SetVLinkColor(Body->VLink());
+    if (Body->ALink() != kNoHtmlColor) p.SetALinkColor(Body->ALink());
+    if (Body->BgColor() != kNoHtmlColor) p.SetBgColor(Body->BgColor());
+  }
+}
+
+bool TIpHtml::IsVisited(const std::string& url) {
+  if (!url.empty() && url[0] == '#') return true;
+  bool visited = false;
+  OnVisitedQuery(this, url.substr(0, url.find('#')), visited);
+  return visited;
+}
+
+void TIpHtml::ResetLayoutCaches() {
+  ResetPropCache();
+  pool_->EnumerateItems([](void* item) {
+    auto* element = static_cast<TIpHtmlElement*>(item);
+    element->Extent = {};
+    element->MeasuredFont = nullptr;
+    element->Box = {};
+  });
+  if (HtmlNode == nullptr) return;
+  HtmlNode->EnumChildren(
+      [](TIpHtmlNode* node, void*) {
+        if (auto* block = dynamic_cast<TIpHtmlNodeBlock*>(node)) {
+          block->MinWidth = block->MaxWidth = -1;
+          block->LastHeightWidth = block->LastHeight = 0;
+          block->InvalidateLayout();
+        }
+      },
+      nullptr);
+}
+
+void TIpHtml::Layout(TIpHtmlCanvas& canvas, int32_t width, THtmlRect& page_rect) {
+  if (!CanPaint) return;
+  CanPaintGuard guard(CanPaint);
+  PageRect = {};
+  if (&canvas != last_canvas_) ResetLayoutCaches();
+  SetDefaultProps();
+  LayoutWidth = width;
+  Target = &canvas;
+  if (Body != nullptr) {
+    int32_t min = 0, max = 0;
+    Body->CalcMinMaxWidth(DefaultProps(), min, max);
+    int64_t w = std::max<int64_t>(width, int64_t{min} + 2 * int64_t{MarginWidth});
+    if (w > INT32_MAX / 2) w = INT32_MAX / 2;
+    int32_t h = Body->GetHeight(DefaultProps(), static_cast<int32_t>(w - 2 * MarginWidth));
+    THtmlRect r{MarginWidth, MarginHeight, static_cast<int32_t>(w - MarginWidth),
+                static_cast<int32_t>(std::min<int64_t>(int64_t{MarginHeight} + h, INT32_MAX))};
+    for (TIpHtmlNodeA* anchor : AnchorList) anchor->ForgetAreas();
+    Body->Layout(DefaultProps(), r);
+    PageRect = {MarginWidth, MarginHeight, static_cast<int32_t>(w),
+                static_cast<int32_t>(std::min<int64_t>(int64_t{h} + 2 * MarginHeight, INT32_MAX))};
+  }
+  last_canvas_ = &canvas;
+  page_rect = PageRect;
+}
+
+void TIpHtml::Render(TIpHtmlCanvas& canvas, const THtmlRect& view_rect, THtmlPoint origin) {
+  ClientOrigin = origin;
+  ClientWidth = view_rect.Width();
+  ClientHeight = view_rect.Height();
+  THtmlRect client{origin.x, origin.y, origin.x + ClientWidth, origin.y + ClientHeight};
+  if (!CanPaint) {
+    canvas.FillRect(client, 0xFFFFFF);
+    return;
+  }
+  SetDefaultProps();
+  PageViewRect = view_rect;
+  Target = &canvas;
+  RectList.clear();
+  if (Body != nullptr) {
+    Body->Render(DefaultProps());
+  } else {
+    canvas.FillRect(client, 0xFFFFFF);
+  }
+  PaintSelection(canvas);
+}
+
+bool TIpHtml::MapPageRect(const THtmlRect& page, THtmlRect& screen) const {
+  if (page.IsZero()) return false;
+  THtmlRect visible{std::max(page.left, PageViewRect.left), std::max(page.top, PageViewRect.top),
+                    std::min(page.right, PageViewRect.right), std::min(page.bottom, PageViewRect.bottom)};
+  if (visible.IsEmpty()) return false;
+  int64_t dx = int64_t{ClientOrigin.x} - PageViewRect.left, dy = int64_t{ClientOrigin.y} - PageViewRect.top;
+  screen = {static_cast<int32_t>(visible.left + dx), static_cast<int32_t>(visible.top + dy),
+            static_cast<int32_t>(visible.right + dx), static_cast<int32_t>(visible.bottom + dy)};
+  return !screen.IsEmpty();
+}
+
+THtmlPoint TIpHtml::MapPagePoint(THtmlPoint point) const {
+  return {static_cast<int32_t>(int64_t{point.x} - PageViewRect.left + ClientOrigin.x),
+          static_cast<int32_t>(int64_t{point.y} - PageViewRect.top + ClientOrigin.y)};
+}
+
+void TIpHtml::SetSelection(THtmlPoint start, THtmlPoint end) {
+  AllSelected = false;
+  if (end.y < start.y || (end.y == start.y && end.x < start.x)) std::swap(start, end);
+  SelStart = start;
+  SelEnd = end;
+  // The whole visible client area, in screen coordinates, shows the new selection.
+  if (Body != nullptr) {
+    InvalidateRect({ClientOrigin.x, ClientOrigin.y, ClientOrigin.x + ClientWidth, ClientOrigin.y + ClientHeight});
+  }
+}
+
+void TIpHtml::PaintSelection(TIpHtmlCanvas& canvas) {
+  if (!AllSelected && (SelStart.x < 0 || SelEnd.x < 0)) return;
+  auto hit = [this](const THtmlRect& box) {
+    if (box.bottom == 0) return false;
+    auto inside = [&](THtmlPoint p) { return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom; };
+    return (SelStart.y < box.top && SelEnd.y > box.bottom) || inside(SelStart) || inside(SelEnd) ||
+           (SelStart.y <= box.bottom && SelEnd.y >= box.top && SelStart.x <= box.left && SelEnd.x >= box.right);
+  };
+  size_t first = 0, last = RectList.size();
+  if (!AllSelected) {
+    TIpHtmlNodeBlock* block = nullptr;
+    for (const RectRecord& record : RectList) {
+      const THtmlRect& page = record.block->PageRect;
+      if (SelStart.x >= page.left && SelStart.x < page.right && SelStart.y >= page.top && SelStart.y < page.bottom) {
+        block = record.block;
+        break;
+      }
+    }
+    first = RectList.size();
+    for (size_t k = 0; k < RectList.size(); ++k) {
+      if (RectList[k].block == block && hit(RectList[k].box)) {
+        first = k;
+        break;
+      }
+    }
+    last = first;
+    for (size_t k = RectList.size(); k > first; --k) {
+      if (RectList[k - 1].block == block && hit(RectList[k - 1].box)) {
+        last = k;
+        break;
+      }
+    }
+  }
+  for (size_t k = first; k < last; ++k) {
+    THtmlRect screen;
+    if (MapPageRect(RectList[k].box, screen)) canvas.InvertRect(screen);
+  }
+}
+
+void TIpHtml::MouseMove(THtmlPoint point) {
+  HotPoint = {-1, -1};
+  for (TIpHtmlNodeA* anchor : AnchorList) {
+    if (!anchor->PointInAreas(point)) continue;
+    if (anchor != HotNode) {
+      if (auto* old = dynamic_cast<TIpHtmlNodeA*>(HotNode)) old->SetHot(false);
+      HotNode = anchor;
+      anchor->SetHot(true);
+    }
+    return;
+  }
+  if (auto* old = dynamic_cast<TIpHtmlNodeA*>(HotNode)) old->SetHot(false);
+  HotNode = nullptr;
+  CurElement = nullptr;
+  for (const RectRecord& record : RectList) {
+    const THtmlRect& b = record.box;
+    if (point.x >= b.left && point.x < b.right && point.y >= b.top && point.y < b.bottom) {
+      CurElement = record.element;
+      break;
+    }
+  }
+}
+
+TIpHtmlNodeA* TIpHtml::FindAnchor(const std::string& name) {
+  for (const auto& entry : NameList) {
+    if (entry.first == name) return entry.second;
+  }
+  return nullptr;
+}

@@ -1,0 +1,41 @@
+// Objects that live in a document's node memory (nodes and the value objects they own):
+// made with new (document) and freed with delete as usual; the memory itself returns with
+// the whole tree when the document clears it, so building a tree costs no heap call per
+// object.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <memory_resource>
+#include <vector>
+
+class TIpHtml;
+
+class TIpHtmlNodeMemoryObject {
+ public:
+  static void* operator new(size_t size, TIpHtml& document);
+  static void operator delete(void*, TIpHtml&) noexcept {}
+  static void operator delete(void*) noexcept {}
+};
+
+// The node memory of a document: chunks handed out front to back, given back all at once
+// (Reset) and then used again.
+class TIpHtmlNodeArena : public std::pmr::memory_resource {
+ public:
+  static constexpr size_t kFirstChunk = size_t{1} << 16;
+  static constexpr size_t kLargestChunk = size_t{1} << 20;
+  void Reset();
+
+ private:
+  void* do_allocate(size_t bytes, size_t alignment) override;
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  struct Chunk {
+    std::unique_ptr<std::byte[]> data;
+    size_t size;
+  };
+  std::vector<Chunk> chunks_;
+  size_t current_ = 0;
+  size_t used_ = 0;
+};

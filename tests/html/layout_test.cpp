@@ -1,0 +1,297 @@
+// Block layout with fixed metrics (characters 6 pixels, blanks 3, "-" 4, lines 13 high
+// with ascent 10): line breaking, breaks, floats, clears, indents, alignment, widths.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "html/html_node_classes.h"
+#include "tests/html/fixed_canvas.h"
+#include "tests/html/html_test_support.h"
+
+namespace {
+
+// An inline object of a fixed size (a picture stands in).
+class TBox : public TIpHtmlNodeAlignInline {
+ public:
+  TBox(TIpHtmlNode* parent, THtmlSize size, TIpHtmlImageAlign align) : TIpHtmlNodeAlignInline(parent), size_(size) {
+    SetAlign(align);
+  }
+  void Draw(TIpHtmlNodeBlock&) override {}
+  THtmlSize GetDimensions(int32_t) override {
+    if (fail) throw Exception("no room");
+    return size_;
+  }
+  void CalcMinMaxWidth(int32_t& min, int32_t& max) override { min = max = size_.cx; }
+  bool fail = false;
+
+ private:
+  THtmlSize size_;
+};
+
+struct Page {
+  std::unique_ptr<TIpHtml> doc;
+  TFixedCanvas canvas;
+  THtmlRect page;
+
+  explicit Page(std::string_view html) : doc(html_test::Parse(html)) {
+    doc->MarginWidth = doc->MarginHeight = 0;
+  }
+  void Layout(int32_t width) { doc->Layout(canvas, width, page); }
+  // The words of the BODY's queue with their boxes: "text@left,top,right,bottom".
+  std::vector<std::string> Words() const {
+    std::vector<std::string> out;
+    for (TIpHtmlElement* e : doc->Body->ElementQueue) {
+      if (e->Kind != TIpHtmlElementKind::ekWord || e->BlankCount > 0) continue;
+      out.push_back(e->Text + "@" + std::to_string(e->Box.left) + "," + std::to_string(e->Box.top) + "," +
+                    std::to_string(e->Box.right) + "," + std::to_string(e->Box.bottom));
+    }
+    return out;
+  }
+};
+
+using W = std::vector<std::string>;
+
+}  // namespace
+
+TEST(HtmlLayout, WordsWrapAtTheWidth) {
+  Page p("<BODY>aaaa bbbb cccc");
+  p.Layout(60);
+  EXPECT_EQ(p.Words(), (W{"aaaa@0,0,24,13", "bbbb@27,0,51,13", "cccc@0,13,24,26"}));
+  EXPECT_EQ(p.page, (THtmlRect{0, 0, 60, 26}));
+  p.doc->MarginWidth = p.doc->MarginHeight = 10;
+  p.Layout(20);  // narrower than the widest run (a blank and a word): the page grows to it
+  EXPECT_EQ(p.page, (THtmlRect{10, 10, 47, 59}));
+}
+
+TEST(HtmlLayout, EveryLinePlacesAtLeastOneElement) {
+  for (int32_t width : {0, 1, 10}) {
+    Page p("<BODY>aaaa bbbb<BR>cccc");
+    p.doc->Body->SetProps(p.doc->DefaultProps());
+    p.doc->Target = &p.canvas;
+    p.doc->SetDefaultProps();
+    p.doc->Body->Layout(p.doc->DefaultProps(), {0, 0, width, INT32_MAX});
+    EXPECT_EQ(p.Words(), (W{"aaaa@0,0,24,13", "bbbb@0,13,24,26", "cccc@0,26,24,39"})) << width;
+  }
+}
+
+TEST(HtmlLayout, SoftAndHardBreaks) {
+  using K = TIpHtmlElementKind;
+  struct Case {
+    std::vector<K> breaks;
+    int32_t b_top;
+  } cases[] = {
+      {{K::ekSoftBreak, K::ekSoftBreak}, 13},  // one line break, no empty line
+      {{K::ekHardBreak, K::ekHardBreak}, 26},  // an empty line one font line high
+      {{K::ekSoftBreak, K::ekHardBreak}, 23},  // an empty line as high as the ascent
+  };
+  for (const Case& c : cases) {
+    Page p("<BODY>a b");
+    TIpHtml& doc = *p.doc;
+    doc.Body->SetProps(doc.DefaultProps());
+    doc.Body->Enqueue();
+    auto& queue = doc.Body->ElementQueue;
+    ASSERT_EQ(queue.size(), 3u);
+    TIpHtmlElement* a = queue[0];
+    TIpHtmlElement* b = queue[2];
+    queue = {a};
+    for (K kind : c.breaks) queue.push_back(doc.SharedElement(kind));
+    queue.push_back(b);
+    p.Layout(200);
+    EXPECT_EQ(b->Box.top, c.b_top);
+  }
+  Page paragraphs("<P>a<P>b");
+  paragraphs.Layout(200);
+  W words = paragraphs.Words();
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1].substr(words[1].find('@')), "@0," + std::to_string(std::stoi(words[0].substr(4)) + 33) + ",6," +
+                                                     std::to_string(std::stoi(words[0].substr(4)) + 46));
+}
+
+TEST(HtmlLayout, LeadingBlanksTakeNoRoom) {
+  // White space between paragraphs makes no line; an empty line stays one font line high.
+  Page p("<P>a</P>\n<P>b</P>");
+  p.Layout(200);
+  Page q("<P>a</P><P>b</P>");
+  q.Layout(200);
+  EXPECT_EQ(p.Words(), q.Words());
+  Page r("<BODY>a<BR> <BR>b");
+  r.Layout(200);
+  EXPECT_EQ(r.Words(), (W{"a@0,0,6,13", "b@0,26,6,39"}));
+}
+
+TEST(HtmlLayout, SoftHyphenShowsOnlyAtALineEnd) {
+  Page wide("<BODY>Zeilen&shy;umbruch");
+  wide.Layout(300);
+  EXPECT_EQ(wide.Words(), (W{"Zeilen@0,0,36,13", "umbruch@36,0,78,13"}));
+  Page narrow("<BODY>Zeilen&shy;umbruch");
+  narrow.Layout(50);
+  EXPECT_EQ(narrow.Words(), (W{"Zeilen@0,0,36,13", "umbruch@0,13,42,26"}));
+  TIpHtmlElement* hyphen = narrow.doc->Body->ElementQueue[1];
+  EXPECT_EQ(hyphen->Box, (THtmlRect{36, 0, 40, 13}));
+}
+
+TEST(HtmlLayout, AlignmentAndIndents) {
+  // A paragraph or division at the block start begins with an empty line.
+  Page right("<P ALIGN=right>ab</P>");
+  right.Layout(100);
+  EXPECT_EQ(right.Words(), (W{"ab@88,13,100,26"}));
+  Page center("<CENTER>ab</CENTER>");
+  center.Layout(100);
+  EXPECT_EQ(center.Words(), (W{"ab@44,13,56,26"}));
+  Page quote("<BLOCKQUOTE>a<BR>b</BLOCKQUOTE><BR>c");
+  quote.Layout(100);
+  EXPECT_EQ(quote.Words(), (W{"a@16,0,22,13", "b@16,13,22,26", "c@0,26,6,39"}));
+}
+
+TEST(HtmlLayout, FloatsAndClears) {
+  auto build = [](Page& p, bool clear) {
+    TIpHtmlNodeBODY* body = p.doc->Body;
+    new (*p.doc) TBox(body, {40, 40}, TIpHtmlImageAlign::hiaLeft);
+    for (const char* word : {"aa", "bb", "cc", "dd", "ee"}) {
+      auto* text = new (*p.doc) TIpHtmlNodeText(body);
+      text->InitEscapedText(word);
+      auto* br = new (*p.doc) TIpHtmlNodeBR(body);
+      if (clear && std::string(word) == "aa") br->Clear = TIpHtmlBreakClear::hbcLeft;
+    }
+  };
+  Page beside("<BODY></BODY>");
+  build(beside, false);
+  beside.Layout(100);
+  EXPECT_EQ(beside.Words(),
+            (W{"aa@40,0,52,13", "bb@40,13,52,26", "cc@40,26,52,39", "dd@40,39,52,52", "ee@0,52,12,65"}));
+  Page cleared("<BODY></BODY>");
+  build(cleared, true);
+  cleared.Layout(100);
+  EXPECT_EQ(cleared.Words()[1], "bb@0,40,12,53");
+  // A word too wide for the room beside the float moves below it.
+  Page below("<BODY></BODY>");
+  new (*below.doc) TBox(below.doc->Body, {40, 40}, TIpHtmlImageAlign::hiaLeft);
+  (new (*below.doc) TIpHtmlNodeText(below.doc->Body))->InitEscapedText("aaaaaa");
+  below.Layout(60);
+  EXPECT_EQ(below.Words(), (W{"aaaaaa@0,40,36,53"}));
+}
+
+TEST(HtmlLayout, WidthsAndCaches) {
+  Page p("<BODY>aa bbbb cc");
+  p.doc->Target = &p.canvas;
+  p.doc->SetDefaultProps();
+  int32_t min = 0, max = 0;
+  p.doc->Body->CalcMinMaxWidth(p.doc->DefaultProps(), min, max);
+  EXPECT_EQ(min, 27);  // a blank and the word after it make one run
+  EXPECT_EQ(max, 54);
+  p.Layout(200);
+  int calls = p.canvas.extent_calls;
+  p.Layout(30);  // another width measures nothing again
+  EXPECT_EQ(p.canvas.extent_calls, calls);
+  Page empty("<BODY></BODY>");
+  empty.Layout(100);
+  EXPECT_EQ(empty.page, (THtmlRect{0, 0, 100, 0}));
+}
+
+TEST(HtmlLayout, AFailedLayoutLeavesThePagePaintable) {
+  Page p("<BODY></BODY>");
+  auto* box = new (*p.doc) TBox(p.doc->Body, {10, 10}, TIpHtmlImageAlign::hiaBottom);
+  box->fail = true;
+  EXPECT_THROW(p.Layout(100), Exception);
+  EXPECT_TRUE(p.doc->CanPaint);
+  box->fail = false;
+  p.Layout(100);
+  EXPECT_EQ(p.page.bottom, 10);
+}
+
+TEST(HtmlLayout, ListNumbers) {
+  EXPECT_EQ(ListItemText(4, TIpHtmlOLStyle::olUpperRoman), "IV");
+  EXPECT_EQ(ListItemText(1990, TIpHtmlOLStyle::olUpperRoman), "MCMXC");
+  EXPECT_EQ(ListItemText(9, TIpHtmlOLStyle::olLowerRoman), "ix");
+  EXPECT_EQ(ListItemText(27, TIpHtmlOLStyle::olLowerAlpha), "aa");
+  EXPECT_EQ(ListItemText(3, TIpHtmlOLStyle::olUpperAlpha), "C");
+  Page p("<OL START=4 TYPE=I><LI>a<LI VALUE=9>b<LI>c</OL>");
+  p.Layout(300);
+  W numbers;
+  for (TIpHtmlElement* e : p.doc->Body->ElementQueue) {
+    if (e->Kind == TIpHtmlElementKind::ekWord && e->Text.back() == '.') numbers.push_back(e->Text);
+  }
+  EXPECT_EQ(numbers, (W{"IV.", "IX.", "X."}));
+}
+
+TEST(HtmlLayout, PaintingAndSelection) {
+  Page p("<BODY BGCOLOR=#102030>one two<BR>three<HR>");
+  p.Layout(200);
+  p.doc->Render(p.canvas, {0, 0, 200, 100}, {0, 0});
+  const W& drawn = p.canvas.drawn;
+  ASSERT_GE(drawn.size(), 4u);
+  EXPECT_EQ(drawn[0], "fill 0,0,200,100 302010");
+  EXPECT_EQ(drawn[1], "text 0,0 \"one\" Times New Roman 12");
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "text 0,13 \"three\" Times New Roman 12"), drawn.end());
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "fill 0,26,200,27 808080"), drawn.end());
+  p.doc->SetSelection({5, 20}, {1, 1});
+  EXPECT_EQ(p.doc->SelStart, (THtmlPoint{1, 1}));
+  std::string text;
+  p.doc->Body->AppendSelection(text);
+  EXPECT_EQ(text, "one two\r\nthree");
+}
+
+TEST(HtmlLayout, RandomQueuesAlwaysEndWithEveryWordPlaced) {
+  std::mt19937 random(20030412);
+  for (int round = 0; round < 300; ++round) {
+    std::string html = "<BODY>";
+    int words = 0;
+    int parts = static_cast<int>(random() % 40);
+    for (int k = 0; k < parts; ++k) {
+      switch (random() % 8) {
+        case 0: html += "<BR>"; break;
+        case 1: html += "<BR CLEAR=all>"; break;
+        case 2: html += "<BLOCKQUOTE>"; break;
+        case 3: html += "</BLOCKQUOTE>"; break;
+        case 4: html += "x&shy;y "; words += 2; break;
+        case 5: html += "<P>"; break;
+        default: html += std::string(1 + random() % 12, 'w') + " "; ++words; break;
+      }
+    }
+    Page p(html);
+    for (int k = 0; k < static_cast<int>(random() % 3); ++k) {
+      new (*p.doc) TBox(p.doc->Body, {static_cast<int32_t>(random() % 80), static_cast<int32_t>(random() % 50)},
+                        random() % 2 ? TIpHtmlImageAlign::hiaLeft : TIpHtmlImageAlign::hiaRight);
+      (new (*p.doc) TIpHtmlNodeText(p.doc->Body))->InitEscapedText("tail words here");
+      words += 3;
+    }
+    p.doc->Target = &p.canvas;
+    p.doc->SetDefaultProps();
+    p.doc->Body->Layout(p.doc->DefaultProps(), {0, 0, static_cast<int32_t>(random() % 501), INT32_MAX});
+    int placed = 0;
+    for (TIpHtmlElement* e : p.doc->Body->ElementQueue) {
+      if (e->Kind == TIpHtmlElementKind::ekWord && e->BlankCount == 0 && !e->Text.empty()) {
+        EXPECT_FALSE(e->Box.IsEmpty()) << html;
+        ++placed;
+      }
+    }
+    EXPECT_EQ(placed, words) << html;
+  }
+}
+
+TEST(HtmlLayout, LinksLightUpUnderTheMouse) {
+  Page p("<BODY>go <A HREF=x.html>one two</A> end <A NAME=here>h</A>");
+  p.Layout(300);
+  std::vector<THtmlRect> repaints;
+  p.doc->OnInvalidateRect = TEvent<TIpHtml*, const THtmlRect&>::FromCallable(
+      [&](TIpHtml*, const THtmlRect& r) { repaints.push_back(r); });
+  p.doc->Render(p.canvas, {0, 0, 300, 100}, {0, 0});
+  TIpHtmlNodeA* link = p.doc->AnchorList.at(0);
+  EXPECT_EQ(link->Props->FontColor(), 0xFF0000);  // the link colour
+  EXPECT_EQ(link->Props->FontStyle(), html_font::Underline);
+  p.doc->MouseMove({20, 5});  // "one"
+  EXPECT_EQ(p.doc->HotNode, link);
+  EXPECT_EQ(link->Props->FontColor(), 0x0000FF);  // the active colour
+  ASSERT_EQ(repaints.size(), 1u);  // the words of one line are one rectangle
+  EXPECT_EQ(repaints[0], (THtmlRect{15, 0, 54, 13}));
+  p.doc->MouseMove({40, 5});  // "two": the same link, no repaint
+  EXPECT_EQ(repaints.size(), 1u);
+  p.doc->MouseMove({200, 5});
+  EXPECT_EQ(p.doc->HotNode, nullptr);
+  EXPECT_EQ(repaints.size(), 2u);
+  EXPECT_EQ(p.doc->FindAnchor("here"), dynamic_cast<TIpHtmlNodeA*>(p.doc->Body->ChildNode(3)));
+  EXPECT_TRUE(p.doc->IsVisited("#top"));
+  EXPECT_FALSE(p.doc->IsVisited("x.html"));
+}

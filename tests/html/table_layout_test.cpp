@@ -1,0 +1,118 @@
+// Table layout and drawing with fixed metrics (characters 6 pixels, lines 13 high).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "html/html_node_classes.h"
+#include "tests/html/fixed_canvas.h"
+#include "tests/html/html_test_support.h"
+
+namespace {
+
+struct Table {
+  std::unique_ptr<TIpHtml> doc;
+  TFixedCanvas canvas;
+  THtmlRect page;
+  TIpHtmlNodeTABLE* table = nullptr;
+
+  Table(std::string_view html, int32_t width) : doc(html_test::Parse(html)) {
+    doc->MarginWidth = doc->MarginHeight = 0;
+    doc->Layout(canvas, width, page);
+    doc->HtmlNode->EnumChildren(
+        [this](TIpHtmlNode* node, void*) {
+          if (table == nullptr) table = dynamic_cast<TIpHtmlNodeTABLE*>(node);
+        },
+        nullptr);
+  }
+  // The box of the first word `text` anywhere in the page.
+  THtmlRect Word(const std::string& text) {
+    THtmlRect found;
+    doc->HtmlNode->EnumChildren(
+        [&](TIpHtmlNode* node, void*) {
+          auto* block = dynamic_cast<TIpHtmlNodeBlock*>(node);
+          if (block == nullptr || !found.IsZero()) return;
+          for (TIpHtmlElement* e : block->ElementQueue) {
+            if (e->Kind == TIpHtmlElementKind::ekWord && e->Text == text) {
+              found = e->Box;
+              return;
+            }
+          }
+        },
+        nullptr);
+    return found;
+  }
+};
+
+}  // namespace
+
+TEST(HtmlTableLayout, SpacingPaddingAndMiddleAlignment) {
+  Table t("<TABLE><TR><TD>aa<TD>bbbb</TABLE>", 300);
+  ASSERT_NE(t.table, nullptr);
+  EXPECT_EQ(t.table->ColCount, 2);
+  EXPECT_EQ(t.table->CS2, 2);
+  EXPECT_EQ(t.table->CellOverhead, 20);
+  EXPECT_EQ(t.table->CalcMinWidth, 56);
+  EXPECT_EQ(t.table->CalcTableWidth, 56);
+  EXPECT_EQ(t.table->ColStart, (std::vector<int32_t>{2, 22}));
+  // Middle alignment against the whole row moves even the tallest cell down by 3.
+  EXPECT_EQ(t.Word("aa"), (THtmlRect{6, 7, 18, 20}));
+  EXPECT_EQ(t.Word("bbbb"), (THtmlRect{26, 7, 50, 20}));
+  EXPECT_EQ(t.table->BorderRect2, (THtmlRect{0, 0, 56, 24}));
+  Table top("<TABLE><TR VALIGN=top><TD>aa</TABLE>", 300);
+  EXPECT_EQ(top.Word("aa").top, 4);
+}
+
+TEST(HtmlTableLayout, PercentagesAreTakenPerRow) {
+  Table t("<TABLE><TR><TD WIDTH=50%>a<TD WIDTH=50%>b<TR><TD WIDTH=50%>c<TD WIDTH=50%>d</TABLE>", 400);
+  EXPECT_EQ(t.table->CalcTableWidth, 400);
+  EXPECT_EQ(t.page.right, 400);
+  Table wide("<TABLE WIDTH=100%><TR><TD>a</TABLE>", 333);
+  EXPECT_EQ(wide.table->CalcTableWidth, 333);
+  Table narrow("<TABLE WIDTH=10><TR><TD>aaaa</TABLE>", 333);
+  EXPECT_EQ(narrow.table->CalcTableWidth, narrow.table->CalcMinWidth);
+}
+
+TEST(HtmlTableLayout, SpansAndNowrap) {
+  Table rows("<TABLE CELLSPACING=0 CELLPADDING=0><TR><TD ROWSPAN=2>aa<TD>b<TR><TD>c</TABLE>", 300);
+  EXPECT_EQ(rows.table->ColCount, 2);
+  EXPECT_EQ(rows.Word("c").left, rows.Word("b").left);
+  EXPECT_GT(rows.Word("c").top, rows.Word("b").top);
+  Table cols("<TABLE CELLSPACING=0 CELLPADDING=0><TR><TD COLSPAN=2>aaaaaaaaaa<TR><TD>b<TD>c</TABLE>", 300);
+  EXPECT_EQ(cols.table->CalcMinWidth, 60);
+  Table wrap("<TABLE><TR><TD>aa bb cc</TABLE>", 20);
+  Table nowrap("<TABLE><TR><TD NOWRAP>aa bb cc</TABLE>", 20);
+  EXPECT_LT(wrap.table->CalcMinWidth, nowrap.table->CalcMinWidth);
+  EXPECT_EQ(nowrap.table->CalcMinWidth, nowrap.table->CalcMaxWidth);
+}
+
+TEST(HtmlTableLayout, CaptionsAndBorders) {
+  Table t("<TABLE BORDER=1><CAPTION>cap</CAPTION><TR><TD>x</TABLE>", 300);
+  EXPECT_EQ(t.table->BL, 1);
+  EXPECT_EQ(t.table->RUV, 1);
+  EXPECT_EQ(t.Word("cap").top, 0);
+  EXPECT_GE(t.Word("x").top, 13);
+  t.doc->Render(t.canvas, {0, 0, 300, 100}, {0, 0});
+  const auto& drawn = t.canvas.drawn;
+  auto has = [&](const std::string& prefix, const std::string& suffix) {
+    return std::any_of(drawn.begin(), drawn.end(), [&](const std::string& d) {
+      return d.rfind(prefix, 0) == 0 && d.size() >= suffix.size() &&
+             d.compare(d.size() - suffix.size(), suffix.size(), suffix) == 0;
+    });
+  };
+  EXPECT_TRUE(has("line", "DCDCDC"));  // top side
+  EXPECT_TRUE(has("line", "404040"));  // bottom side
+  EXPECT_TRUE(has("frame", "C0C0C0"));  // a cell's rule frame
+  Table thick("<TABLE BORDER=3 FRAME=void RULES=all><TR><TD>x</TABLE>", 300);
+  EXPECT_EQ(thick.table->BL, 0);
+}
+
+TEST(HtmlTableLayout, NestedTablesAndHostileSpans) {
+  std::string html = "<TABLE WIDTH=2000000000 CELLPADDING=99999><TR><TD COLSPAN=100000 ROWSPAN=0>";
+  for (int i = 0; i < 30; ++i) html += "<TABLE BORDER=2><TR><TD WIDTH=150%>x";
+  Table t(html, 500);
+  ASSERT_NE(t.table, nullptr);
+  EXPECT_GT(t.page.bottom, 0);
+  EXPECT_FALSE(t.Word("x").IsEmpty());
+}
