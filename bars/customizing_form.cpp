@@ -295,7 +295,11 @@ void TdxBarCustomizingForm::ResetBar() {
 void TdxBarCustomizingForm::RefreshBar(TdxBar* bar) {
   for (int i = 0; i < BarsList->Items().Count(); ++i) {
     if (BarsList->Bar(i) != bar) continue;
-    if (BarsList->Items()[i] != bar->Caption()) BarsList->Items().Put(i, bar->Caption());
+    if (BarsList->Items()[i] != bar->Caption()) {
+      int selected = BarsList->ItemIndex();
+      BarsList->Items().Put(i, bar->Caption());
+      BarsList->SetItemIndex(selected);
+    }
     UpdateBarButtons();
     if (BarsList->HandleAllocated()) {
       RECT r = BarsList->ItemRect(i);

@@ -23,6 +23,8 @@ struct TdxBarCustomizingHooks {
   std::function<bool(TdxBarControl* bar_window, RECT mark_screen_rect)> open_quick_customizing;
   // Closes it again.
   std::function<void(TdxBarControl* bar_window)> close_quick_customizing;
+  // The Customize dialog's window (message boxes while customizing belong to it).
+  std::function<HWND()> customizing_dialog;
   // A manager is being destroyed: customizing ends and the layout is stored.
   std::function<void(TdxBarManager* manager)> manager_destroying;
   // A bar's caption or visibility changed (the Customize dialog's row follows).

@@ -194,4 +194,8 @@ void dxBarInstallCustomizing() {
     dxBarStoreLayout(*manager);
   };
   hooks.refresh_bar = [](TdxBar* bar) { RefreshCustomizingBar(bar); };
+  hooks.customizing_dialog = []() -> HWND {
+    TdxBarCustomizingForm* form = CustomizingForm();
+    return form && form->HandleAllocated() ? form->Handle() : nullptr;
+  };
 }

@@ -52,9 +52,13 @@ LRESULT Forward(WPARAM message, const MOUSEHOOKSTRUCT& record) {
   POINT client = record.pt;
   ::ScreenToClient(window->Handle(), &client);
   if (client_message != WM_MOUSEMOVE && form->HandleAllocated()) ::SetForegroundWindow(form->Handle());
+  // The window learns where the mouse is, as from the system's own hit test.
+  ::SendMessageW(window->Handle(), WM_NCHITTEST, 0, MAKELPARAM(record.pt.x, record.pt.y));
   ::SendMessageW(window->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window->Handle()),
                  MAKELPARAM(HTCLIENT, client_message));
-  ::SendMessageW(window->Handle(), client_message, KeyFlags(), MAKELPARAM(client.x, client.y));
+  // Posted: the window's handling may run a drag loop of its own, which must not run
+  // inside this hook.
+  ::PostMessageW(window->Handle(), client_message, KeyFlags(), MAKELPARAM(client.x, client.y));
   return 1;
 }
 

@@ -279,8 +279,9 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
     }
     index = links->Count();
   } else {
-    TdxBarItemLink* at = place.control->ItemLink();
-    index = IndexOf(links, at) + (place.after ? 1 : 0);
+    int at = IndexOf(links, place.control->ItemLink());
+    if (at < 0) return;  // a control of no link of the target (a produced entry)
+    index = at + (place.after ? 1 : 0);
   }
   TdxBarItemLink* next = index < links->Count() ? links->Items(index) : nullptr;
   bool group_start = next && next->OwnBeginGroup() && !place.after;

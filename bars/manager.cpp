@@ -621,7 +621,14 @@ void TdxBarManager::Customize() {
   if (const auto& customize = dxBarCustomizingHooks().customize) customize(this);
 }
 
-HWND TdxBarManager::DialogParentWindow() { return owner_form_ ? owner_form_->Handle() : nullptr; }
+HWND TdxBarManager::DialogParentWindow() {
+  if (customizing_) {
+    if (const auto& dialog = dxBarCustomizingHooks().customizing_dialog) {
+      if (HWND window = dialog()) return window;
+    }
+  }
+  return owner_form_ ? owner_form_->Handle() : nullptr;
+}
 
 // ---- loading -------------------------------------------------------------------------
 
