@@ -88,8 +88,9 @@ TdxBarCustomizingForm::TdxBarCustomizingForm(TdxBarManager* manager) : TForm(nul
   f.Bind("LabelMenuAnimationsEx", LabelMenuAnimationsEx);
   f.Bind("ComboBoxMenuAnimationsEx", ComboBoxMenuAnimationsEx);
   InitInheritedComponent("TdxBarCustomizingForm");
-  Font().Assign(manager_->Font());
   LoadTexts();
+  if (!manager_) return;
+  Font().Assign(manager_->Font());
 
   BarsList = ReplacePlace<TCheckListBox>(this, BarsListBoxPlace);
   BarsList->Form = this;
@@ -120,9 +121,20 @@ TdxBarCustomizingForm::TdxBarCustomizingForm(TdxBarManager* manager) : TForm(nul
   RefreshStyle();
 }
 
+namespace {
+
+TdxBarManager* ManagerFor(TComponent* owner) {
+  if (TdxBarManager* manager = dxBarManagerOfForm(owner)) return manager;
+  return TdxBarManagerList::Count() > 0 ? TdxBarManagerList::Items(0) : nullptr;
+}
+
+}  // namespace
+
+TdxBarCustomizingForm::TdxBarCustomizingForm(TComponent* owner) : TdxBarCustomizingForm(ManagerFor(owner)) {}
+
 TdxBarCustomizingForm::~TdxBarCustomizingForm() {
   if (g_form == this) g_form = nullptr;
-  if (!g_ending) {
+  if (!g_ending && manager_) {
     g_ending = true;
     try {
       SetCustomizing(manager_, false);
@@ -165,12 +177,13 @@ void TdxBarCustomizingForm::CreateParams(TCreateParams& params) {
   TForm::CreateParams(params);
   params.style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU;
   params.ex_style = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
+  if (!manager_) return;
   TCustomForm* owner = manager_->OwnerForm();
   params.parent = owner && owner->HandleAllocated() ? owner->Handle() : nullptr;
 }
 
 void TdxBarCustomizingForm::Dispatch(TMessage& message) {
-  if (message.Msg == WM_ACTIVATE && LOWORD(message.WParam) != WA_INACTIVE) {
+  if (manager_ && message.Msg == WM_ACTIVATE && LOWORD(message.WParam) != WA_INACTIVE) {
     TCustomForm* owner = manager_->OwnerForm();
     HWND from = reinterpret_cast<HWND>(message.LParam);
     if (owner && owner->HandleAllocated() && from != owner->Handle()) {

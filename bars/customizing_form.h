@@ -47,6 +47,8 @@ class TCommandsListBox : public TListBox {
 class TdxBarCustomizingForm : public TForm {
  public:
   explicit TdxBarCustomizingForm(TdxBarManager* manager);
+  // For the manager of the owner's form, else the first manager (empty without one).
+  explicit TdxBarCustomizingForm(TComponent* owner);
   ~TdxBarCustomizingForm() override;
 
   TPageControl* PageControl = nullptr;
