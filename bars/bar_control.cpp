@@ -6,6 +6,7 @@
 
 #include "bars/bar.h"
 #include "bars/button_control.h"
+#include "bars/customizing_hooks.h"
 #include "bars/drawing.h"
 #include "bars/sub_items.h"
 #include "bars/hints.h"
@@ -612,7 +613,11 @@ void TCustomdxBarControl::MouseLeaveMessage(TMessage&) {
 void TCustomdxBarControl::LeftButtonDown(TMessage& message) {
   if (SwallowNextButtonUp) return;
   if (!item_links_ || item_links_->ShownItemCount() == 0) return;
-  if (IsCustomizing()) return;
+  if (IsCustomizing()) {
+    POINT at = MessagePoint(message);
+    if (const auto& press = dxBarCustomizingHooks().customizing_press) press(this, ControlAt(at), at);
+    return;
+  }
   POINT p = MessagePoint(message);
   TdxBarItemControl* control = ControlAt(p);
   if (!control || !control->Enabled() || !(control->CanSelect() || control->CanExecute())) return;
@@ -689,7 +694,13 @@ void TCustomdxBarControl::DoubleClick(TdxBarItemControl* control) {
   control->DoubleClick();
 }
 
-void TCustomdxBarControl::RightButtonUp(TMessage&) {}
+void TCustomdxBarControl::RightButtonUp(TMessage& message) {
+  if (!IsCustomizing()) return;
+  POINT at = MessagePoint(message);
+  POINT screen = at;
+  ::ClientToScreen(Handle(), &screen);
+  if (const auto& right_click = dxBarCustomizingHooks().customizing_right_click) right_click(this, ControlAt(at), screen);
+}
 
 // ---- keyboard ------------------------------------------------------------------------
 

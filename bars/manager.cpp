@@ -92,6 +92,12 @@ TdxBarManager::TdxBarManager(TComponent* owner) : TComponent(OwnerOrMainForm(own
 
 TdxBarManager::~TdxBarManager() {
   if (invalid_) return;
+  if (const auto& destroying = dxBarCustomizingHooks().manager_destroying) {
+    try {
+      destroying(this);
+    } catch (...) {
+    }
+  }
   Destroying();
   customizing_ = false;
   for (size_t i = popup_menus_.size(); i-- > 0;) {
@@ -613,7 +619,14 @@ void TdxBarManager::Customize() {
   if (const auto& customize = dxBarCustomizingHooks().customize) customize(this);
 }
 
-HWND TdxBarManager::DialogParentWindow() { return owner_form_ ? owner_form_->Handle() : nullptr; }
+HWND TdxBarManager::DialogParentWindow() {
+  if (customizing_) {
+    if (const auto& dialog = dxBarCustomizingHooks().customizing_dialog) {
+      if (HWND window = dialog()) return window;
+    }
+  }
+  return owner_form_ ? owner_form_->Handle() : nullptr;
+}
 
 // ---- loading -------------------------------------------------------------------------
 
@@ -634,6 +647,7 @@ void TdxBarManager::Loaded() {
     }
     if (!ReadingResetTemplate()) {
       for (int i = 0; i < bars_->Count(); ++i) bars_->Items(i)->ApplyLoadedState();
+      LoadLayout();
     }
   } catch (...) {
     bars_->Loading = false;

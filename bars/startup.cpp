@@ -4,6 +4,7 @@
 
 #include "bars/button_control.h"
 #include "bars/button_items.h"
+#include "bars/customizing_mode.h"
 #include "bars/groups.h"
 #include "bars/subitem_control.h"
 #include "bars/sub_items.h"
@@ -65,6 +66,7 @@ void dxBarStartup() {
   dxBarRegisterItemControl<TdxBarQuickCustItem>("TdxBarQuickCustItem", &CreateButtonControl, false);
   dxBarRegisterItemControl<TSystemMenuSubItem>("TSystemMenuSubItem", &CreateSubItemControl, false);
   LoadCursors();
+  dxBarInstallCustomizing();
 }
 
 void dxBarShutdown() {
