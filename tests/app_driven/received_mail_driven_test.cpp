@@ -122,8 +122,9 @@ TEST_F(ReceivedMail, EntriesShowTheirSizeAndDeleteOnlyTheirOwnFile) {
   HWND popup = WaitForTopLevel(program->Id(), "#32768");
   ASSERT_NE(popup, nullptr) << "no pop-up menu";
   EXPECT_EQ(ListBoxSelection(mails), 1);  // the entry under the mouse
+  ::Sleep(300);  // the menu's loop takes the keyboard once the pop-up shows
   PressKeys({VK_DOWN, VK_DOWN, VK_RETURN});
-  ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails).size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails).size() == 2; }, 10000));
   EXPECT_FALSE(FileExists(second_path));
   EXPECT_EQ(scratch.Files("m*.msg").size(), 2u);
   for (const std::string& text : ListBoxTexts(mails)) EXPECT_EQ(text.find(second_path), std::string::npos);
