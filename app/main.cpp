@@ -9,6 +9,7 @@
 #include "engine/run_state.h"
 #include "framework/application.h"
 #include "framework/files.h"
+#include "html/png_image.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES};
@@ -19,6 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     GlobalSettingsStartup();
     EngineStartup();
     RegisterJpegPictureFormat();
+    RegisterPngPictureFormat();
     Application->Title = "Tormhollow Parlox";
     RegisterAppClasses();
     TFormMain::ProgramArguments = CommandLineParams();

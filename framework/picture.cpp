@@ -24,6 +24,12 @@ void TGraphic::SetTransparent(bool value) {
   transparent_ = value;
   Changed();
 }
+void TGraphic::LoadFromClipboardFormat(unsigned, HANDLE, HPALETTE) {
+  throw EInvalidGraphic("Clipboard format not supported");
+}
+void TGraphic::SaveToClipboardFormat(unsigned&, HANDLE&, HPALETTE&) {
+  throw EInvalidGraphic("Clipboard format not supported");
+}
 void TGraphic::Changed() {
   if (OnChange) OnChange(this);
 }
@@ -127,8 +133,13 @@ void TBitmap::SetHandle(HBITMAP bitmap) {
   Changed();
 }
 
+void TBitmap::SetTransparentColor(TColor color) {
+  transparent_color_ = color;
+  transparent_mode_ = color == clDefault ? TTransparentMode::tmAuto : TTransparentMode::tmFixed;
+}
+
 TColor TBitmap::TransparentColor() const {
-  if (transparent_color_ != clDefault) return transparent_color_;
+  if (transparent_mode_ == TTransparentMode::tmFixed && transparent_color_ != clDefault) return transparent_color_;
   if (!bitmap_) return clWhite;
   HDC dc = ::CreateCompatibleDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc, bitmap_.get());
@@ -267,6 +278,7 @@ void TBitmap::Assign(const TPersistent& source) {
         ::CopyImage(other->bitmap_.get(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     transparent_ = other->transparent_;
     transparent_color_ = other->transparent_color_;
+    transparent_mode_ = other->transparent_mode_;
     SetHandle(copy);
     return;
   }

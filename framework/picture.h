@@ -29,12 +29,19 @@ class TGraphic : public TPersistent {
   void SaveToFile(const std::string& file_name);
   bool Transparent() const { return transparent_; }
   virtual void SetTransparent(bool value);
+  // Clipboard transfer; the default raises EInvalidGraphic "Clipboard format not supported".
+  virtual void LoadFromClipboardFormat(unsigned format, HANDLE data, HPALETTE palette);
+  virtual void SaveToClipboardFormat(unsigned& format, HANDLE& data, HPALETTE& palette);
   TNotifyEvent OnChange;
 
  protected:
   void Changed();
   bool transparent_ = false;
 };
+
+// How a transparent bitmap finds its transparent colour: the bottom-left pixel, or
+// the colour set.
+enum class TTransparentMode { tmAuto, tmFixed };
 
 // A device-independent 32-bit bitmap with a memory canvas.
 class TBitmap : public TGraphic {
@@ -58,9 +65,12 @@ class TBitmap : public TGraphic {
   void SetHandle(HBITMAP bitmap);
   HBITMAP Handle() const { return static_cast<HBITMAP>(bitmap_.get()); }
   TCanvas& Canvas();
-  // Transparent colour: the bottom-left pixel unless set (clDefault).
+  // Transparent colour: the bottom-left pixel unless set (clDefault) in mode tmFixed.
   TColor TransparentColor() const;
-  void SetTransparentColor(TColor color) { transparent_color_ = color; }
+  // Setting a colour other than clDefault sets tmFixed, clDefault sets tmAuto.
+  void SetTransparentColor(TColor color);
+  TTransparentMode TransparentMode() const { return transparent_mode_; }
+  void SetTransparentMode(TTransparentMode mode) { transparent_mode_ = mode; }
 
  private:
   class BitmapCanvas;
@@ -69,6 +79,7 @@ class TBitmap : public TGraphic {
   int width_ = 0, height_ = 0;
   std::unique_ptr<BitmapCanvas> canvas_;
   TColor transparent_color_ = clDefault;
+  TTransparentMode transparent_mode_ = TTransparentMode::tmAuto;
 };
 
 class TIcon : public TGraphic {

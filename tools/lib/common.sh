@@ -84,9 +84,34 @@ build_libjpeg() {
   rm -rf "$src"
 }
 
+# The PNG test images of Debian's libpng1.6 source package (PngSuite, the images of every
+# colour type and bit depth, the crashers) with python3-png's decodes beside them, cached.
+fetch_png_testdata() {
+  local dir=$PARLOX_DEPS/pngtest script=$PARLOX_ROOT/tests/html_png/png_reference.py stamp
+  stamp="$dir/.made-$(md5sum <"$script" | cut -c1-12)"
+  [ -f "$stamp" ] && return 0
+  log "fetching the libpng test images"
+  install_packages python3-png
+  enable_deb_src
+  local src=$PARLOX_DEPS/pngsrc version
+  rm -rf "$src" "$dir"; mkdir -p "$src" "$dir"
+  # The newest source version that downloads (a security update may not be on the mirror yet).
+  for version in $(apt-cache showsrc libpng1.6 | sed -n 's/^Version: //p' | sort -rV); do
+    (cd "$src" && apt-get source -qq --download-only "libpng1.6=$version" >/dev/null 2>&1) || true
+    ls "$src"/libpng1.6_*.orig.tar.* >/dev/null 2>&1 && break
+  done
+  tar -xf "$src"/libpng1.6_*.orig.tar.* -C "$src" --wildcards '*/contrib/pngsuite' '*/contrib/testpngs' \
+    || { log "the libpng1.6 source package could not be fetched"; return 1; }
+  cp -r "$src"/libpng-*/contrib/pngsuite "$src"/libpng-*/contrib/testpngs "$dir"/
+  rm -rf "$src"
+  /usr/bin/python3 "$script" "$dir" >/dev/null
+  touch "$stamp"
+}
+
 setup_build() {
   install_packages $PARLOX_BUILD_PACKAGES
   build_libjpeg
+  fetch_png_testdata
   cmake -S "$PARLOX_ROOT" -B "$PARLOX_BUILD" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PARLOX_ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=${PARLOX_BUILD_TYPE:-Release} >/dev/null

@@ -1,0 +1,178 @@
+#include "html/png_image.h"
+
+#include "framework/canvas.h"
+#include "framework/dialogs.h"
+#include "framework/streams.h"
+
+namespace {
+
+// Pictures from this size on get the room their decoder asks for.
+constexpr size_t kSectionPixelBytes = size_t{1} << 20;
+
+class StreamSource : public PngSource {
+ public:
+  explicit StreamSource(TStream& stream) : stream_(stream) {}
+  size_t Read(void* buffer, size_t count) override {
+    int64_t got = stream_.Read(buffer, static_cast<int64_t>(count));
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+
+ private:
+  TStream& stream_;
+};
+
+}  // namespace
+
+// What the decoder finds goes into the picture's bitmap, log and comments.
+class TIpPNGImage::LoadEvents : public PngDecodeEvents {
+ public:
+  explicit LoadEvents(TIpPNGImage& image) : image_(image) {}
+
+  void LogLine(const std::string& line) override { image_.log_.Add(line); }
+  void Warning(const std::string& text) override {
+    if (image_.ShowWarnings) ShowMessage(text);
+  }
+  void CommentLine(const std::string& line) override { image_.comments_.Add(line); }
+
+  ~LoadEvents() override {
+    if (work_view_) ::UnmapViewOfFile(work_view_);
+  }
+
+  // A new top-down 32-bit bitmap, not cleared: the decoder writes every pixel. Where a
+  // large picture's decoder needs more room than the pixels take, the bitmap's memory is
+  // a section of that size, and the decoder works in a view of all of it (for a small
+  // picture a section costs more than it saves).
+  PngPixels ResizePicture(int width, int height, size_t room) override {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    size_t pixel_bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    HANDLE section = nullptr;
+    if (room > pixel_bytes && pixel_bytes >= kSectionPixelBytes) {
+      uint64_t size = room;
+      section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
+                                     static_cast<DWORD>(size), nullptr);
+      if (!section) throw EOutOfResources("Out of system resources");
+    }
+    void* bits = nullptr;
+    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, section, 0);
+    if (dib && section) work_view_ = ::MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, room);
+    if (section) ::CloseHandle(section);  // the bitmap's view keeps it
+    if (!dib) throw EOutOfResources("Out of system resources");
+    image_.bitmap_->SetHandle(dib);
+    if (section && !work_view_) throw EOutOfResources("Out of system resources");
+    if (section) return PngPixels{static_cast<uint8_t*>(work_view_), static_cast<ptrdiff_t>(width) * 4, room};
+    return PngPixels{static_cast<uint8_t*>(bits), static_cast<ptrdiff_t>(width) * 4, pixel_bytes};
+  }
+
+  bool ModificationTime(const PngModificationTime& t, std::string& text) override {
+    bool valid = false;
+    TDateTime date = 0;
+    if (TryEncodeDate(t.year, t.month, t.day, date)) {
+      try {
+        image_.modification_date_ = date + EncodeTime(t.hour, t.minute, t.second, 0);
+        valid = true;
+      } catch (const EConvertError&) {
+      }
+    }
+    text = FormatDateTime("c", image_.modification_date_);
+    return valid;
+  }
+
+ private:
+  TIpPNGImage& image_;
+  void* work_view_ = nullptr;
+};
+
+TIpPNGImage::TIpPNGImage() : bitmap_(std::make_unique<TBitmap>()) {}
+TIpPNGImage::~TIpPNGImage() = default;
+
+void TIpPNGImage::ReportPngMessage(const std::string& text, bool is_warning) {
+  log_.Add(is_warning ? "**** WARNING ****" : "**** ERROR ****");
+  log_.Add(text);
+  if (!is_warning) throw EIpPNGError(text);
+  if (ShowWarnings) ShowMessage(text);
+}
+
+void TIpPNGImage::SetWidth(int width) {
+  if (width != bitmap_->Width()) bitmap_->SetWidth(width);
+}
+
+void TIpPNGImage::SetHeight(int height) {
+  if (height != bitmap_->Height()) bitmap_->SetHeight(height);
+}
+
+void TIpPNGImage::Draw(TCanvas& canvas, const RECT& r) {
+  bitmap_->SetTransparent(Transparent());
+  bitmap_->SetTransparentMode(transparent_mode_);
+  bitmap_->SetTransparentColor(transparent_color_);
+  canvas.StretchDraw(r, *bitmap_);
+}
+
+void TIpPNGImage::LoadFromStream(TStream& stream) {
+  comments_.Clear();
+  log_.Clear();
+  transparent_ = false;
+  transparent_mode_ = TTransparentMode::tmFixed;
+  transparent_color_ = clWhite;
+  LoadEvents events(*this);
+  PngDecoder decoder(events, DetailedLog, CorrectGamma);
+  StreamSource source(stream);
+  auto take_transparency = [&] {
+    transparent_ = decoder.Transparent();
+    if (decoder.TransparentAuto()) transparent_mode_ = TTransparentMode::tmAuto;
+    transparent_color_ = static_cast<TColor>(decoder.TransparentColor());
+  };
+  try {
+    decoder.Decode(source);
+  } catch (...) {
+    take_transparency();
+    throw;
+  }
+  take_transparency();
+  Changed();
+}
+
+void TIpPNGImage::SaveToStream(TStream&) { ReportPngMessage("PNG Saving is not supported", false); }
+
+void TIpPNGImage::LoadFromClipboardFormat(unsigned, HANDLE, HPALETTE) {
+  ReportPngMessage("PNG Clipboard support is not supported.", false);
+}
+
+void TIpPNGImage::SaveToClipboardFormat(unsigned&, HANDLE&, HPALETTE&) {
+  ReportPngMessage("PNG Saving is not supported", false);
+}
+
+void TIpPNGImage::Assign(const TPersistent& source) {
+  auto* other = dynamic_cast<const TIpPNGImage*>(&source);
+  if (!other) {
+    TGraphic::Assign(source);
+    return;
+  }
+  bitmap_->Assign(*other->bitmap_);
+  comments_.Assign(other->comments_);
+  log_.Assign(other->log_);
+  CorrectGamma = other->CorrectGamma;
+  DetailedLog = other->DetailedLog;
+  modification_date_ = other->modification_date_;
+  transparent_ = other->transparent_;
+  transparent_color_ = other->transparent_color_;
+  transparent_mode_ = other->transparent_mode_;
+  Changed();
+}
+
+void TIpPNGImage::AssignTo(TPersistent& dest) const {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(&dest)) {
+    bitmap->Assign(*bitmap_);
+    return;
+  }
+  TGraphic::AssignTo(dest);
+}
+
+void RegisterPngPictureFormat() {
+  TPicture::RegisterFileFormat("PNG", "Portable Network Graphics", [] { return std::make_unique<TIpPNGImage>(); });
+}
