@@ -19,7 +19,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # One test executable per subsystem, run under Wine by ctest in one process; each links
 # with the shared test helpers (tests/engine_support).
 function(parlox_add_test_executable name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;WRAPPER" ${ARGN})
+  cmake_parse_arguments(ARG "REAL_INPUT" "TIMEOUT" "SOURCES;LIBS;WRAPPER;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} parlox_test_support GTest::gtest GTest::gtest_main)
   if(NOT ARG_TIMEOUT)
@@ -32,8 +32,14 @@ function(parlox_add_test_executable name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   # Test programs sharing something outside their own files (the real program's settings
-  # key, say) name it here and never run side by side.
+  # key, say) name it here and never run side by side. Programs that send real keyboard or
+  # mouse input, or need the focus, say REAL_INPUT: the display's input and foreground
+  # window are one for all, and any other test's new window may take the focus, so these
+  # run alone.
+  if(ARG_REAL_INPUT)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
   if(ARG_RESOURCE_LOCK)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
 endfunction()

@@ -1,12 +1,14 @@
 // The auxiliary controls as form resources name them.
 #include "controls/controls_classes.h"
 
+#include "controls/dc_classes.h"
 #include "controls/status_bar.h"
 #include "controls/tray_icon.h"
 #include "controls/version_info.h"
 #include "framework/imagelist.h"
 
 void RegisterControlsClasses() {
+  RegisterDCClasses();
   TClassRegistry& r = TClassRegistry::Get();
   if (r.FindClass("TdfsStatusBar")) return;
   TEnumNames::Register<TdfsStatusPanelType>({"sptNormal", "sptCapsLock", "sptNumLock", "sptScrollLock", "sptDate",

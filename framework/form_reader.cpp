@@ -157,8 +157,14 @@ class Parser {
     std::string keyword = Ident();
     if (!SameText(keyword, "object") && !SameText(keyword, "inherited")) Fail("'object' expected");
     object.name = Ident();
-    Expect(':');
-    object.class_name = Ident();
+    SkipSpace();
+    if (Peek() == ':') {
+      ++pos_;
+      object.class_name = Ident();
+    } else {  // an unnamed component: "object TPopupListBox"
+      object.class_name = object.name;
+      object.name.clear();
+    }
     for (;;) {
       SkipSpace();
       if (AtEnd()) Fail("'end' expected");

@@ -1,0 +1,120 @@
+#include "controls/dc_classes.h"
+
+#include "controls/dc_class_registry.h"
+#include "controls/dc_dir_edit.h"
+#include "controls/dc_file_system.h"
+#include "controls/dc_inner_edit.h"
+#include "controls/dc_path_dialog.h"
+#include "controls/dc_popup_list.h"
+#include "framework/cursors.h"
+#include "framework/form_reader_registry.h"
+
+namespace {
+
+TCursor CursorValue(const TFormValue& value, TFormReadContext& context) {
+  TCursor cursor = crDefault;
+  if (value.kind == TFormValue::kIdent && IdentToCursor(value.text, cursor)) return cursor;
+  return static_cast<TCursor>(form_values::Convert<int>(value, context));
+}
+
+// The properties of one embedded button, under its prefix ("Button1.").
+void ButtonProperties(TClassInfo& info, const std::string& prefix, TButtonParams& (*params)(TCustomDCEdit&)) {
+  info.Property(prefix + "Width", [params](TCustomDCEdit& e, int v) { params(e).SetWidth(v); })
+      .Raw(prefix + "Cursor",
+           [params](TPersistent& object, const TFormValue& value, TFormReadContext& context) {
+             params(static_cast<TCustomDCEdit&>(object)).Cursor = CursorValue(value, context);
+           })
+      .Property(prefix + "Kind", [params](TCustomDCEdit& e, TButtonKind v) { params(e).SetKind(v); })
+      .Property(prefix + "Hint", [params](TCustomDCEdit& e, std::string v) { params(e).SetHint(v); })
+      .Property(prefix + "NumGlyphs", [params](TCustomDCEdit& e, int v) { params(e).SetNumGlyphs(v); })
+      .Property(prefix + "ParentShowHint", [params](TCustomDCEdit& e, bool v) { params(e).SetParentShowHint(v); })
+      .Property(prefix + "ShowHint", [params](TCustomDCEdit& e, bool v) { params(e).SetShowHint(v); })
+      .Property(prefix + "Visible", [params](TCustomDCEdit& e, bool v) { params(e).SetVisible(v); })
+      // The glyph: a bitmap resource of the program, by name.
+      .Property(prefix + "Glyph", [params](TCustomDCEdit& e, std::string v) {
+        TBitmap glyph;
+        glyph.LoadFromResourceName(v);
+        params(e).SetGlyph(glyph);
+      });
+}
+
+void RegisterFormClasses(TClassRegistry& r) {
+  TEnumNames::Register<TEditBorderStyle>({"bsNone", "bsSingle"});
+  TEnumNames::Register<TButtonKind>({"bkCustom", "bkDropDown", "bkDots"});
+  TEnumNames::Register<TFrameBorderStyle>({"fbsSunkenBorder", "fbsRaisedBorder", "fbsSunkenLine", "fbsRaisedLine",
+                                           "fbsLine", "fbsLineBorder", "fbsSunkenSingle", "fbsRaisedSingle",
+                                           "fbsNone"});
+  TEnumNames::Register<TDCPathDialogRoot>({"pdrNone", "pdrBitBucket", "pdrControls", "pdrDesktop",
+                                           "pdrDesktopDirectory", "pdrDrives", "pdrFonts", "pdrNetHood",
+                                           "pdrNetwork", "pdrPersonal", "pdrPrinters", "pdrPrograms", "pdrRecent",
+                                           "pdrSendto", "pdrStartmenu", "pdrStartup", "pdrTemplates"});
+
+  TClassInfo& edit = r.Register<TCustomDCEdit, TCustomControl>("TCustomDCEdit");
+  edit.Property("BorderStyle", [](TCustomDCEdit& e, TEditBorderStyle v) { e.SetBorderStyle(v); })
+      .Property("Caption", [](TCustomDCEdit& e, std::string v) { e.SetCaption(v); })
+      .Property("Flat", [](TCustomDCEdit& e, bool v) { e.SetFlat(v); })
+      .Property("FrameBorderStyle", [](TCustomDCEdit& e, TFrameBorderStyle v) { e.SetFrameBorderStyle(v); })
+      .Property("UseFrameBorder", [](TCustomDCEdit& e, bool v) { e.SetUseFrameBorder(v); })
+      .Property("LineColor", [](TCustomDCEdit& e, int v) { e.SetLineColor(v); })
+      .Property("Ctl3D", [](TCustomDCEdit& e, bool v) { e.SetCtl3D(v); })
+      .Property("ParentCtl3D", [](TCustomDCEdit& e, bool v) { e.ParentCtl3D = v; })
+      .Property("AutoSize", [](TCustomDCEdit& e, bool v) { e.SetAutoSize(v); })
+      .Property("ReadOnly", [](TCustomDCEdit& e, bool v) { e.SetReadOnly(v); })
+      .Property("HelpContext", [](TCustomDCEdit& e, int v) { e.HelpContext = v; })
+      .Property("Version", [](TCustomDCEdit& e, std::string v) { e.Version = v; })
+      .Event("OnChange", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnChange = h; })
+      .Event("OnDropDown", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnDropDown = h; })
+      .Event("OnButton2Click", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnButton2Click = h; });
+  ButtonProperties(edit, "Button1.", [](TCustomDCEdit& e) -> TButtonParams& { return e.Button1(); });
+  ButtonProperties(edit, "Button2.", [](TCustomDCEdit& e) -> TButtonParams& { return e.Button2(); });
+  r.Register<TCustomFileDirEdit, TCustomDCEdit>("TCustomFileDirEdit")
+      .Property("AcceptFiles", [](TCustomFileDirEdit& e, bool v) { e.SetAcceptFiles(v); })
+      .Property("InitialDir", [](TCustomFileDirEdit& e, std::string v) { e.InitialDir = v; })
+      .Event("OnDropFiles", [](TCustomFileDirEdit& e, TNotifyEvent h) { e.OnDropFiles = h; });
+  r.Register<TDCDirectoryEdit, TCustomFileDirEdit>("TDCDirectoryEdit")
+      .Property("DialogText", [](TDCDirectoryEdit& e, std::string v) { e.DialogText = v; })
+      .Property("MultipleDirs", [](TDCDirectoryEdit& e, bool v) { e.MultipleDirs = v; });
+
+  r.Register<TDummyPopup, TWinControl>("TDummyPopup");
+  r.Register<TDCSimpleEdit, TCustomEdit>("TDCSimpleEdit");
+  r.Register<TDCMaskEdit, TDCSimpleEdit>("TDCMaskEdit")
+      .Property("EditMask", [](TDCMaskEdit& e, std::string v) { e.EditMask = v; });
+  r.Register<TDCListBox, TListBox>("TDCListBox")
+      .Property("ColumnMode", [](TDCListBox& l, bool v) { l.SetColumnMode(v); });
+  r.Register<TPopupListBox, TDCListBox>("TPopupListBox")
+      .Property("DisplayNames", [](TPopupListBox& l, bool v) { l.SetDisplayNames(v); });
+  r.Register<TEditSource, TComponent>("TEditSource");
+  r.Register<TDummyEditSource, TEditSource>("TDummyEditSource");
+  r.Register<TFileSystem, TComponent>("TFileSystem");
+  r.Register<TWin32FileSystem, TFileSystem>("TWin32FileSystem");
+  r.Register<TResFileSystem, TFileSystem>("TResFileSystem")
+      .Property("FileName", [](TResFileSystem& f, std::string v) { f.SetFileName(v); });
+  r.Register<TDCPathDialog, TComponent>("TDCPathDialog")
+      .Property("Title", [](TDCPathDialog& d, std::string v) { d.Title = v; })
+      .Property("SelectedItem", [](TDCPathDialog& d, std::string v) { d.SetSelectedItem(v); })
+      .Property("Root", [](TDCPathDialog& d, TDCPathDialogRoot v) { d.Root = v; })
+      .Set("Flags",
+           {"pdfBrowseForComputer", "pdfBrowseForPrinter", "pdfDontGoBelowDomain", "pdfReturnfsAncestors",
+            "pdfReturnOnlyFSDirs"},
+           [](TDCPathDialog& d, unsigned v) { d.Flags = static_cast<TDCPathDialogFlags>(v); });
+}
+
+// Which editor and drop-down edit which property type.
+void RegisterEditorClasses(TClassRegistry& r) {
+  const TClassInfo& simple_edit = *r.FindClass("TDCSimpleEdit");
+  RegisterDefaultEditClass("String", 0, "", simple_edit);
+  RegisterPopupClass("String", 0, "", *r.FindClass("TPopupListBox"));
+  RegisterDefaultEditClass("String", 0, " ", *r.FindClass("TDCMaskEdit"));
+  RegisterEditSourceClass(*r.FindClass("TDummyEditSource"));
+}
+
+}  // namespace
+
+void RegisterDCClasses() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  TClassRegistry& r = TClassRegistry::Get();
+  RegisterFormClasses(r);
+  RegisterEditorClasses(r);
+}

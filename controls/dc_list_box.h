@@ -1,0 +1,47 @@
+// A list box whose items hold columns separated by "|", each with an optional stretch
+// between "~" markers drawn bold. In column mode it is owner-drawn with a fixed item
+// height and sizes columns without a width of their own to their widest text.
+#pragma once
+
+#include <vector>
+
+#include "framework/lists.h"
+#include "framework/stdctrls.h"
+
+enum class TLeftRightAlign { taLeftJustify, taRightJustify };
+
+class TDCListBoxColumn : public TCollectionItem {
+ public:
+  explicit TDCListBoxColumn(TCollection* collection) : TCollectionItem(collection) {}
+  TLeftRightAlign Alignment = TLeftRightAlign::taLeftJustify;
+  int ColumnSize = 0;  // 0: the column's automatic width
+};
+
+class TDCListBox : public TListBox {
+ public:
+  explicit TDCListBox(TComponent* owner);
+  ~TDCListBox() override;
+
+  TCollection& Columns() { return columns_; }
+  TDCListBoxColumn* Column(int index) const { return static_cast<TDCListBoxColumn*>(columns_.Items(index)); }
+  bool ColumnMode() const { return column_mode_; }
+  void SetColumnMode(bool value);
+  // The automatic width of a column (0 when it has none).
+  int AutoColumnWidth(int column) const;
+  // The bold copy of the font, for the highlighted stretches.
+  TFont& HighlightFont() { return highlight_font_; }
+  void Dispatch(TMessage& message) override;
+
+ protected:
+  void FontChanged() override;
+  void DrawItem(int index, RECT rect, TOwnerDrawState state) override;
+  // Recomputes the automatic column widths (column mode, no redraw lock).
+  void UpdateColumnWidths();
+
+ private:
+  TFont highlight_font_;
+  TCollection columns_;
+  std::vector<int> auto_widths_;
+  bool column_mode_ = false;
+  int redraw_lock_ = 0;
+};
