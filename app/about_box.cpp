@@ -11,6 +11,10 @@ TAboutBox::TAboutBox(TComponent* owner) : TForm(owner) {
   f.Bind("VersionLabel", VersionLabel);
   f.Bind("Copyright", Copyright);
   f.Bind("LabelClients", LabelClients);
+  f.Bind("URLCrossPoint", URLCrossPoint);
+  f.Bind("URLOpenXP", URLOpenXP);
+  f.Bind("URLXP2", URLXP2);
+  f.Bind("URLFreeXP", URLFreeXP);
   f.Bind("VersionInfo", VersionInfo);
   f.Bind("Button1", Button1);
   InitInheritedComponent("TAboutBox");

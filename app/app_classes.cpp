@@ -4,9 +4,12 @@
 #include "app/group_manager_form.h"
 #include "app/main_form.h"
 #include "app/multi_config_form.h"
+#include "app/telnet_form.h"
 #include "app/view_message_form.h"
 #include "app/wizard_form.h"
+#include "bars/startup.h"
 #include "controls/controls_classes.h"
+#include "controls/jpeg_image.h"
 #include "html/html_classes.h"
 #include "net/ras_dialer.h"
 
@@ -28,7 +31,11 @@ void RegisterDialerClass(TClassRegistry& r) {
 
 void RegisterAppClasses() {
   RegisterControlsClasses();
-  RegisterBarStandInClasses();
+  // The command bars' start-up registers their item classes (the program runs it first).
+  if (dxBarStartupCount() == 0) dxBarStartup();
+  RegisterTelnetClasses();
+  // The wizard's picture is a JPEG.
+  RegisterJpegPictureFormat();
   TClassRegistry& r = TClassRegistry::Get();
   RegisterDialerClass(r);
   RegisterHtmlClasses();

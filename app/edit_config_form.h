@@ -3,6 +3,7 @@
 // record modified (saving the file is the main window's business).
 #pragma once
 
+#include "controls/dc_dir_edit.h"
 #include "framework/form.h"
 #include "framework/pagecontrol.h"
 #include "framework/stdctrls.h"
@@ -16,7 +17,7 @@ class TFormEditConfig : public TForm {
 
   TPageControl* PageControl1 = nullptr;
   TTabSheet* TabSheetGeneral = nullptr;
-  TWinControl* EditGlobalSpool = nullptr;
+  TDCDirectoryEdit* EditGlobalSpool = nullptr;
   TCheckBox* CheckBoxDial = nullptr;
   TCheckBox* CheckBoxAskDial = nullptr;
   TCheckBox* CheckBoxUseConnection = nullptr;
@@ -48,7 +49,7 @@ class TFormEditConfig : public TForm {
   TComboBox* EditNNTPSort = nullptr;
   TEdit* EditNNTPMaxThreads = nullptr;
   TCheckBox* CheckBoxExtractAttach = nullptr;
-  TWinControl* EditExtractPath = nullptr;
+  TDCDirectoryEdit* EditExtractPath = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TIpRasDialer* IpRasDialer = nullptr;

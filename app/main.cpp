@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "app/main_form.h"
+#include "bars/startup.h"
 #include "controls/jpeg_image.h"
 #include "engine/global_config.h"
 #include "engine/run_state.h"
@@ -19,6 +20,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
     GlobalSettingsStartup();
     EngineStartup();
+    dxBarStartup();
     RegisterJpegPictureFormat();
     RegisterPngPictureFormat();
     Application->Title = "Tormhollow Parlox";
@@ -35,6 +37,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application->HandleException(nullptr);
     result = 1;
   }
+  dxBarShutdown();
   EngineShutdown();
   GlobalSettingsShutdown();
   ::CoUninitialize();

@@ -7,6 +7,7 @@
 #include "app/edit_global_form.h"
 #include "app/group_manager_form.h"
 #include "app/multi_config_form.h"
+#include "app/telnet_form.h"
 #include "app/wizard_form.h"
 #include "framework/application.h"
 #include "framework/files.h"
@@ -77,6 +78,7 @@ void TFormMain::BindHandlersAndFields() {
 }
 
 void TFormMain::FormCreate(TObject*) {
+  menu_bar_ = new TMenuBarStandIn(this, dxBarManager);
   if (Application) Application->OnException = TExceptionEvent(this, &TFormMain::ApplicationException);
   SetCurrentDir(ExtractFilePath(ParamStr0()));
   std::string version = VersionInfo->GetFileVersion();
@@ -111,6 +113,7 @@ void TFormMain::EnableButtons(bool enabled) {
   // The run writes the group lists back at its end: no ordering of news meanwhile.
   BarButtonOrderNews->SetEnabled(enabled);
   ButtonEndTasks->SetEnabled(!enabled);
+  if (menu_bar_) menu_bar_->Sync();
 }
 
 void TFormMain::ParseCommandLine() {
@@ -204,7 +207,10 @@ void TFormMain::BarButtonMultiStartClick(TObject*) {
   auto dialog = std::make_unique<TFormMultiConfig>(Application);
   if (dialog->ShowModal() == mrOk) RunToDoList();
 }
-void TFormMain::Telnet1Click(TObject*) { NotYetAvailable("Das Telnet-Fenster"); }
+void TFormMain::Telnet1Click(TObject*) {
+  auto form = std::make_unique<TTelnetForm>(Application);
+  form->ShowModal();
+}
 void TFormMain::ber1Click(TObject*) {
   auto dialog = std::make_unique<TAboutBox>(Application);
   dialog->ShowModal();

@@ -8,6 +8,9 @@
 
 #include "app/engine_link.h"
 #include "app/menu_bar_standin.h"
+#include "bars/button_items.h"
+#include "bars/manager.h"
+#include "bars/sub_items.h"
 #include "controls/status_bar.h"
 #include "controls/tray_icon.h"
 #include "controls/version_info.h"
@@ -121,6 +124,7 @@ class TFormMain : public TForm {
 
   std::vector<std::string> arguments_;
   std::vector<std::string> pending_mail_;
+  TMenuBarStandIn* menu_bar_ = nullptr;
   int callback_depth_ = 0;
 };
 

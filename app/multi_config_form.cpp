@@ -37,14 +37,6 @@ void TFormMultiConfig::FormCreate(TObject*) {
     item->SetImageIndex(row.Image);
   }
   items.EndUpdate();
-  FitFileNameColumn();
-}
-
-void TFormMultiConfig::FitFileNameColumn() {
-  TListColumns& columns = FileView->Columns();
-  RECT client = FileView->ClientRect();
-  int rest = client.right - client.left - columns.Items(0)->Width() - columns.Items(1)->Width();
-  columns.Items(2)->SetWidth(std::max(rest, 50));
 }
 
 void TFormMultiConfig::ButtonOKClick(TObject*) {

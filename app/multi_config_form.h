@@ -25,8 +25,4 @@ class TFormMultiConfig : public TForm {
   void FormCreate(TObject* sender);
   void ButtonOKClick(TObject* sender);
   void Button1Click(TObject* sender);
-
- private:
-  // The file-name column takes the width the other two leave.
-  void FitFileNameColumn();
 };

@@ -22,6 +22,7 @@ TFormWizard::TFormWizard(TComponent* owner) : TForm(owner) {
   f.Bind("TopPANEL", TopPANEL);
   f.Bind("BottomPanel", BottomPanel);
   f.Bind("Panel2", Panel2);
+  f.Bind("ImageSide", ImageSide);
   f.Bind("btnBack", btnBack);
   f.Bind("btnNext", btnNext);
   f.Bind("btnCancel", btnCancel);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/wizard_setup.h"
+#include "controls/dc_dir_edit.h"
 #include "framework/form.h"
 #include "framework/image_control.h"
 #include "framework/notebook.h"
@@ -21,12 +22,13 @@ class TFormWizard : public TForm {
   TPanel* TopPANEL = nullptr;
   TPanel* BottomPanel = nullptr;
   TPanel* Panel2 = nullptr;
+  TImage* ImageSide = nullptr;
   TButton* btnBack = nullptr;
   TButton* btnNext = nullptr;
   TButton* btnCancel = nullptr;
   TNotebook* WizardNotebook = nullptr;
   TLabel* LabelCrosspointDir = nullptr;
-  TWinControl* EditXPDir = nullptr;
+  TDCDirectoryEdit* EditXPDir = nullptr;
   TEdit* EditeMail = nullptr;
   TEdit* EditRealname = nullptr;
   TEdit* EditPassword = nullptr;

@@ -16,6 +16,7 @@ void RegisterControlsClasses() {
                                              "sptEllipsisPath", "sptGlyph", "sptGauge", "sptOwnerDraw"});
   TEnumNames::Register<TdfsGaugeStyle>({"gsPercent", "gsIndeterminate", "gsIndeterminate2"});
   TEnumNames::Register<TStatusPanelBevel>({"pbNone", "pbLowered", "pbRaised"});
+  TEnumNames::Register<TBiDiMode>({"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
   r.Register<TStComponent, TComponent>("TStComponent");
   r.Register<TStCustomVersionInfo, TStComponent>("TStCustomVersionInfo")
       .Property("FileName", [](TStCustomVersionInfo& v, std::string s) { v.SetFileName(s); });
@@ -52,13 +53,17 @@ void RegisterControlsClasses() {
       .Property("Hint", [](TdfsStatusPanel& p, std::string v) { p.SetHint(v); })
       .Property("GaugeAttrs.Style", [](TdfsStatusPanel& p, TdfsGaugeStyle v) { p.GaugeAttrs().SetStyle(v); })
       .Property("GaugeAttrs.Position", [](TdfsStatusPanel& p, int v) { p.GaugeAttrs().SetPosition(v); })
-      .Property("GaugeAttrs.Speed", [](TdfsStatusPanel& p, int v) { p.GaugeAttrs().SetSpeed(v); });
+      .Property("GaugeAttrs.Speed", [](TdfsStatusPanel& p, int v) { p.GaugeAttrs().SetSpeed(v); })
+      .Property("GaugeAttrs.Color", [](TdfsStatusPanel& p, TColor v) { p.GaugeAttrs().SetColor(v); })
+      .Property("GaugeAttrs.TextColor", [](TdfsStatusPanel& p, TColor v) { p.GaugeAttrs().SetTextColor(v); })
+      .Property("BiDiMode", [](TdfsStatusPanel& p, TBiDiMode v) { p.SetBiDiMode(v); })
+      .Property("ParentBiDiMode", [](TdfsStatusPanel& p, bool v) { p.SetParentBiDiMode(v); });
   r.Register<TdfsStatusBar, TWinControl>("TdfsStatusBar")
       .Collection("Panels", [](TdfsStatusBar& b) -> TPersistent* { return b.Panels().Add(); })
       .Property("SimplePanel", [](TdfsStatusBar& b, bool v) { b.SetSimplePanel(v); })
       .Property("SimpleText", [](TdfsStatusBar& b, std::string v) { b.SetSimpleText(v); })
       .Property("SizeGrip", [](TdfsStatusBar& b, bool v) { b.SizeGrip = v; })
-      .Property("UseMonitorDLL", [](TdfsStatusBar& b, bool v) { b.UseMonitorDLL = v; })
+      .Property("UseMonitorDLL", [](TdfsStatusBar& b, bool v) { b.SetUseMonitorDLL(v); })
       .Event("OnDrawPanel", [](TdfsStatusBar& b, TdfsDrawPanelEvent e) { b.OnDrawPanel = e; });
   RegisterHintControlsClasses(r);
 }

@@ -25,6 +25,16 @@ Item& Append(TPackagedCollection& collection) {
   return *static_cast<Item*>(collection.Add());
 }
 
+template <class Item>
+Item& AppendForType(TPackagedCollection& collection, const std::string& type_name, uint16_t flags,
+                    const std::string& qualifier) {
+  Item& item = Append<Item>(collection);
+  item.TypeName = type_name;
+  item.Qualifier = qualifier;
+  item.Flags = flags;
+  return item;
+}
+
 template <class Item, class Pred>
 bool AnyItem(TPackagedCollection& collection, Pred pred) {
   for (int i = 0; i < collection.Count(); ++i) {
@@ -75,22 +85,16 @@ TPackagedCollection& EditSourceClasses() {
 }
 
 TPopupClassInfo& RegisterPopupClass(const std::string& type_name, uint16_t flags, const std::string& qualifier,
-                                    const TClassInfo& popup_class) {
-  auto& item = Append<TPopupClassInfo>(PopupClasses());
-  item.PopupClass = &popup_class;
-  item.TypeName = type_name;
-  item.Qualifier = qualifier;
-  item.Flags = flags;
+                                    const TClassInfo* popup_class) {
+  auto& item = AppendForType<TPopupClassInfo>(PopupClasses(), type_name, flags, qualifier);
+  item.PopupClass = popup_class;
   return item;
 }
 
 TEditClassInfo& RegisterEditClass(const std::string& type_name, uint16_t flags, const std::string& qualifier,
                                   const TClassInfo& edit_class) {
-  auto& item = Append<TEditClassInfo>(EditClasses());
+  auto& item = AppendForType<TEditClassInfo>(EditClasses(), type_name, flags, qualifier);
   item.EditClass = &edit_class;
-  item.TypeName = type_name;
-  item.Qualifier = qualifier;
-  item.Flags = flags;
   return item;
 }
 

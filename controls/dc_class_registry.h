@@ -37,24 +37,26 @@ class TClassItem : public TPackagedCollectionItem {
   std::string Page;
 };
 
-// The classes that edit a property type: the type's name ("String", "TColor", ...) and a
+// A class that edits a property type: the type's name ("String", "TColor", ...) and a
 // qualifier text tell registrations of one type apart.
-class TPopupClassInfo : public TPackagedCollectionItem {
+class TTypeClassInfo : public TPackagedCollectionItem {
  public:
   using TPackagedCollectionItem::TPackagedCollectionItem;
-  const TClassInfo* PopupClass = nullptr;
   std::string TypeName;
   std::string Qualifier;
   uint16_t Flags = 0;
 };
 
-class TEditClassInfo : public TPackagedCollectionItem {
+class TPopupClassInfo : public TTypeClassInfo {
  public:
-  using TPackagedCollectionItem::TPackagedCollectionItem;
+  using TTypeClassInfo::TTypeClassInfo;
+  const TClassInfo* PopupClass = nullptr;
+};
+
+class TEditClassInfo : public TTypeClassInfo {
+ public:
+  using TTypeClassInfo::TTypeClassInfo;
   const TClassInfo* EditClass = nullptr;
-  std::string TypeName;
-  std::string Qualifier;
-  uint16_t Flags = 0;
   bool Default = false;
 };
 
@@ -72,8 +74,9 @@ TPackagedCollection& EditSourceClasses();
 
 // Append a registration. The class must be known to the form reader's registry (the
 // streaming system); the templates register it there first when it is not yet.
+// A popup registration without a class (nullptr) says the type has no drop-down.
 TPopupClassInfo& RegisterPopupClass(const std::string& type_name, uint16_t flags, const std::string& qualifier,
-                                    const TClassInfo& popup_class);
+                                    const TClassInfo* popup_class);
 TEditClassInfo& RegisterEditClass(const std::string& type_name, uint16_t flags, const std::string& qualifier,
                                   const TClassInfo& edit_class);
 TEditClassInfo& RegisterDefaultEditClass(const std::string& type_name, uint16_t flags, const std::string& qualifier,

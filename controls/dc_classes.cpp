@@ -6,6 +6,8 @@
 #include "controls/dc_inner_edit.h"
 #include "controls/dc_path_dialog.h"
 #include "controls/dc_popup_list.h"
+#include "controls/dc_popup_variants.h"
+#include "controls/dc_value_editors.h"
 #include "framework/cursors.h"
 #include "framework/form_reader_registry.h"
 
@@ -62,6 +64,10 @@ void RegisterFormClasses(TClassRegistry& r) {
       .Property("ReadOnly", [](TCustomDCEdit& e, bool v) { e.SetReadOnly(v); })
       .Property("HelpContext", [](TCustomDCEdit& e, int v) { e.HelpContext = v; })
       .Property("Version", [](TCustomDCEdit& e, std::string v) { e.Version = v; })
+      // The parts' classes, applied when the form is loaded.
+      .Property("EditClassName", [](TCustomDCEdit& e, std::string v) { e.SetEditClassName(v); })
+      .Property("PopupClassName", [](TCustomDCEdit& e, std::string v) { e.SetPopupClassName(v); })
+      .Property("EditSourceClassName", [](TCustomDCEdit& e, std::string v) { e.SetEditSourceClassName(v); })
       .Event("OnChange", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnChange = h; })
       .Event("OnDropDown", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnDropDown = h; })
       .Event("OnButton2Click", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnButton2Click = h; });
@@ -83,6 +89,16 @@ void RegisterFormClasses(TClassRegistry& r) {
       .Property("ColumnMode", [](TDCListBox& l, bool v) { l.SetColumnMode(v); });
   r.Register<TPopupListBox, TDCListBox>("TPopupListBox")
       .Property("DisplayNames", [](TPopupListBox& l, bool v) { l.SetDisplayNames(v); });
+  r.Register<TGraphicEdit, TCustomControl>("TGraphicEdit");
+  r.Register<TColorEdit, TGraphicEdit>("TColorEdit");
+  r.Register<TPenStyleEdit, TGraphicEdit>("TPenStyleEdit");
+  r.Register<TBrushStyleEdit, TGraphicEdit>("TBrushStyleEdit");
+  r.Register<TCheckEdit, TCustomControl>("TCheckEdit")
+      .Property("ClickAnywhere", [](TCheckEdit& e, bool v) { e.ClickAnywhere = v; });
+  r.Register<TPopupGraphicBox, TPopupListBox>("TPopupGraphicBox");
+  r.Register<TPopupColorBox, TPopupGraphicBox>("TPopupColorBox");
+  r.Register<TPopupBrushBox, TPopupGraphicBox>("TPopupBrushBox");
+  r.Register<TPopupPenBox, TPopupGraphicBox>("TPopupPenBox");
   r.Register<TEditSource, TComponent>("TEditSource");
   r.Register<TDummyEditSource, TEditSource>("TDummyEditSource");
   r.Register<TFileSystem, TComponent>("TFileSystem");
@@ -101,10 +117,17 @@ void RegisterFormClasses(TClassRegistry& r) {
 
 // Which editor and drop-down edit which property type.
 void RegisterEditorClasses(TClassRegistry& r) {
-  const TClassInfo& simple_edit = *r.FindClass("TDCSimpleEdit");
-  RegisterDefaultEditClass("String", 0, "", simple_edit);
-  RegisterPopupClass("String", 0, "", *r.FindClass("TPopupListBox"));
+  RegisterDefaultEditClass("String", 0, "", *r.FindClass("TDCSimpleEdit"));
+  RegisterPopupClass("String", 0, "", r.FindClass("TPopupListBox"));
   RegisterDefaultEditClass("String", 0, " ", *r.FindClass("TDCMaskEdit"));
+  RegisterEditClass("TColor", 0, "", *r.FindClass("TColorEdit"));
+  RegisterPopupClass("TColor", 0, "", r.FindClass("TPopupColorBox"));
+  RegisterEditClass("TPenStyle", 0, "", *r.FindClass("TPenStyleEdit"));
+  RegisterPopupClass("TPenStyle", 0, "", r.FindClass("TPopupPenBox"));
+  RegisterEditClass("TBrushStyle", 0, "", *r.FindClass("TBrushStyleEdit"));
+  RegisterPopupClass("TBrushStyle", 0, "", r.FindClass("TPopupBrushBox"));
+  RegisterEditClass("Boolean", 0, "", *r.FindClass("TCheckEdit"));
+  RegisterPopupClass("Boolean", 0, "", nullptr);
   RegisterEditSourceClass(*r.FindClass("TDummyEditSource"));
 }
 

@@ -62,13 +62,15 @@ TDCDirectoryEdit::TDCDirectoryEdit(TComponent* owner) : TCustomFileDirEdit(owner
   Button1().SetGlyph(glyph);
 }
 
+std::string BrowseStartFolder(const std::string& text, const std::string& initial_dir) {
+  if (text.empty()) return initial_dir;
+  size_t last = text.rfind(kDirectorySeparator);
+  return last == std::string::npos ? text : text.substr(last + 1);
+}
+
 void TDCDirectoryEdit::ButtonClick() {
   std::string text = Text();
-  std::string folder = InitialDir;
-  if (!text.empty()) {
-    size_t last = text.rfind(kDirectorySeparator);
-    folder = last == std::string::npos ? text : text.substr(last + 1);
-  }
+  std::string folder = BrowseStartFolder(text, InitialDir);
   if (!SelectDirectory(DCResString(SDCSelectDirectory), folder)) return;
   if (!text.empty() && MultipleDirs) {
     SetText(text + kDirectorySeparator + folder);

@@ -30,6 +30,10 @@ class TCustomFileDirEdit : public TCustomDCEdit {
   bool accept_files_ = false;
 };
 
+// The folder the dialog opens at: the last of the text's folders (after its last ";"), or
+// the initial folder when the text is empty.
+std::string BrowseStartFolder(const std::string& text, const std::string& initial_dir);
+
 class TDCDirectoryEdit : public TCustomFileDirEdit {
  public:
   explicit TDCDirectoryEdit(TComponent* owner);

@@ -8,6 +8,7 @@
 
 #include "controls/dc_classes.h"
 #include "framework/application.h"
+#include "framework/char_case.h"
 #include "framework/form.h"
 #include "framework/stdctrls.h"
 #include "framework/strings.h"
@@ -63,11 +64,46 @@ TCustomDCEdit::~TCustomDCEdit() {
   if (auto* part = dynamic_cast<IDCEditPart*>(editor_)) part->Host = nullptr;
   if (auto* part = dynamic_cast<IDCEditPart*>(popup_)) part->Host = nullptr;
   if (popup_ && popup_->Owner() != this) popup_->RemoveFreeNotification(this);
+  if (accelerator_form_) {
+    accelerator_form_->RemoveShortCutHandler(this);
+    RemoveFreeNotification(accelerator_form_);
+  }
   editor_subclassed_ = false;
+}
+
+void TCustomDCEdit::ListenForAccelerator() {
+  TCustomForm* form = ParentForm();
+  if (form == accelerator_form_ || IsDestroying()) return;
+  if (accelerator_form_) {
+    accelerator_form_->RemoveShortCutHandler(this);
+    RemoveFreeNotification(accelerator_form_);
+  }
+  accelerator_form_ = form;
+  if (form) {
+    form->AddShortCutHandler(this);
+    FreeNotification(form);
+  }
+}
+
+bool TCustomDCEdit::IsShortCut(uint16_t key, TShiftState shift) {
+  if ((shift & (ssAlt | ssCtrl)) != ssAlt || !CanFocus() || !hwnd_ || !::IsWindowVisible(hwnd_)) return false;
+  for (size_t i = 0; i + 1 < caption_.size(); ++i) {
+    if (caption_[i] != '&') continue;
+    if (caption_[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    if (static_cast<unsigned char>(AnsiUpperChar(caption_[i + 1])) != key) return false;
+    SetFocus();
+    Click();
+    return true;
+  }
+  return false;
 }
 
 void TCustomDCEdit::SetParent(TWinControl* parent) {
   TCustomControl::SetParent(parent);
+  ListenForAccelerator();
   if (!parent || !create_parts_ || parts_stopped_ || editor_) return;
   SetEditorClass(GetEditClass());
   SetPopupClass(GetPopupClass());
@@ -154,28 +190,37 @@ void TCustomDCEdit::SetEditSourceClass(const TClassInfo* source_class) {
   edit_source_class_name_ = source_class->name;
 }
 
-bool TCustomDCEdit::ChooseByName(std::string& stored, const std::string& name, const TClassInfo*& chosen,
-                                 bool (*registered)(const std::string&), const TClassInfo* fallback) {
-  if (SameText(stored, name) && !IsLoading()) return false;
-  stored = name;
-  if (IsLoading()) return false;
-  chosen = FindStreamingClass(name);
-  if (chosen && !registered(chosen->name)) chosen = fallback;
-  return true;
+namespace {
+
+// The class a name gives: nullptr when the form reader does not know it, the fallback
+// when it is not registered for the part.
+const TClassInfo* ChosenClass(const std::string& name, bool (*registered)(const std::string&),
+                              const char* fallback) {
+  const TClassInfo* chosen = FindStreamingClass(name);
+  if (chosen && !registered(chosen->name)) chosen = FindStreamingClass(fallback);
+  return chosen;
 }
 
+bool IsOfClass(const TObject* part, const std::string& name) { return part && SameText(part->ClassName(), name); }
+
+}  // namespace
+
 void TCustomDCEdit::SetEditClassName(const std::string& name) {
-  const TClassInfo* chosen = nullptr;
-  if (ChooseByName(edit_class_name_, name, chosen, IsRegisteredEditClass, FindStreamingClass("TDCSimpleEdit"))) {
-    SetEditorClass(chosen);
+  if (IsLoading()) {
+    edit_class_name_ = name;
+    return;
   }
+  if (IsOfClass(editor_, name)) return;
+  SetEditorClass(ChosenClass(name, IsRegisteredEditClass, "TDCSimpleEdit"));
 }
 
 void TCustomDCEdit::SetPopupClassName(const std::string& name) {
-  const TClassInfo* chosen = nullptr;
-  if (!ChooseByName(popup_class_name_, name, chosen, IsRegisteredPopupClass, FindStreamingClass("TDummyPopup"))) {
+  if (IsLoading()) {
+    popup_class_name_ = name;
     return;
   }
+  if (IsOfClass(popup_, name)) return;
+  const TClassInfo* chosen = ChosenClass(name, IsRegisteredPopupClass, "TDummyPopup");
   // A drop-down of that class among the control's own components is taken over.
   if (chosen) {
     for (int i = 1; i < ComponentCount(); ++i) {
@@ -190,30 +235,21 @@ void TCustomDCEdit::SetPopupClassName(const std::string& name) {
 }
 
 void TCustomDCEdit::SetEditSourceClassName(const std::string& name) {
-  const TClassInfo* chosen = nullptr;
-  if (ChooseByName(edit_source_class_name_, name, chosen, IsRegisteredEditSourceClass,
-                   FindStreamingClass("TDummyEditSource"))) {
-    SetEditSourceClass(chosen);
+  if (IsLoading()) {
+    edit_source_class_name_ = name;
+    return;
   }
+  if (IsOfClass(edit_source_, name)) return;
+  SetEditSourceClass(ChosenClass(name, IsRegisteredEditSourceClass, "TDummyEditSource"));
 }
 
+// The class names kept while loading are applied now, the value holder first.
 void TCustomDCEdit::Loaded() {
   TCustomControl::Loaded();
-  std::string source = edit_source_class_name_, edit = edit_class_name_, popup = popup_class_name_;
-  auto apply = [](std::string& stored, const std::string& name, auto setter) {
-    stored.clear();
-    setter(name);
-  };
-  if (!source.empty() && (!edit_source_ || !SameText(edit_source_->ClassName(), source))) {
-    apply(edit_source_class_name_, source, [&](const std::string& n) { SetEditSourceClassName(n); });
-  }
-  if (!edit.empty() && (!editor_ || !SameText(editor_->ClassName(), edit))) {
-    apply(edit_class_name_, edit, [&](const std::string& n) { SetEditClassName(n); });
-  }
+  if (!edit_source_class_name_.empty()) SetEditSourceClassName(edit_source_class_name_);
+  if (!edit_class_name_.empty()) SetEditClassName(edit_class_name_);
   if (editor_) editor_->SetParent(this);
-  if (!popup.empty() && (!popup_ || !SameText(popup_->ClassName(), popup))) {
-    apply(popup_class_name_, popup, [&](const std::string& n) { SetPopupClassName(n); });
-  }
+  if (!popup_class_name_.empty()) SetPopupClassName(popup_class_name_);
   loading_pending_ = false;
   Layout();
   if (Focused()) MouseEntered();
@@ -234,6 +270,7 @@ void TCustomDCEdit::Notification(TComponent* component, TOperation operation) {
     popup_ = nullptr;
   }
   if (component == edit_source_) edit_source_ = nullptr;
+  if (component == accelerator_form_) accelerator_form_ = nullptr;
   if (component == button1_) button1_ = nullptr;
   if (component == button2_) button2_ = nullptr;
 }
@@ -269,6 +306,7 @@ void TCustomDCEdit::CreateParams(TCreateParams& params) {
 
 void TCustomDCEdit::CreateWnd() {
   TCustomControl::CreateWnd();
+  ListenForAccelerator();
   if (dropped_down_) CloseUp(false);
   if (editor_ && editor_->HandleAllocated() && !editor_subclassed_) EditorCreated();
   ApplyPendingText();
@@ -286,7 +324,12 @@ void TCustomDCEdit::DestroyWnd() {
 std::string TCustomDCEdit::GetText() const { return editor_ ? editor_->Text() : pending_text_; }
 
 void TCustomDCEdit::ApplyPendingText() {
-  if (editor_ && editor_->Text() != pending_text_) editor_->SetText(pending_text_);
+  if (!editor_ || pending_text_.empty() || editor_->Text() == pending_text_) return;
+  try {
+    editor_->SetText(pending_text_);
+  } catch (const EConvertError&) {
+    pending_text_ = editor_->Text();  // a value editor keeps its value for a text it cannot show
+  }
 }
 
 void TCustomDCEdit::SetText(const std::string& text) {
@@ -298,8 +341,15 @@ void TCustomDCEdit::SetText(const std::string& text) {
     return;
   }
   if (editor_->Text() == text) return;
+  setting_text_ = true;
+  try {
+    editor_->SetText(text);
+  } catch (...) {
+    setting_text_ = false;
+    throw;
+  }
+  setting_text_ = false;
   pending_text_ = text;
-  editor_->SetText(text);
   Change();
 }
 

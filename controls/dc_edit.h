@@ -10,6 +10,7 @@
 
 #include "controls/dc_class_registry.h"
 #include "controls/dc_edit_button.h"
+#include "framework/form.h"
 #include "framework/wincontrol.h"
 
 enum class TFrameBorderStyle {
@@ -37,7 +38,7 @@ class IDCEditor : public IDCEditPart {
 // The edit control a part serves (nullptr when none).
 TCustomDCEdit* OwningEdit(const TObject* part);
 
-class TCustomDCEdit : public TCustomControl {
+class TCustomDCEdit : public TCustomControl, private IShortCutHandler {
  public:
   explicit TCustomDCEdit(TComponent* owner);
   ~TCustomDCEdit() override;
@@ -78,6 +79,10 @@ class TCustomDCEdit : public TCustomControl {
   void SetText(const std::string& text) override;
 
   bool DroppedDown() const { return dropped_down_; }
+  // True while SetText hands a text to the editor.
+  bool SettingText() const { return setting_text_; }
+  // The change check: passes the text to the edit source.
+  void CheckChange();
   // True drops the list down; false closes it, accepting.
   void SetDroppedDown(bool value);
   bool Focused() const;
@@ -150,8 +155,6 @@ class TCustomDCEdit : public TCustomControl {
 
   // Lays out the buttons and the editor.
   void Layout();
-  // The change check: passes the text to the edit source.
-  void CheckChange();
   void SetEditorClass(const TClassInfo* edit_class);
   void SetPopupClass(const TClassInfo* popup_class);
   void SetEditSourceClass(const TClassInfo* source_class);
@@ -171,6 +174,9 @@ class TCustomDCEdit : public TCustomControl {
  private:
   friend class TEditButton;
   friend class TButtonParams;
+  // The accelerator letter of the caption (Alt+letter), heard through the form.
+  bool IsShortCut(uint16_t key, TShiftState shift) override;
+  void ListenForAccelerator();
   static LRESULT CALLBACK MouseHookProc(int code, WPARAM wparam, LPARAM lparam);
   // The drop-down's mouse hook: true when the message goes no further.
   bool HookMouse(UINT message, POINT screen_point);
@@ -190,8 +196,6 @@ class TCustomDCEdit : public TCustomControl {
   void PlacePopup();
   void RemoveDropDownHooks();
   void MakePopupTopLevel();
-  bool ChooseByName(std::string& stored, const std::string& name, const TClassInfo*& chosen, bool (*registered)(const std::string&),
-                    const TClassInfo* fallback);
 
   TEditButton* button1_ = nullptr;
   TEditButton* button2_ = nullptr;
@@ -223,6 +227,8 @@ class TCustomDCEdit : public TCustomControl {
   bool changes_suppressed_ = false;
   bool closing_up_ = false;
   bool pending_drop_down_ = false;
+  bool setting_text_ = false;
+  TCustomForm* accelerator_form_ = nullptr;
   bool tracking_mouse_ = false;
   bool had_focus_ = false;
   TFrameBorderStyle frame_border_style_ = TFrameBorderStyle::fbsSunkenBorder;

@@ -225,21 +225,12 @@ void TCustomDCEdit::EditWndProc(TMessage& message) {
       return;
     }
     TCustomForm* form = ParentForm();
-    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {
+    if (msg != WM_CHAR) {
+      bool up = msg == WM_KEYUP || msg == WM_SYSKEYUP;
       auto key = static_cast<uint16_t>(message.WParam);
       TShiftState shift = KeyboardShiftState();
-      if (form && form->KeyPreview) form->KeyDown(key, shift);
-      if (key != 0) KeyDown(key, shift);
-      if (key == 0) {
-        message.Result = 0;
-        return;
-      }
-      message.WParam = key;
-    } else if (msg == WM_KEYUP || msg == WM_SYSKEYUP) {
-      auto key = static_cast<uint16_t>(message.WParam);
-      TShiftState shift = KeyboardShiftState();
-      if (form && form->KeyPreview) form->KeyUp(key, shift);
-      if (key != 0) KeyUp(key, shift);
+      if (form && form->KeyPreview) up ? form->KeyUp(key, shift) : form->KeyDown(key, shift);
+      if (key != 0) up ? KeyUp(key, shift) : KeyDown(key, shift);
       if (key == 0) {
         message.Result = 0;
         return;

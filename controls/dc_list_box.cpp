@@ -44,6 +44,7 @@ int TDCListBox::AutoColumnWidth(int column) const {
 }
 
 void TDCListBox::FontChanged() {
+  measured_.clear();
   highlight_font_.Assign(Font());
   highlight_font_.SetStyle(Font().Style() | fsBold);
   TListBox::FontChanged();
@@ -53,17 +54,24 @@ void TDCListBox::FontChanged() {
 void TDCListBox::UpdateColumnWidths() {
   if (!column_mode_ || redraw_lock_ > 0) return;
   auto_widths_.clear();
-  HDC dc = ::GetDC(nullptr);
+  HDC dc = nullptr;
   for (int i = 0; i < Items().Count(); ++i) {
-    std::vector<std::string> columns = SplitColumns(Items()[i]);
-    if (auto_widths_.size() < columns.size()) auto_widths_.resize(columns.size(), 0);
-    for (size_t c = 0; c < columns.size(); ++c) {
-      SIZE size{0, 0};
-      HighlightedTextExtent(dc, Font().Handle(), highlight_font_.Handle(), size, columns[c] + " ");
-      auto_widths_[c] = std::max(auto_widths_[c], static_cast<int>(size.cx));
+    auto [found, added] = measured_.try_emplace(Items()[i]);
+    std::vector<int>& widths = found->second;
+    if (added) {
+      if (!dc) dc = ::GetDC(nullptr);
+      for (const std::string& column : SplitColumns(found->first)) {
+        SIZE size{0, 0};
+        HighlightedTextExtent(dc, Font().Handle(), highlight_font_.Handle(), size, column + " ");
+        widths.push_back(static_cast<int>(size.cx));
+      }
     }
+    if (auto_widths_.size() < widths.size()) auto_widths_.resize(widths.size(), 0);
+    for (size_t c = 0; c < widths.size(); ++c) auto_widths_[c] = std::max(auto_widths_[c], widths[c]);
   }
-  ::ReleaseDC(nullptr, dc);
+  if (dc) ::ReleaseDC(nullptr, dc);
+  // Texts that left the list are forgotten once they outnumber the items.
+  if (measured_.size() > 2 * static_cast<size_t>(Items().Count()) + 256) measured_.clear();
 }
 
 void TDCListBox::Dispatch(TMessage& message) {

@@ -3,6 +3,8 @@
 // height and sizes columns without a width of their own to their widest text.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/lists.h"
@@ -42,6 +44,9 @@ class TDCListBox : public TListBox {
   TFont highlight_font_;
   TCollection columns_;
   std::vector<int> auto_widths_;
+  // The column widths of each item text measured so far (dropped when the font changes):
+  // recomputing after every added item then measures only the new one.
+  std::unordered_map<std::string, std::vector<int>> measured_;
   bool column_mode_ = false;
   int redraw_lock_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "controls/dc_window_text.h"
 #include "framework/strings.h"
 
 namespace {
@@ -108,22 +109,9 @@ void TPopupListBox::Dispatch(TMessage& message) {
       message.Result = TRUE;
       return;
     }
-    case WM_GETTEXT: {
-      std::wstring text = ToWide(SelectedText());
-      size_t room = static_cast<size_t>(message.WParam);
-      auto* buffer = reinterpret_cast<wchar_t*>(message.LParam);
-      if (!buffer || room == 0) {
-        message.Result = 0;
-        return;
-      }
-      size_t count = std::min(text.size(), room - 1);
-      std::copy_n(text.data(), count, buffer);
-      buffer[count] = L'\0';
-      message.Result = static_cast<intptr_t>(count);
-      return;
-    }
+    case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
-      message.Result = static_cast<intptr_t>(ToWide(SelectedText()).size());
+      AnswerTextMessage(message, SelectedText());
       return;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {

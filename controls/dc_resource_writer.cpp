@@ -47,6 +47,13 @@ HRSRC FindModuleResource(HMODULE module, const TResourceType& type, const std::s
 
 bool UpdateResourceFile(const std::string& file_name, const TResourceType& type, const std::string& name,
                         uint32_t size, const void* data, WORD language) {
+  // A read-only file is refused for every user, as Windows refuses it (an administrator
+  // under Wine could write it otherwise).
+  DWORD attributes = ::GetFileAttributesW(ToWide(file_name).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   HANDLE update = ::BeginUpdateResourceW(ToWide(file_name).c_str(), FALSE);
   if (!update) return false;
   ResourceIds ids(type, name);
@@ -77,6 +84,7 @@ TResWriteStream::TResWriteStream(const std::string& module_file, uint16_t mode, 
 }
 
 TResWriteStream::~TResWriteStream() {
+  if (commit_failed_) return;
   try {
     Commit();
   } catch (...) {
@@ -86,11 +94,13 @@ TResWriteStream::~TResWriteStream() {
 
 int64_t TResWriteStream::Write(const void* buffer, int64_t count) {
   modified_ = true;
+  commit_failed_ = false;
   return TMemoryStream::Write(buffer, count);
 }
 
 void TResWriteStream::SetSize(int64_t size) {
   modified_ = true;
+  commit_failed_ = false;
   TMemoryStream::SetSize(size);
 }
 
@@ -99,6 +109,7 @@ void TResWriteStream::Commit() {
   uint32_t size = checked::Cast<uint32_t>(Size());
   if (!UpdateResourceFile(module_file_, type_, name_, size, Memory(), language_)) {
     unsigned long error = ::GetLastError();
+    commit_failed_ = true;
     throw EDCResourceError(DCResString(SDCErrorUpdatingResource) + Format(DCResString(SDCErrorCode), error));
   }
   modified_ = false;

@@ -19,8 +19,8 @@ ModuleHandle LoadModuleAsData(const std::string& file_name);
 HRSRC FindModuleResource(HMODULE module, const TResourceType& type, const std::string& name);
 
 // Replaces (or adds) one resource of the file, keeping its others: true only when the
-// update is begun, the resource set and the update committed. On failure the file is left
-// as it was and GetLastError holds the reason.
+// update is begun, the resource set and the update committed. A read-only file is refused.
+// On failure the file is left as it was and GetLastError holds the reason.
 bool UpdateResourceFile(const std::string& file_name, const TResourceType& type, const std::string& name,
                         uint32_t size, const void* data, WORD language);
 
@@ -44,6 +44,7 @@ class TResWriteStream : public TMemoryStream {
 
  private:
   bool modified_ = false;
+  bool commit_failed_ = false;  // reported once; the destructor does not try again
   int64_t loaded_size_ = 0;
   WORD language_ = 0;
   std::string module_file_;

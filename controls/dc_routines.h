@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/classes.h"
+
 namespace dc {
 
 int32_t Min(int32_t a, int32_t b);
@@ -14,6 +16,11 @@ int32_t Max(int32_t a, int32_t b);
 int PosFrom(std::string_view sub, std::string_view s, int start);
 // Raises a general exception with the message.
 [[noreturn]] void RaiseError(const std::string& message);
+// Frees the object and empties the variable.
+template <class T>
+void FreeObject(T*& object) {
+  FreeAndNil(object);
+}
 
 // Adds a trailing backslash to a non-empty path that lacks one.
 std::string IncludeSlash(std::string_view path);

@@ -1,6 +1,12 @@
 // The URL label, the HTML hints and their pictures as form resources name them.
 #include "controls/controls_classes.h"
+#include "controls/html_hint.h"
 #include "controls/url_label.h"
+#include "framework/imagelist.h"
+
+namespace {
+const std::vector<std::string> kFontStyles{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+}  // namespace
 
 void RegisterHintControlsClasses(TClassRegistry& r) {
   r.Register<TOvcURL, TLabel>("TOvcURL")
@@ -9,4 +15,30 @@ void RegisterHintControlsClasses(TClassRegistry& r) {
       .Property("HighlightColor", [](TOvcURL& u, TColor v) { u.SetHighlightColor(v); })
       .Property("UseVisitedColor", [](TOvcURL& u, bool v) { u.UseVisitedColor = v; })
       .Property("VisitedColor", [](TOvcURL& u, TColor v) { u.SetVisitedColor(v); });
+
+  TEnumNames::Register<THintStyle>({"hsRectangle", "hsRounded"});
+  r.Register<THTMLHint, TComponent>("THTMLHint")
+      .Property("HintColor", [](THTMLHint& h, TColor v) { h.HintColor = v; })
+      .Property("URLColor", [](THTMLHint& h, TColor v) { h.URLColor = v; })
+      .Property("Ellipsis", [](THTMLHint& h, bool v) { h.Ellipsis = v; })
+      .Property("ShadowOffset", [](THTMLHint& h, int v) { h.ShadowOffset = v; })
+      .Property("ShadowColor", [](THTMLHint& h, TColor v) { h.ShadowColor = v; })
+      .Property("XMargin", [](THTMLHint& h, int v) { h.XMargin = v; })
+      .Property("YMargin", [](THTMLHint& h, int v) { h.YMargin = v; })
+      .Property("HintStyle", [](THTMLHint& h, THintStyle v) { h.HintStyle = v; })
+      .Property("HintFont.Name", [](THTMLHint& h, std::string v) { h.HintFont().SetName(v); })
+      .Property("HintFont.Height", [](THTMLHint& h, int v) { h.HintFont().SetHeight(v); })
+      .Property("HintFont.Size", [](THTMLHint& h, int v) { h.HintFont().SetSize(v); })
+      .Property("HintFont.Color", [](THTMLHint& h, TColor v) { h.HintFont().SetColor(v); })
+      .Property("HintFont.Charset", [](THTMLHint& h, int v) { h.HintFont().SetCharset(v); })
+      .Set("HintFont.Style", kFontStyles, [](THTMLHint& h, unsigned v) { h.HintFont().SetStyle(v); })
+      .Reference("Images", [](THTMLHint& h, TImageList* i) { h.SetImages(i); })
+      .Reference("PictureContainer", [](THTMLHint& h, TPictureContainer* c) { h.SetPictureContainer(c); });
+
+  r.Register<TPictureItem, TPersistent>("TPictureItem")
+      .Property("Name", [](TPictureItem& i, std::string v) { i.Name = v; })
+      .Property("Tag", [](TPictureItem& i, int v) { i.Tag = v; })
+      .Property("Picture.Source", [](TPictureItem& i, std::string v) { i.Picture().LoadFromSource(v); });
+  r.Register<TPictureContainer, TComponent>("TPictureContainer")
+      .Collection("Items", [](TPictureContainer& c) -> TPersistent* { return c.Items().Add(); });
 }

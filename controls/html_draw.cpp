@@ -10,6 +10,7 @@
 #include "framework/control.h"
 #include "framework/files.h"
 #include "framework/imagelist.h"
+#include "framework/picture.h"
 #include "framework/strings.h"
 
 namespace {
@@ -593,4 +594,16 @@ bool DrawHTMLText(THTMLCanvas& canvas, std::string text, const RECT& rect, const
   canvas.Brush().SetStyle(state.start_brush_style);
   canvas.Font().Assign(start_font);
   return over_link;
+}
+
+THTMLDrawResult MeasureHTMLText(const TFont& font, const std::string& text, const RECT& rect,
+                                THTMLDrawParams params) {
+  TBitmap scratch;
+  scratch.SetSize(1, 1);
+  scratch.Canvas().Font.Assign(font);
+  THTMLCanvas canvas(scratch.Canvas());
+  params.measure_only = true;
+  THTMLDrawResult result;
+  DrawHTMLText(canvas, text, rect, params, result);
+  return result;
 }

@@ -54,3 +54,6 @@ struct THTMLDrawResult {
 // mouse position lies over a link.
 bool DrawHTMLText(THTMLCanvas& canvas, std::string text, const RECT& rect, const THTMLDrawParams& params,
                   THTMLDrawResult& result);
+// Measures `text` in `font` on a memory canvas (the parameters' measuring flag is set).
+THTMLDrawResult MeasureHTMLText(const TFont& font, const std::string& text, const RECT& rect,
+                                THTMLDrawParams params = THTMLDrawParams());

@@ -3,8 +3,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
+#include "framework/handles.h"
 #include "framework/streams.h"
 
 // libjpeg's headers expect FILE and size_t declared first.
@@ -37,7 +37,7 @@ void SilentMessage(j_common_ptr, int) {}
 
 struct Decoded {
   unsigned width = 0, height = 0;
-  std::vector<unsigned char> bgra;  // top-down, 4 bytes a pixel
+  HBITMAP bitmap = nullptr;  // top-down, 4 bytes a pixel; the caller owns it, also on failure
   int error_code = 0;
   char error[JMSG_LENGTH_MAX] = "";
 };
@@ -61,30 +61,47 @@ bool Decode(const unsigned char* bytes, unsigned long size, Decoded& out) {
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, bytes, size);
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
+  // The size is checked before the decoder allocates for it (a progressive picture holds
+  // all its coefficients).
+  if (info.image_width == 0 || info.image_height == 0 ||
+      static_cast<unsigned long>(info.image_width) * info.image_height > kMaxPixels) {
+    jpeg_destroy_decompress(&info);
+    out.error_code = -1;
+    std::snprintf(out.error, sizeof(out.error), "%s", "Picture too large");
+    return false;
+  }
+  // Straight into the bitmap's layout: blue, green, red and a filler byte per pixel.
+  info.out_color_space = JCS_EXT_BGRX;
   jpeg_start_decompress(&info);
-  if (info.output_width == 0 || info.output_height == 0 || info.output_components != 3 ||
+  if (info.output_width == 0 || info.output_height == 0 || info.output_components != 4 ||
       static_cast<unsigned long>(info.output_width) * info.output_height > kMaxPixels) {
     jpeg_destroy_decompress(&info);
     out.error_code = -1;
-    std::snprintf(out.error, sizeof(out.error), "%s", "Picture too large or without colour components");
+    std::snprintf(out.error, sizeof(out.error), "%s", "Picture without colour components");
     return false;
   }
   out.width = info.output_width;
   out.height = info.output_height;
-  out.bgra.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
-  // Freed by the library with the decoder.
-  JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, out.width * 3, 1);
-  JSAMPROW row = rows[0];
+  BITMAPINFO header{};
+  header.bmiHeader.biSize = sizeof(header.bmiHeader);
+  header.bmiHeader.biWidth = static_cast<LONG>(out.width);
+  header.bmiHeader.biHeight = -static_cast<LONG>(out.height);
+  header.bmiHeader.biPlanes = 1;
+  header.bmiHeader.biBitCount = 32;
+  header.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  out.bitmap = ::CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!out.bitmap || !bits) {
+    jpeg_destroy_decompress(&info);
+    out.error_code = -1;
+    std::snprintf(out.error, sizeof(out.error), "%s", "Out of system resources");
+    return false;
+  }
+  // The rows go straight into the bitmap (32-bit rows need no padding).
+  auto* pixels = static_cast<unsigned char*>(bits);
   while (info.output_scanline < info.output_height) {
-    unsigned y = info.output_scanline;
-    if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
-    unsigned char* dest = out.bgra.data() + static_cast<size_t>(y) * out.width * 4;
-    for (unsigned x = 0; x < out.width; ++x) {
-      dest[4 * x] = row[3 * x + 2];
-      dest[4 * x + 1] = row[3 * x + 1];
-      dest[4 * x + 2] = row[3 * x];
-    }
+    JSAMPROW row = pixels + static_cast<size_t>(info.output_scanline) * out.width * 4;
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
@@ -108,22 +125,12 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
 
 void TJPEGImage::LoadFromBytes(const std::string& bytes) {
   Decoded decoded;
-  if (!Decode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
-              decoded)) {
-    throw EInvalidGraphic("JPEG error #" + std::to_string(decoded.error_code) + ": " + decoded.error);
-  }
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof(header.bmiHeader);
-  header.bmiHeader.biWidth = static_cast<LONG>(decoded.width);
-  header.bmiHeader.biHeight = -static_cast<LONG>(decoded.height);
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap) throw EOutOfResources("Out of system resources");
-  std::memcpy(bits, decoded.bgra.data(), decoded.bgra.size());
-  bitmap_.SetHandle(bitmap);
+  bool done = Decode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
+                     decoded);
+  GdiObjectHandle bitmap(decoded.bitmap);
+  if (!done) throw EInvalidGraphic("JPEG error #" + std::to_string(decoded.error_code) + ": " + decoded.error);
+  ::GdiFlush();
+  bitmap_.SetHandle(static_cast<HBITMAP>(bitmap.release()));
   bytes_ = bytes;
   Changed();
 }

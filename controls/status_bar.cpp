@@ -6,17 +6,47 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/lock_key_monitor.h"
 #include "framework/canvas.h"
+#include "framework/hint.h"
 #include "framework/strings.h"
 #include "framework/timer.h"
+
+namespace {
+
+constexpr int kGaugePictureWidth = 100;
+constexpr int kSizeGrip = 15;
+
+const char* const kPanelTypeNames[] = {"sptNormal",   "sptCapsLock",     "sptNumLock",      "sptScrollLock",
+                                       "sptDate",     "sptTime",         "sptDateTime",     "sptTimeDate",
+                                       "sptEllipsisText", "sptEllipsisPath", "sptGlyph",   "sptGauge",
+                                       "sptOwnerDraw"};
+
+bool IsClockType(TdfsStatusPanelType type) {
+  return type >= TdfsStatusPanelType::sptDate && type <= TdfsStatusPanelType::sptTimeDate;
+}
+
+bool IsEllipsisType(TdfsStatusPanelType type) {
+  return type == TdfsStatusPanelType::sptEllipsisText || type == TdfsStatusPanelType::sptEllipsisPath;
+}
+
+// Each channel of `from` moved the fraction `t` (0..1) towards `to`.
+COLORREF Blend(COLORREF from, COLORREF to, double t) {
+  auto channel = [t](int a, int b) { return static_cast<BYTE>(std::lround(a + (b - a) * t)); };
+  return RGB(channel(GetRValue(from), GetRValue(to)), channel(GetGValue(from), GetGValue(to)),
+             channel(GetBValue(from), GetBValue(to)));
+}
+
+}  // namespace
+
+std::string PanelTypeName(TdfsStatusPanelType type) { return kPanelTypeNames[static_cast<int>(type)]; }
 
 // ---- TdfsGaugeAttrs ------------------------------------------------------------------
 
 void TdfsGaugeAttrs::SetStyle(TdfsGaugeStyle style) {
   if (style == style_) return;
   style_ = style;
-  panel_.gauge_offset_ = 0;
-  panel_.gauge_step_ = speed_;
+  panel_.RestartGauge();
   panel_.bar_.UpdateTimer();
   panel_.Invalidate();
 }
@@ -34,6 +64,7 @@ void TdfsGaugeAttrs::SetSpeed(int speed) {
 void TdfsGaugeAttrs::SetColor(TColor color) {
   if (color == color_) return;
   color_ = color;
+  panel_.gauge_picture_.reset();
   panel_.Invalidate();
 }
 void TdfsGaugeAttrs::SetTextColor(TColor color) {
@@ -45,8 +76,8 @@ void TdfsGaugeAttrs::Assign(const TPersistent& source) {
   if (auto* other = dynamic_cast<const TdfsGaugeAttrs*>(&source)) {
     position_ = other->position_;
     speed_ = other->speed_;
-    color_ = other->color_;
     text_color_ = other->text_color_;
+    SetColor(other->color_);
     SetStyle(other->style_);
     panel_.Invalidate();
     return;
@@ -60,26 +91,63 @@ TdfsStatusPanel::TdfsStatusPanel(TdfsStatusBar& bar) : bar_(bar), gauge_(*this) 
   glyph_.OnChange = TNotifyEvent(this, &TdfsStatusPanel::GlyphChanged);
 }
 
-TdfsStatusPanel::~TdfsStatusPanel() = default;
+TdfsStatusPanel::~TdfsStatusPanel() { bar_.DeregisterLock(this); }
 
 int TdfsStatusPanel::Index() const { return bar_.Panels().IndexOf(this); }
 
-bool TdfsStatusPanel::Enabled() const { return enabled_ && bar_.Enabled(); }
-
-bool TdfsStatusPanel::OwnerDrawn() const {
-  return type_ == TdfsStatusPanelType::sptGlyph || type_ == TdfsStatusPanelType::sptGauge ||
-         type_ == TdfsStatusPanelType::sptOwnerDraw || !Enabled();
+void TdfsStatusPanel::SetIndex(int index) {
+  auto& panels = bar_.panels_.panels_;
+  int current = Index();
+  if (current < 0 || index == current) return;
+  if (index < 0 || index >= static_cast<int>(panels.size())) {
+    throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+  }
+  std::unique_ptr<TdfsStatusPanel> self = std::move(panels[static_cast<size_t>(current)]);
+  panels.erase(panels.begin() + current);
+  panels.insert(panels.begin() + index, std::move(self));
+  bar_.PanelsChanged();
 }
 
-bool TdfsStatusPanel::UsesTimer() const {
-  if (!enabled_) return false;
-  if (type_ >= TdfsStatusPanelType::sptDate && type_ <= TdfsStatusPanelType::sptTimeDate) return true;
+std::string TdfsStatusPanel::GetDisplayName() const {
+  std::string name = type_ == TdfsStatusPanelType::sptNormal || IsEllipsisType(type_) ? text_ : PanelTypeName(type_);
+  return name.empty() ? ClassName() : name;
+}
+
+bool TdfsStatusPanel::Enabled() const { return enabled_ && bar_.Enabled(); }
+
+bool TdfsStatusPanel::IsLockPanel() const {
+  return type_ == TdfsStatusPanelType::sptCapsLock || type_ == TdfsStatusPanelType::sptNumLock ||
+         type_ == TdfsStatusPanelType::sptScrollLock;
+}
+
+int TdfsStatusPanel::LockKey() const {
+  return type_ == TdfsStatusPanelType::sptNumLock      ? VK_NUMLOCK
+         : type_ == TdfsStatusPanelType::sptScrollLock ? VK_SCROLL
+                                                       : VK_CAPITAL;
+}
+
+bool TdfsStatusPanel::KeyToggled() const {
+  if (lock_mechanism_ == LockMechanism::kLibrary) return lock_state_;
+  return (::GetKeyState(LockKey()) & 1) != 0;
+}
+
+bool TdfsStatusPanel::OwnerDrawn() const {
+  return !Enabled() || !(type_ == TdfsStatusPanelType::sptNormal || IsClockType(type_));
+}
+
+bool TdfsStatusPanel::IndeterminateGauge() const {
   return type_ == TdfsStatusPanelType::sptGauge && gauge_.Style() != TdfsGaugeStyle::gsPercent;
 }
 
+bool TdfsStatusPanel::UsesTimer() const { return Enabled() && (IsClockType(type_) || IndeterminateGauge()); }
+
+void TdfsStatusPanel::RestartGauge() {
+  gauge_offset_ = 0;
+  gauge_step_ = gauge_.Speed();
+}
+
 void TdfsStatusPanel::Invalidate() {
-  int index = Index();
-  if (index >= 0) bar_.PanelChanged(this);
+  if (Index() >= 0) bar_.PanelChanged(this);
 }
 
 void TdfsStatusPanel::SetText(const std::string& text) {
@@ -93,10 +161,7 @@ void TdfsStatusPanel::SetWidth(int width) {
   if (auto_fit_ && !bar_.IsLoading()) return;
   if (width == width_) return;
   width_ = std::max(width, 0);
-  if (type_ == TdfsStatusPanelType::sptGauge && gauge_.Style() != TdfsGaugeStyle::gsPercent) {
-    gauge_offset_ = 0;
-    gauge_step_ = gauge_.Speed();
-  }
+  if (IndeterminateGauge()) RestartGauge();
   bar_.PanelsChanged();
 }
 
@@ -118,6 +183,19 @@ void TdfsStatusPanel::SetBevel(TStatusPanelBevel bevel) {
   Invalidate();
 }
 
+void TdfsStatusPanel::SetBiDiMode(TBiDiMode mode) {
+  if (mode == bidi_mode_) return;
+  bidi_mode_ = mode;
+  parent_bidi_mode_ = false;
+  Invalidate();
+}
+
+void TdfsStatusPanel::SetParentBiDiMode(bool value) {
+  if (value == parent_bidi_mode_) return;
+  parent_bidi_mode_ = value;
+  Invalidate();
+}
+
 void TdfsStatusPanel::SetBorderWidth(int width) {
   if (width == border_width_) return;
   border_width_ = std::max(width, 0);
@@ -127,11 +205,9 @@ void TdfsStatusPanel::SetBorderWidth(int width) {
 void TdfsStatusPanel::SetEnabled(bool value) {
   if (value == enabled_) return;
   enabled_ = value;
-  if (!value) {
-    gauge_offset_ = 0;
-    gauge_step_ = gauge_.Speed();
-  }
   bar_.UpdateTimer();
+  bar_.UpdateLockRegistrations();
+  if (!value) RestartGauge();
   Invalidate();
 }
 
@@ -149,8 +225,7 @@ void TdfsStatusPanel::SetTimeFormat(const std::string& format) {
 
 std::string TdfsStatusPanel::Hint() const {
   std::string hint = hint_;
-  if ((type_ == TdfsStatusPanelType::sptEllipsisText || type_ == TdfsStatusPanelType::sptEllipsisPath) && hint == "...")
-    hint = text_;
+  if (IsEllipsisType(type_) && hint == "...") hint = text_;
   if (OnHintText) OnHintText(&bar_, const_cast<TdfsStatusPanel*>(this), hint);
   return hint;
 }
@@ -191,21 +266,20 @@ void TdfsStatusPanel::SetPanelType(TdfsStatusPanelType type) {
       alignment_ = TAlignment::taCenter;
       if (gauge_.Style() != TdfsGaugeStyle::gsPercent) {
         enabled_ = false;
-        gauge_offset_ = 0;
-        gauge_step_ = gauge_.Speed();
+        RestartGauge();
       }
       break;
     default:
-      auto_fit_ = false;
       break;
   }
   bar_.UpdateTimer();
+  bar_.UpdateLockRegistrations();
   FitWidth();
   Invalidate();
 }
 
 void TdfsStatusPanel::UpdateDateTime() {
-  if (type_ < TdfsStatusPanelType::sptDate || type_ > TdfsStatusPanelType::sptTimeDate) return;
+  if (!IsClockType(type_)) return;
   std::string date = date_format_.empty() ? FormatSettings().ShortDateFormat : date_format_;
   std::string time = time_format_.empty() ? FormatSettings().LongTimeFormat : time_format_;
   std::string format = type_ == TdfsStatusPanelType::sptDate       ? date
@@ -246,6 +320,48 @@ std::string TdfsStatusPanel::ShownText() const {
   return text_;
 }
 
+void TdfsStatusPanel::DrawText(TCanvas& canvas, RECT r, TColor color, unsigned extra_flags) {
+  canvas.Font.SetColor(color);
+  unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | extra_flags;
+  if (auto_fit_ || alignment_ == TAlignment::taCenter) {
+    flags |= DT_CENTER;
+  } else if (alignment_ == TAlignment::taRightJustify) {
+    flags |= DT_RIGHT;
+    r.right -= 1;
+  }
+  canvas.DrawText(ShownText(), r, flags);
+}
+
+void TdfsStatusPanel::DrawIndeterminateGauge(TCanvas& canvas, const RECT& r, int height) {
+  gauge_offset_ += gauge_step_;
+  int size = height - 2 * (height / 3);
+  int extent = gauge_.Style() == TdfsGaugeStyle::gsIndeterminate2 ? kGaugePictureWidth : size;
+  if (gauge_offset_ + extent >= r.right) gauge_step_ = -gauge_.Speed();
+  if (gauge_offset_ < 2) gauge_step_ = gauge_.Speed();
+  if (gauge_.Style() == TdfsGaugeStyle::gsIndeterminate) {
+    canvas.Brush.SetColor(gauge_.Color());
+    canvas.Pen.SetColor(gauge_.Color());
+    canvas.Ellipse(gauge_offset_, height / 3, gauge_offset_ + size, height / 3 + size);
+    return;
+  }
+  // A block 100 pixels wide, each column blended from the bar's colour to the gauge's.
+  int bar_height = std::max(1, bar_.Height());
+  if (!gauge_picture_ || gauge_picture_->Height() != bar_height) {
+    gauge_picture_ = std::make_unique<TBitmap>();
+    gauge_picture_->SetSize(kGaugePictureWidth, bar_height);
+    COLORREF from = ColorToRGB(bar_.Color()), to = ColorToRGB(gauge_.Color());
+    for (int x = 0; x < kGaugePictureWidth; ++x) {
+      TCanvas& picture = gauge_picture_->Canvas();
+      picture.Brush.SetColor(static_cast<TColor>(Blend(from, to, x / double(kGaugePictureWidth - 1))));
+      picture.FillRect(RECT{x, 0, x + 1, bar_height});
+    }
+  }
+  RECT block{gauge_offset_, r.top, gauge_offset_ + kGaugePictureWidth, r.bottom};
+  canvas.SetClipRect(r);
+  canvas.CopyRect(block, gauge_picture_->Canvas(), RECT{0, 0, kGaugePictureWidth, r.bottom - r.top});
+  canvas.ResetClip();
+}
+
 void TdfsStatusPanel::Draw(HDC dc, RECT rect) {
   if (type_ == TdfsStatusPanelType::sptOwnerDraw && OnDrawPanel) {
     OnDrawPanel(&bar_, this, rect);
@@ -265,17 +381,32 @@ void TdfsStatusPanel::Draw(HDC dc, RECT rect) {
   if (Enabled()) {
     canvas.Brush.SetStyle(TBrushStyle::bsClear);
     switch (type_) {
+      case TdfsStatusPanelType::sptCapsLock:
+      case TdfsStatusPanelType::sptNumLock:
+      case TdfsStatusPanelType::sptScrollLock:
+        DrawText(canvas, r, KeyToggled() ? bar_.Font().Color() : clGrayText, 0);
+        break;
+      case TdfsStatusPanelType::sptEllipsisText:
+        DrawText(canvas, r, bar_.Font().Color(), DT_END_ELLIPSIS);
+        break;
+      case TdfsStatusPanelType::sptEllipsisPath:
+        DrawText(canvas, r, bar_.Font().Color(), DT_PATH_ELLIPSIS);
+        break;
       case TdfsStatusPanelType::sptGlyph: {
+        // The glyph, and the text 2 pixels beside it, placed together.
         int gw = glyph_.Width(), gh = glyph_.Height();
-        int x = alignment_ == TAlignment::taRightJustify ? r.right - gw : alignment_ == TAlignment::taCenter || auto_fit_
-                                                                           ? (r.left + r.right - gw) / 2
-                                                                           : r.left;
+        int group = text_.empty() ? gw : gw + 2 + canvas.TextWidth(text_);
+        int x = alignment_ == TAlignment::taRightJustify                ? r.right - group
+                : alignment_ == TAlignment::taCenter || auto_fit_ ? (r.left + r.right - group) / 2
+                                                                        : r.left;
         if (glyph_.Graphic() && !glyph_.Graphic()->Empty()) {
+          // A bitmap's bottom-left pixel gives its transparent colour.
           if (auto* bmp = dynamic_cast<TBitmap*>(glyph_.Graphic())) bmp->SetTransparent(true);
           RECT g{x, (h - gh) / 2, x + gw, (h - gh) / 2 + gh};
           glyph_.Graphic()->Draw(canvas, g);
         }
         RECT t{x + gw + 2, r.top, r.right, r.bottom};
+        canvas.Font.SetColor(bar_.Font().Color());
         canvas.DrawText(text_, t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
         break;
       }
@@ -283,35 +414,22 @@ void TdfsStatusPanel::Draw(HDC dc, RECT rect) {
         if (gauge_.Style() == TdfsGaugeStyle::gsPercent) {
           int split = r.left + ::MulDiv(r.right - r.left, gauge_.Position(), 100);
           RECT filled{r.left, r.top, split, r.bottom}, rest{split, r.top, r.right, r.bottom};
+          canvas.Brush.SetStyle(TBrushStyle::bsSolid);
           canvas.Brush.SetColor(gauge_.Color());
           canvas.FillRect(filled);
           canvas.Brush.SetStyle(TBrushStyle::bsClear);
-          std::string text = ShownText();
           canvas.SetClipRect(filled);
-          canvas.Font.SetColor(gauge_.TextColor());
-          canvas.DrawText(text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+          DrawText(canvas, r, gauge_.TextColor(), 0);
           canvas.SetClipRect(rest);
-          canvas.Font.SetColor(bar_.Font().Color());
-          canvas.DrawText(text, r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+          DrawText(canvas, r, bar_.Font().Color(), 0);
           canvas.ResetClip();
         } else {
-          int size = h - 2 * (h / 3);
-          gauge_offset_ += gauge_step_;
-          if (gauge_offset_ + size >= r.right) gauge_step_ = -gauge_.Speed();
-          if (gauge_offset_ < 2) gauge_step_ = gauge_.Speed();
-          canvas.Brush.SetColor(gauge_.Color());
-          canvas.Pen.SetColor(gauge_.Color());
-          canvas.Ellipse(gauge_offset_, h / 3, gauge_offset_ + size, h / 3 + size);
+          canvas.Brush.SetStyle(TBrushStyle::bsSolid);
+          DrawIndeterminateGauge(canvas, r, h);
         }
         break;
-      default: {
-        canvas.Font.SetColor(bar_.Font().Color());
-        unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-        flags |= auto_fit_ || alignment_ == TAlignment::taCenter ? DT_CENTER
-                 : alignment_ == TAlignment::taRightJustify       ? DT_RIGHT
-                                                                  : DT_LEFT;
-        canvas.DrawText(ShownText(), r, flags);
-      }
+      default:
+        DrawText(canvas, r, bar_.Font().Color(), 0);
     }
   }
   ::BitBlt(dc, rect.left, rect.top, w, h, canvas.Handle(), 0, 0, SRCCOPY);
@@ -322,6 +440,8 @@ void TdfsStatusPanel::Assign(const TPersistent& source) {
     gauge_.Assign(other->gauge_);
     alignment_ = other->alignment_;
     bevel_ = other->bevel_;
+    bidi_mode_ = other->bidi_mode_;
+    parent_bidi_mode_ = other->parent_bidi_mode_;
     glyph_.Assign(other->glyph_);
     text_ = other->text_;
     date_format_ = other->date_format_;
@@ -333,6 +453,8 @@ void TdfsStatusPanel::Assign(const TPersistent& source) {
     OnDrawPanel = other->OnDrawPanel;
     OnHintText = other->OnHintText;
     SetPanelType(other->type_);
+    bar_.UpdateTimer();
+    bar_.UpdateLockRegistrations();
     bar_.PanelsChanged();
     return;
   }
@@ -370,6 +492,13 @@ int TdfsStatusPanels::IndexOf(const TdfsStatusPanel* panel) const {
 void TdfsStatusPanels::EndUpdate() {
   if (update_count_ > 0 && --update_count_ == 0) bar_.PanelsChanged();
 }
+void TdfsStatusPanels::Update(TdfsStatusPanel* item) {
+  if (item) {
+    item->Invalidate();
+  } else {
+    bar_.Invalidate();
+  }
+}
 
 // ---- TdfsStatusBar -------------------------------------------------------------------
 
@@ -378,7 +507,11 @@ TdfsStatusBar::TdfsStatusBar(TComponent* owner) : TWinControl(owner), panels_(*t
   SetAlign(TAlign::alBottom);
 }
 
-TdfsStatusBar::~TdfsStatusBar() { panels_.panels_.clear(); }
+TdfsStatusBar::~TdfsStatusBar() {
+  panels_.panels_.clear();  // each panel leaves the hook, the library or the timer
+  main_hook_panels_.clear();
+  UpdateMainWindowHook();
+}
 
 void TdfsStatusBar::CreateParams(TCreateParams& params) {
   TWinControl::CreateParams(params);
@@ -388,14 +521,22 @@ void TdfsStatusBar::CreateParams(TCreateParams& params) {
 }
 
 void TdfsStatusBar::InitializeWnd() {
+  ApplyColor();
   ApplyParts();
   for (int i = 0; i < panels_.Count(); ++i) panels_.Items(i)->FitWidth();
+  if (monitor_users_ > 0) monitor_message_ = RegisterMonitorWindow(hwnd_);
+  UpdateMainWindowHook();
+}
+
+void TdfsStatusBar::DestroyWnd() {
+  if (use_monitor_dll_ && monitor_users_ >= 1) DeregisterMonitorWindow(hwnd_);
 }
 
 void TdfsStatusBar::Loaded() {
   TWinControl::Loaded();
   for (int i = 0; i < panels_.Count(); ++i) panels_.Items(i)->FitWidth();
   UpdateTimer();
+  UpdateLockRegistrations();
 }
 
 void TdfsStatusBar::FontChanged() {
@@ -405,7 +546,30 @@ void TdfsStatusBar::FontChanged() {
   panels_.EndUpdate();
 }
 
+void TdfsStatusBar::ColorChanged() {
+  ApplyColor();
+  for (int i = 0; i < panels_.Count(); ++i) panels_.Items(i)->gauge_picture_.reset();
+  TWinControl::ColorChanged();
+}
+
+void TdfsStatusBar::EnabledChanged() {
+  TWinControl::EnabledChanged();
+  UpdateTimer();
+  UpdateLockRegistrations();
+  for (int i = 0; i < panels_.Count(); ++i) {
+    TdfsStatusPanel* panel = panels_.Items(i);
+    if (!panel->Enabled()) panel->RestartGauge();
+  }
+  PanelsChanged();
+}
+
 int TdfsStatusBar::TextWidth(const std::string& text) { return MeasureText(Font(), text).cx; }
+
+bool TdfsStatusBar::HasHint() const {
+  if (TWinControl::HasHint()) return true;
+  return std::any_of(panels_.panels_.begin(), panels_.panels_.end(),
+                     [](const auto& panel) { return !panel->Hint().empty(); });
+}
 
 void TdfsStatusBar::SetSimplePanel(bool value) {
   simple_panel_ = value;
@@ -419,6 +583,12 @@ void TdfsStatusBar::SetSimpleText(const std::string& text) {
   simple_text_ = text;
   if (HandleAllocated() && simple_panel_)
     ::SendMessageW(hwnd_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(ToWide(text).c_str()));
+}
+
+void TdfsStatusBar::ApplyColor() {
+  if (!HandleAllocated()) return;
+  COLORREF color = Color() == clBtnFace ? CLR_DEFAULT : ColorToRGB(Color());
+  ::SendMessageW(hwnd_, SB_SETBKCOLOR, 0, static_cast<LPARAM>(color));
 }
 
 void TdfsStatusBar::PanelsChanged() {
@@ -436,20 +606,25 @@ void TdfsStatusBar::ApplyParts() {
   }
   if (edges.empty()) edges.push_back(-1);
   ::SendMessageW(hwnd_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
-  for (int i = 0; i < panels_.Count(); ++i) ApplyText(i);
+  for (int i = 0; i < panels_.Count(); ++i) ApplyText(i, true);
   ::SendMessageW(hwnd_, SB_SIMPLE, simple_panel_, 0);
 }
 
-void TdfsStatusBar::ApplyText(int index) {
+void TdfsStatusBar::ApplyText(int index, bool force) {
   TdfsStatusPanel* panel = panels_.Items(index);
   WPARAM bevel = panel->Bevel() == TStatusPanelBevel::pbNone     ? SBT_NOBORDERS
                  : panel->Bevel() == TStatusPanelBevel::pbRaised ? SBT_POPOUT
                                                                  : 0;
   if (panel->OwnerDrawn()) {
+    // An owner-drawn part that stays so only needs repainting.
+    auto kind = static_cast<intptr_t>(SBT_OWNERDRAW | bevel);
+    if (!force && panel->applied_owner_draw_ == kind) return;
+    panel->applied_owner_draw_ = kind;
     ::SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(index) | SBT_OWNERDRAW | bevel,
                    reinterpret_cast<LPARAM>(panel));
     return;
   }
+  panel->applied_owner_draw_ = -1;
   // Text panels: the bar draws the text; a tab centres it, two align it right.
   std::string text = panel->ShownText();
   if (panel->AutoFit() || panel->Alignment() == TAlignment::taCenter) {
@@ -463,7 +638,7 @@ void TdfsStatusBar::ApplyText(int index) {
 void TdfsStatusBar::PanelChanged(TdfsStatusPanel* panel) {
   int index = panels_.IndexOf(panel);
   if (index < 0 || !HandleAllocated()) return;
-  ApplyText(index);
+  ApplyText(index, false);
   RECT r = PanelRect(index);
   ::InvalidateRect(hwnd_, &r, FALSE);
 }
@@ -494,8 +669,64 @@ void TdfsStatusBar::CNDrawItem(DRAWITEMSTRUCT& item) {
   ::SelectObject(item.hDC, old);
 }
 
+void TdfsStatusBar::HintShow(TMessage& message) {
+  auto* info = reinterpret_cast<THintInfo*>(message.LParam);
+  message.Result = 0;
+  if (!info) return;
+  for (int i = 0; i < panels_.Count(); ++i) {
+    RECT r = PanelRect(i);
+    if (!::PtInRect(&r, info->CursorPos)) continue;
+    std::string hint = panels_.Items(i)->Hint();
+    if (!hint.empty()) {
+      info->HintStr = hint;
+      info->CursorRect = r;
+    }
+    return;
+  }
+}
+
+void TdfsStatusBar::PaintSizeGrip() {
+  if (!SizeGrip || Color() == clBtnFace || !HandleAllocated()) return;
+  RECT client = ClientRect();
+  HDC dc = ::GetDC(hwnd_);
+  TCanvas canvas;
+  canvas.SetHandle(dc);
+  RECT grip{client.right - kSizeGrip, client.bottom - kSizeGrip, client.right, client.bottom};
+  canvas.Brush.SetColor(Color());
+  canvas.FillRect(grip);
+  // Three ridges, each a highlight line above two shadow lines.
+  for (int ridge = 0; ridge < 3; ++ridge) {
+    int d = 4 * ridge + 3;
+    const TColor colors[] = {clBtnHighlight, clBtnShadow, clBtnShadow};
+    for (int line = 0; line < 3; ++line) {
+      canvas.Pen.SetColor(colors[line]);
+      int k = d + line;
+      canvas.MoveTo(client.right - k, client.bottom - 1);
+      canvas.LineTo(client.right, client.bottom - 1 - k);
+    }
+  }
+  canvas.SetHandle(nullptr);
+  ::ReleaseDC(hwnd_, dc);
+}
+
 void TdfsStatusBar::Dispatch(TMessage& message) {
+  if (monitor_message_ != 0 && message.Msg == monitor_message_) {
+    MonitorNotice(message.WParam, message.LParam);
+    message.Result = 0;
+    return;
+  }
   switch (message.Msg) {
+    case CM_HINTSHOW:
+      HintShow(message);
+      return;
+    case WM_REFRESHLOCKPANELS:
+      RefreshLockPanels();
+      message.Result = 0;
+      return;
+    case WM_PAINT:
+      TWinControl::Dispatch(message);
+      PaintSizeGrip();
+      return;
     case WM_LBUTTONUP: {
       TWinControl::Dispatch(message);
       POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
@@ -505,18 +736,6 @@ void TdfsStatusBar::Dispatch(TMessage& message) {
       }
       Click();
       return;
-    }
-    case WM_MOUSEMOVE: {
-      // The hint of the panel under the mouse.
-      POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
-      for (int i = 0; i < panels_.Count(); ++i) {
-        RECT r = PanelRect(i);
-        if (::PtInRect(&r, p)) {
-          std::string hint = panels_.Items(i)->Hint();
-          if (!hint.empty()) SetHint(hint);
-        }
-      }
-      break;
     }
     default:
       break;
@@ -543,8 +762,7 @@ void TdfsStatusBar::UpdateTimer() {
     interval = interval == 0 ? wanted : std::min(interval, wanted);
   }
   if (interval == 0) {
-    delete timer_;
-    timer_ = nullptr;
+    FreeAndNil(timer_);
     return;
   }
   if (!timer_) {

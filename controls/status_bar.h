@@ -1,7 +1,7 @@
 // Status bar with typed panels: plain text, lock-key indicators, date and time clocks,
 // text and path with ellipsis, a picture with text, a percentage or indeterminate gauge,
-// and owner drawing. Text panels are drawn by the system bar (their texts can be read
-// back from it); pictures, gauges and owner-drawn panels are drawn by the panel.
+// and owner drawing. Plain text and clock panels are drawn by the system bar (their texts
+// can be read back from it); the others are drawn by the panel.
 #pragma once
 
 #include <windows.h>
@@ -24,9 +24,13 @@ enum class TdfsStatusPanelType : uint8_t {
 };
 enum class TdfsGaugeStyle { gsPercent, gsIndeterminate, gsIndeterminate2 };
 enum class TStatusPanelBevel { pbNone, pbLowered, pbRaised };
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 using TdfsDrawPanelEvent = TEvent<TObject*, TdfsStatusPanel*, RECT>;
 using TdfsPanelHintTextEvent = TEvent<TObject*, TdfsStatusPanel*, std::string&>;
+
+// The enumeration name of a panel type ("sptCapsLock").
+std::string PanelTypeName(TdfsStatusPanelType type);
 
 class TdfsGaugeAttrs : public TPersistent {
  public:
@@ -58,6 +62,10 @@ class TdfsStatusPanel : public TPersistent {
   ~TdfsStatusPanel() override;
 
   int Index() const;
+  // Moves the panel to another place among the bar's panels.
+  void SetIndex(int index);
+  // The type's name, or the text for plain and ellipsis panels, else the class's name.
+  std::string GetDisplayName() const;
   TdfsStatusPanelType PanelType() const { return type_; }
   void SetPanelType(TdfsStatusPanelType type);
   const std::string& Text() const { return text_; }
@@ -71,6 +79,10 @@ class TdfsStatusPanel : public TPersistent {
   void SetAlignment(TAlignment alignment);
   TStatusPanelBevel Bevel() const { return bevel_; }
   void SetBevel(TStatusPanelBevel bevel);
+  TBiDiMode BiDiMode() const { return bidi_mode_; }
+  void SetBiDiMode(TBiDiMode mode);
+  bool ParentBiDiMode() const { return parent_bidi_mode_; }
+  void SetParentBiDiMode(bool value);
   int BorderWidth() const { return border_width_; }
   void SetBorderWidth(int width);
   bool Enabled() const;
@@ -79,6 +91,7 @@ class TdfsStatusPanel : public TPersistent {
   void SetDateFormat(const std::string& format);
   const std::string& TimeFormat() const { return time_format_; }
   void SetTimeFormat(const std::string& format);
+  // The full text for ellipsis panels whose hint is "...", then OnHintText's word.
   std::string Hint() const;
   void SetHint(const std::string& hint) { hint_ = hint; }
   TPicture& Glyph() { return glyph_; }
@@ -92,17 +105,35 @@ class TdfsStatusPanel : public TPersistent {
   void UpdateDateTime();
   void Assign(const TPersistent& source) override;
 
+  bool IsLockPanel() const;
+  // Whether the panel's lock key is on: from the keyboard, or as the monitor library
+  // last reported it.
+  bool KeyToggled() const;
+  // The toggle state the keyboard-monitor library last reported.
+  bool LockState() const { return lock_state_; }
+
  private:
   friend class TdfsStatusBar;
   friend class TdfsGaugeAttrs;
+  enum class LockMechanism { kNone, kHook, kLibrary };
   bool OwnerDrawn() const;
   bool UsesTimer() const;
+  bool IndeterminateGauge() const;
+  int LockKey() const;
   void FitWidth();
+  void RestartGauge();
   void Draw(HDC dc, RECT rect);
+  void DrawText(TCanvas& canvas, RECT r, TColor color, unsigned extra_flags);
+  void DrawIndeterminateGauge(TCanvas& canvas, const RECT& r, int height);
   void GlyphChanged(TObject*);
   std::string ShownText() const;
 
   TdfsStatusBar& bar_;
+  // What the system bar was last given for this panel: owner drawing (with its bevel
+  // flags), or -1 for a text.
+  intptr_t applied_owner_draw_ = -1;
+  bool lock_state_ = false;
+  LockMechanism lock_mechanism_ = LockMechanism::kNone;
   TdfsStatusPanelType type_ = TdfsStatusPanelType::sptNormal;
   std::string text_;
   int width_ = 50;
@@ -110,10 +141,13 @@ class TdfsStatusPanel : public TPersistent {
   bool enabled_ = true;
   TAlignment alignment_ = TAlignment::taLeftJustify;
   TStatusPanelBevel bevel_ = TStatusPanelBevel::pbLowered;
+  TBiDiMode bidi_mode_ = TBiDiMode::bdLeftToRight;
+  bool parent_bidi_mode_ = true;
   int border_width_ = 0;
   std::string date_format_, time_format_, hint_;
   TPicture glyph_;
   TdfsGaugeAttrs gauge_;
+  std::unique_ptr<TBitmap> gauge_picture_;
   int gauge_offset_ = 0;
   int gauge_step_ = 1;
 };
@@ -130,9 +164,12 @@ class TdfsStatusPanels {
   int IndexOf(const TdfsStatusPanel* panel) const;
   void BeginUpdate() { ++update_count_; }
   void EndUpdate();
+  // Repaints one panel, or (nullptr) the whole bar.
+  void Update(TdfsStatusPanel* item);
 
  private:
   friend class TdfsStatusBar;
+  friend class TdfsStatusPanel;
   TdfsStatusBar& bar_;
   std::vector<std::unique_ptr<TdfsStatusPanel>> panels_;
   int update_count_ = 0;
@@ -148,7 +185,10 @@ class TdfsStatusBar : public TWinControl {
   const std::string& SimpleText() const { return simple_text_; }
   void SetSimpleText(const std::string& text);
   bool SizeGrip = true;
-  bool UseMonitorDLL = false;
+  // Lock panels follow the keyboard-monitor library instead of the keyboard hook; set
+  // back to False when the library cannot be loaded.
+  bool UseMonitorDLL() const { return use_monitor_dll_; }
+  void SetUseMonitorDLL(bool value);
   std::string Version() const { return "TdfsStatusBar v1.24"; }
   TdfsDrawPanelEvent OnDrawPanel;
 
@@ -161,27 +201,55 @@ class TdfsStatusBar : public TWinControl {
   // Number of panels registered with the shared clock and gauge timer (for tests).
   int TimerRegistrations() const;
   unsigned TimerInterval() const;
+  // Lock panels using the keyboard-monitor library, the message number it gave this bar,
+  // and whether the application's main window is hooked for activation changes.
+  int MonitorUsers() const { return monitor_users_; }
+  UINT MonitorMessage() const { return monitor_message_; }
+  bool MainWindowHooked() const { return main_hook_window_ != nullptr; }
+
+  bool HasHint() const override;
+  void Dispatch(TMessage& message) override;
 
   // Called by the panels.
+  friend class TdfsStatusPanel;
   void PanelsChanged();
   void PanelChanged(TdfsStatusPanel* panel);
   void UpdateTimer();
+  void UpdateLockRegistrations();
 
  protected:
   void CreateParams(TCreateParams& params) override;
   void InitializeWnd() override;
+  void DestroyWnd() override;
   void CNDrawItem(DRAWITEMSTRUCT& item) override;
-  void Dispatch(TMessage& message) override;
   void Loaded() override;
   void FontChanged() override;
+  void ColorChanged() override;
+  void EnabledChanged() override;
 
  private:
+  static LRESULT CALLBACK MainWindowHookProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                             DWORD_PTR data);
   void ApplyParts();
-  void ApplyText(int index);
+  void ApplyText(int index, bool force);
+  void ApplyColor();
   void TimerTick(TObject*);
+  void HintShow(TMessage& message);
+  void PaintSizeGrip();
+  void MonitorNotice(WPARAM key, LPARAM state);
+  void RegisterLock(TdfsStatusPanel* panel, TdfsStatusPanel::LockMechanism mechanism);
+  void DeregisterLock(TdfsStatusPanel* panel);
+  void UpdateMainWindowHook();
+  void RefreshLockPanels();
+
   TdfsStatusPanels panels_;
   bool simple_panel_ = false;
   std::string simple_text_;
   TTimer* timer_ = nullptr;
   TDateTime timer_date_ = 0;
+  bool use_monitor_dll_ = false;
+  int monitor_users_ = 0;
+  UINT monitor_message_ = 0;
+  std::vector<TdfsStatusPanel*> main_hook_panels_;
+  HWND main_hook_window_ = nullptr;
 };

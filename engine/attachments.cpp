@@ -66,7 +66,7 @@ void WriteNewFile(const std::string& file_name, TMemoryStream& decoded) {
   }
 }
 
-void ExtractOne(TIpMimeEntity& entity, TParloxConfig& config) {
+bool ExtractOne(TIpMimeEntity& entity, TParloxConfig& config) {
   const std::string name = SafeAttachmentName(entity.FileName);
   if (!DirectoryExists(config.ExtractPath)) config.ExtractPath = ProgramDir();
   const std::string target = IncludeTrailingPathDelimiter(config.ExtractPath) + name;
@@ -75,7 +75,7 @@ void ExtractOne(TIpMimeEntity& entity, TParloxConfig& config) {
   try {
     entity.DecodeBodyStream(decoded);
   } catch (const EIpBaseException&) {
-    return;  // a damaged body stays in the message, where nothing of it is lost
+    return false;  // a damaged body stays in the message, where nothing of it is lost
   }
   std::string shown = name;
   if (!Taken(target)) {
@@ -95,6 +95,7 @@ void ExtractOne(TIpMimeEntity& entity, TParloxConfig& config) {
   notice.Add(Format("Verzeichnis %s extrahiert.", config.ExtractPath));
   entity.EncodeBodyStrings(notice, "");
   entity.FileName.clear();
+  return true;
 }
 
 }  // namespace
@@ -131,12 +132,15 @@ bool SameFileContent(const std::string& file_name, TIpMimeEntity& entity) {
   return SameBytes(file_name, decoded);
 }
 
-void ExtractPart(TIpMimeEntity& entity, TParloxConfig& config) {
-  if (!entity.FileName.empty()) ExtractOne(entity, config);
-  for (int i = 0; i < entity.Parts().Count(); ++i) ExtractPart(*entity.Parts().Items(i), config);
+bool ExtractPart(TIpMimeEntity& entity, TParloxConfig& config) {
+  bool changed = !entity.FileName.empty() && ExtractOne(entity, config);
+  for (int i = 0; i < entity.Parts().Count(); ++i) changed = ExtractPart(*entity.Parts().Items(i), config) || changed;
+  return changed;
 }
 
-void ExtractAttachments(TIpMessage& message, TParloxConfig& config) {
-  if (!config.ExtractAttach || !message.IsMime || message.Parts().Count() == 0) return;
-  for (int i = 0; i < message.Parts().Count(); ++i) ExtractPart(*message.Parts().Items(i), config);
+bool ExtractAttachments(TIpMessage& message, TParloxConfig& config) {
+  if (!config.ExtractAttach || !message.IsMime || message.Parts().Count() == 0) return false;
+  bool changed = false;
+  for (int i = 0; i < message.Parts().Count(); ++i) changed = ExtractPart(*message.Parts().Items(i), config) || changed;
+  return changed;
 }

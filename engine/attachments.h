@@ -13,12 +13,14 @@ class TParloxConfig;
 // Extracts every attachment of a MIME message that has parts, when config.ExtractAttach
 // is set; otherwise leaves the message untouched. An ExtractPath that is not an existing
 // directory becomes the program directory (in memory only). A part whose body cannot be
-// decoded stays in the message as it is. Raises on file errors; the part being extracted
-// then stays as it was.
-void ExtractAttachments(TIpMessage& message, TParloxConfig& config);
+// decoded stays in the message as it is. True when a part was replaced by its notice:
+// only then does the message need encoding again. Raises on file errors; the part being
+// extracted then stays as it was (parts before it may have been replaced).
+bool ExtractAttachments(TIpMessage& message, TParloxConfig& config);
 
-// Extracts one entity when it has a file name, then its child parts.
-void ExtractPart(TIpMimeEntity& entity, TParloxConfig& config);
+// Extracts one entity when it has a file name, then its child parts; true when a part was
+// replaced.
+bool ExtractPart(TIpMimeEntity& entity, TParloxConfig& config);
 
 // True when the file holds exactly the entity's decoded body; a file that cannot be
 // opened counts as different.

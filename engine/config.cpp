@@ -170,6 +170,10 @@ const char* BoolText(bool value) { return value ? "enabled" : "disabled"; }
 
 }  // namespace
 
+std::string FindBoxFile(const std::string& name, const std::string& ext) {
+  return LookUp(ChangeFileExt(name, ext), FallbackDirectory());
+}
+
 TConfigErrorHandler SetConfigErrorHandler(TConfigErrorHandler handler) {
   return std::exchange(ErrorHandler(), handler ? std::move(handler) : TConfigErrorHandler(ShowConfigError));
 }
@@ -179,11 +183,10 @@ void TParloxConfig::Clear() { *this = TParloxConfig(); }
 bool TParloxConfig::Load(const std::string& name, bool also_bfg) {
   Clear();
   try {
-    const std::string fallback_dir = FallbackDirectory();
-    FileName = LookUp(ChangeFileExt(name, ".cfg"), fallback_dir);
+    FileName = FindBoxFile(name, ".cfg");
     if (FileExists(FileName)) Parse(FileName);
     if (also_bfg) {
-      const std::string box_file = LookUp(ChangeFileExt(name, ".bfg"), fallback_dir);
+      const std::string box_file = FindBoxFile(name, ".bfg");
       if (FileExists(box_file)) Parse(box_file);
     }
     return true;

@@ -91,6 +91,11 @@ class TParloxConfig {
   int32_t NntpThreadLimit() const { return NntpMaxThreads < 1 ? 1 : NntpMaxThreads; }
 };
 
+// Where Load looks for a box's file: `name` with the extension `ext` (".cfg" or ".bfg") when
+// that file exists, else the same file name in the parent of the program directory (the
+// CrossPoint directory).
+std::string FindBoxFile(const std::string& name, const std::string& ext);
+
 // The text of the header line of a ".cfg" file.
 inline constexpr const char* kConfigFileHeader = "### Parlox Configuration File ###";
 

@@ -18,13 +18,8 @@ namespace {
 constexpr int kRenameAttempts = 1000;
 
 constexpr std::string_view kHeader = "#! rnews ";
-
-// The ".part" files this program is writing (all on the one thread); a session that
-// cleans up after earlier runs leaves them alone.
-std::set<std::string>& FilesBeingWritten() {
-  static std::set<std::string> files;
-  return files;
-}
+// How an incoming-mail spool file begins.
+constexpr std::string_view kMailStart = "HELO ";
 
 // Collects bytes and hands them to the file in large pieces.
 class TChunkWriter : public TStream {
@@ -77,7 +72,7 @@ void TNewsBatchFile::Create(const std::string& dir) {
   file_ = std::make_unique<TFileStream>(path, fmCreate);  // shared with nobody while written
   base_ = base;
   path_ = path;
-  FilesBeingWritten().insert(path_);
+  MarkBeingWritten(path_);
   entries_.clear();
   size_ = 0;
 }
@@ -113,7 +108,7 @@ void TNewsBatchFile::WriteSorted() {
                    [&](size_t a, size_t b) { return KeyBefore(entries_[a].key, entries_[b].key); });
   const std::string sorted_path = base_ + "s.part";
   auto sorted = std::make_unique<TFileStream>(sorted_path, fmCreate);
-  FilesBeingWritten().insert(sorted_path);
+  MarkBeingWritten(sorted_path);
   try {
     TChunkWriter writer(*sorted);
     std::string article;
@@ -134,18 +129,18 @@ void TNewsBatchFile::WriteSorted() {
   } catch (...) {
     sorted.reset();
     DeleteFile(sorted_path);
-    FilesBeingWritten().erase(sorted_path);
+    UnmarkBeingWritten(sorted_path);
     throw;
   }
   file_ = std::move(sorted);
   DeleteFile(path_);
-  FilesBeingWritten().erase(path_);
+  UnmarkBeingWritten(path_);
   path_ = sorted_path;
 }
 
 void TNewsBatchFile::Close() {
   file_.reset();
-  FilesBeingWritten().erase(path_);
+  UnmarkBeingWritten(path_);
   path_.clear();
   entries_.clear();
   size_ = 0;
@@ -216,14 +211,36 @@ bool IsCompleteNewsBatch(const std::string& file_name) {
   return !text.empty();
 }
 
+namespace {
+
+// A mail spool file under way: empty, or beginning with the envelope's "HELO ".
+bool IsUnfinishedMailFile(const std::string& file_name) {
+  std::string start(kMailStart.size(), '\0');
+  try {
+    TFileStream file(file_name, fmOpenRead | fmShareDenyWrite);
+    start.resize(static_cast<size_t>(std::max<int64_t>(0, file.Read(start.data(), static_cast<int64_t>(start.size())))));
+  } catch (const Exception&) {
+    return false;
+  }
+  return start.empty() || start == kMailStart;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> AdoptLeftoverBatches(const std::string& dir) {
   for (const TSearchRec& entry : FindFiles(SpoolPath(dir, "m*.part"))) {
     const std::string part = SpoolPath(dir, entry.Name);
-    if (!FilesBeingWritten().count(part)) DeleteFile(part);
+    if (!BeingWritten(part)) DeleteFile(part);
   }
   std::vector<std::pair<std::string, std::string>> adopted;
   for (const TSearchRec& entry : FindFiles(SpoolPath(dir, "m*.tmp"))) {
     const std::string temp = SpoolPath(dir, entry.Name);
+    if (BeingWritten(temp)) continue;
+    if (IsUnfinishedMailFile(temp)) {
+      // A mail file of a run that died: its mail was never deleted on the server.
+      RemoveQuietly(temp);
+      continue;
+    }
     if (!IsCompleteNewsBatch(temp)) continue;
     std::string path = SpoolPath(dir, NextSpoolFileName(dir));
     DWORD error = 0;

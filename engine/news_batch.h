@@ -65,8 +65,10 @@ class TNewsBatchFile {
 // True when the file holds whole rnews batch entries from its first byte to its last.
 bool IsCompleteNewsBatch(const std::string& file_name);
 
-// Gives every complete batch left as "m*.tmp" in dir the next free spool name, and removes
-// the unfinished ".part" files of earlier runs (not those this program is writing).
-// Returns the pairs (old path, new path) of the adopted batches in the order they were
-// taken; a file that cannot be renamed stays where it is.
+// Tidies what earlier runs left in dir (never a file this program is writing): gives every
+// complete batch left as "m*.tmp" the next free spool name, and removes the unfinished
+// ".part" files and the "m*.tmp" mail files a run that died left (their mail is still on
+// the server: it was deleted only once its file had its name). Returns the pairs (old
+// path, new path) of the adopted batches in the order they were taken; a file that cannot
+// be renamed stays where it is, and so does any other ".tmp".
 std::vector<std::pair<std::string, std::string>> AdoptLeftoverBatches(const std::string& dir);

@@ -47,5 +47,5 @@ void TXPNNTPClient::NextMsgID() {
     Finish();
     return;
   }
-  client_->GetArticleById(MsgIdList[MsgIdIndex]);
+  if (ConnectionOpen()) client_->GetArticleById(MsgIdList[MsgIdIndex]);
 }

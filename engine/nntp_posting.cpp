@@ -89,7 +89,7 @@ void TXPNNTPClient::ArticlePosted() {
     Finish();
     return;
   }
-  client_->PostArticle();
+  if (ConnectionOpen()) client_->PostArticle();
 }
 
 // The server refused this article (441): its file stays, the next one goes out. The POST
@@ -109,7 +109,7 @@ void TXPNNTPClient::PostNextArticle() {
     Finish();
     return;
   }
-  client_->PostArticle();
+  if (ConnectionOpen()) client_->PostArticle();
 }
 
 void TXPNNTPClient::Dispatch(TMessage& message) {

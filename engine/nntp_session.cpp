@@ -89,7 +89,10 @@ void TXPNNTPClient::Start(int32_t thread_no) {
     counted_ = true;
   }
   server_ = config.NntpServer;
-  SetSpoolDir(config.NntpSpool);
+  if (!SetSpoolDir(config.NntpSpool)) {
+    Finish();
+    return;
+  }
   BlFile = ChangeFileExt(config.FileName, ".bl");
   if (Command == "GetGroups") {
     StartGetGroups();
@@ -121,6 +124,12 @@ void TXPNNTPClient::Connect(const std::function<void()>& connect) {
 }
 
 void TXPNNTPClient::Finish() { State = ssFinished; }
+
+bool TXPNNTPClient::ConnectionOpen() {
+  if (client_->GetConnected()) return true;
+  SocketError("Verbindung zu " + server_ + " vom Server beendet");
+  return false;
+}
 
 void TXPNNTPClient::ServerError(int code, const std::string& text) {
   State = ssFinished;
@@ -226,12 +235,7 @@ void TXPNNTPClient::OnClientArticle(TIpCustomNntpClient*, TIpNewsArticle* articl
   });
 }
 
-void TXPNNTPClient::OnClientProgress(TIpCustomNntpClient*, uint32_t chars) {
-  Guarded([&] {
-    Bytes = static_cast<int32_t>(std::min<uint32_t>(chars, INT32_MAX));
-    if (OnProgress) OnProgress(this, ThreadNo);
-  });
-}
+void TXPNNTPClient::OnClientProgress(TIpCustomNntpClient*, uint32_t) { ReportProgress(); }
 
 void TXPNNTPClient::OnClientStateChange(TIpCustomNntpClient*, TIpNntpStates) {}
 
@@ -242,13 +246,16 @@ void TXPNNTPClient::OnClientStateChange(TIpCustomNntpClient*, TIpNntpStates) {}
 void TXPNNTPClient::StoreArticle(TIpNewsArticle& article, const std::string& name) {
   TParloxConfig& config = Config();
   if (config.ExtractAttach) {
+    // The batch holds the bytes the server sent, unless an attachment was taken out.
+    bool changed = true;
     try {
-      ExtractAttachments(article, config);
+      changed = ExtractAttachments(article, config);
     } catch (const std::exception& e) {
-      // The attachment stays in the article; the article itself is kept.
+      // The attachment stays in the article (parts before it may be out); the article
+      // itself is kept.
       Log(std::string("Error: ") + e.what(), true);
     }
-    article.EncodeMessage();
+    if (changed) article.EncodeMessage();
   }
   if (config.NntpDupeSize != 0 && DupeChecker && DupeChecker->IsDupe(article)) {
     Log("Artikel " + name + " ist doppelt und wurde nicht gespeichert", true);

@@ -117,6 +117,9 @@ class TXPNNTPClient : public TXPCustomClient {
   void ServerError(int code, const std::string& text);
   void ServerError(const std::string& status_line);
   void Finish();
+  // False, and the session ended as by the closed connection's report, when the server
+  // closed the connection while its last replies were handled: no request can go out.
+  bool ConnectionOpen();
 
   // "GetGroups"
   void StartGetGroups();

@@ -85,6 +85,15 @@ void TXPNNTPClient::GroupSelected() {
   TParloxConfig& config = Config();
   const int64_t first = client_->FirstArticle();
   const int64_t last = client_->LastArticle();
+  if (client_->ArticleCount() < 0 || first < 0 || last < 0) {
+    // A reply whose numbers cannot be read says nothing about the group: it is reported
+    // and skipped, and its line stays for the next run.
+    Log(Format("NNTP Error %d auf %s: %s", StrToIntDef(client_->StatusCode(), 0), server_.c_str(),
+               ("Unlesbare Antwort auf GROUP " + GroupName + ": " + client_->StatusText()).c_str()),
+        true);
+    if (!Running || !NextGroup()) Finish();
+    return;
+  }
   int64_t from = LastArt;
   if (from < 0) from = last + from;  // "-N": the last N articles
   // Never past the group's first article: it is fetched too.
@@ -115,6 +124,7 @@ void TXPNNTPClient::NextArticle() {
     return;
   }
   Log(Format("Empfange Artikel %d (bis %d) in %s", LastArt, group_last_, GroupName.c_str()), false);
+  if (!ConnectionOpen()) return;
   int32_t last_requested = requested_.empty() ? LastArt : requested_.back();
   while (Running && requested_.size() < kArticleWindow && last_requested < group_last_) {
     last_requested = checked::Add(last_requested, int32_t{1});

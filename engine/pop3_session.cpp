@@ -5,6 +5,7 @@
 
 #include "engine/attachments.h"
 #include "engine/config.h"
+#include "engine/news_batch.h"
 #include "engine/run_state.h"
 #include "engine/session_client.h"
 #include "engine/spool_files.h"
@@ -65,7 +66,14 @@ void TXPPOP3Client::Start(int32_t thread_no) {
   client_->Password = config.Pop3Pass;
   client_->EncryptedLogon = config.Pop3Auth;
   host_ = config.Pop3Server;
-  SetSpoolDir(config.Pop3Spool);
+  if (!SetSpoolDir(config.Pop3Spool)) {
+    EndSession();
+    return;
+  }
+  // What a run that died left in the spool goes before new mail comes.
+  for (const auto& [old_path, new_path] : AdoptLeftoverBatches(SpoolDir)) {
+    Log("Liegengebliebene News " + old_path + " wurden als " + new_path + " gespeichert", true);
+  }
   envelope_ = config.Pop3Envelope;
   SetUpProtocolClient(*this, *client_, "POP3", config.Pop3Timeout);
   if (config.SmtpAfterPop) POP3Busy = true;
@@ -347,7 +355,8 @@ void TXPPOP3Client::NextDelete() {
 void TXPPOP3Client::MessageReceived(TIpCustomPop3Client*, TIpMailMessage* message) {
   Guarded([&] {
     if (State == ssFinished || DropReply() || deleting_) return;
-    ExtractAttachments(*message, Config());
+    // The spool holds the bytes the server sent, unless an attachment was taken out.
+    if (ExtractAttachments(*message, Config())) message->EncodeMessage();
     MessageDone(*message, true);
   });
 }
@@ -434,9 +443,4 @@ void TXPPOP3Client::SaveSeenIds() noexcept {
   }
 }
 
-void TXPPOP3Client::Progress(TIpCustomPop3Client*, uint32_t chars) {
-  Guarded([&] {
-    Bytes = checked::Cast<int32_t>(chars);
-    if (OnProgress) OnProgress(this, ThreadNo);
-  });
-}
+void TXPPOP3Client::Progress(TIpCustomPop3Client*, uint32_t) { ReportProgress(); }

@@ -68,8 +68,11 @@ void TRun::ReportConfigError(const std::string& text) {
 
 void TRun::AddConfig(const std::string& file_name) {
   int32_t index = ConfigList->Add(file_name);
+  // Either file alone is a box; a name that finds neither is most likely mistyped.
   const std::string& found = ConfigList->Items(index).FileName;
-  if (!FileExists(found)) ReportConfigError("Fehler beim Lesen der Konfiguration: " + found + " nicht gefunden");
+  if (!FileExists(found) && !FileExists(FindBoxFile(file_name, ".bfg"))) {
+    ReportConfigError("Fehler beim Lesen der Konfiguration: " + found + " nicht gefunden");
+  }
   for (TTaskKind kind : {tkDial, tkPOP3, tkSMTP, tkNNTP, tkHangup}) ToDoList->AddTask(kind, index);
 }
 
@@ -263,6 +266,7 @@ bool TRun::ReapSessions() {
       session.StartGuarded(session.ThreadNo);
       reaped = true;
     } else if (session.State == ssFinished) {
+      session.CountConnectionBytes();
       const int32_t bytes = session.Bytes;
       const std::string kind = session.KindName();
       // The row goes first: whatever fails afterwards, the session is never looked at again.
@@ -297,6 +301,9 @@ void TRun::FinishRun() {
   // The group lists and the duplicate database are written while the log is open, so
   // that their errors are logged.
   Step("Fehler beim Speichern der Gruppenlisten: ", [&] { NNTPTasks->SaveAndClear(); });
+  // Slices a stopped run left queued belong to the lists just let go: run beside the
+  // slices of the box queued again, they would fetch their groups a second time.
+  ToDoList->DropGroupListSlices();
   if (DupeChecker) {
     if (dupes_loaded_) Step("Fehler beim Speichern der Dupedatenbank: ", [&] { DupeChecker->Save(); });
     FreeAndNil(DupeChecker);

@@ -1,5 +1,7 @@
 #include "engine/session.h"
 
+#include <algorithm>
+
 #include "engine/config.h"
 #include "engine/program_dir.h"
 #include "engine/run_state.h"
@@ -30,15 +32,17 @@ void TXPCustomClient::Log(const std::string& text, bool log_flag) {
   if (OnStatus) OnStatus(this, ThreadNo, text, log_flag);
 }
 
-void TXPCustomClient::SetSpoolDir(const std::string& dir) {
+bool TXPCustomClient::SetSpoolDir(const std::string& dir) {
   if (dir.empty()) {
     SpoolDir = ProgramDir();
   } else if (DirectoryExists(dir)) {
     SpoolDir = IncludeTrailingPathDelimiter(dir);
   } else {
-    Log("Error: Spool-Verzeichnis " + dir + " existiert nicht!", true);
     SpoolDir.clear();
+    Log("Error: Spool-Verzeichnis " + dir + " existiert nicht!", true);
+    return false;
   }
+  return true;
 }
 
 void TXPCustomClient::SocketError(const std::string& error_text) {
@@ -75,7 +79,39 @@ void TXPCustomClient::ClientIdleTimeout(TObject*, SOCKET, bool& reset) {
   Guarded([&] { IdleTimeout(reset); });
 }
 
-void TXPCustomClient::ClientStatus(TObject*, SOCKET, TIpStatusType event, const TIpConnRec&, const TIpSockStatRec&) {
+bool TXPCustomClient::TakeByteCount(const TIpSockStatRec& stats) {
+  const uint64_t total = stats.TotalBytesRcvd + stats.TotalBytesSent;
+  const int32_t bytes = static_cast<int32_t>(std::min<uint64_t>(total, INT32_MAX));
+  // A connection closed meanwhile has no counters left: the count keeps its last value.
+  if (bytes <= Bytes) return false;
+  Bytes = bytes;
+  return true;
+}
+
+void TXPCustomClient::CountConnectionBytes() noexcept {
+  try {
+    if (connection_statistics_) TakeByteCount(connection_statistics_());
+  } catch (...) {
+  }
+}
+
+void TXPCustomClient::ReportProgress(const TIpSockStatRec& stats) {
+  if (TakeByteCount(stats) && OnProgress) OnProgress(this, ThreadNo);
+}
+
+void TXPCustomClient::ReportProgress() noexcept {
+  Guarded([&] {
+    if (connection_statistics_) ReportProgress(connection_statistics_());
+  });
+}
+
+void TXPCustomClient::ClientStatus(TObject*, SOCKET, TIpStatusType event, const TIpConnRec&,
+                                   const TIpSockStatRec& stats) {
+  if (event == TIpStatusType::stProgress) {
+    Guarded([&] { ReportProgress(stats); });
+    return;
+  }
+  if (event == TIpStatusType::stDisconnect) TakeByteCount(stats);
   if (event != TIpStatusType::stDisconnect || State == ssFinished) return;
   Guarded([&] { SocketError("Verbindung zu " + ServerName() + " vom Server beendet"); });
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "framework/classes.h"
@@ -43,7 +44,8 @@ class TXPCustomClient : public TObject {
   std::string SpoolDir;       // ends in "\"; empty: relative to the current directory
   std::string Command;        // the NNTP task's command
   int32_t GroupListIndex = 0; // the NNTP slice's group list
-  int32_t Bytes = 0;          // the byte count last reported by the client
+  // The bytes the session's connection carried so far, both ways (the run adds them up).
+  int32_t Bytes = 0;
 
   // The session's kind as the session list shows it: "POP3", "SMTP" or "NNTP".
   virtual const char* KindName() const = 0;
@@ -57,9 +59,11 @@ class TXPCustomClient : public TObject {
   TParloxConfig& Config() const;
   // OnStatus (self, ThreadNo, text, log flag) when set.
   void Log(const std::string& text, bool log_flag);
-  // An existing directory: SpoolDir := it with a trailing "\". A missing one is reported
-  // and leaves SpoolDir empty. Empty: the program directory.
-  void SetSpoolDir(const std::string& dir);
+  // An existing directory: SpoolDir := it with a trailing "\". Empty: the program
+  // directory. A directory that is missing (or is a file) is reported, SpoolDir is left
+  // empty and the result is false: the session must end without touching anything, for
+  // mail saved elsewhere would be lost to the reader.
+  bool SetSpoolDir(const std::string& dir);
 
   // The shared error handlers: "Error: " + text (or "Error: Socket Timeout"), logged, and
   // the session is finished.
@@ -69,6 +73,10 @@ class TXPCustomClient : public TObject {
   void ReportException(const std::string& message);
   // Reports the exception being handled (call inside a catch block).
   void ReportCurrentException() noexcept;
+
+  // Bytes := the connection's count now (also between the client's progress reports,
+  // which come with its timer); the run calls it before it takes Bytes.
+  void CountConnectionBytes() noexcept;
 
   bool Finished() const { return State == ssFinished; }
   // State := ssFinished. A session with work still under way (files being made durable)
@@ -89,6 +97,7 @@ class TXPCustomClient : public TObject {
     client.OnErrorReply = {this, &TXPCustomClient::ClientErrorReply};
     client.OnIdleTimeout = {this, &TXPCustomClient::ClientIdleTimeout};
     client.OnStatus = {this, &TXPCustomClient::ClientStatus};
+    connection_statistics_ = [&client] { return client.SocketStatistics(); };
   }
   // Before the client is freed: none of its events may reach the session any more.
   template <class Client>
@@ -97,9 +106,13 @@ class TXPCustomClient : public TObject {
     client.OnErrorReply = nullptr;
     client.OnIdleTimeout = nullptr;
     client.OnStatus = nullptr;
+    connection_statistics_ = nullptr;
   }
   // The server of the session, for texts.
   virtual std::string ServerName() const { return {}; }
+  // Takes the byte count of the connection's counters; OnProgress when it grew.
+  void ReportProgress(const TIpSockStatRec& stats);
+  void ReportProgress() noexcept;
 
   // Runs a handler; any exception is reported with ReportException.
   template <class F>
@@ -110,4 +123,8 @@ class TXPCustomClient : public TObject {
       ReportCurrentException();
     }
   }
+
+ private:
+  bool TakeByteCount(const TIpSockStatRec& stats);
+  std::function<TIpSockStatRec()> connection_statistics_;
 };

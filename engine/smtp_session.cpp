@@ -63,7 +63,10 @@ void TXPSMTPClient::Start(int32_t thread_no) {
   SMTPBusy = true;
   TParloxConfig& config = Config();
   server_ = config.SmtpServer;
-  SetSpoolDir(config.SmtpSpool);
+  if (!SetSpoolDir(config.SmtpSpool)) {
+    State = ssFinished;
+    return;
+  }
   file_list_.Clear();
   index_ = 0;
   for (const TSearchRec& entry : FindFiles(SpoolPath(SpoolDir, "M*.OUT"))) {
@@ -208,9 +211,4 @@ void TXPSMTPClient::TaskComplete(TIpCustomSmtpClient*, uint8_t) {
   });
 }
 
-void TXPSMTPClient::Progress(TIpCustomSmtpClient*, uint32_t chars) {
-  Guarded([&] {
-    Bytes = checked::Cast<int32_t>(chars);
-    if (OnProgress) OnProgress(this, ThreadNo);
-  });
-}
+void TXPSMTPClient::Progress(TIpCustomSmtpClient*, uint32_t) { ReportProgress(); }

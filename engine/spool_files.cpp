@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <map>
+#include <set>
+
 #include "framework/checked.h"
 #include "framework/files.h"
 #include "framework/lists.h"
@@ -16,6 +19,43 @@ namespace {
 
 std::string SpoolName(int32_t number) { return "m" + IntToStr(number) + ".msg"; }
 
+std::set<std::string>& FilesBeingWritten() {
+  static std::set<std::string> files;
+  return files;
+}
+
+std::string WrittenKey(const std::string& path) { return UpperCase(ExpandFileName(path)); }
+
+// The numbers of the spool names a directory held when it was first written to in this
+// program run: the counter passes them without a look-up or a failed rename each (a spool
+// of thousands of files not yet imported costs one listing, not thousands of trials). A
+// name taken later by someone else is still found by the rename that refuses it.
+const std::set<int32_t>& NumbersTaken(const std::string& dir) {
+  static std::map<std::string, std::set<int32_t>> taken;
+  const std::string key = UpperCase(ExpandFileName(SpoolPath(dir, "")));
+  auto found = taken.find(key);
+  if (found != taken.end()) return found->second;
+  std::set<int32_t>& numbers = taken[key];
+  for (const TSearchRec& entry : FindFiles(SpoolPath(dir, "m*.msg"))) {
+    const std::string name = LowerCase(entry.Name);
+    if (name.size() < 6 || name.compare(name.size() - 4, 4, ".msg") != 0) continue;
+    const std::string digits = name.substr(1, name.size() - 5);
+    int32_t number = 0;
+    if (digits.find_first_not_of("0123456789") == std::string::npos && TryStrToInt(digits, number)) {
+      numbers.insert(number);
+    }
+  }
+  return numbers;
+}
+
+// SpoolFileCounter moved past the numbers the directory was known to hold.
+void SkipNumbersTaken(const std::string& dir) {
+  const std::set<int32_t>& numbers = NumbersTaken(dir);
+  for (auto it = numbers.lower_bound(SpoolFileCounter); it != numbers.end() && *it == SpoolFileCounter; ++it) {
+    checked::Inc(SpoolFileCounter);
+  }
+}
+
 }  // namespace
 
 void RemoveQuietly(const std::string& file_name) noexcept {
@@ -25,12 +65,24 @@ void RemoveQuietly(const std::string& file_name) noexcept {
   }
 }
 
+void MarkBeingWritten(const std::string& path) { FilesBeingWritten().insert(WrittenKey(path)); }
+
+void UnmarkBeingWritten(const std::string& path) noexcept {
+  try {
+    FilesBeingWritten().erase(WrittenKey(path));
+  } catch (...) {
+  }
+}
+
+bool BeingWritten(const std::string& path) { return FilesBeingWritten().count(WrittenKey(path)) > 0; }
+
 std::string SpoolPath(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   return IncludeTrailingPathDelimiter(dir) + name;
 }
 
 std::string NextSpoolFileName(const std::string& dir) {
+  SkipNumbersTaken(dir);
   while (FileExists(SpoolPath(dir, SpoolName(SpoolFileCounter)))) checked::Inc(SpoolFileCounter);
   std::string name = SpoolName(SpoolFileCounter);
   checked::Inc(SpoolFileCounter);
@@ -41,6 +93,7 @@ std::string TakeSpoolPath(const std::string& dir) {
   // The name is not looked up first: the rename at the end refuses a name that is taken
   // and the next one is tried, which gives the same first free name with one look-up less
   // (a name that does not exist costs a scan of the directory under Wine).
+  SkipNumbersTaken(dir);
   std::string path = SpoolPath(dir, SpoolName(SpoolFileCounter));
   checked::Inc(SpoolFileCounter);
   return path;
@@ -61,6 +114,7 @@ std::string MoveToSpoolName(const std::string& dir, const std::string& temp, std
 std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStream&)>& write) {
   std::string path = TakeSpoolPath(dir);
   const std::string temp = ChangeFileExt(path, ".tmp");
+  MarkBeingWritten(temp);
   try {
     {
       TFileStream file(temp, fmCreate);
@@ -70,8 +124,10 @@ std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStre
     path = MoveToSpoolName(dir, temp, path);
   } catch (...) {
     RemoveQuietly(temp);
+    UnmarkBeingWritten(temp);
     throw;
   }
+  UnmarkBeingWritten(temp);
   return path;
 }
 
@@ -100,7 +156,6 @@ void WriteEnvelope(TIpMessage& message, TStream& target, const std::string& helo
 
 std::function<void(TStream&)> EnvelopeWriter(TIpMessage& message, const std::string& helo_host,
                                              const std::string& envelope, size_t& bytes) {
-  message.EncodeMessage();
   TIpAnsiTextStream& stream = message.MessageStream();
   stream.Flush();
   auto text = std::make_shared<TIpSharedMemoryStream>();

@@ -46,6 +46,13 @@ std::string MoveToSpoolName(const std::string& dir, const std::string& temp, std
 // Deletes a file, silently when that fails.
 void RemoveQuietly(const std::string& file_name) noexcept;
 
+// The spool files this program is writing under a name of their own (".tmp", ".part"),
+// whatever the spelling of their path; cleaning up after earlier runs leaves them alone.
+// GUI thread only.
+void MarkBeingWritten(const std::string& path);
+void UnmarkBeingWritten(const std::string& path) noexcept;
+bool BeingWritten(const std::string& path);
+
 // Writes a spool file in dir: `write` fills the stream of "<name>.tmp", which is then
 // flushed to the disk, closed and renamed to the first free "m<N>.msg" at or above
 // SpoolFileCounter (a name that is taken, also one taken meanwhile, is skipped). Returns the full path written. On failure the
@@ -57,8 +64,10 @@ std::string EnvelopeHeader(const std::string& helo_host, const std::string& enve
 // Encodes the message and writes it as an incoming-mail spool file to the stream.
 void WriteEnvelope(TIpMessage& message, TStream& target, const std::string& helo_host,
                    const std::string& envelope);
-// The same as a writing to run later, on any thread: it holds the text it writes (shared
-// with the message, not copied) and nothing else of the message. bytes: its size.
+// A writing to run later, on any thread, of a received message as an incoming-mail spool
+// file: its message stream as it stands (the bytes the server sent; encode the message
+// first when it was changed). It holds the text it writes (shared with the message, not
+// copied) and nothing else of the message. bytes: its size.
 std::function<void(TStream&)> EnvelopeWriter(TIpMessage& message, const std::string& helo_host,
                                              const std::string& envelope, size_t& bytes);
 // The same into a file of that name (created or truncated), flushed to the disk.

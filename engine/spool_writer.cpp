@@ -82,6 +82,7 @@ TSpoolWriter::~TSpoolWriter() {
   for (std::thread& worker : workers_) worker.join();
   // A file whose name was taken meanwhile still gets the next free one, never left as ".tmp".
   for (const std::shared_ptr<TJob>& job : jobs_) {
+    UnmarkBeingWritten(job->temp);
     if (!job->taken) continue;
     try {
       MoveToSpoolName(job->dir, job->temp, TakeSpoolPath(job->dir));
@@ -117,6 +118,7 @@ void TSpoolWriter::Write(const std::string& dir, std::function<void(TStream&)> w
     first_written_ = true;
   }
   if (workers_.empty()) StartWorkers();
+  MarkBeingWritten(job->temp);
   jobs_.push_back(job);
   {
     TLock lock(lock_);
@@ -201,6 +203,9 @@ bool TSpoolWriter::Next(std::string& path, bool wait) {
     while (!job->done) ::SleepConditionVariableSRW(&job_done_, &lock_, INFINITE, 0);
   }
   jobs_.pop_front();
+  // Settled: renamed, or removed on failure (a name taken meanwhile is renamed below,
+  // with no tidying in between).
+  UnmarkBeingWritten(job->temp);
   if (job->error) std::rethrow_exception(job->error);
   path = job->path;
   if (job->taken) {

@@ -114,6 +114,18 @@ void TToDoList::Clear() {
   cursor_ = 0;
 }
 
+int32_t TToDoList::DropGroupListSlices() {
+  const auto is_slice = [](const std::unique_ptr<TTask>& task) {
+    return task->Kind == tkNNTP && task->Command != "GetGroups" && task->Command != "SendNews" &&
+           task->Command != "GetMsgIDs";
+  };
+  const auto first = std::remove_if(items_.begin(), items_.end(), is_slice);
+  const int32_t dropped = checked::Cast<int32_t>(items_.end() - first);
+  items_.erase(first, items_.end());
+  cursor_ = 0;
+  return dropped;
+}
+
 void TToDoList::Append(TTaskKind kind, int32_t config_index, std::string command, int32_t group_list) {
   auto task = std::make_unique<TTask>();
   task->Kind = kind;

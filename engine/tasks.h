@@ -85,6 +85,10 @@ class TToDoList {
   int32_t Count() const;
   TTask& Items(int32_t index) const;
   void Clear();
+  // Removes the queued slices of the group lists (a stopped run's leftovers): their lists
+  // are written back and let go at the end of the run, and the next queuing of the box
+  // slices its list anew. Returns how many were removed.
+  int32_t DropGroupListSlices();
 
  private:
   void Append(TTaskKind kind, int32_t config_index, std::string command = {}, int32_t group_list = 0);

@@ -137,6 +137,12 @@ void TApplication::RemoveDialogWindow(HWND hwnd) {
   w.erase(std::remove(w.begin(), w.end(), hwnd), w.end());
 }
 
+void TApplication::SetHint(const std::string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  if (OnHint) OnHint(this);
+}
+
 std::string TApplication::ExeName() const { return ParamStr0(); }
 
 HINSTANCE TApplication::Instance() const { return ::GetModuleHandleW(nullptr); }

@@ -10,6 +10,9 @@
 #include "classes.h"
 
 using TExceptionEvent = TEvent<TObject*, const Exception&>;
+struct THintInfo;
+// The hint text, whether it may show, and the hint information (hint.h).
+using TShowHintEvent = TEvent<std::string&, bool&, THintInfo&>;
 
 class TApplication : public TComponent {
  public:
@@ -53,10 +56,19 @@ class TApplication : public TComponent {
   HINSTANCE Instance() const;
 
   int HintPause = 500;  // ms before a tool-tip shows
+  // Sees every hint before it shows: may change its text, colour, position and maximum
+  // width, or refuse it.
+  TShowHintEvent OnShowHint;
+
+  // The status hint: the long hint of what the mouse is over (OnHint fires on a change).
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint);
+  TNotifyEvent OnHint;
 
  private:
   bool DispatchOne(MSG& msg);
   bool terminated_ = false;
+  std::string hint_;
   struct DialogWindows;
   DialogWindows* dialogs_;
 };

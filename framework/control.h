@@ -88,6 +88,8 @@ class TControl : public TComponent {
   void SetParentColor(bool value);
 
   const std::string& Hint() const { return hint_; }
+  // Whether the control offers a hint of its own (parts of it may, through CM_HINTSHOW).
+  virtual bool HasHint() const { return !hint_.empty(); }
   void SetHint(const std::string& hint) { hint_ = hint; }
   bool ShowHint() const;  // own value, or the parent's while ParentShowHint
   void SetShowHint(bool value) { show_hint_ = value; ParentShowHint = false; }

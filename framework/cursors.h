@@ -18,3 +18,13 @@ enum : TCursor {
 HCURSOR CursorHandle(TCursor cursor);
 // "crHandPoint" <-> number; false when the name is not one of them.
 bool IdentToCursor(const std::string& ident, TCursor& cursor);
+
+// The application's cursor table, as Screen.Cursors: the program's own cursors by their
+// positive numbers. The cursor of a number is the program cursor put into the table, the
+// system cursor for the negative numbers, else the arrow.
+HCURSOR ScreenCursor(TCursor cursor);
+// Puts a cursor into the table (the table destroys it when replaced or at the end);
+// nullptr removes the entry.
+void SetScreenCursor(TCursor cursor, HCURSOR handle);
+// Whether the table holds a program cursor of that number.
+bool HasScreenCursor(TCursor cursor);

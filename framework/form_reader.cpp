@@ -51,6 +51,15 @@ const TClassInfo* TClassRegistry::FindClass(const std::string& name) const {
   return it == by_name_.end() ? nullptr : it->second.get();
 }
 
+void TClassRegistry::Unregister(const std::string& name) {
+  auto it = by_name_.find(LowerCase(name));
+  if (it == by_name_.end()) return;
+  for (auto t = by_type_.begin(); t != by_type_.end();) {
+    t = t->second == it->second.get() ? by_type_.erase(t) : std::next(t);
+  }
+  by_name_.erase(it);
+}
+
 const TClassInfo* TClassRegistry::FindType(std::type_index type) const {
   auto it = by_type_.find(type);
   return it == by_type_.end() ? nullptr : it->second;
@@ -548,6 +557,12 @@ void ReadFormText(TComponent& root, const std::string& class_name, std::string_v
       fail(description.line, "no component '" + field.name + "' of the class the form expects");
     }
   }
+}
+
+void ReadFormDescription(TComponent& root, const std::string& class_name, const TFormObject& description,
+                         const THandlerTable* handlers) {
+  Reader reader(root, class_name, handlers);
+  reader.Read(description);
 }
 
 void ReadFormResource(TCustomForm& form, const std::string& class_name) {

@@ -48,6 +48,10 @@ void ReadFormResource(TCustomForm& form, const std::string& class_name);
 void ReadFormText(TComponent& root, const std::string& class_name, std::string_view text,
                   const THandlerTable* handlers, const TFieldTable* fields);
 
+// The same from a parsed description (a part of a form, say, rebuilt by the caller).
+void ReadFormDescription(TComponent& root, const std::string& class_name, const TFormObject& description,
+                         const THandlerTable* handlers);
+
 // Components that hold nested components other than controls (menus, bar managers).
 class IFormChildContainer {
  public:

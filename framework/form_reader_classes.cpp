@@ -137,6 +137,7 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
   r.Register<TCustomEdit, TWinControl>("TCustomEdit")
       .Property("MaxLength", [](TCustomEdit& e, int v) { e.SetMaxLength(v); })
       .Property("ReadOnly", [](TCustomEdit& e, bool v) { e.SetReadOnly(v); })
+      .Property("AutoSelect", [](TCustomEdit& e, bool v) { e.AutoSelect = v; })
       .Property("PasswordChar", [](TCustomEdit& e, std::string v) { e.SetPasswordChar(v.empty() ? '\0' : v[0]); })
       .Event("OnChange", [](TCustomEdit& e, TNotifyEvent h) { e.OnChange = h; });
   r.Register<TEdit, TCustomEdit>("TEdit");
@@ -170,7 +171,10 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
   r.Register<TListColumn, TPersistent>("TListColumn")
       .Property("Caption", [](TListColumn& c, std::string v) { c.SetCaption(v); })
       .Property("Width", [](TListColumn& c, int v) { c.SetWidth(v); })
-      .Property("Alignment", [](TListColumn& c, TAlignment v) { c.SetAlignment(v); });
+      .Property("Alignment", [](TListColumn& c, TAlignment v) { c.SetAlignment(v); })
+      .Property("MinWidth", [](TListColumn& c, int v) { c.MinWidth = v; })
+      .Property("MaxWidth", [](TListColumn& c, int v) { c.MaxWidth = v; })
+      .Property("AutoSize", [](TListColumn& c, bool v) { c.SetAutoSize(v); });
   r.Register<TListView, TWinControl>("TListView")
       .Collection("Columns", [](TListView& v) -> TPersistent* { return v.Columns().Add(); })
       .Property("ViewStyle", [](TListView& v, TViewStyle s) { v.SetViewStyle(s); })
@@ -218,7 +222,8 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
       .Property("Center", [](TImage& i, bool v) { i.SetCenter(v); })
       .Property("Stretch", [](TImage& i, bool v) { i.SetStretch(v); })
       // The picture: a bitmap resource of the program.
-      .Property("BitmapResource", [](TImage& i, std::string v) { i.LoadBitmapResource(v); });
+      .Property("BitmapResource", [](TImage& i, std::string v) { i.LoadBitmapResource(v); })
+      .Property("PictureResource", [](TImage& i, std::string v) { i.LoadPictureResource(v); });
 
   r.Register<TMenuItem, TComponent>("TMenuItem")
       .Property("Caption", [](TMenuItem& m, std::string v) { m.SetCaption(v); })

@@ -223,6 +223,8 @@ class TClassRegistry {
 
   const TClassInfo* FindClass(const std::string& name) const;
   const TClassInfo* FindClass(const TPersistent& object) const;
+  // Removes a class; forms can no longer name it (nothing happens for an unknown name).
+  void Unregister(const std::string& name);
   // The classes with a factory whose names start with the prefix ("TForm", ...).
   std::vector<const TClassInfo*> Classes() const;
 

@@ -23,10 +23,19 @@ class HintManager {
   void MouseMove(TControl* control) {
     // A control without a hint of its own shows its parent's.
     TControl* target = control;
-    while (target && target->Hint().empty()) target = target->Parent();
+    while (target && !target->HasHint()) target = target->Parent();
     if (target && !target->ShowHint()) target = nullptr;
     if (!HintSettings().ShowHint) target = nullptr;
-    if (target == control_) return;
+    if (target == control_) {
+      // Moving out of the part the hint belongs to (a status panel) shows the next one.
+      POINT cursor;
+      if (showing_ && ::GetCursorPos(&cursor) && !::PtInRect(&cursor_rect_, cursor)) {
+        Cancel();
+        control_ = target;
+        ShowNow();
+      }
+      return;
+    }
     Cancel();
     control_ = target;
     if (!control_) return;
@@ -43,6 +52,11 @@ class HintManager {
 
   void Forget(TControl* control) {
     if (control_ == control) Cancel();
+  }
+
+  void DropWindow() {
+    Cancel();
+    window_.reset();
   }
 
   TControl* Control() const { return control_; }
@@ -68,11 +82,28 @@ class HintManager {
     if (!control_) return;
     POINT cursor;
     ::GetCursorPos(&cursor);
+    THintInfo info;
+    info.HintControl = control_;
+    info.HintPos = POINT{cursor.x, cursor.y + ::GetSystemMetrics(SM_CYCURSOR) / 2 + 4};
+    info.HintMaxWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    info.HintColor = HintSettings().HintColor;
+    info.CursorRect = control_->ClientRect();
+    info.CursorPos = control_->ScreenToClient(cursor);
+    info.HideTimeout = HintSettings().HintHidePause;
+    info.HintStr = GetShortHint(control_->Hint());
+    TMessage ask{CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&info), 0};
+    control_->Dispatch(ask);
+    bool can_show = ask.Result == 0;
+    if (can_show && Application && Application->OnShowHint) Application->OnShowHint(info.HintStr, can_show, info);
+    // The part of the control the hint belongs to, in screen coordinates.
+    POINT origin = control_->ClientToScreen(POINT{0, 0});
+    cursor_rect_ = info.CursorRect;
+    ::OffsetRect(&cursor_rect_, origin.x, origin.y);
+    if (!can_show || info.HintStr.empty()) return;
     if (!window_) window_ = Factory()();
-    RECT r = window_->CalcHintRect(300, control_->Hint());
-    int cursor_height = ::GetSystemMetrics(SM_CYCURSOR);
-    ::OffsetRect(&r, cursor.x, cursor.y + cursor_height / 2 + 4);
-    window_->ActivateHint(r, control_->Hint());
+    RECT r = window_->CalcHintRect(info.HintMaxWidth, info.HintStr);
+    ::OffsetRect(&r, info.HintPos.x, info.HintPos.y);
+    window_->ActivateHint(r, info.HintStr);
     showing_ = true;
     ::SetTimer(Timer(), kHideTimer, static_cast<UINT>(HintSettings().HintHidePause), &HintManager::TimerProc);
   }
@@ -81,6 +112,7 @@ class HintManager {
   TControl* control_ = nullptr;
   std::unique_ptr<THintWindow> window_;
   bool showing_ = false;
+  RECT cursor_rect_{0, 0, 0, 0};
 };
 }  // namespace
 
@@ -90,6 +122,16 @@ THintSettings& HintSettings() {
 }
 
 void SetHintWindowClass(THintWindowFactory factory) { Factory() = std::move(factory); }
+
+void SetApplicationShowHint(bool show) {
+  HintSettings().ShowHint = show;
+  if (!show) HintManager::Get().DropWindow();
+}
+
+std::string GetShortHint(const std::string& hint) {
+  size_t bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(0, bar);
+}
 
 void ApplicationHintMouseMove(TControl* control) { HintManager::Get().MouseMove(control); }
 void CancelApplicationHint() { HintManager::Get().Cancel(); }

@@ -28,6 +28,26 @@ class THintWindow : public TCustomControl {
 using THintWindowFactory = std::function<std::unique_ptr<THintWindow>()>;
 void SetHintWindowClass(THintWindowFactory factory);
 
+// What a hint shows and where. The control under the mouse gets it first (CM_HINTSHOW),
+// then Application->OnShowHint; either may change it.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  POINT HintPos{0, 0};      // screen position of the hint window
+  int HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+  RECT CursorRect{0, 0, 0, 0};  // client coordinates: moving out of it shows the hint anew
+  POINT CursorPos{0, 0};        // client coordinates
+  int ReshowTimeout = 0;
+  int HideTimeout = 0;
+  std::string HintStr;
+  void* HintData = nullptr;
+};
+// Sent to the control whose hint is about to show, LParam pointing to its THintInfo; a
+// Result other than 0 refuses the hint.
+constexpr UINT CM_HINTSHOW = WM_APP + 0x3F40;
+// The text of a hint before its "|" (the short hint).
+std::string GetShortHint(const std::string& hint);
+
 // Global switches of the hint system.
 struct THintSettings {
   bool ShowHint = true;
@@ -35,6 +55,8 @@ struct THintSettings {
   TColor HintColor = clInfoBk;
 };
 THintSettings& HintSettings();
+// Switching hints off hides the hint and drops the hint window; the next one is made anew.
+void SetApplicationShowHint(bool show);
 
 // Called by the controls' mouse handling.
 void ApplicationHintMouseMove(TControl* control);

@@ -17,6 +17,8 @@ class TImage : public TGraphicControl {
   void SetStretch(bool value);
   // Loads a BITMAP resource of the program into the picture.
   void LoadBitmapResource(const std::string& name);
+  // Loads a resource given like a picture file: "WIZARDSIDE.JPG" (see TPicture).
+  void LoadPictureResource(const std::string& name) { picture_.LoadFromResource(name); }
 
  protected:
   void Paint() override;

@@ -8,7 +8,24 @@
 TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
 
 TImageList::~TImageList() {
+  for (TChangeLink* link : change_links_) link->sender_ = nullptr;
   if (list_) ImageList_Destroy(list_);
+}
+
+TChangeLink::~TChangeLink() {
+  if (sender_) sender_->UnRegisterChanges(this);
+}
+
+void TImageList::RegisterChanges(TChangeLink* link) {
+  if (link->sender_ == this) return;
+  if (link->sender_) link->sender_->UnRegisterChanges(link);
+  change_links_.push_back(link);
+  link->sender_ = this;
+}
+
+void TImageList::UnRegisterChanges(TChangeLink* link) {
+  change_links_.erase(std::remove(change_links_.begin(), change_links_.end(), link), change_links_.end());
+  if (link->sender_ == this) link->sender_ = nullptr;
 }
 
 HIMAGELIST TImageList::Handle() {
@@ -30,6 +47,9 @@ int TImageList::Count() const { return list_ ? ImageList_GetImageCount(list_) : 
 
 void TImageList::Changed() {
   if (OnChange) OnChange(this);
+  for (TChangeLink* link : std::vector<TChangeLink*>(change_links_)) {
+    if (link->OnChange) link->OnChange(this);
+  }
 }
 
 int TImageList::Add(TBitmap& image, TBitmap* mask) {

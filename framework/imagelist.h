@@ -5,12 +5,29 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "classes.h"
 #include "graphics.h"
 
 class TBitmap;
+class TImageList;
+
+// A client that follows an image list's changes (several clients may follow one list).
+class TChangeLink {
+ public:
+  TChangeLink() = default;
+  ~TChangeLink();
+  TChangeLink(const TChangeLink&) = delete;
+  TChangeLink& operator=(const TChangeLink&) = delete;
+  TImageList* Sender() const { return sender_; }
+  TNotifyEvent OnChange;
+
+ private:
+  friend class TImageList;
+  TImageList* sender_ = nullptr;
+};
 
 class TImageList : public TComponent {
  public:
@@ -39,9 +56,12 @@ class TImageList : public TComponent {
   void GetBitmap(int index, TBitmap& image);
   TColor BkColor = clNone;
   TNotifyEvent OnChange;
+  void RegisterChanges(TChangeLink* link);
+  void UnRegisterChanges(TChangeLink* link);
 
  private:
   void Changed();
+  std::vector<TChangeLink*> change_links_;
   int width_ = 16, height_ = 16;
   HIMAGELIST list_ = nullptr;
 };

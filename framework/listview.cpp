@@ -36,6 +36,10 @@ void TListColumn::SetAlignment(TAlignment alignment) {
   alignment_ = alignment;
   view_.ColumnsChanged();
 }
+void TListColumn::SetAutoSize(bool value) {
+  auto_size_ = value;
+  view_.ColumnsChanged();
+}
 int TListColumn::Index() const { return view_.Columns().IndexOf(this); }
 
 TListColumn* TListColumns::Items(int index) const {
@@ -251,6 +255,60 @@ void TListView::ApplyColumns() {
     lvc.pszText = caption.data();
     lvc.iSubItem = i;
     ::SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&lvc));
+  }
+  FitAutoSizeColumns();
+}
+
+void TListView::FitAutoSizeColumns() {
+  if (!hwnd_ || view_style_ != TViewStyle::vsReport || fitting_) return;
+  RECT client{};
+  ::GetClientRect(hwnd_, &client);
+  int fixed = 0, autos = 0;
+  for (int i = 0; i < columns_.Count(); ++i) {
+    if (columns_.Items(i)->AutoSize()) {
+      ++autos;
+    } else {
+      fixed += static_cast<int>(::SendMessageW(hwnd_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+    }
+  }
+  if (autos == 0) return;
+  const int share = (client.right - client.left - fixed) / autos;
+  fitting_ = true;
+  for (int i = 0; i < columns_.Count(); ++i) {
+    TListColumn* column = columns_.Items(i);
+    if (!column->AutoSize()) continue;
+    const int width = std::max(share, column->MinWidth);
+    column->width_ = width;
+    ::SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), width);
+  }
+  fitting_ = false;
+}
+
+bool TListView::WidthAllowed(int column, int width) const {
+  if (column < 0 || column >= columns_.Count()) return true;
+  const TListColumn* c = const_cast<TListColumns&>(columns_).Items(column);
+  return (c->MinWidth <= 0 || width >= c->MinWidth) && (c->MaxWidth <= 0 || width <= c->MaxWidth);
+}
+
+void TListView::Dispatch(TMessage& message) {
+  if (message.Msg == WM_NOTIFY && hwnd_) {
+    auto* header = reinterpret_cast<NMHDR*>(message.LParam);
+    HWND header_window = reinterpret_cast<HWND>(::SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+    if (header && header->hwndFrom == header_window &&
+        (header->code == HDN_ITEMCHANGINGW || header->code == HDN_ITEMCHANGINGA)) {
+      auto* change = reinterpret_cast<NMHEADERW*>(header);
+      if (change->pitem && (change->pitem->mask & HDI_WIDTH) && !WidthAllowed(change->iItem, change->pitem->cxy)) {
+        message.Result = TRUE;  // the column keeps its width
+        return;
+      }
+    }
+  }
+  TWinControl::Dispatch(message);
+  if (message.Msg == WM_SIZE) FitAutoSizeColumns();
+  if (message.Msg == WM_NOTIFY) {
+    const auto* header = reinterpret_cast<const NMHDR*>(message.LParam);
+    // A column the user resized: the auto-size columns take what is left.
+    if (header && (header->code == HDN_ITEMCHANGEDW || header->code == HDN_ITEMCHANGEDA)) FitAutoSizeColumns();
   }
 }
 

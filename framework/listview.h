@@ -26,6 +26,12 @@ class TListColumn : public TPersistent {
   void SetWidth(int width);
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
+  // Limits of the width the user may drag the column to; 0: none.
+  int MinWidth = 0;
+  int MaxWidth = 0;
+  // The column takes the width the others leave (at least MinWidth).
+  bool AutoSize() const { return auto_size_; }
+  void SetAutoSize(bool value);
   int Index() const;
 
  private:
@@ -34,6 +40,7 @@ class TListColumn : public TPersistent {
   std::string caption_;
   int width_ = 50;
   TAlignment alignment_ = TAlignment::taLeftJustify;
+  bool auto_size_ = false;
 };
 
 class TListColumns {
@@ -153,11 +160,16 @@ class TListView : public TWinControl {
   void DestroyWnd() override;
   LRESULT CNNotify(NMHDR& header) override;
   void Notification(TComponent* component, TOperation operation) override;
+  void Dispatch(TMessage& message) override;
 
  private:
   friend class TListItem;
   friend class TListColumn;
   void ApplyColumns();
+  // Gives the auto-size columns the width the others leave.
+  void FitAutoSizeColumns();
+  // Whether a width the header is about to give a column lies within its limits.
+  bool WidthAllowed(int column, int width) const;
   void ApplyExtendedStyle();
   void ApplyImages();
   DWORD ViewStyleBits() const;
@@ -174,4 +186,5 @@ class TListView : public TWinControl {
   TImageList* small_images_ = nullptr;
   std::vector<int> saved_selection_;
   std::wstring text_buffer_;
+  bool fitting_ = false;
 };

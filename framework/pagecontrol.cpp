@@ -233,8 +233,32 @@ LRESULT TPageControl::CNNotify(NMHDR& header) {
   }
 }
 
+namespace {
+
+// Focuses a control as the dialog manager does when the user tabs to it: an edit gets
+// its whole text selected.
+void TabTo(HWND control) {
+  ::SetFocus(control);
+  if (::SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ::SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
+}  // namespace
+
 bool HandlePageControlKey(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || ::GetKeyState(VK_CONTROL) >= 0) return false;
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+  if (::GetKeyState(VK_CONTROL) >= 0) {
+    // Tab on the tabs themselves goes into the page shown (the dialog manager would pass
+    // over the page to the next control beside the page control).
+    auto* pages = dynamic_cast<TPageControl*>(TWinControl::FromHandle(msg.hwnd));
+    if (!pages || ::GetKeyState(VK_SHIFT) < 0 || !pages->ActivePage() || !pages->ActivePage()->HandleAllocated()) {
+      return false;
+    }
+    HWND page = pages->ActivePage()->Handle();
+    HWND first = ::GetNextDlgTabItem(page, nullptr, FALSE);
+    if (!first || !::IsChild(page, first)) return false;
+    TabTo(first);
+    return true;
+  }
   for (HWND hwnd = msg.hwnd; hwnd; hwnd = ::GetParent(hwnd)) {
     if (auto* pages = dynamic_cast<TPageControl*>(TWinControl::FromHandle(hwnd))) {
       pages->SelectNextPage(::GetKeyState(VK_SHIFT) >= 0);

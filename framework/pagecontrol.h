@@ -78,5 +78,6 @@ class TPageControl : public TWinControl {
 };
 
 // Ctrl+Tab and Ctrl+Shift+Tab pressed in a page control or a control on one of its pages
-// turn to the next or previous page; true when the key was taken.
+// turn to the next or previous page; Tab on the tabs goes to the first control of the
+// page shown. True when the key was taken.
 bool HandlePageControlKey(const MSG& msg);

@@ -374,6 +374,23 @@ void TPicture::LoadFromFile(const std::string& file_name) {
   SetGraphic(std::move(graphic));
 }
 
+void TPicture::LoadFromResource(const std::string& name) {
+  std::string ext = LowerCase(ExtractFileExt(name));
+  if (!ext.empty()) ext.erase(0, 1);
+  auto it = FileFormats().find(ext);
+  if (it == FileFormats().end()) throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
+  HMODULE module = ::GetModuleHandleW(nullptr);
+  const std::string base = ChangeFileExt(name, "");
+  HRSRC info = ::FindResourceW(module, ToWide(UpperCase(base)).c_str(), ToWide(UpperCase(ext)).c_str());
+  HGLOBAL data = info ? ::LoadResource(module, info) : nullptr;
+  const void* bytes = data ? ::LockResource(data) : nullptr;
+  if (!bytes) throw EResNotFound("Resource " + name + " not found");
+  TStringStream stream(std::string(static_cast<const char*>(bytes), ::SizeofResource(module, info)));
+  std::unique_ptr<TGraphic> graphic = it->second.factory();
+  graphic->LoadFromStream(stream);
+  SetGraphic(std::move(graphic));
+}
+
 void TPicture::SaveToFile(const std::string& file_name) {
   if (graphic_) graphic_->SaveToFile(file_name);
 }

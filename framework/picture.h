@@ -121,6 +121,10 @@ class TPicture : public TPersistent {
   int Height() const { return graphic_ ? graphic_->Height() : 0; }
   // Raises EInvalidGraphic "Unknown picture file extension (.xyz)".
   void LoadFromFile(const std::string& file_name);
+  // A resource of the program given like a file name: "WIZARDSIDE.JPG" is the resource
+  // WIZARDSIDE of the type JPG, and the extension chooses the format. Raises
+  // EResNotFound when there is no such resource.
+  void LoadFromResource(const std::string& name);
   void SaveToFile(const std::string& file_name);
   void Assign(const TPersistent& source) override;
   TNotifyEvent OnChange;

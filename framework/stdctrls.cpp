@@ -425,6 +425,12 @@ void TCustomEdit::SetPasswordChar(char value) {
 void TCustomEdit::SelectAll() {
   if (hwnd_) ::SendMessageW(hwnd_, EM_SETSEL, 0, -1);
 }
+
+void TCustomEdit::DoEnter() {
+  const int button = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+  if (AutoSelect && ::GetKeyState(button) >= 0) SelectAll();
+  TWinControl::DoEnter();
+}
 int TCustomEdit::SelStart() const {
   DWORD start = 0;
   if (hwnd_) ::SendMessageW(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
@@ -452,6 +458,7 @@ void TCustomEdit::Change() {
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
   width_ = 185;
   height_ = 89;
+  AutoSelect = false;
 }
 
 void TMemo::CreateParams(TCreateParams& params) {

@@ -211,12 +211,15 @@ class TCustomEdit : public TWinControl {
   int SelLength() const;
   void SetSelStart(int start);
   void SetSelLength(int length);
+  // The whole text is selected when the field takes the focus other than by a click.
+  bool AutoSelect = true;
   TNotifyEvent OnChange;
 
  protected:
   void CreateParams(TCreateParams& params) override;
   void InitializeWnd() override;
   void CNCommand(WORD code) override;
+  void DoEnter() override;
   virtual void Change();
 
  private:

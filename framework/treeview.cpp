@@ -93,15 +93,27 @@ bool TTreeNode::Expanded() const {
 void TTreeNode::SetExpanded(bool value) {
   expanded_ = value;
   TTreeView& view = TreeView();
+  if (value && view.HandleAllocated()) {
+    owner_.EnsureItem(this);
+    owner_.MakeChildItems(this);
+  }
   if (handle_ && view.HandleAllocated()) {
     ::SendMessageW(view.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(handle_));
   }
 }
 void TTreeNode::Expand(bool recurse) {
-  SetExpanded(true);
   if (recurse) {
-    for (auto& child : children_) child->Expand(true);
+    // Bottom up: a node expanded while its parent is still collapsed is not shown, and
+    // the window lays out the whole subtree once, when this node opens.
+    if (TreeView().HandleAllocated()) {
+      owner_.EnsureItem(this);
+      owner_.MakeChildItems(this);
+    }
+    for (auto& child : children_) {
+      if (child->HasChildren()) child->Expand(true);
+    }
   }
+  SetExpanded(true);
 }
 void TTreeNode::Collapse(bool recurse) {
   SetExpanded(false);
@@ -119,6 +131,7 @@ void TTreeNode::SetSelected(bool value) {
 }
 void TTreeNode::MakeVisible() {
   TTreeView& view = TreeView();
+  if (view.HandleAllocated()) owner_.EnsureItem(this);
   if (handle_ && view.HandleAllocated()) ::SendMessageW(view.Handle(), TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(handle_));
 }
 void TTreeNode::Delete() { owner_.Delete(this); }
@@ -149,7 +162,7 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* parent, int index, const std::strin
   TTreeNode* raw = node.get();
   siblings.insert(siblings.begin() + index, std::move(node));
   ++count_;
-  CreateItem(raw, index > 0 ? siblings[static_cast<size_t>(index) - 1].get() : nullptr);
+  if (HasChildItems(parent)) CreateItem(raw, index > 0 ? siblings[static_cast<size_t>(index) - 1].get() : nullptr);
   if (parent && parent->children_.size() == 1) parent->UpdateItem(TVIF_CHILDREN);
   return raw;
 }
@@ -191,8 +204,27 @@ void TTreeNodes::CreateItems(std::vector<std::unique_ptr<TTreeNode>>& nodes) {
   for (auto& node : nodes) {
     CreateItem(node.get(), previous);
     previous = node.get();
-    CreateItems(node->children_);
+    // The children of an expanded node show: their items are made with it.
     if (node->expanded_) node->SetExpanded(true);
+  }
+}
+
+bool TTreeNodes::HasChildItems(const TTreeNode* parent) const {
+  if (!view_.HandleAllocated()) return false;
+  return !parent || (parent->handle_ && parent->child_items_);
+}
+
+void TTreeNodes::MakeChildItems(TTreeNode* node) {
+  if (!node || !node->handle_ || node->child_items_ || !view_.HandleAllocated()) return;
+  node->child_items_ = true;
+  CreateItems(node->children_);
+}
+
+void TTreeNodes::EnsureItem(TTreeNode* node) {
+  if (!node || node->handle_ || !view_.HandleAllocated()) return;
+  if (node->parent_) {
+    EnsureItem(node->parent_);
+    MakeChildItems(node->parent_);
   }
 }
 
@@ -200,6 +232,7 @@ void TTreeNodes::ForgetHandles(std::vector<std::unique_ptr<TTreeNode>>& nodes) {
   for (auto& node : nodes) {
     node->expanded_ = node->Expanded();
     node->handle_ = nullptr;
+    node->child_items_ = false;
     ForgetHandles(node->children_);
   }
 }
@@ -329,6 +362,7 @@ void TTreeView::SetSelected(TTreeNode* node) {
     saved_selection_ = node;
     return;
   }
+  items_.EnsureItem(node);
   ::SendMessageW(hwnd_, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->handle_ : nullptr));
 }
 
@@ -379,6 +413,8 @@ LRESULT TTreeView::CNNotify(NMHDR& header) {
       auto* node = reinterpret_cast<TTreeNode*>(expand.itemNew.lParam);
       bool allow = true;
       if (expand.action & TVE_EXPAND) {
+        // The children show now: their items are made before the window lays them out.
+        items_.MakeChildItems(node);
         if (OnExpanding) OnExpanding(this, node, allow);
       } else if (OnCollapsing) {
         OnCollapsing(this, node, allow);

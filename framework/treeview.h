@@ -1,5 +1,7 @@
 // Tree view: nodes with text, data, images and state images. The nodes live in the
-// object; the window asks for their texts, so tens of thousands of nodes load quickly.
+// object; the window holds items only for the roots and the children of nodes that were
+// expanded (made when a node first expands or is selected), and asks for their texts: a
+// tree of a hundred thousand nodes loads as quickly as its top level.
 #pragma once
 
 #include <windows.h>
@@ -63,6 +65,8 @@ class TTreeNode {
   TTreeNodes& owner_;
   TTreeNode* parent_;
   std::vector<std::unique_ptr<TTreeNode>> children_;
+  // The window has items for the children.
+  bool child_items_ = false;
   std::string text_;
   int image_index_ = -1;
   int selected_index_ = -1;
@@ -106,6 +110,12 @@ class TTreeNodes {
   // Creates the node's item after `previous` (its previous sibling, nullptr for the first).
   void CreateItem(TTreeNode* node, TTreeNode* previous);
   void CreateItems(std::vector<std::unique_ptr<TTreeNode>>& nodes);
+  // Whether the window holds items for the children of `parent` (nullptr: the roots).
+  bool HasChildItems(const TTreeNode* parent) const;
+  // Creates the items of a node's children (once).
+  void MakeChildItems(TTreeNode* node);
+  // Makes sure the node has its item: the items of its ancestors' children first.
+  void EnsureItem(TTreeNode* node);
   void ForgetHandles(std::vector<std::unique_ptr<TTreeNode>>& nodes);
   static int CountOf(const TTreeNode& node);
   TTreeView& view_;

@@ -158,6 +158,22 @@ void TWinControl::DestroyHandle() {
   ::DestroyWindow(hwnd);
 }
 
+HWND TWinControl::DetachWindowHandle() {
+  HWND hwnd = hwnd_;
+  if (!hwnd) return nullptr;
+  CancelHintFor(this);
+  Detach();
+  return hwnd;
+}
+
+void TWinControl::AttachWindowHandle(HWND hwnd) {
+  if (hwnd_ || !hwnd) return;
+  own_class_ = true;
+  original_proc_ = ::DefWindowProcW;
+  Attach(hwnd);
+  UpdateBoundsFromWindow();
+}
+
 void TWinControl::RecreateWnd() {
   if (!hwnd_) return;
   bool had_focus = Focused();
@@ -307,8 +323,12 @@ void TWinControl::TextChanged() {
 
 void TWinControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  int old_width = width_, old_height = height_;
   TControl::SetBounds(left, top, width, height);
-  if (hwnd_) ::SetWindowPos(hwnd_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!hwnd_) return;
+  ::SetWindowPos(hwnd_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The window's message finds the new size already stored: the children follow here.
+  if (width_ != old_width || height_ != old_height) Realign();
 }
 
 void TWinControl::BoundsChanged() {
@@ -769,6 +789,22 @@ void TWinControl::Dispatch(TMessage& message) {
 
 void TCustomControl::Dispatch(TMessage& message) {
   switch (message.Msg) {
+    case WM_PRINTCLIENT: {
+      // The client area painted into the given device context (off-screen pictures).
+      HDC dc = reinterpret_cast<HDC>(message.WParam);
+      canvas_.SetHandle(dc);
+      canvas_.Font.Assign(Font());
+      try {
+        Paint();
+        PaintControls(dc);
+      } catch (...) {
+        canvas_.SetHandle(nullptr);
+        throw;
+      }
+      canvas_.SetHandle(nullptr);
+      message.Result = 0;
+      return;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(hwnd_, &ps);

@@ -120,6 +120,14 @@ class TWinControl : public TControl {
 
   // Reads the window's current bounds into the control (after the system moved it).
   void UpdateBoundsFromWindow();
+  // Destroys the window (children first); the control stays.
+  void DestroyWindowHandle() { DestroyHandle(); }
+  // Takes the window away from the control without destroying it: its messages no longer
+  // reach the control. A window that is kept this way can be given back (a control that
+  // switches between two windows, one of them hidden meanwhile).
+  HWND DetachWindowHandle();
+  // Makes an existing window of the program's classes the control's window again.
+  void AttachWindowHandle(HWND hwnd);
   // Erases the background with Color; true when done.
   virtual bool EraseBackground(HDC dc);
   HBRUSH ColorBrush();

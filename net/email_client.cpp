@@ -1,5 +1,6 @@
 #include "net/email_client.h"
 
+#include "framework/application.h"
 #include "net/debug_log.h"
 
 TIpCustomEmailClass::TIpCustomEmailClass(TComponent* owner) : TIpCustomClient(owner) {}
@@ -26,9 +27,10 @@ void TIpCustomEmailClass::SendText(const std::string& text) {
 void TIpCustomEmailClass::HandleRead(SOCKET socket) {
   struct Flush {
     TIpCustomEmailClass* self;
+    // A destructor: nothing may leave it.
     ~Flush() {
       self->in_read_ = false;
-      self->FlushText();
+      ExceptionBarrier(self, [this] { self->FlushText(); });
     }
   } flush{this};
   in_read_ = true;

@@ -16,6 +16,8 @@ class TIpCustomEmailClass : public TIpCustomClient {
   // the client at each connect.
   uint32_t IdleTimeout() const { return idle_timeout_; }
   void SetIdleTimeout(uint32_t ms);
+  // The byte counters of the connection; all 0 without one.
+  TIpSockStatRec SocketStatistics();
 
  protected:
   // Posts a message to the component's own hidden window; it comes back through Dispatch.
@@ -30,7 +32,6 @@ class TIpCustomEmailClass : public TIpCustomClient {
   // The idle time-out of the data socket, when there is one.
   void ApplyIdleTimeout(uint32_t ms);
   void ResetSocketStatistics();
-  TIpSockStatRec SocketStatistics();
 
   void HandleRead(SOCKET socket) override;
 

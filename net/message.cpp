@@ -61,6 +61,11 @@ std::string TIpMessage::ReadLine() {
 
 std::string TIpMessage::ReadLineCRLF() { return ReadLine() + "\r\n"; }
 
+void TIpMessage::Write(std::string_view text) {
+  if (message_stream_.Stream() == nullptr || text.empty()) return;
+  message_stream_.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
 void TIpMessage::WriteLine(std::string_view text) {
   if (message_stream_.Stream() == nullptr) return;
   message_stream_.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
@@ -308,7 +313,7 @@ void TIpMessage::WriteMessage(MimeSink& sink) {
   std::string header = BuildHeader();
   if (header.empty()) return;
   sink.Write(header);
-  if (sink.Last() != '\n') sink.Write("\r\n");
+  sink.LineStartBeforeMore();
   bool unchanged_header = source_.decoded && source_.has_header_section;
   for (int f = 0; f < IpMsgFields::kFieldCount && unchanged_header; ++f) unchanged_header = !FieldChanged(f);
   if (unchanged_header || !source_.header_end.empty()) sink.Write(source_.header_end);

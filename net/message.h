@@ -69,6 +69,7 @@ class TIpMessage : public TIpMimeEntity {
   std::string ReadLine();      // next line without its line end; empty at the end
   std::string ReadLineCRLF();  // next line with CR LF
   void WriteLine(std::string_view text);  // text and CR LF
+  void Write(std::string_view text);      // text alone
 
   // Message stream into header fields, body and parts. Does not clear first: single
   // values are replaced, list values added. A decoding fault (EIpBaseException, e.g.

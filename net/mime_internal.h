@@ -93,6 +93,10 @@ class MimeSink {
   MimeSink(std::string_view compare_with) : compare_(compare_with), comparing_(true) {}
   void Write(std::string_view bytes) {
     if (bytes.empty()) return;
+    if (line_start_due_) {
+      line_start_due_ = false;
+      if (count_ > 0 && last_ != '\n') Write("\r\n");
+    }
     if (target_ != nullptr) {
       target_->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     } else if (comparing_ && same_) {
@@ -106,6 +110,9 @@ class MimeSink {
     Write(text);
     Write("\r\n");
   }
+  // What is written next starts a line of its own; nothing is added when nothing follows
+  // (a text that ended without a line end is written back so).
+  void LineStartBeforeMore() { line_start_due_ = true; }
   // Each line of Text with CR LF, whatever its line ends were.
   void CanonicalLines(std::string_view text);
   int64_t Count() const { return count_; }
@@ -119,6 +126,7 @@ class MimeSink {
   bool same_ = true;
   int64_t count_ = 0;
   char last_ = '\0';
+  bool line_start_due_ = false;
 };
 
 }  // namespace IpMsgInternal

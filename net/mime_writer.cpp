@@ -66,7 +66,7 @@ void TIpMimeEntity::WriteEntity(MimeSink& sink, std::string& last_boundary) {
     if (!source_.delimiter.empty() && source_.delimiter_boundary == ParentBoundary) {
       EnsureLineStart(sink);
       sink.Write(source_.delimiter);
-      EnsureLineStart(sink);
+      sink.LineStartBeforeMore();
     } else if (!ParentBoundary.empty()) {
       EnsureLineStart(sink);
       sink.Line("--" + ParentBoundary);
@@ -77,7 +77,7 @@ void TIpMimeEntity::WriteEntity(MimeSink& sink, std::string& last_boundary) {
   std::string_view body = BodyBytes();
   if (!body.empty()) {
     sink.Write(body);
-    EnsureLineStart(sink);
+    EnsureLineStart(sink);  // a body ends with a line end
   }
   std::string boundary = Boundary;
   for (int i = 0; i < parts_.Count(); ++i) {
@@ -86,10 +86,14 @@ void TIpMimeEntity::WriteEntity(MimeSink& sink, std::string& last_boundary) {
     parts_[i]->WriteEntity(sink, boundary);
   }
   const std::string& closing = parts_.Count() > 0 ? boundary : Boundary;
+  // A multipart read from a text is closed only where that text closed it; one built
+  // here gets its closing line.
+  const bool parsed = source_.decoded && source_.snapshot.IsMultipart && !source_.snapshot.Boundary.empty();
   if (!source_.close.empty() && source_.close_boundary == closing) {
     EnsureLineStart(sink);
     sink.Write(source_.close);
-  } else if (parts_.Count() > 0 && !source_.tail_after_parts && !closing.empty()) {
+  } else if (parts_.Count() > 0 && !source_.tail_after_parts && !closing.empty() &&
+             (!parsed || !source_.close.empty())) {
     EnsureLineStart(sink);
     sink.Line("--" + closing + "--");
   }

@@ -158,6 +158,7 @@ void TIpCustomNntpClient::Begin(const TRequest& request) {
   SetState(request.state);
   multi_line_ = request.multi_line;
   status_pending_ = true;
+  in_long_line_ = false;
 }
 
 void TIpCustomNntpClient::SendArticleRequest(const char* verb, TIpNntpStates state, const std::string& argument) {
@@ -294,7 +295,7 @@ void TIpCustomNntpClient::DoReadLine(SOCKET socket, const std::string& line) {
     return;
   } else if (state_ == nsGroup && status_line && IsPositive(status_code_)) {
     int32_t value = 0;
-    article_count_ = TryStrToInt(Word(status_text_, 0), value) ? value : 0;
+    article_count_ = TryStrToInt(Word(status_text_, 0), value) ? value : -1;
     first_article_ = TryStrToInt(Word(status_text_, 1), value) ? value : -1;
     last_article_ = TryStrToInt(Word(status_text_, 2), value) ? value : -1;
   }
@@ -340,15 +341,31 @@ void TIpCustomNntpClient::HandleArticleLine(const std::string& line, bool status
       article_->WriteLine("From: ");
       article_->WriteLine("");
     }
+    // An article's lines have no length limit but the article's own.
+    SetLinePieces(GetHandle(), true);
+    return;
+  }
+  if (in_long_line_) {  // the last part of a long line: never the end of the reply
+    in_long_line_ = false;
+    article_->WriteLine(line);
     return;
   }
   if (line == ".") {
     requests_.ReplyCame();
+    SetLinePieces(GetHandle(), false);
     DoArticle();
     requests_.Advance();
     return;
   }
   article_->WriteLine(!line.empty() && line[0] == '.' ? std::string_view(line).substr(1) : std::string_view(line));
+}
+
+void TIpCustomNntpClient::DoReadLinePiece(SOCKET socket, const std::string& piece) {
+  if (socket != GetHandle() || !IsArticleState(state_) || status_pending_) return;
+  std::string_view data(piece);
+  if (!in_long_line_ && !data.empty() && data[0] == '.') data.remove_prefix(1);
+  in_long_line_ = true;
+  article_->Write(data);
 }
 
 void TIpCustomNntpClient::NextStep() {

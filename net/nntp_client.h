@@ -97,6 +97,7 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
   const std::string& StatusText() const { return status_text_; }
   const std::string& LastResponse() const { return last_response_; }
   const std::string& GroupName() const { return group_name_; }
+  // The numbers of the last GROUP reply; -1 where the reply holds no number.
   int32_t FirstArticle() const { return first_article_; }
   int32_t LastArticle() const { return last_article_; }
   int32_t ArticleCount() const { return article_count_; }
@@ -107,6 +108,9 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
 
  protected:
   void DoReadLine(SOCKET socket, const std::string& line) override;
+  // An article's line longer than the receive buffer, piece by piece: its bytes as they
+  // stand, the dot-stuffing removed from its start only.
+  void DoReadLinePiece(SOCKET socket, const std::string& piece) override;
   void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
                 const TIpSockStatRec& stats) override;
 
@@ -127,6 +131,7 @@ class TIpCustomNntpClient : public TIpCustomEmailClass {
 
   std::unique_ptr<TIpNewsArticle> article_;
   bool status_pending_ = false;
+  bool in_long_line_ = false;  // pieces of an article's line came; its last part is still due
   bool multi_line_ = false;
   std::unique_ptr<TStringList> response_list_;
   std::string last_response_;

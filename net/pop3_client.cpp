@@ -114,6 +114,8 @@ void TIpCustomPop3Client::Begin(const TRequest& request) {
     multi_line_ = false;
     awaiting_status_ = false;
   }
+  in_long_line_ = false;
+  std::string().swap(long_line_);
   if (request.state == psRetr) message_->ClearMessage();
   SetState(request.state);
 }
@@ -227,6 +229,8 @@ void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
   const bool positive = StartsStr("+OK", line);
   if (multi_line_ && status_line && positive) {
     if (state_ == psRetr) ResetSocketStatistics();
+    // A message's lines have no length limit but the message's own.
+    if (state_ == psRetr || state_ == psTop) SetLinePieces(GetHandle(), true);
     DoResponse(state_, code, text);
     return;
   }
@@ -253,7 +257,29 @@ void TIpCustomPop3Client::DoReadLine(SOCKET socket, const std::string& line) {
 
 // A line of a multi-line reply after its status line: data with its dot-stuffing
 // removed, or the final ".".
+void TIpCustomPop3Client::DoReadLinePiece(SOCKET socket, const std::string& piece) {
+  if (socket != GetHandle() || !multi_line_ || awaiting_status_) return;
+  std::string_view data(piece);
+  if (!in_long_line_ && !data.empty() && data[0] == '.') data.remove_prefix(1);
+  in_long_line_ = true;
+  if (state_ == psRetr) {
+    message_->Write(data);
+  } else {
+    long_line_.append(data);
+  }
+}
+
 void TIpCustomPop3Client::HandleDataLine(const std::string& line) {
+  if (in_long_line_) {  // the last part of a long line: never the end of the reply
+    in_long_line_ = false;
+    if (state_ == psRetr) {
+      message_->WriteLine(line);
+    } else {
+      response_list_->Add(long_line_ + line);
+      std::string().swap(long_line_);
+    }
+    return;
+  }
   if (line != ".") {
     std::string_view data(line);
     if (!data.empty() && data[0] == '.') data.remove_prefix(1);
@@ -264,6 +290,7 @@ void TIpCustomPop3Client::HandleDataLine(const std::string& line) {
     return;
   }
   requests_.ReplyCame();
+  if (state_ == psRetr || state_ == psTop) SetLinePieces(GetHandle(), false);
   if (state_ == psRetr) {
     try {
       message_->DecodeMessage();

@@ -102,6 +102,9 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
 
  protected:
   void DoReadLine(SOCKET socket, const std::string& line) override;
+  // A message's line longer than the receive buffer, piece by piece: its bytes as they
+  // stand, the dot-stuffing removed from its start only.
+  void DoReadLinePiece(SOCKET socket, const std::string& piece) override;
   void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
                 const TIpSockStatRec& stats) override;
   void DoError(SOCKET socket, int error, const std::string& text) override;
@@ -126,6 +129,8 @@ class TIpCustomPop3Client : public TIpCustomEmailClass {
   bool multi_line_ = false;
   bool multi_line_done_ = false;
   bool awaiting_status_ = false;  // the next line of a multi-line exchange is its status line
+  bool in_long_line_ = false;     // pieces of a data line came; its last part is still due
+  std::string long_line_;         // those pieces, for a reply kept as lines (TOP)
   std::unique_ptr<TStringList> response_list_;
   std::string last_response_;
   std::unique_ptr<TIpMailMessage> message_;

@@ -113,6 +113,18 @@ void TIpSockControl::Dispatch(TMessage& message) {
       if (socket && socket->Closed()) FreeSocket(socket->Handle());
       return;
     }
+    case kIpMsgSendFailed: {
+      const SOCKET handle = static_cast<SOCKET>(message.WParam);
+      // A socket closed meanwhile (or a new one under the same handle) has nothing to report.
+      TIpDataSocket* socket = DataSocketByHandle(handle, false);
+      if (!socket || socket->SendError() == 0 || socket->Closed()) return;
+      const int error = static_cast<int>(message.LParam);
+      ExceptionBarrier(this, [&] {
+        DoError(handle, error, IpWinSockErrorMessage(error, "send"));
+        HandleClose(handle);
+      });
+      return;
+    }
     case kIpMsgReadLine:
       lines_posted_ = false;
       DeliverPendingLines();
@@ -233,6 +245,12 @@ void TIpSockControl::DoReadLine(SOCKET socket, const std::string& line) {
   // Inside a notice the lines follow when it has been handled; elsewhere (a Disconnect
   // that drains) message 4756 brings them.
   if (notice_depth_ == 0) PostPendingLines();
+}
+
+void TIpSockControl::DoReadLinePiece(SOCKET, const std::string&) {}
+
+void TIpSockControl::SetLinePieces(SOCKET socket, bool on) {
+  if (TIpDataSocket* data = DataSocketByHandle(socket, false)) data->SetLinePieces(on);
 }
 
 void TIpSockControl::PostPendingLines() {

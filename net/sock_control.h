@@ -29,6 +29,7 @@ enum : UINT {
   kIpMsgSocketNotice = 4753,
   kIpMsgFreeSocket = 4755,
   kIpMsgReadLine = 4756,
+  kIpMsgSendFailed = 4759,  // wParam the socket, lParam the error of a send that failed
 };
 
 using TIpAddressReplyEvent = TEvent<TObject*, HANDLE, const in_addr&>;
@@ -83,6 +84,9 @@ class TIpSockControl : public TIpBaseComponent {
   uint32_t PutBlock(SOCKET socket, const void* buffer, uint32_t length, bool close_after_send);
   uint32_t PutString(SOCKET socket, const std::string& text, bool close_after_send);
   void ResetStatistics(SOCKET socket);
+  // Lines too long for the receive buffer come in pieces (DoReadLinePiece) and pass the
+  // line cap: for the lines of a message. Nothing without such a socket.
+  void SetLinePieces(SOCKET socket, bool on);
   void GetStatistics(SOCKET socket, TIpSockStatRec& stats);
   // Terminal coupling (no error for an unknown socket).
   bool RegisterTerminal(SOCKET socket, HWND window);
@@ -138,6 +142,10 @@ class TIpSockControl : public TIpBaseComponent {
   virtual void DoPortReply(HANDLE request, int port);
   // Default: delivers the line to OnReadLine later, through message 4756, in order.
   virtual void DoReadLine(SOCKET socket, const std::string& line);
+  // The start or a middle part of a line too long for the buffer, while the socket's line
+  // pieces are on (SetLinePieces); the line's last part comes to DoReadLine. Default:
+  // nothing (only a client that switches pieces on takes them).
+  virtual void DoReadLinePiece(SOCKET socket, const std::string& piece);
   virtual void DoServiceReply(HANDLE request, const std::string& service);
   virtual void DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
                         const TIpSockStatRec& stats);

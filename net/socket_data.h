@@ -57,6 +57,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   void ResetStatistics();
   TIpSockStatRec Statistics() const override { return stats_; }
   void SetIdleTimeout(uint32_t ms) { idle_timeout_ = ms; }
+  // Long lines in pieces, without the line cap (see TIpLineAssembler::TSettings).
+  void SetLinePieces(bool on) { assembler_.Settings.LinePieces = on; }
   uint32_t IdleTimeout() const { return idle_timeout_; }
   uint32_t IdleCount() const { return idle_count_; }
   void SetReceiveBufferSize(int32_t size);
@@ -71,6 +73,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   TStream* ReceiveStream = nullptr;  // target of rmStream, not owned
   TIpLogOptionSet LogOptions;
   size_t QueuedItems() const { return queue_.size(); }
+  // The error of a send that failed for good (the connection is broken), else 0.
+  int SendError() const { return send_error_; }
 
  private:
   struct TSendItem {
@@ -92,12 +96,17 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   bool ProcessReceived();
   // While closing: reads and delivers until nothing more comes (at most kMaxDrainBytes).
   void Drain();
-  void DeliverLine(const std::string& line);
+  // A piece is the start or a middle part of a line (LinePieces).
+  void DeliverLine(const std::string& line, bool piece = false);
 
   void LoadChunk(TSendItem& item);
   // Sends what it can of the item; true when it is complete.
   bool SendItem(TSendItem& item);
   bool SendNext();
+  // Nothing goes out any more; the error is reported, and the socket closed, from the
+  // control's window (kIpMsgSendFailed): a send may be made by a reply's handler or a
+  // destructor, which must not see the connection's end as an exception.
+  void SendFailed(int error);
   void FinishItem(std::unique_ptr<TSendItem> item);
   void CloseAfterSend();
   void SetBufferSize(int option, int32_t size);
@@ -124,5 +133,6 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   std::vector<HWND> windows_;
   uint32_t last_item_number_ = 0;
   bool can_write_ = false;
+  int send_error_ = 0;
   TIpTelnetOptionSets telnet_options_;
 };

@@ -110,6 +110,11 @@ TIpLineAssembler::TStep TIpLineAssembler::ProcessLine(std::string& line) {
     const uint32_t keep_from = write_ - 2;
     if (dropping_) {
       partial_.clear();
+    } else if (Settings.LinePieces) {
+      line.assign(partial_);
+      line.append(reinterpret_cast<const char*>(buffer_ + read_), keep_from - read_);
+      partial_.clear();
+      step = TStep::Piece;
     } else {
       partial_.append(reinterpret_cast<const char*>(buffer_ + read_), keep_from - read_);
       if (partial_.size() > kMaxLineBuf) {

@@ -24,6 +24,9 @@ class TIpLineAssembler {
     char LineTermChar = '\n';
     uint32_t FixedLineLength = 80;
     bool StripLineTerminator = false;
+    // A line longer than the buffer comes in pieces (TStep::Piece) instead of being held
+    // whole, and no cap applies: for the lines of a message, which may be of any length.
+    bool LinePieces = false;
   };
   TSettings Settings;
 
@@ -31,6 +34,7 @@ class TIpLineAssembler {
     None,         // no complete line yet
     Line,         // `line` holds the next line
     LineTooLong,  // a line passed kMaxLineBuf and is dropped; later lines follow
+    Piece,        // `line` holds the next bytes of a line still going on (LinePieces)
   };
 
   // Empties the buffer and the partial store.

@@ -105,6 +105,9 @@ bool TIpDataSocket::ProcessReceived() {
         case TIpLineAssembler::TStep::LineTooLong:
           Owner()->DoError(handle_, kIpErrLineTooLong, "Received line too long, exceeds MaxLineBuf");
           return true;  // the lines after it may be complete already
+        case TIpLineAssembler::TStep::Piece:
+          DeliverLine(line, true);
+          return true;
         case TIpLineAssembler::TStep::None:
           return false;
       }
@@ -125,12 +128,16 @@ bool TIpDataSocket::ProcessReceived() {
   return false;
 }
 
-void TIpDataSocket::DeliverLine(const std::string& line) {
+void TIpDataSocket::DeliverLine(const std::string& line, bool piece) {
   if (Gone()) return;
   ++delivering_;
   struct Done {
     int& depth;
     ~Done() { --depth; }
   } done{delivering_};
-  Owner()->DoReadLine(handle_, line);
+  if (piece) {
+    Owner()->DoReadLinePiece(handle_, line);
+  } else {
+    Owner()->DoReadLine(handle_, line);
+  }
 }

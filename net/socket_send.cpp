@@ -48,7 +48,7 @@ void TIpDataSocket::LoadChunk(TSendItem& item) {
 uint32_t TIpDataSocket::QueueBlock(const void* buffer, uint32_t length, TStream* stream,
                                    bool close_after_send, bool internal, bool raw) {
   TIpSocketUse use(this);
-  if (close_started_ || Gone()) return 0;  // closed: nothing goes out any more
+  if (close_started_ || Gone() || send_error_ != 0) return 0;  // closed or broken: nothing goes out any more
   auto item = std::make_unique<TSendItem>();
   item->close_after_send = close_after_send;
   item->internal = internal;
@@ -94,7 +94,8 @@ bool TIpDataSocket::SendItem(TSendItem& item) {
       can_write_ = false;
       return false;
     }
-    throw EIpWinSockError(error, "send");
+    SendFailed(error);
+    return false;
   }
   if (n > 0 && LogOptions.Contains(TIpLogOptions::loLowData)) LogData(kIpDebugSendApi, data, n);
   if (static_cast<size_t>(n) < rest) {
@@ -119,9 +120,16 @@ bool TIpDataSocket::SendItem(TSendItem& item) {
   return true;
 }
 
+void TIpDataSocket::SendFailed(int error) {
+  can_write_ = false;
+  if (send_error_ != 0) return;
+  send_error_ = error;
+  ::PostMessageW(Owner()->WindowHandle(), kIpMsgSendFailed, static_cast<WPARAM>(handle_), static_cast<LPARAM>(error));
+}
+
 void TIpDataSocket::HandleWrite() {
   TIpSocketUse use(this);
-  if (handle_ == INVALID_SOCKET || handle_closed_ || Gone()) return;
+  if (handle_ == INVALID_SOCKET || handle_closed_ || Gone() || send_error_ != 0) return;
   can_write_ = true;
   while (!Gone() && !close_started_ && SendNext()) {
   }

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Draws the pictures of the dialogs as 24-bit BMP files (no imaging library needed):
    make_dialog_bitmaps.py [OUTDIR]
-Strips for image lists take their transparent colour from the bottom-left pixel."""
+Strips for image lists take their transparent colour from the bottom-left pixel. The
+wizard's side picture is kept as a JPEG, made from its bitmap with ImageMagick."""
 import os
 import struct
+import subprocess
 import sys
 
 KEY = (255, 0, 255)  # transparent colour of the strips
@@ -175,7 +177,10 @@ def main():
     strip([check_box(False, blank=True), check_box(False), check_box(True)]).save(os.path.join(out, 'group_state.bmp'))
     strip([box_picture(True), box_picture(False)]).save(os.path.join(out, 'multi_config.bmp'))
     wizard_top().save(os.path.join(out, 'wizard_top.bmp'))
-    wizard_side().save(os.path.join(out, 'wizard_side.bmp'))
+    side = os.path.join(out, 'wizard_side.bmp')
+    wizard_side().save(side)
+    subprocess.run(['convert', side, '-quality', '90', os.path.join(out, 'wizard_side.jpg')], check=True)
+    os.remove(side)
 
 
 if __name__ == '__main__':

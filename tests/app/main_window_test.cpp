@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/main_form.h"
+#include "controls/html_hint.h"
 #include "fake_engine.h"
 #include "framework/application.h"
 #include "framework/files.h"
@@ -36,6 +37,22 @@ TEST_F(MainWindow, CaptionIsTheProductAndTheFileVersion) {
   EXPECT_EQ(form->TrayIcon->Hint(), form->Caption());
   EXPECT_EQ(engine.version, "1.0.0.0");
   EXPECT_EQ(Application->HintPause, 2000);
+}
+
+// Every tool-tip of the program is drawn by the main window's HTML hint.
+TEST_F(MainWindow, CarriesTheHTMLHintForEveryToolTip) {
+  Create();
+  auto* hint = dynamic_cast<THTMLHint*>(form->FindComponent("HTMLHint1"));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->HintFont().Name(), "Tahoma");
+  EXPECT_EQ(hint->HintFont().Height(), -11);
+  EXPECT_EQ(hint->HintFont().Color(), clInfoText);
+  EXPECT_EQ(hint->HintStyle, THintStyle::hsRectangle);
+  EXPECT_EQ(hint->URLColor, clBlack);
+  EXPECT_EQ(hint->ShadowColor, clBlack);
+  EXPECT_EQ(hint->ShadowOffset, 0);
+  EXPECT_EQ(hint->XMargin, 0);
+  EXPECT_TRUE(Application->OnShowHint);
 }
 
 TEST_F(MainWindow, ArgumentsQueueBoxesSetEntriesAndStartTheRun) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,30 @@ TEST_F(MultiConfig, ListsConfigurationsAndBoxFilesSortedByName) {
   EXPECT_EQ(form->FileView->ViewStyle(), TViewStyle::vsReport);
 }
 
+// "Typ" keeps its width, "Name" never gets narrower than 70, and "Dateiname" takes the
+// width the others leave.
+TEST_F(MultiConfig, ColumnWidthsKeepTheirLimits) {
+  HWND view = form->FileView->Handle();
+  HWND header = reinterpret_cast<HWND>(::SendMessageW(view, LVM_GETHEADER, 0, 0));
+  auto width = [&](int column) { return static_cast<int>(::SendMessageW(view, LVM_GETCOLUMNWIDTH, column, 0)); };
+  auto drag = [&](int column, int to) {
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = to;
+    ::SendMessageW(header, HDM_SETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+  };
+  RECT client{};
+  ::GetClientRect(view, &client);
+  EXPECT_EQ(width(0) + width(1) + width(2), client.right);
+  drag(1, 100);
+  EXPECT_EQ(width(1), 55);
+  drag(0, 30);
+  EXPECT_EQ(width(0), 70);
+  drag(0, 120);
+  EXPECT_EQ(width(0), 120);
+  EXPECT_EQ(width(2), std::max<int>(client.right - 120 - 55, 50));
+}
+
 TEST_F(MultiConfig, OkQueuesTheSelectedFilesInListOrder) {
   form->FileView->Items()[2]->SetSelected(true);
   form->FileView->Items()[0]->SetSelected(true);
@@ -100,6 +125,9 @@ TEST(AboutBox, ShowsTheFileVersion) {
   EXPECT_EQ(box.Caption(), "Informationen");
   EXPECT_EQ(box.VersionLabel->Caption(), "Version 1.0.0.0");
   EXPECT_EQ(box.ProductName->Caption(), "Parlox Client");
+  EXPECT_EQ(box.URLOpenXP->URL(), "http://www.openxp.de/");
+  EXPECT_EQ(box.URLOpenXP->HighlightColor(), clRed);
+  EXPECT_FALSE(box.URLOpenXP->UseVisitedColor);
 }
 
 }  // namespace

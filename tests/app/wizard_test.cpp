@@ -225,6 +225,12 @@ class Wizard : public WizardFiles {
   std::unique_ptr<TFormWizard> form;
 };
 
+TEST_F(Wizard, ThePictureIsTheProgramsJpeg) {
+  ASSERT_NE(form->ImageSide->Picture().Graphic(), nullptr);
+  EXPECT_EQ(form->ImageSide->Picture().Width(), 120);
+  EXPECT_EQ(form->ImageSide->Picture().Height(), 260);
+}
+
 TEST_F(Wizard, WithoutBoxFilesItStaysOnTheFirstPage) {
   EXPECT_EQ(form->EditXPDir->Text(), ExcludeTrailingPathDelimiter(xp));
   EXPECT_EQ(form->EditeMail->Text(), "hans@web.de");

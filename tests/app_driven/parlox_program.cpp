@@ -23,19 +23,6 @@ void ParloxProgram::TearDown() {
   program.reset();
 }
 
-ParloxProgram::MessageBox ParloxProgram::WaitForMessageBox(DWORD timeout_ms) {
-  MessageBox box;
-  box.window = WaitForTopLevel(program->Id(), "#32770", "", timeout_ms);
-  if (!box.window) return box;
-  for (HWND label : Children(box.window, "Static")) {
-    std::string text = WindowText(label);
-    if (text.empty()) continue;
-    if (!box.text.empty()) box.text += "\n";
-    box.text += text;
-  }
-  return box;
-}
-
 void ParloxProgram::Confirm(const MessageBox& box) {
   ASSERT_TRUE(BringToFront(box.window));
   PressKey(VK_RETURN);

@@ -20,11 +20,10 @@ class ParloxProgram : public testing::Test {
   void TearDown() override;
 
   // The message box the program shows next, with its text.
-  struct MessageBox {
-    HWND window = nullptr;
-    std::string text;
-  };
-  MessageBox WaitForMessageBox(DWORD timeout_ms = 5000);
+  using MessageBox = guidriver::SystemDialog;
+  MessageBox WaitForMessageBox(DWORD timeout_ms = 5000) {
+    return guidriver::WaitForSystemDialog(program->Id(), timeout_ms);
+  }
   // Closes a message box with the Return key and waits until it is gone.
   void Confirm(const MessageBox& box);
 

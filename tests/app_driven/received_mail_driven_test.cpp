@@ -15,10 +15,11 @@ using namespace guidriver;
 
 namespace {
 
-// A POP3 server with three messages, the second one empty; `delay_ms` before each reply
-// to RETR keeps the run going for a while.
-std::string Pop3WithThreeMails(int delay_ms) {
-  const std::vector<std::pair<std::string, std::string>> dialogue = {
+const char kGreeting[] = "+OK POP3 scripted\r\n";
+
+// The commands of a run that fetches three mails and their replies.
+const std::vector<std::pair<std::string, std::string>>& ThreeMailsDialogue() {
+  static const std::vector<std::pair<std::string, std::string>> dialogue = {
       {"USER u", "+OK\r\n"},
       {"PASS p", "+OK\r\n"},
       {"STAT", "+OK 3 120\r\n"},
@@ -31,8 +32,23 @@ std::string Pop3WithThreeMails(int delay_ms) {
       {"DELE 2", "+OK\r\n"},
       {"DELE 3", "+OK\r\n"},
       {"QUIT", "+OK\r\n"}};
-  std::string steps = "{\"send\": " + JsonString("+OK POP3 scripted\r\n") + "}";
-  for (const auto& [command, reply] : dialogue) {
+  return dialogue;
+}
+
+// The bytes of the exchange up to QUIT, both ways: what the run moved.
+int RunBytesOfThreeMails() {
+  int bytes = static_cast<int>(std::string(kGreeting).size());
+  for (const auto& [command, reply] : ThreeMailsDialogue()) {
+    if (command != "QUIT") bytes += static_cast<int>(command.size() + 2 + reply.size());
+  }
+  return bytes;
+}
+
+// A POP3 server with three messages, the second one empty; `delay_ms` before each reply
+// to RETR keeps the run going for a while.
+std::string Pop3WithThreeMails(int delay_ms) {
+  std::string steps = "{\"send\": " + JsonString(kGreeting) + "}";
+  for (const auto& [command, reply] : ThreeMailsDialogue()) {
     steps += ", {\"recv_until\": " + JsonString(command + "\r\n") + "}";
     if (delay_ms > 0 && command.rfind("RETR", 0) == 0) steps += ", {\"sleep_ms\": " + std::to_string(delay_ms) + "}";
     steps += ", {\"send\": " + JsonString(reply) + "}";
@@ -82,6 +98,10 @@ TEST_F(ReceivedMail, EntriesShowTheirSizeAndDeleteOnlyTheirOwnFile) {
   EXPECT_EQ(Sizes(), (std::vector<std::string>{Sizes().at(0), "0", Sizes().at(2)}));
   EXPECT_NE(Sizes().at(0), "0");
   EXPECT_EQ(ListBoxSelection(mails), 2);  // the last one received
+  // The status bar shows what the run moved.
+  ASSERT_TRUE(WaitUntil([&] { return Panels().at(0) == "Die ToDo-Liste ist abgearbeitet"; })) << Panels().at(0);
+  EXPECT_EQ(Panels().at(3), " " + std::to_string(RunBytesOfThreeMails()) + " Bytes");
+  EXPECT_NE(Panels().at(4), " 0 cps");
   std::vector<std::string> files = scratch.Files("m*.msg");
   ASSERT_EQ(files.size(), 3u);
 

@@ -22,6 +22,8 @@ class TRecordingCanvas : public THTMLCanvas {
     TColor color;
     std::string face;
     bool opaque;
+    int escapement;
+    TColor brush;
   };
   struct Image {
     int index;
@@ -31,7 +33,7 @@ class TRecordingCanvas : public THTMLCanvas {
   explicit TRecordingCanvas(TBitmap& bitmap) : THTMLCanvas(bitmap.Canvas()) {}
 
   void DrawText(const std::string& text, const RECT& r, unsigned flags, bool opaque) override {
-    texts.push_back({text, r, flags, Font().Style(), Font().Color(), Font().Name(), opaque});
+    texts.push_back({text, r, flags, Font().Style(), Font().Color(), Font().Name(), opaque, Escapement(), Brush().Color()});
     THTMLCanvas::DrawText(text, r, flags, opaque);
   }
   void ImageListImage(TImageList& images, int index, int x, int y) override {
@@ -352,4 +354,115 @@ TEST_F(HTMLDraw, ParagraphAlignmentSubscriptsHiddenTextAndLists) {
   Render("x<hr>y", false);
   ASSERT_EQ(canvas.lines.size(), 1u);
   EXPECT_EQ(result.stripped, "xy");
+}
+
+TEST_F(HTMLDraw, ShadowBlinkBackgroundsAndRotation) {
+  params.shadow_offset = 2;
+  params.shadow_color = clSilver;
+  Render("<shadow>s</shadow>t", false);
+  ASSERT_EQ(DrawnTexts(), (std::vector<std::string>{"s", "s", "t"}));
+  EXPECT_EQ(canvas.texts[0].color, clSilver);
+  EXPECT_EQ(canvas.texts[0].rect.left, canvas.texts[1].rect.left + 2);
+  EXPECT_EQ(canvas.texts[0].rect.bottom, canvas.texts[1].rect.bottom + 2);
+  EXPECT_EQ(canvas.texts[1].color, clBlack);
+
+  // Blinking text vanishes into the background in the off phase.
+  params.blink_phase = false;
+  Render("<blink>b</blink>c", false);
+  ASSERT_EQ(canvas.texts.size(), 2u);
+  EXPECT_EQ(canvas.texts[0].color, clWhite);
+  EXPECT_EQ(canvas.texts[1].color, clBlack);
+  params.blink_phase = true;
+
+  // A font background is drawn behind its text; its end brings back the brush before it.
+  Render("a<font bgcolor=\"clYellow\">b</font>c", false);
+  ASSERT_EQ(canvas.texts.size(), 3u);
+  EXPECT_FALSE(canvas.texts[0].opaque);
+  EXPECT_TRUE(canvas.texts[1].opaque);
+  EXPECT_EQ(canvas.texts[1].brush, clYellow);
+  EXPECT_EQ(canvas.texts[2].brush, clWhite);
+
+  Render("<r a=\"90\">up</r>flat", false);
+  ASSERT_EQ(canvas.texts.size(), 2u);
+  EXPECT_EQ(canvas.texts[0].escapement, 900);
+  EXPECT_EQ(canvas.texts[1].escapement, 0);
+}
+
+TEST_F(HTMLDraw, ShellIconsAndLinkedImages) {
+  int small = ::GetSystemMetrics(SM_CXSMICON), large = ::GetSystemMetrics(SM_CXICON);
+  Render("<img src=\"SSYS:C:\\\">", true);
+  EXPECT_EQ(result.width, small);
+  Render("<img src=\"LSYS:readme.txt\">", true);
+  EXPECT_EQ(result.width, large);
+  Render("<img src=\"SSYS:0\">", true);
+  EXPECT_EQ(result.width, small);
+  Render("<img src=\"SSYS:-3\">", true);
+  EXPECT_EQ(result.width, 0);
+
+  TImageList images(nullptr);
+  TBitmap picture;
+  picture.SetSize(16, 16);
+  images.Add(picture, nullptr);
+  params.images = &images;
+  params.mouse_x = TextWidth("x") + 5;
+  params.mouse_y = 5;
+  EXPECT_TRUE(Render("x<a href=\"pic\"><img src=\"IDX:0\"></a>", false));
+  EXPECT_EQ(result.anchor, "pic");
+  params.mouse_x = 1;
+  EXPECT_FALSE(Render("x<a href=\"pic\"><img src=\"IDX:0\"></a>", false));
+  // Text behind a top-aligned image sits at the image's top (the line is the image's height).
+  params.mouse_x = -1;
+  Render("<img src=\"IDX:0\" align=\"top\">t", false);
+  ASSERT_EQ(canvas.texts.size(), 1u);
+  EXPECT_EQ(canvas.texts[0].rect.bottom, LineHeight());
+  params.images = nullptr;
+}
+
+TEST_F(HTMLDraw, ParagraphBackgroundsFillTheirLines) {
+  class TFillRecorder : public TRecordingCanvas {
+   public:
+    using TRecordingCanvas::TRecordingCanvas;
+    void FillRect(const RECT& r) override {
+      fills.push_back({r, Brush().Color()});
+      TRecordingCanvas::FillRect(r);
+    }
+    std::vector<std::pair<RECT, TColor>> fills;
+  } filler(bitmap);
+  THTMLDrawResult drawn;
+  DrawHTMLText(filler, "<p bgcolor=\"#00FF00\">one<br>two</p>three", RECT{0, 0, 300, 200}, params, drawn);
+  ASSERT_GE(filler.fills.size(), 2u);
+  EXPECT_EQ(filler.fills[0].second, clLime);
+  EXPECT_EQ(filler.fills[0].first.bottom, 200);  // from the paragraph to the rectangle's end
+  EXPECT_EQ(filler.fills[1].first.top, LineHeight());  // the next line filled anew
+  EXPECT_EQ(filler.texts.back().text, "three");
+}
+
+// Malformed markup of every kind is laid out and drawn to its end: nothing hangs or fails.
+TEST_F(HTMLDraw, ArbitraryMarkupEndsInBoundedTime) {
+  const char* pieces[] = {"<b>", "</b", "<i>", "</i>", "<u>", "<ul>", "</ul>", "</u>", "<li>", "<s>", "</s>",
+                          "<sub>", "<sup>", "</sub>", "<shadow>", "</shadow>", "<z>", "</z>", "<br>", "<hr>",
+                          "<p align=\"", "right", "center", "\">", "</p>", "<p bgcolor=\"#12", "<font color=\"",
+                          "clRed", "#GG", "<font size=\"9999\">", "</font>", "<a href=\"", "</a>", "<img src=\"",
+                          "IDX:", "-1", "SSYS:", "res://", "://", "<ind x=\"", "300", "<r a=\"", "<body bgcolor=\"",
+                          "&amp;", "&lt;", "&nbsp;", "&", "<#", "<", ">", "\"", " ", "word ", "x", "\t"};
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const RECT rects[] = {{0, 0, 300, 200}, {0, 0, 20, 200}, {0, 0, 0, 0}, {10, 10, 5, 5}};
+  DWORD start = ::GetTickCount();
+  for (int round = 0; round < 1500; ++round) {
+    std::string text;
+    int count = static_cast<int>(next() % 24);
+    for (int i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
+    params.word_wrap = (round & 1) != 0;
+    params.mouse_x = static_cast<int>(next() % 300);
+    params.mouse_y = static_cast<int>(next() % 200);
+    const RECT& rect = rects[round % std::size(rects)];
+    Render(text, true, rect);
+    EXPECT_GE(result.height, 0) << text;
+    Render(text, false, rect);
+  }
+  EXPECT_LT(::GetTickCount() - start, 60000u);
 }

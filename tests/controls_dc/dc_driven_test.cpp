@@ -14,6 +14,10 @@
 
 #include "controls/dc_dir_edit.h"
 #include "controls/dc_popup_list.h"
+#include "controls/dc_routines.h"
+#include "controls/dc_popup_variants.h"
+#include "controls/dc_value_drawing.h"
+#include "controls/dc_value_editors.h"
 #include "dc_test_support.h"
 #include "framework/files.h"
 #include "framework/form.h"
@@ -159,7 +163,7 @@ TEST_F(DrivenEdit, AltDownOpensTheListEscapeClosesItEnterAccepts) {
   Key(VK_DOWN, {VK_MENU});
   ASSERT_TRUE(PumpUntil([&] { return list->DroppedDown(); }));
   Key(VK_DOWN);  // reaches the list
-  EXPECT_EQ(popup->ItemIndex(), 3);
+  EXPECT_TRUE(PumpUntil([&] { return popup->ItemIndex() == 3; })) << popup->ItemIndex();
   Key(VK_RETURN);
   EXPECT_TRUE(PumpUntil([&] { return !list->DroppedDown(); }));
   EXPECT_EQ(list->Text(), "Attachments");
@@ -169,6 +173,7 @@ TEST_F(DrivenEdit, AltDownOpensTheListEscapeClosesItEnterAccepts) {
   Key(VK_DOWN, {VK_MENU});
   ASSERT_TRUE(PumpUntil([&] { return list->DroppedDown(); }));
   Key(VK_UP);
+  ASSERT_TRUE(PumpUntil([&] { return popup->ItemIndex() == 2; })) << popup->ItemIndex();
   Key(VK_UP, {VK_MENU});
   EXPECT_TRUE(PumpUntil([&] { return !list->DroppedDown(); }));
   EXPECT_EQ(list->Text(), "Spool");
@@ -224,13 +229,11 @@ TEST_F(DrivenEdit, DraggingBelowTheListScrollsToTheLastItem) {
   ::ClientToScreen(popup->Handle(), &p);
   MouseMoveTo(p);
   MouseButton(true);
-  EXPECT_EQ(popup->ItemIndex(), 0);
-  EXPECT_EQ(::GetCapture(), popup->Handle());
+  EXPECT_TRUE(PumpUntil([&] { return popup->ItemIndex() == 0 && ::GetCapture() == popup->Handle(); }));
   RECT window;
   ::GetWindowRect(popup->Handle(), &window);
   MouseMoveTo(POINT{p.x, window.bottom + 10});
-  int moved = popup->ItemIndex();
-  EXPECT_GE(moved, 1);
+  EXPECT_TRUE(PumpUntil([&] { return popup->ItemIndex() >= 1; }));
   EXPECT_TRUE(PumpUntil([&] { return popup->ItemIndex() == popup->Items().Count() - 1; }, 3000)) << popup->ItemIndex();
   PumpFor(100);
   EXPECT_EQ(popup->ItemIndex(), popup->Items().Count() - 1);
@@ -291,11 +294,11 @@ TEST_F(DrivenEdit, NearTheBottomOfTheWorkAreaTheListOpensAbove) {
 // runs the dialog.
 class FolderDialogDriver {
  public:
-  // The driver waits until the tree's selection shows `expected` (the preselected folder);
-  // with to_parent the parent of that folder is then clicked in the tree; the dialog is
-  // closed with `close_key`.
+  // The driver waits until the tree's selection shows `expected` (the preselected folder,
+  // in any case); with to_parent the parent of that folder is then clicked in the tree;
+  // the dialog is closed with `close_key`.
   FolderDialogDriver(std::string expected, bool to_parent, WORD close_key)
-      : expected_(std::move(expected)), to_parent_(to_parent), close_key_(close_key),
+      : expected_(LowerCase(expected)), to_parent_(to_parent), close_key_(close_key),
         thread_([this] { Run(); }) {}
   ~FolderDialogDriver() { thread_.join(); }
   bool Done() const { return done_; }
@@ -319,7 +322,7 @@ class FolderDialogDriver {
         if (now != last) {
           last = now;
           stable_since = ::GetTickCount();
-        } else if (now.find(expected_) != std::string::npos && !now.empty() &&
+        } else if (!now.empty() && LowerCase(now).find(expected_) != std::string::npos &&
                    ::GetTickCount() - stable_since > 300) {
           break;
         }
@@ -330,7 +333,8 @@ class FolderDialogDriver {
         std::string text = guidriver::WindowText(child);
         if (!text.empty() && title_.empty()) title_ = text;
       }
-      SaveScreenshot("dc_folder_dialog");
+      static int shot = 0;
+      SaveScreenshot("dc_folder_dialog" + std::to_string(++shot));
       if (to_parent_) ClickParent(tree);
       PressKey(close_key_);
     }
@@ -371,6 +375,13 @@ class FolderDialogDriver {
 
 class FolderDialog : public DrivenEdit {
  protected:
+  void SetUp() override {
+    DrivenEdit::SetUp();
+    windows = ExcludeTrailingPathDelimiter(dc::WindowsDirectory());
+    system = windows + "\\system32";
+    drivers = system + "\\drivers";
+    ASSERT_TRUE(DirectoryExists(drivers));
+  }
   // Clicks the browse button and lets the driver work the dialog.
   void Browse(FolderDialogDriver& driver) {
     ClickAt(dir->Button1().Button().Handle(), Center(dir->Button1().Button().Handle()));
@@ -378,60 +389,60 @@ class FolderDialog : public DrivenEdit {
     PumpFor(100);
     ASSERT_TRUE(driver.Found());
   }
-  TempFolder temp;
+  // Folders of the system that stand unchanged while the tests run: the dialog's tree
+  // under Wine finds a folder by comparing each parent with its date and size, so a
+  // folder made or changed a moment before is sometimes not found.
+  std::string windows, system, drivers;
 };
 
 TEST_F(FolderDialog, OpensAtTheFieldsFolderAndOkWritesTheChoiceBack) {
-  std::string beta = temp.Folder("alpha\\beta");
-  dir->SetText(beta + "\\");
+  dir->SetText(drivers + "\\");
   int changes = 0;
   dir->OnChange = TNotifyEvent::FromCallable([&](TObject*) { ++changes; });
   {
-    FolderDialogDriver driver("beta", false, VK_RETURN);
+    FolderDialogDriver driver("drivers", false, VK_RETURN);
     Browse(driver);
-    EXPECT_EQ(driver.Selected(), "beta");
+    EXPECT_TRUE(SameText(driver.Selected(), "drivers")) << driver.Selected();
     EXPECT_EQ(driver.Title(), "Select Directory");
   }
-  EXPECT_EQ(dir->Text(), beta);
+  EXPECT_TRUE(SameText(dir->Text(), drivers)) << dir->Text();
   EXPECT_EQ(changes, 1);
   {
-    FolderDialogDriver driver("beta", true, VK_RETURN);  // the parent folder
+    FolderDialogDriver driver("drivers", true, VK_RETURN);  // the parent folder
     Browse(driver);
-    EXPECT_EQ(driver.Selected(), "beta");
+    EXPECT_TRUE(SameText(driver.Selected(), "drivers")) << driver.Selected();
   }
-  EXPECT_EQ(dir->Text(), ExtractFileDir(beta));
+  EXPECT_TRUE(SameText(dir->Text(), system)) << dir->Text();
   EXPECT_EQ(changes, 2);
 }
 
 TEST_F(FolderDialog, CancelLeavesTheTextAndRaisesNoChange) {
-  std::string beta = temp.Folder("alpha\\beta");
-  dir->SetText(beta);
+  dir->SetText(drivers);
   int changes = 0;
   dir->OnChange = TNotifyEvent::FromCallable([&](TObject*) { ++changes; });
-  FolderDialogDriver driver("beta", true, VK_ESCAPE);
+  FolderDialogDriver driver("drivers", true, VK_ESCAPE);
   Browse(driver);
-  EXPECT_EQ(dir->Text(), beta);
+  EXPECT_EQ(dir->Text(), drivers);
   EXPECT_EQ(changes, 0);
 }
 
 TEST_F(FolderDialog, MultipleDirsOpensAtTheLastFolderAndAppendsTheChoice) {
-  std::string one = temp.Folder("one"), two = temp.Folder("two");
   dir->MultipleDirs = true;
-  dir->SetText(one + ";" + two);
+  dir->SetText(windows + ";" + drivers);
   {
-    FolderDialogDriver driver("two", true, VK_RETURN);
+    FolderDialogDriver driver("drivers", true, VK_RETURN);
     Browse(driver);
-    EXPECT_EQ(driver.Selected(), "two");
+    EXPECT_TRUE(SameText(driver.Selected(), "drivers")) << driver.Selected();
   }
-  EXPECT_EQ(dir->Text(), one + ";" + two + ";" + temp.Path());
+  EXPECT_TRUE(SameText(dir->Text(), windows + ";" + drivers + ";" + system)) << dir->Text();
   // Without MultipleDirs the choice replaces the text.
   dir->MultipleDirs = false;
-  dir->SetText(one + ";" + two);
+  dir->SetText(windows + ";" + drivers);
   {
-    FolderDialogDriver driver("two", false, VK_RETURN);
+    FolderDialogDriver driver("drivers", false, VK_RETURN);
     Browse(driver);
   }
-  EXPECT_EQ(dir->Text(), two);
+  EXPECT_TRUE(SameText(dir->Text(), drivers)) << dir->Text();
 }
 
 // A drive root keeps its backslash on the way into the dialog and back.
@@ -444,12 +455,82 @@ TEST_F(FolderDialog, ADriveRootStaysADriveRoot) {
 }
 
 TEST_F(FolderDialog, AnEmptyFieldOpensAtInitialDir) {
-  std::string start = temp.Folder("start");
-  dir->InitialDir = start;
-  FolderDialogDriver driver("start", false, VK_RETURN);
+  dir->InitialDir = system;
+  FolderDialogDriver driver("system32", false, VK_RETURN);
   Browse(driver);
-  EXPECT_EQ(driver.Selected(), "start");
-  EXPECT_EQ(dir->Text(), start);
+  EXPECT_TRUE(SameText(driver.Selected(), "system32")) << driver.Selected();
+  EXPECT_TRUE(SameText(dir->Text(), system)) << dir->Text();
+}
+
+TEST_F(DrivenEdit, TheSpaceKeyTogglesACheckEditUnlessReadOnly) {
+  list->SetEditClassName("TCheckEdit");
+  list->SetPopupClassName("TDummyPopup");
+  int changes = 0;
+  list->OnChange = TNotifyEvent::FromCallable([&](TObject*) { ++changes; });
+  Focus(list);
+  EXPECT_EQ(list->Text(), "False");
+  Key(VK_SPACE);
+  ASSERT_TRUE(PumpUntil([&] { return list->Text() == "True"; }));
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(list->Modified());
+  list->SetReadOnly(true);
+  Key(VK_SPACE);
+  PumpFor(50);
+  EXPECT_EQ(list->Text(), "True");
+  EXPECT_EQ(changes, 1);
+  list->SetReadOnly(false);
+  ClickAt(list->Editor()->Handle(), POINT{5, list->Editor()->ClientHeight() / 2});
+  EXPECT_TRUE(PumpUntil([&] { return list->Text() == "False"; }));
+  Key(VK_DOWN, {VK_MENU});  // no drop-down for a check box
+  PumpFor(50);
+  EXPECT_FALSE(list->DroppedDown());
+}
+
+TEST_F(DrivenEdit, AColourIsPickedFromTheColourList) {
+  list->SetEditClassName("TColorEdit");
+  list->SetPopupClassName("TPopupColorBox");
+  auto* colors = static_cast<TPopupColorBox*>(list->Popup());
+  list->SetText("clTeal");
+  Focus(list);
+  Key(VK_DOWN, {VK_MENU});
+  ASSERT_TRUE(PumpUntil([&] { return list->DroppedDown(); }));
+  EXPECT_EQ(colors->ItemIndex(), 6);
+  EXPECT_EQ(colors->ClientHeight(), 7 * colors->ItemHeight());
+  PumpFor(50);
+  SaveScreenshot("dc_colour_list");
+  RECT item = colors->ItemRect(colors->TopIndex() + 2);
+  ClickAt(colors->Handle(), POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+  EXPECT_TRUE(PumpUntil([&] { return !list->DroppedDown(); }));
+  std::string chosen = ColorToText(kDropDownColors[static_cast<size_t>(colors->TopIndex() + 2)]);
+  EXPECT_EQ(list->Text(), chosen);
+  EXPECT_EQ(colors->CurrentValue(), kDropDownColors[static_cast<size_t>(colors->TopIndex() + 2)]);
+}
+
+// A flat field shows its frame while the mouse is over it or it has the focus.
+TEST_F(DrivenEdit, AFlatFieldShowsItsFrameUnderTheMouse) {
+  list->SetFlat(true);
+  Focus(before);
+  RECT r;
+  ::GetWindowRect(list->Handle(), &r);
+  MouseMoveTo(POINT{r.right + 60, r.bottom + 40});
+  PumpFor(50);
+  EXPECT_TRUE(list->FlatState());
+  MouseMoveTo(POINT{r.left + 20, (r.top + r.bottom) / 2});
+  EXPECT_TRUE(PumpUntil([&] { return !list->FlatState(); }));
+  SaveScreenshot("dc_flat_hover");
+  MouseMoveTo(POINT{r.right + 60, r.bottom + 40});
+  EXPECT_TRUE(PumpUntil([&] { return list->FlatState(); }));
+  Focus(list);
+  EXPECT_FALSE(list->FlatState());
+}
+
+// The accelerator letter of a field's caption brings the focus to its editor.
+TEST_F(DrivenEdit, TheCaptionsAcceleratorFocusesTheField) {
+  dir->SetCaption("&Spool");
+  Focus(before);
+  Key('S', {VK_MENU});
+  EXPECT_TRUE(PumpUntil([&] { return Holds(dir); }));
+  EXPECT_EQ(::GetFocus(), dir->Editor()->Handle());
 }
 
 TEST_F(DrivenEdit, ADroppedFileListFillsTheField) {

@@ -118,6 +118,22 @@ TEST(DCEdit, ButtonsAndEditorAreLaidOutFromTheRight) {
   EXPECT_EQ(editor.bottom - editor.top, client_height - 5);
 }
 
+TEST(DCEdit, HeightFollowsTheFont) {
+  EditOnForm f;
+  EXPECT_EQ(f.edit->Height(), 21);
+  f.edit->Font().SetHeight(-20);
+  TEXTMETRICW metrics{};
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, f.edit->Font().Handle());
+  ::GetTextMetricsW(dc, &metrics);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  EXPECT_EQ(f.edit->Height(), metrics.tmHeight + 8 * ::GetSystemMetrics(SM_CYBORDER));
+  f.edit->SetAutoSize(false);
+  f.edit->Font().SetHeight(-11);
+  EXPECT_EQ(f.edit->Height(), metrics.tmHeight + 8 * ::GetSystemMetrics(SM_CYBORDER));
+}
+
 TEST(DCEdit, ButtonCountShowsTheButtons) {
   TCustomDCEdit edit(nullptr);
   edit.SetButtonCount(2);
@@ -281,6 +297,16 @@ TEST(ColumnList, AutomaticColumnWidthsFollowTheWidestText) {
   EXPECT_EQ(list->AutoColumnWidth(0), narrow);
   EXPECT_GT(list->AutoColumnWidth(1), 0);
   EXPECT_EQ(list->AutoColumnWidth(2), 0);
+}
+
+TEST(DirectoryEdit, TheDialogStartsAtTheLastFolderOfTheText) {
+  struct Case {
+    const char* text;
+    const char* initial_dir;
+    const char* start;
+  } cases[] = {{"C:\\a;D:\\b", "", "D:\\b"}, {"C:\\a", "E:\\i", "C:\\a"}, {"", "E:\\i", "E:\\i"},
+               {"", "", ""},                 {"C:\\a;", "E:\\i", ""},    {";C:\\", "", "C:\\"}};
+  for (const Case& c : cases) EXPECT_EQ(BrowseStartFolder(c.text, c.initial_dir), c.start) << c.text;
 }
 
 TEST(DirectoryEdit, OneFolderButtonSizedToItsGlyph) {

@@ -4,6 +4,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "controls/dc_class_registry.h"
 #include "controls/dc_consts.h"
 #include "controls/dc_dropped_files.h"
@@ -14,6 +16,7 @@
 #include "controls/dc_sorted_list.h"
 #include "dc_test_support.h"
 #include "framework/files.h"
+#include "framework/form_reader_registry.h"
 #include "framework/graphics.h"
 
 namespace {
@@ -267,6 +270,30 @@ TEST(Broadcast, ListenersHearFromTheLastToTheFirstAndMayLeave) {
   EXPECT_TRUE(Broadcast(WM_USER, 0, 0, false));  // without the stop flag everyone hears
   EXPECT_EQ(log.size(), 3u);
   for (TObject* o : std::initializer_list<TObject*>{&a, &c, &stopper}) RemoveListener(o);
+}
+
+TEST(ClassRegistries, LibraryClassesAreListedOnceWithTheirFlagsAndFirstPage) {
+  TClassRegistry& registry = TClassRegistry::Get();
+  const TClassInfo* form = registry.FindClass("TForm");
+  const TClassInfo* panel = registry.FindClass("TPanel");
+  std::vector<std::string> log;
+  Listener listener(log, "listener", false, 0);
+  AddListener(&listener);
+  int before = ClassItems().Count();
+  RegisterLibraryClasses("Erste", {form, panel}, 8);
+  RegisterLibraryClasses("Zweite", {form}, 4);
+  RemoveListener(&listener);
+  EXPECT_EQ(log.size(), 2u);  // one broadcast per registration
+  ASSERT_EQ(ClassItems().Count(), before + 2);
+  auto* item = static_cast<TClassItem*>(ClassItems().Items(before));
+  EXPECT_EQ(item->ClassRef, form);
+  EXPECT_EQ(item->Flags, 8 | 4);
+  EXPECT_EQ(item->Page, "Erste");
+  EXPECT_EQ(item->Instance, ::GetModuleHandleW(nullptr));
+  RemoveModuleItems(ClassItems(), ::GetModuleHandleW(nullptr));
+  EXPECT_EQ(ClassItems().Count(), 0);
+  EXPECT_NE(std::find(PackagedCollections().begin(), PackagedCollections().end(), &ClassItems()),
+            PackagedCollections().end());
 }
 
 TEST(LibraryTexts, TheTwelveResourceStrings) {

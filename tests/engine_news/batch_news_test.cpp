@@ -257,4 +257,95 @@ TEST_F(BatchNews, SessionLimitsHold) {
   }
 }
 
+// A spool directory that is missing, or is a file: every session of the box says so and
+// ends without touching anything - no mail fetched or deleted, nothing sent from the
+// program directory, no group fetched or moved on, no group list written.
+TEST_F(BatchNews, ASpoolDirectoryThatIsMissingOrAFileTouchesNothing) {
+  Mailbox mailbox("tester");
+  WriteBytes(root / "afile", "kein Verzeichnis");
+  const std::string outgoing_mail =
+      "HELO host.example\r\nMAIL FROM:<a@example.test>\r\nRCPT TO:<c@example.test>\r\nDATA\r\n"
+      "From: a@example.test\r\nTo: c@example.test\r\nSubject: raus\r\n\r\nText\r\n.\r\nQUIT\r\n";
+  const std::string outgoing_news =
+      "From: Poster <poster@news.test>\r\nNewsgroups: news.post\r\nSubject: Bleibt\r\n\r\nText.\r\n";
+  for (const std::string& bad : {root / "missing", root / "afile"}) {
+    mailbox.Fill({Mail(1)});
+    // Where sessions without a spool directory would look: the current directory.
+    WriteBytes(prog + "M1.OUT", outgoing_mail);
+    WriteBytes(prog + "N1.OUT", outgoing_news);
+    WriteLines(prog + "NOSPOOL.rc", {"news.basic 0", "news.later 0"});
+    WriteLines(prog + "NOSPOOL.mid", {"<mid1@news.test>"});
+    DeleteFile(prog + "NOSPOOL.bl");
+    const std::string rc = ReadBytes(prog + "NOSPOOL.rc");
+    std::vector<std::string> bfg = News(PeerAddress("PARLOX_NNTP_PORT"));
+    for (const std::string& line :
+         {"client-mailinserver=" + PeerAddress("PARLOX_POP3_PORT"), std::string("client-mailinuser=tester"),
+          std::string("client-mailinpassword=secret"), "client-mailoutserver=" + PeerAddress("PARLOX_SMTPCAP_PORT"),
+          std::string("client-mailoutuser=alice"), std::string("client-mailoutpassword=s3cret"),
+          "client-spool=" + bad}) {
+      bfg.push_back(line);
+    }
+    WriteBox("NOSPOOL", {}, bfg);
+    ASSERT_TRUE(Run("NOSPOOL")) << bad;
+    const std::string error = "Error: Spool-Verzeichnis " + bad + " existiert nicht!";
+    const std::vector<std::string> log = Log();
+    // POP3, SMTP, and the NNTP tasks: the group list, posting, Message-IDs, a slice per group.
+    EXPECT_EQ(std::count(log.begin(), log.end(), error), 7) << LogText();
+    EXPECT_EQ(LogIndex("Verbinde zu "), -1) << LogText();
+    EXPECT_EQ(mailbox.Messages(), std::vector<std::string>{Mail(1)}) << bad;
+    EXPECT_EQ(ReadBytes(prog + "NOSPOOL.rc"), rc) << bad;
+    EXPECT_FALSE(FileExists(prog + "NOSPOOL.bl")) << bad;
+    EXPECT_TRUE(FileExists(prog + "M1.OUT")) << bad;
+    EXPECT_TRUE(FileExists(prog + "N1.OUT")) << bad;
+    EXPECT_TRUE(FindFiles(prog + "m*.msg").empty()) << bad;
+    EXPECT_TRUE(Spool().empty()) << bad;
+    EXPECT_TRUE(EndsWith(OnlineLine(), ", 0 Mails und 0 News bearbeitet")) << LogText();
+  }
+  DeleteFile(prog + "M1.OUT");
+  DeleteFile(prog + "N1.OUT");
+}
+
+// An article as INN stored it (wire format: CR LF lines, dot-stuffed, ending in ".").
+std::string StoredArticle(const std::string& group_path, int number) {
+  std::string wire = ReadBytes(WinePath(PeerEnv("PARLOX_NNTP_ROOT") + "/spool/articles/" + group_path + "/" +
+                                        std::to_string(number)));
+  std::string text;
+  size_t pos = 0;
+  while (pos < wire.size()) {
+    size_t end = wire.find("\r\n", pos);
+    end = end == std::string::npos ? wire.size() : end + 2;
+    std::string line = wire.substr(pos, end - pos);
+    pos = end;
+    if (line == ".\r\n") break;
+    if (line[0] == '.') line.erase(0, 1);
+    text += line;
+  }
+  return text;
+}
+
+// The batch holds each article as the server sent it, with attachment extraction on
+// (nothing to extract): a malformed MIME structure and a line of 5 MB, byte for byte.
+TEST_F(BatchNews, TheBatchHoldsTheBytesTheServerSent) {
+  std::string picture = "<html><body><img src=\"data:image/png;base64,";
+  while (picture.size() < 5 * 1024 * 1024) picture += "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg";
+  picture += "\"></body></html>";
+  const std::string head = "From: Roh <roh@news.test>\r\nNewsgroups: news.raw\r\nMIME-Version: 1.0\r\n";
+  ASSERT_TRUE(PostToServer(head + "Subject: kaputt\r\nMessage-ID: <raw1@news.test>\r\n"
+                                  "Content-Type: multipart/mixed; boundary=\"o\"\r\n\r\n--\r\n--o  \r\n"
+                                  "Content-Type: multipart/mixed; boundary=i\r\n\r\n--i\r\n\r\ninnen\r\n--o\r\n\r\n"
+                                  ".zwei\r\n--o--\r\nEpilog\r\n"));
+  ASSERT_TRUE(PostToServer(head + "Subject: lang\r\nMessage-ID: <raw2@news.test>\r\nContent-Type: text/html\r\n\r\n" +
+                           picture + "\r\n"));
+  WriteLines(prog + "RAW.rc", {"news.raw 0"});
+  WriteBox("RAW", {"nntpposting=disabled", "extractattach=enabled", "extractpath=" + root.Path()},
+           News(PeerAddress("PARLOX_NNTP_PORT")));
+  ASSERT_TRUE(Run("RAW"));
+  std::vector<std::string> articles = SpoolArticles(spool);
+  ASSERT_EQ(articles.size(), 2u) << LogText();
+  EXPECT_TRUE(articles[0] == StoredArticle("news/raw", 1)) << articles[0].substr(0, 2000);
+  EXPECT_TRUE(articles[1] == StoredArticle("news/raw", 2)) << articles[1].substr(0, 2000);
+  EXPECT_NE(articles[1].find(picture + "\r\n"), std::string::npos);
+  EXPECT_EQ(FileLines(prog + "RAW.rc"), std::vector<std::string>{"news.raw 2"});
+}
+
 }  // namespace

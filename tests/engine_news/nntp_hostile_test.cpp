@@ -55,8 +55,10 @@ TEST_F(HostileTest, MisbehavingServersEndTheSliceWithoutLosingArticles) {
         Send(Article(2147483645) + Article(2147483646) + Article(2147483647)), kQuit},
        "g 2147483647", {"h2147483645", "h2147483646", "h2147483647"}, "Hole nur die letzen 3 Artikel in der Newsgroup g",
        "ARTICLE 2147483648"},
-      {"a GROUP reply without numbers", {Send("211 some first last g\r\n"), kQuit}, "g 0", {},
-       "Keine neuen Artikel in der Newsgroup g", "ARTICLE"},
+      {"a GROUP reply without numbers", {Send("211 many lots_of -x g\r\n"), kQuit}, "g 0", {},
+       "NNTP Error 211 auf %s: Unlesbare Antwort auf GROUP g: many lots_of -x g", "ARTICLE"},
+      {"a GROUP reply with a negative number", {Send("211 3 -1 3 g\r\n"), kQuit}, "g 0", {},
+       "NNTP Error 211 auf %s: Unlesbare Antwort auf GROUP g: 3 -1 3 g", "ARTICLE"},
       {"GROUP refused", {Send("480 Authentication required\r\n"), kQuit}, "g 0", {},
        "NNTP Error 480 auf %s: Authentication required", "ARTICLE"},
       {"never past the last article",
@@ -118,6 +120,54 @@ TEST_F(HostileTest, ABatchThatCannotBeNamedWaitsForTheNextSession) {
   EXPECT_TRUE(spool.Files("*.tmp").empty());
   EXPECT_EQ(Ids(), (std::vector<std::string>{"h1", "h2"})) << SaidAll();
   EXPECT_TRUE(SaidStarting("Liegengebliebene News " + spool / kept[0] + " wurden als ")) << SaidAll();
+}
+
+// A server that resets the connection (SO_LINGER 0) inside the pipelined ARTICLE stream:
+// only the session ends, with its error line; the group's line stands at the articles
+// whose batch is written, and nothing is left under ".tmp". Repeated to meet the moments
+// the reset can arrive at.
+TEST_F(HostileTest, AResetConnectionEndsOnlyTheSession) {
+  std::string all;
+  for (int n = 1; n <= 40; ++n) all += Article(n);
+  const std::vector<std::string> cuts = {Article(1) + Article(2).substr(0, 20), all.substr(0, all.size() / 3),
+                                         all.substr(0, all.size() - 7)};
+  for (const std::string& cut : cuts) {
+    for (int round = 0; round < 6; ++round) {
+      for (const std::string& name : spool.Files()) DeleteFile(spool / name);
+      said.clear();
+      ScriptPeer peer(Script({Send("200 ready\r\n"), RecvUntil("GROUP g\r\n"), Send("211 40 1 40 g\r\n"),
+                              RecvUntil("ARTICLE 16\r\n"), Send(cut), "{\"reset\": true}"}));
+      box->NntpServer = peer.Address();
+      box->NntpUser.clear();
+      box->NntpNewMax = 0;
+      const int32_t list = GroupList({"g 0"});
+      ASSERT_TRUE(RunSlice(list));
+      EXPECT_TRUE(SaidStarting("Error: ")) << SaidAll();
+      for (const std::string& text : said) EXPECT_EQ(text.find("Exception"), std::string::npos) << SaidAll();
+      const std::vector<std::string> ids = Ids();
+      EXPECT_EQ(Lines(list), std::vector<std::string>{"g " + std::to_string(ids.size())}) << SaidAll();
+      for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], "h" + std::to_string(i + 1));
+      EXPECT_TRUE(spool.Files("*.tmp").empty());
+      EXPECT_EQ(sessions_after, 0);
+    }
+  }
+}
+
+// A GROUP reply whose numbers cannot be read is reported; the group is skipped with its
+// line as it was, and the slice goes on with the next group.
+TEST_F(HostileTest, AGroupReplyWithoutNumbersSkipsOnlyThatGroup) {
+  ScriptPeer peer(Script({Send("200 ready\r\n"), RecvUntil("GROUP bad\r\n"), Send("211 many lots_of -x bad\r\n"),
+                          RecvUntil("GROUP good\r\n"), Send("211 1 1 1 good\r\n"), RecvUntil("ARTICLE 1\r\n"),
+                          Send(Article(1)), kQuit}));
+  box->NntpServer = peer.Address();
+  box->NntpUser.clear();
+  const int32_t list = GroupList({"bad 7", "good 0"});
+  ASSERT_TRUE(RunSlice(list));
+  EXPECT_TRUE(Said("NNTP Error 211 auf " + peer.Address() + ": Unlesbare Antwort auf GROUP bad: many lots_of -x bad"))
+      << SaidAll();
+  EXPECT_FALSE(SaidStarting("Keine neuen Artikel")) << SaidAll();
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"bad 7", "good 1"}));
+  EXPECT_EQ(Ids(), std::vector<std::string>{"h1"});
 }
 
 TEST_F(HostileTest, AGreetingThatRefusesEndsTheSession) {

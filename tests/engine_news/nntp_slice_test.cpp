@@ -193,7 +193,8 @@ TEST_F(SliceTest, CompleteBatchesLeftAsTmpAreAdoptedIncompleteOnesAreNot) {
   WriteBytes(spool / "m902.tmp", "HELO \r\nRCPT TO:<>\r\nDATA\r\n");
   const int32_t list = GroupList({"local.empty 0"});
   ASSERT_TRUE(RunSlice(list));
-  EXPECT_EQ(spool.Files("*.tmp"), (std::vector<std::string>{"m901.tmp", "m902.tmp"}));
+  // The mail file of a run that died goes: its mail is still on the server.
+  EXPECT_EQ(spool.Files("*.tmp"), std::vector<std::string>{"m901.tmp"});
   std::vector<std::string> files = spool.Files("*.msg");
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(ReadBytes(spool / files[0]), whole);

@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$PARLOX_PEER_SCRIPTS/inn.sh"
 d=$PARLOX_NNTP_ROOT
 groups="news.basic news.many news.first news.hdr news.cross.a news.cross.b news.attach news.removed
-  news.mid news.post news.later"
+  news.mid news.post news.later news.raw"
 for i in $(seq -w 1 40); do groups="$groups news.t$i"; done
 for g in $groups; do inn_ctl "$d" -s newgroup "$g" y || exit 1; done
 /usr/bin/python3 "$here/seed_news.py" > "$d/news.batch" || exit 1

@@ -172,6 +172,16 @@ class Run : public ::testing::Test {
   void QueueBox(int32_t index) {
     for (TTaskKind kind : {tkDial, tkPOP3, tkSMTP, tkNNTP, tkHangup}) ToDoList->AddTask(kind, index);
   }
+  // A run whose safe stop is chosen after `ms` milliseconds.
+  void RunWithSafeStopAfter(unsigned ms) {
+    TTimer stopper(nullptr);
+    stopper.SetInterval(ms);
+    stopper.SetOnTimer(TNotifyEvent::FromCallable([&](TObject*) {
+      stopper.SetEnabled(false);
+      run->SafeStop();
+    }));
+    run->RunToDoList();
+  }
 
   TScratch dir;
   FakeHost host;
@@ -307,13 +317,7 @@ TEST_F(Run, SafeStopLeavesTheRestQueuedForTheNextRun) {
   box.SmtpServer = "smtp";
   QueueBox(index);
   ticks = 20;
-  TTimer stopper(nullptr);
-  stopper.SetInterval(5);
-  stopper.SetOnTimer(TNotifyEvent::FromCallable([&](TObject*) {
-    stopper.SetEnabled(false);
-    run->SafeStop();
-  }));
-  run->RunToDoList();
+  RunWithSafeStopAfter(5);
   EXPECT_EQ(record.started, std::vector<std::string>{"POP3  #1"});
   ASSERT_EQ(ToDoList->Count(), 1);
   // The next run starts with what was left, under its old thread number.
@@ -321,6 +325,29 @@ TEST_F(Run, SafeStopLeavesTheRestQueuedForTheNextRun) {
   ticks = 1;
   run->RunToDoList();
   EXPECT_EQ(record.started, (std::vector<std::string>{"POP3  #1", "SMTP  #2", "POP3  #3", "SMTP  #4"}));
+}
+
+// The slices a safe stop left queued go with their group list: the next run slices the
+// list of the box anew, and no group is fetched twice.
+TEST_F(Run, ASafeStopLeavesNoSliceForTheNextRun) {
+  GlobalSettings->MaxThreads = 1;
+  int32_t index;
+  TParloxConfig& box = Box(&index);
+  box.NntpServer = "news";
+  box.NntpPosting = false;
+  WriteBytes(dir / "box.rc", "a 1\r\nb 1\r\nc 1\r\n");
+  QueueBox(index);
+  ticks = 20;
+  RunWithSafeStopAfter(5);
+  EXPECT_EQ(record.started, std::vector<std::string>{"NNTP GetGroups #1"});
+  ASSERT_EQ(ToDoList->Count(), 1);
+  EXPECT_EQ(ToDoList->Items(0).Command, "GetMsgIDs");
+  QueueBox(index);
+  ticks = 1;
+  run->RunToDoList();
+  EXPECT_EQ(record.started,
+            (std::vector<std::string>{"NNTP GetGroups #1", "NNTP GetMsgIDs #2", "NNTP GetGroups #5",
+                                      "NNTP GetMsgIDs #6", "NNTP 0 1 #7", "NNTP 2 2 #8"}));
 }
 
 TEST_F(Run, HardStopFreesEverySessionAtTopLevel) {
@@ -421,6 +448,24 @@ TEST_F(Run, EveryPop3OrSmtpDispatchAsksForTheTime) {
   run->RunToDoList();
   EXPECT_EQ(host.time_requests, 2);
   EXPECT_EQ(host.calls[0], "time server 127.0.0.1");
+}
+
+// A box is its ".cfg", its ".bfg" or both: only a name that finds neither is an error.
+TEST_F(Run, ABoxNeedsEitherOfItsFilesOnly) {
+  WriteBytes(dir / "onlybfg.bfg", "client-mailinserver=pop\r\n");
+  WriteBytes(dir / "onlycfg.cfg", "### Parlox Configuration File ###\r\nsmtpserver=smtp\r\n");
+  run->AddConfig(dir / "onlybfg");
+  run->AddConfig(dir / "onlycfg");
+  run->AddConfig(dir / "typo");
+  run->RunToDoList();
+  EXPECT_EQ(record.started, (std::vector<std::string>{"POP3  #1", "SMTP  #2"}));
+  std::vector<std::string> errors;
+  for (const std::string& line : LogLines()) {
+    if (line.rfind("Fehler", 0) == 0) errors.push_back(line);
+  }
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Fehler beim Lesen der Konfiguration: ", 0), 0u);
+  EXPECT_NE(errors[0].find("typo.cfg nicht gefunden"), std::string::npos) << errors[0];
 }
 
 }  // namespace

@@ -98,6 +98,24 @@ TEST(SpoolFiles, NamesInUseAreSkipped) {
   EXPECT_EQ(dir.Files("*.tmp"), std::vector<std::string>{});
 }
 
+// A spool of mail not yet imported: the names it holds, in any case, are passed over as
+// the directory listed them, the first free ones taken.
+TEST(SpoolFiles, ASpoolFullOfOldMailGivesTheFirstFreeNames) {
+  TScratch dir;
+  for (int i = 0; i < 300; ++i) WriteBytes(dir / ("m" + std::to_string(i) + ".msg"), "old");
+  WriteBytes(dir / "M301.MSG", "old");
+  WriteBytes(dir / "m302.txt", "not a spool file");
+  SpoolFileCounter = 0;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    names.push_back(SaveSpoolFile(dir.Path(), [](TStream& file) { file.WriteString("new"); }));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{dir / "m300.msg", dir / "m302.msg", dir / "m303.msg"}));
+  EXPECT_EQ(ReadBytes(dir / "m299.msg"), "old");
+  EXPECT_EQ(ReadBytes(dir / "M301.MSG"), "old");
+  SpoolFileCounter = 0;
+}
+
 TEST(SpoolFiles, AFailedWriteLeavesNoFileBehind) {
   TScratch dir;
   SpoolFileCounter = 0;

@@ -209,6 +209,69 @@ TEST_F(BatchRun, TwoBoxesRunOneAfterTheOtherOrSideBySide) {
   }
 }
 
+// What the server sent reaches the spool byte for byte: malformed MIME structures (which
+// would not come back the same if they were written anew) and a line of 5 MB (an HTML
+// mail with a picture inline), with attachment extraction off and on (nothing to extract).
+TEST_F(BatchRun, TheSpoolHoldsTheBytesTheServerSent) {
+  const auto mail = [](int n, const std::string& type, const std::string& body) {
+    return "From: a@example.test\r\nTo: tester@example.test\r\nSubject: Roh " + std::to_string(n) +
+           "\r\nMIME-Version: 1.0\r\nContent-Type: " + type + "\r\n\r\n" + body;
+  };
+  const std::string mixed = "multipart/mixed; boundary=\"o\"";
+  std::string picture = "<html><body><img src=\"data:image/png;base64,";
+  while (picture.size() < 5 * 1024 * 1024) picture += "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg";
+  picture += "\"></body></html>\r\n";
+  const std::vector<std::string> messages = {
+      mail(1, mixed, "--o\r\nContent-Type: text/plain\r\n\r\nno final boundary\r\n"),
+      mail(2, mixed, "--o\r\n\r\nText\r\n--o--\r\nan epilogue\r\n--o\r\n.\r\n"),
+      mail(3, mixed,
+           "--o\r\nContent-Type: multipart/alternative; boundary=i\r\n\r\n--i\r\n\r\ninner\r\n--o\r\n\r\n"
+           "the outer boundary inside an inner part\r\n--o--\r\n"),
+      mail(4, mixed, "--o  \r\n\r\nboundary lines with trailing blanks\r\n--o \t\r\n\r\nzwei\r\n--o-- \r\n"),
+      mail(5, mixed, "--o\r\nContent-Type: multipart/mixed; boundary=i\r\n\r\n--i\r\n\r\nnested, never closed\r\n"),
+      mail(6, mixed, "--\r\n-- \r\n--oo\r\n--o\r\n\r\na preamble with -- lines\r\n--o--\r\n"),
+      mail(7, "text/html", picture),
+  };
+  mailbox.Fill(messages);
+  std::multiset<std::string> expected;
+  for (const std::string& message : messages) expected.insert(Envelope() + message);
+  for (const char* extract : {"disabled", "enabled"}) {
+    WriteBox("RAW", {"pop3keep=enabled", std::string("extractattach=") + extract, "extractpath=" + root.Path()},
+             Pop3());
+    ASSERT_TRUE(Run("RAW")) << extract;
+    std::multiset<std::string> fetched;
+    for (const std::string& name : Spool("m*.msg")) fetched.insert(ReadBytes(spool + name));
+    EXPECT_TRUE(fetched == expected) << extract << "\n" << LogText();
+    ExpectEndLine(static_cast<int>(messages.size()));
+    for (const std::string& name : Spool()) DeleteFile(spool + name);
+  }
+}
+
+// An attachment taken out of a multipart that was never closed: the parts around it keep
+// their bytes, and no closing line appears that the server did not send.
+TEST_F(BatchRun, AnExtractedAttachmentChangesOnlyItsOwnPart) {
+  const std::string before =
+      "From: a@example.test\r\nTo: tester@example.test\r\nSubject: Anhang\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"o\"\r\n\r\nPreamble\r\n--o\r\nContent-Type: text/plain\r\n\r\n"
+      "Text \t \r\n";
+  const std::string attachment =
+      "--o\r\nContent-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: base64\r\n"
+      "Content-Disposition: attachment; filename=a.bin\r\n\r\nAAECAw==\r\n";
+  mailbox.Fill({before + attachment});
+  const std::string attachments = root / "anhaenge\\";
+  ForceDirectories(attachments);
+  WriteBox("ANHANG", {"extractattach=enabled", "extractpath=" + attachments}, Pop3());
+  ASSERT_TRUE(Run("ANHANG"));
+  ASSERT_EQ(Spool("m*.msg").size(), 1u) << LogText();
+  const std::string saved = ReadBytes(spool + Spool("m*.msg")[0]);
+  EXPECT_EQ(ReadBytes(attachments + "a.bin"), std::string("\x00\x01\x02\x03", 4));
+  EXPECT_EQ(saved.substr(0, Envelope().size() + before.size() + 5), Envelope() + before + "--o\r\n") << saved;
+  // The part holds the notice now, in the part's own encoding ("Die Datei a.bin ...").
+  EXPECT_NE(saved.find("\r\nRGllIERhdGVpIGEuYmlu"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("AAECAw=="), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("--o--"), std::string::npos) << saved;
+}
+
 class DialRun : public BatchRun {
  protected:
   void SetUp() override {

@@ -308,4 +308,77 @@ TEST_F(Pop3Hostile, ManyMessagesAreReportedInListOrderBeforeAnyDelete) {
   EXPECT_LT(received.find("RETR " + std::to_string(count) + "\r\n"), received.find("DELE 1\r\n")) << received;
 }
 
+// A line longer than the line cap inside a message fetched in part (TOP) comes whole.
+TEST_F(Pop3Hostile, ALongLineInsideAPartialFetchIsKeptWhole) {
+  const std::string line(3 * 1024 * 1024, 'L');
+  Serve(Pop3Script(Logon({{"STAT", "+OK 1 4000000\r\n"},
+                          {"LIST", "+OK\r\n1 4000000\r\n.\r\n"},
+                          kNoCapa,
+                          {"TOP 1 50", "+OK\r\nSubject: lang\r\n\r\n" + line + "\r\n..danach\r\n.\r\n"},
+                          {"QUIT", "+OK\r\n"}})));
+  box->Pop3MaxLen = 1000;
+  ASSERT_TRUE(Fetch()) << SaidAll();
+  ASSERT_EQ(SpoolFiles().size(), 1u) << SaidAll();
+  const std::string saved = ReadBytes(spool / SpoolFiles()[0]);
+  EXPECT_NE(saved.find("\r\n\r\n" + line + "\r\n.danach\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("Der Rest dieser Nachricht wurde von Parlox"), std::string::npos);
+  EXPECT_EQ(Received().find("DELE"), std::string::npos);
+}
+
+// A server that resets the connection (SO_LINGER 0) while requests are pipelined ahead:
+// inside a RETR reply, just before the DELEs and inside the DELE replies. Whatever the
+// next send or receive then meets, only the session ends, with its error line; what it
+// saved is whole, nothing is left under ".tmp", and nothing unsaved is deleted. Repeated
+// to meet the moments the reset can arrive at.
+TEST_F(Pop3Hostile, AResetConnectionEndsOnlyTheSession) {
+  constexpr int kMessages = 12;
+  std::string list = "+OK\r\n";
+  for (int i = 1; i <= kMessages; ++i) list += std::to_string(i) + " 40\r\n";
+  std::string all;
+  for (int i = 1; i <= kMessages; ++i) all += Retrieved(i);
+  const std::string half_second = Retrieved(2).substr(0, Retrieved(2).size() / 2);
+  const auto send = [](const std::string& text) { return "{\"send\": " + JsonString(text) + "}"; };
+  const auto recv = [](const std::string& text) { return "{\"recv_until\": " + JsonString(text) + "}"; };
+  struct Case {
+    const char* name;
+    std::string steps;  // after LIST and CAPA
+    int saved_at_most;
+  } cases[] = {
+      {"inside a RETR reply", recv("RETR 8\r\n") + ", " + send(Retrieved(1) + half_second), 1},
+      {"before the DELEs",
+       recv("RETR 8\r\n") + ", " + send(all.substr(0, all.size() / 2)) + ", " + recv("RETR 12\r\n") + ", " +
+           send(all.substr(all.size() / 2)),
+       kMessages},
+      {"inside the DELE replies",
+       recv("RETR 8\r\n") + ", " + send(all.substr(0, all.size() / 2)) + ", " + recv("RETR 12\r\n") + ", " +
+           send(all.substr(all.size() / 2)) + ", " + recv("DELE 3\r\n") + ", " + send("+OK\r\n+OK\r\n"),
+       kMessages},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 8; ++round) {
+      said.clear();
+      saved.clear();
+      std::string steps = send("+OK POP3 scripted\r\n");
+      for (const Exchange& e : Logon({{"STAT", "+OK 12 480\r\n"}, {"LIST", list + ".\r\n"}, kPipelining})) {
+        steps += ", " + recv(e.command + "\r\n") + ", " + send(e.reply);
+      }
+      Serve("{\"timeout\": 20, \"steps\": [" + steps + ", " + c.steps + ", {\"reset\": true}]}");
+      ASSERT_TRUE(Fetch()) << c.name << "\n" << SaidAll();
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.back().rfind("Error: ", 0), 0u) << c.name << "\n" << SaidAll();
+      for (const std::string& text : said) EXPECT_EQ(text.find("Exception"), std::string::npos) << c.name;
+      EXPECT_TRUE(SpoolFiles("*.tmp").empty()) << c.name;
+      const std::vector<std::string> files = SpoolFiles("m*.msg");
+      EXPECT_LE(files.size(), static_cast<size_t>(c.saved_at_most)) << c.name;
+      EXPECT_EQ(saved.size(), files.size()) << c.name;
+      for (size_t i = 0; i < saved.size(); ++i) {
+        const std::string text = ReadBytes(saved[i].substr(0, saved[i].find('\x01')));
+        EXPECT_EQ(text.substr(text.find("DATA\r\n") + 6), "Subject: " + std::to_string(i + 1) + "\r\n\r\nText\r\n")
+            << c.name << " " << saved[i];
+      }
+      for (const std::string& name : SpoolFiles()) DeleteFile(spool / name);
+    }
+  }
+}
+
 }  // namespace

@@ -159,16 +159,23 @@ TEST_F(Pop3Session, AStoppedSessionDeletesOnlyWhatItSaved) {
   EXPECT_TRUE(Said("Es wurden 2 Nachrichten empfangen/bearbeitet"));
 }
 
-TEST_F(Pop3Session, AMissingSpoolDirectoryIsReportedAndNeverTheRoot) {
-  mailbox.Fill({Message(1)});
-  box->Pop3Spool = dir / "missing";
-  const std::string cwd = GetCurrentDir();
-  SetCurrentDir(spool.Path());
-  ASSERT_TRUE(Fetch()) << SaidAll();
-  SetCurrentDir(cwd);
-  EXPECT_TRUE(Said("Error: Spool-Verzeichnis " + dir / "missing" + " existiert nicht!"));
-  EXPECT_EQ(SpoolFiles(), std::vector<std::string>{"m0.msg"});  // the current directory
-  EXPECT_TRUE(mailbox.Messages().empty());
+// Mail saved anywhere but the spool directory would be lost to the reader once it is
+// deleted on the server: a spool directory that is missing, or is a file, fetches nothing.
+TEST_F(Pop3Session, ASpoolDirectoryThatIsMissingOrAFileFetchesNothing) {
+  WriteBytes(dir / "afile", "kein Verzeichnis");
+  for (const std::string& bad : {dir / "missing", dir / "afile"}) {
+    mailbox.Fill({Message(1)});
+    said.clear();
+    box->Pop3Spool = bad;
+    const std::string cwd = GetCurrentDir();
+    SetCurrentDir(spool.Path());
+    ASSERT_TRUE(Fetch()) << SaidAll();
+    SetCurrentDir(cwd);
+    EXPECT_EQ(said, std::vector<std::string>{"Error: Spool-Verzeichnis " + bad + " existiert nicht!"}) << SaidAll();
+    EXPECT_TRUE(SpoolFiles().empty()) << bad;
+    EXPECT_EQ(mailbox.Messages(), std::vector<std::string>{Message(1)}) << bad;
+    EXPECT_EQ(MailCount, 0);
+  }
 }
 
 }  // namespace

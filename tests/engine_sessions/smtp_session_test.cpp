@@ -240,6 +240,38 @@ TEST_F(SmtpScripted, EveryRefusalEndsTheSessionAndKeepsTheFile) {
   }
 }
 
+// A server that resets the connection (SO_LINGER 0) while a long message goes out: the
+// session ends with its error line, and the file stays for the next run. Repeated to meet
+// the moments the reset can arrive at.
+TEST_F(SmtpScripted, AResetInsideTheDataEndsOnlyTheSession) {
+  std::string body;
+  while (body.size() < 2000000) body += "Eine Zeile des langen Textes, die oft wiederholt wird.\r\n";
+  const std::string file = "HELO host.example\r\nMAIL FROM:<a@example.test>\r\nRCPT TO:<c@example.test>\r\nDATA\r\n"
+                           "From: a@example.test\r\nTo: c@example.test\r\nSubject: lang\r\n\r\n" +
+                           body + ".\r\nQUIT\r\n";
+  for (int received : {100, 30000, 600000}) {
+    for (int round = 0; round < 4; ++round) {
+      said.clear();
+      const std::string steps = "{\"send\": " + JsonString("220 scripted ESMTP\r\n") + "}, {\"recv_until\": " +
+                                JsonString("EHLO") + "}, {\"send\": " + JsonString("250 scripted\r\n") +
+                                "}, {\"recv_until\": " + JsonString("MAIL FROM") + "}, {\"send\": " +
+                                JsonString("250 OK\r\n") + "}, {\"recv_until\": " + JsonString("RCPT TO") +
+                                "}, {\"send\": " + JsonString("250 OK\r\n") + "}, {\"recv_until\": " +
+                                JsonString("DATA\r\n") + "}, {\"send\": " + JsonString("354 go\r\n") +
+                                "}, {\"recv\": " + std::to_string(received) + "}, {\"reset\": true}";
+      peer = std::make_unique<ScriptPeer>("{\"timeout\": 20, \"steps\": [" + steps + "]}");
+      box->SmtpServer = peer->Address();
+      WriteBytes(spool / "M1.OUT", file);
+      ASSERT_TRUE(Send()) << received << "\n" << SaidAll();
+      ASSERT_FALSE(said.empty());
+      EXPECT_EQ(said.back().rfind("Error: ", 0), 0u) << received << "\n" << SaidAll();
+      for (const std::string& text : said) EXPECT_EQ(text.find("Exception"), std::string::npos) << SaidAll();
+      EXPECT_EQ(SpoolFiles(), std::vector<std::string>{"M1.OUT"}) << received;
+      EXPECT_EQ(MailCount, 0);
+    }
+  }
+}
+
 TEST_F(SmtpScripted, AnEmptyPasswordIsNotSent) {
   box->SmtpUser = "alice";
   Serve({{"EHLO host.example\r\n", "250-scripted\r\n250 AUTH LOGIN\r\n"},

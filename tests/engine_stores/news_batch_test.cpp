@@ -86,7 +86,8 @@ TEST(NewsBatchFile, NothingAppendedWritesNothingAndAnUnfinishedBatchIsRemoved) {
 }
 
 // Cleaning up after earlier runs: a complete ".tmp" batch is adopted, an incomplete one
-// stays, an unfinished ".part" of a run that died goes, and one being written stays.
+// stays, an unfinished ".part" or mail file of a run that died goes, and one being written
+// stays.
 TEST(NewsBatchFile, LeftoversOfEarlierRunsAndBatchesBeingWritten) {
   TScratch dir;
   const std::string whole = "#! rnews 5\nabc\r\n";
@@ -97,6 +98,11 @@ TEST(NewsBatchFile, LeftoversOfEarlierRunsAndBatchesBeingWritten) {
   TMessageContainer one;
   AddArticle(one, ArticleText("Eins", 1));
   batch.Append(dir.Path(), one);
+  // Mail files of a run that died (its mail is still on the server), and a file of
+  // someone else.
+  WriteBytes(dir / "m903.tmp", "HELO host\r\nRCPT TO:<a@b>\r\nDATA\r\nFrom: x\r\n");
+  WriteBytes(dir / "m904.tmp", "");
+  WriteBytes(dir / "m905.tmp", "not ours");
   auto adopted = AdoptLeftoverBatches(dir.Path());
   ASSERT_EQ(adopted.size(), 1u);
   EXPECT_EQ(adopted[0].first, dir / "m900.tmp");
@@ -104,6 +110,9 @@ TEST(NewsBatchFile, LeftoversOfEarlierRunsAndBatchesBeingWritten) {
   std::vector<std::string> after = dir.Files();
   EXPECT_EQ(std::count(after.begin(), after.end(), "m901.tmp"), 1);
   EXPECT_EQ(std::count(after.begin(), after.end(), "m902.part"), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "m903.tmp"), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "m904.tmp"), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "m905.tmp"), 1);
   EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& n) { return EndsWith(n, ".part"); }), 1);
   const std::string path = batch.Finish(false);
   EXPECT_EQ(ReadBytes(path), Batch({ArticleText("Eins", 1)}));

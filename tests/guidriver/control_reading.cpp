@@ -17,6 +17,22 @@ DWORD ProcessOf(HWND window) {
   ::GetWindowThreadProcessId(window, &id);
   return id;
 }
+
+// The item texts of a list or combo box (the system copies them between processes).
+std::vector<std::string> StringItems(HWND box, UINT count_message, UINT length_message, UINT text_message,
+                                     LRESULT error) {
+  int count = static_cast<int>(::SendMessageW(box, count_message, 0, 0));
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) {
+    LRESULT length = ::SendMessageW(box, length_message, static_cast<WPARAM>(i), 0);
+    if (length == error) break;
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    length = ::SendMessageW(box, text_message, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length == error ? 0 : static_cast<size_t>(length));
+    texts.push_back(FromWide(text));
+  }
+  return texts;
+}
 }  // namespace
 
 std::vector<ColumnInfo> ListViewColumns(HWND list_view) {
@@ -78,17 +94,7 @@ std::vector<std::string> StatusBarTexts(HWND status_bar) {
 }
 
 std::vector<std::string> ListBoxTexts(HWND list_box) {
-  int count = static_cast<int>(::SendMessageW(list_box, LB_GETCOUNT, 0, 0));
-  std::vector<std::string> texts;
-  for (int i = 0; i < count; ++i) {
-    LRESULT length = ::SendMessageW(list_box, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-    if (length == LB_ERR) break;
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    length = ::SendMessageW(list_box, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length == LB_ERR ? 0 : static_cast<size_t>(length));
-    texts.push_back(FromWide(text));
-  }
-  return texts;
+  return StringItems(list_box, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_ERR);
 }
 
 int ListBoxSelection(HWND list_box) { return static_cast<int>(::SendMessageW(list_box, LB_GETCURSEL, 0, 0)); }
@@ -97,6 +103,57 @@ RECT ListBoxItemRect(HWND list_box, int index) {
   RECT rect{0, 0, 0, 0};
   ::SendMessageW(list_box, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rect));
   return rect;
+}
+
+std::vector<std::string> ComboBoxTexts(HWND combo_box) {
+  return StringItems(combo_box, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, CB_ERR);
+}
+
+int ComboBoxSelection(HWND combo_box) { return static_cast<int>(::SendMessageW(combo_box, CB_GETCURSEL, 0, 0)); }
+
+HTREEITEM TreeSelection(HWND tree) {
+  return reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+}
+
+namespace {
+TVITEMW TreeItem(HWND tree, HTREEITEM item, UINT mask, std::string* text) {
+  RemoteMemory memory(ProcessOf(tree), sizeof(TVITEMW) + kTextChars * sizeof(wchar_t));
+  TVITEMW data{};
+  data.mask = mask | TVIF_HANDLE;
+  data.hItem = item;
+  data.stateMask = TVIS_STATEIMAGEMASK;
+  data.pszText = static_cast<wchar_t*>(memory.Address(sizeof(TVITEMW)));
+  data.cchTextMax = kTextChars;
+  memory.Put(data);
+  memory.Put(L'\0', sizeof(TVITEMW));
+  ::SendMessageW(tree, TVM_GETITEMW, 0, memory.Param());
+  data = memory.Get<TVITEMW>();
+  if (text) {
+    std::vector<wchar_t> chars(kTextChars);
+    memory.Read(sizeof(TVITEMW), chars.data(), kTextChars * sizeof(wchar_t));
+    chars.back() = L'\0';
+    *text = FromWide(chars.data());
+  }
+  return data;
+}
+}  // namespace
+
+std::string TreeItemText(HWND tree, HTREEITEM item) {
+  std::string text;
+  TreeItem(tree, item, TVIF_TEXT, &text);
+  return text;
+}
+
+int TreeItemStateImage(HWND tree, HTREEITEM item) {
+  return static_cast<int>((TreeItem(tree, item, TVIF_STATE, nullptr).state & TVIS_STATEIMAGEMASK) >> 12);
+}
+
+RECT TreeItemRect(HWND tree, HTREEITEM item) {
+  RemoteMemory memory(ProcessOf(tree), sizeof(RECT));
+  // The message reads the item's handle from the start of the rectangle.
+  memory.Put(item);
+  if (!::SendMessageW(tree, TVM_GETITEMRECT, TRUE, memory.Param())) return RECT{0, 0, 0, 0};
+  return memory.Get<RECT>();
 }
 
 }  // namespace guidriver

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -28,5 +29,17 @@ std::vector<std::string> ListBoxTexts(HWND list_box);
 int ListBoxSelection(HWND list_box);
 // An item's rectangle in the list box's client coordinates.
 RECT ListBoxItemRect(HWND list_box, int index);
+
+// The item texts of a combo box.
+std::vector<std::string> ComboBoxTexts(HWND combo_box);
+int ComboBoxSelection(HWND combo_box);
+
+// Tree views: the selected item, an item's text and its rectangle in client coordinates
+// (the text part only).
+HTREEITEM TreeSelection(HWND tree);
+std::string TreeItemText(HWND tree, HTREEITEM item);
+RECT TreeItemRect(HWND tree, HTREEITEM item);
+// The state image index of an item (0 for none).
+int TreeItemStateImage(HWND tree, HTREEITEM item);
 
 }  // namespace guidriver

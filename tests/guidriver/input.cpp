@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "framework/strings.h"
+
 #include "window_search.h"
 
 namespace guidriver {
@@ -51,6 +53,16 @@ void PressKey(WORD key, std::initializer_list<WORD> modifiers) {
   Send(inputs);
 }
 
+void KeyDown(WORD key) {
+  std::vector<INPUT> inputs{KeyInput(key, false)};
+  Send(inputs);
+}
+
+void KeyUp(WORD key) {
+  std::vector<INPUT> inputs{KeyInput(key, true)};
+  Send(inputs);
+}
+
 void PressKeys(std::initializer_list<WORD> keys) {
   for (WORD key : keys) PressKey(key);
 }
@@ -78,6 +90,45 @@ void ClickClient(HWND window, POINT client_point, MouseButton button) {
   DWORD up = button == MouseButton::Left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
   std::vector<INPUT> inputs{AbsoluteMove(p), MouseInput(down), MouseInput(up)};
   Send(inputs);
+}
+
+void DoubleClickAt(POINT screen_point) {
+  std::vector<INPUT> inputs{AbsoluteMove(screen_point), MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP),
+                            MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)};
+  Send(inputs);
+}
+
+void DragMouse(POINT from, POINT to, int steps, const std::function<void()>& before_release) {
+  std::vector<INPUT> press{AbsoluteMove(from), MouseInput(MOUSEEVENTF_LEFTDOWN)};
+  Send(press);
+  for (int i = 1; i <= steps; ++i) {
+    POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+    std::vector<INPUT> move{AbsoluteMove(p)};
+    Send(move);
+  }
+  if (before_release) before_release();
+  std::vector<INPUT> release{MouseInput(MOUSEEVENTF_LEFTUP)};
+  Send(release);
+}
+
+void DoubleClickClient(HWND window, POINT client_point) {
+  POINT p = client_point;
+  ::ClientToScreen(window, &p);
+  DoubleClickAt(p);
+}
+
+void TypeText(const std::string& text) {
+  std::vector<INPUT> inputs;
+  for (wchar_t c : ToWide(text)) {
+    for (bool up : {false, true}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = c;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+      inputs.push_back(input);
+    }
+  }
+  if (!inputs.empty()) Send(inputs);
 }
 
 }  // namespace guidriver

@@ -1,6 +1,7 @@
 #include "screen_capture.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace guidriver {
 
@@ -50,6 +51,36 @@ bool ScreenImage::Ink(int left, int top, int right, int bottom) const {
     }
   }
   return false;
+}
+
+void ScreenImage::SaveBmp(const std::string& file_name) const {
+  uint32_t stride = (static_cast<uint32_t>(width_) * 3 + 3) & ~3u;
+  uint32_t image_size = stride * static_cast<uint32_t>(height_);
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info);
+  file.bfSize = file.bfOffBits + image_size;
+  info.biSize = sizeof(info);
+  info.biWidth = width_;
+  info.biHeight = -height_;
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biSizeImage = image_size;
+  std::string rows(image_size, '\0');
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      uint32_t p = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+      char* out = rows.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
+      out[0] = static_cast<char>(p & 0xFF);
+      out[1] = static_cast<char>((p >> 8) & 0xFF);
+      out[2] = static_cast<char>((p >> 16) & 0xFF);
+    }
+  }
+  std::ofstream out(file_name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+  out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+  out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
 }
 
 }  // namespace guidriver

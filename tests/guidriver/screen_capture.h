@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace guidriver {
@@ -18,6 +19,8 @@ class ScreenImage {
   // Whether a dark pixel lies in the rows [top, bottom) and columns [left, right), in
   // client coordinates of the captured rectangle.
   bool Ink(int left, int top, int right, int bottom) const;
+  // Writes the captured pixels as a 24-bit BMP file (for looking at them later).
+  void SaveBmp(const std::string& file_name) const;
 
  private:
   RECT origin_;

@@ -91,4 +91,17 @@ HWND Child(HWND parent, const std::string& class_name, size_t index) {
   return index < found.size() ? found[index] : nullptr;
 }
 
+SystemDialog WaitForSystemDialog(DWORD process_id, DWORD timeout_ms) {
+  SystemDialog dialog;
+  dialog.window = WaitForTopLevel(process_id, "#32770", "", timeout_ms);
+  if (!dialog.window) return dialog;
+  for (HWND label : Children(dialog.window, "Static")) {
+    std::string text = WindowText(label);
+    if (text.empty()) continue;
+    if (!dialog.text.empty()) dialog.text += "\n";
+    dialog.text += text;
+  }
+  return dialog;
+}
+
 }  // namespace guidriver

@@ -24,6 +24,15 @@ std::vector<HWND> TopLevelWindows(DWORD process_id, const std::string& class_nam
 HWND WaitForTopLevel(DWORD process_id, const std::string& class_name, const std::string& caption_prefix = "",
                      DWORD timeout_ms = 5000);
 
+// A system dialog of a process (a message box, a file dialog) and its labels' texts.
+struct SystemDialog {
+  HWND window = nullptr;
+  std::string text;  // the non-empty static texts, joined by "\n"
+};
+// The first system dialog ("#32770") the process shows, waiting for it; no window when
+// none appears in time.
+SystemDialog WaitForSystemDialog(DWORD process_id, DWORD timeout_ms = 5000);
+
 // Child windows (all levels) of `parent` with the class `class_name`, in Z order.
 std::vector<HWND> Children(HWND parent, const std::string& class_name);
 // The `index`th such child; nullptr when there are fewer.

@@ -25,29 +25,6 @@ std::string DecodeAnyway(TIpMessage& msg, const std::string& text) {
   return {};
 }
 
-std::vector<std::string> LinesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t lf = text.find('\n', at);
-    size_t end = lf == std::string::npos ? text.size() : lf;
-    std::string line = text.substr(at, end - at);
-    if (lf != std::string::npos && !line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    at = lf == std::string::npos ? text.size() : lf + 1;
-  }
-  return lines;
-}
-
-// Every line of the input stands in the output, in order.
-bool KeepsEveryLine(const std::string& input, const std::string& output) {
-  std::vector<std::string> in = LinesOf(input), out = LinesOf(output);
-  size_t k = 0;
-  for (const std::string& line : out)
-    if (k < in.size() && line == in[k]) ++k;
-  return k == in.size();
-}
-
 TEST(Hostile, TenThousandNestedMultiparts) {
   std::string text = "Subject: deep\r\nContent-Type: multipart/mixed; boundary=b0\r\n\r\n";
   for (int i = 1; i <= 10000; ++i)
@@ -100,20 +77,54 @@ TEST(Hostile, UnclosedAndTruncatedMultiparts) {
       // Nothing at all.
       "",
   };
+  // Nothing is added (no closing line, no line end), nothing is lost.
   for (const char* text : cases) {
     TIpMailMessage msg;
     DecodeAnyway(msg, text);
-    std::string out = Encoded(msg);
-    EXPECT_TRUE(KeepsEveryLine(text, out)) << text << "\n---\n" << out;
-    TIpMailMessage again;
-    DecodeAnyway(again, out);
-    EXPECT_EQ(Encoded(again), out) << text;
+    EXPECT_EQ(Encoded(msg), text);
   }
   // The inner multipart that was never closed ends at the outer delimiter.
   TIpMailMessage msg;
   DecodeAnyway(msg, cases[3]);
   ASSERT_EQ(msg.Parts().Count(), 2);
   EXPECT_EQ(test::BodyText(*msg.Parts()[1]), "second outer part\r\n");
+}
+
+// A malformed structure with one part changed: that part's body is new, every other byte
+// stands as it was read, and no closing line appears that the text did not have.
+TEST(Hostile, AChangedPartLeavesTheMalformedRestAsItWas) {
+  const std::string head = "Subject: kaputt\r\nContent-Type: multipart/mixed; boundary=\"o\"\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string text;   // "ALT" marks the body that is replaced
+    std::vector<int> path;  // of the part changed
+  } cases[] = {
+      {"no final boundary", head + "--o\r\nContent-Type: text/plain\r\n\r\nALT\r\n--o\r\n\r\nbleibt\r\n", {0}},
+      {"an epilogue", head + "--o\r\n\r\nALT\r\n--o--\r\nEpilog\r\n--o\r\nnoch mehr\r\n", {0}},
+      {"an outer boundary inside an inner part",
+       head + "--o\r\nContent-Type: multipart/alternative; boundary=i\r\n\r\n--i\r\n\r\nALT\r\n--o\r\n\r\nzwei\r\n--o--\r\n",
+       {0, 0}},
+      {"a boundary line with trailing blanks", head + "--o  \r\n\r\nALT\r\n--o \t\r\n\r\nzwei\r\n--o-- \r\n", {0}},
+      {"a nested multipart never closed",
+       head + "--o\r\nContent-Type: multipart/mixed; boundary=i\r\n\r\n--i\r\n\r\neins\r\n--i\r\n\r\nALT\r\n", {0, 1}},
+      {"a preamble with -- lines", head + "--\r\n-- \r\n--oo\r\n--o\r\n\r\nALT\r\n--o--\r\n", {0}},
+  };
+  for (const Case& c : cases) {
+    TIpMailMessage msg;
+    DecodeAnyway(msg, c.text);
+    TIpMimeEntity* part = &msg;
+    for (int index : c.path) {
+      ASSERT_LT(index, part->Parts().Count()) << c.name;
+      part = part->Parts()[index];
+    }
+    ASSERT_EQ(test::BodyText(*part), "ALT\r\n") << c.name;
+    TStringList lines;
+    lines.Add("NEU");
+    part->EncodeBodyStrings(lines, "");
+    std::string expected = c.text;
+    expected.replace(expected.find("ALT"), 3, "NEU");
+    EXPECT_EQ(Encoded(msg), expected) << c.name;
+  }
 }
 
 // Random and mutated messages through the parser, the writers and every decoder.
@@ -142,8 +153,9 @@ TEST(Hostile, FuzzLoop) {
     if (rounds % 10 == 0) text = test::RandomBytes(random() % 5000, static_cast<uint32_t>(random()));
     TIpMailMessage msg;
     DecodeAnyway(msg, text);
-    std::string out = Encoded(msg);
-    ASSERT_TRUE(KeepsEveryLine(text, out)) << "round " << rounds;
+    // Written back as read; only a body that ended without a line end gets one.
+    const std::string out = Encoded(msg);
+    ASSERT_TRUE(out == text || out == text + "\r\n") << "round " << rounds;
     TStringStream canonical;
     msg.EncodeCanonical(canonical);
     std::vector<TIpMimeEntity*> stack{&msg};

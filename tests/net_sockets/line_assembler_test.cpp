@@ -204,3 +204,50 @@ TEST(LineAssembler, TakeAllGivesTheLastPartialLine) {
   EXPECT_EQ(rest, "no end");
   EXPECT_FALSE(a.TakeAll(rest)) << "nothing left";
 }
+
+// With line pieces on (the lines of a message), a line of any length comes whole, in
+// pieces and its last part, with every byte; the line after it is a line of its own, also
+// when the line end falls on the edge of a read.
+TEST(LineAssembler, LinePiecesCarryALongLineWhole) {
+  const std::string long_line(5 * 1024 * 1024 + 7, 'x');
+  for (size_t chunk : {size_t{1000}, size_t{TIpLineAssembler::kBufferSize}, size_t{TIpLineAssembler::kBufferSize - 1}}) {
+    TIpLineAssembler assembler = Make(TIpLineTerminator::ltCRLF, true);
+    assembler.Settings.LinePieces = true;
+    const std::string stream = "kurz\r\n" + long_line + "\r\n.\r\n";
+    std::string whole;
+    std::vector<std::string> lines;
+    int pieces = 0, too_long = 0;
+    for (size_t offset = 0; offset < stream.size();) {
+      assembler.MakeRoom();
+      const size_t n = std::min({assembler.FreeSize(), static_cast<uint32_t>(chunk), static_cast<uint32_t>(stream.size() - offset)});
+      std::memcpy(assembler.FreeArea(), stream.data() + offset, n);
+      assembler.Received(static_cast<uint32_t>(n));
+      offset += n;
+      for (std::string line;;) {
+        const auto step = assembler.ProcessLine(line);
+        if (step == TIpLineAssembler::TStep::Piece) {
+          whole += line;
+          ++pieces;
+        } else if (step == TIpLineAssembler::TStep::Line) {
+          lines.push_back(whole + line);
+          whole.clear();
+        } else if (step == TIpLineAssembler::TStep::LineTooLong) {
+          ++too_long;
+        } else {
+          break;
+        }
+      }
+    }
+    ASSERT_EQ(lines.size(), 3u) << chunk;
+    EXPECT_EQ(lines[0], "kurz");
+    EXPECT_TRUE(lines[1] == long_line) << chunk;
+    EXPECT_EQ(lines[2], ".");
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(too_long, 0);
+  }
+  // Without pieces the cap holds.
+  TIpLineAssembler capped = Make(TIpLineTerminator::ltCRLF, true);
+  Assembly out = Feed(capped, {long_line + "\r\nnach\r\n"});
+  EXPECT_EQ(out.too_long, 1);
+  EXPECT_EQ(out.lines, std::vector<std::string>{"nach"});
+}

@@ -43,16 +43,31 @@ struct State {
 };
 
 // A program started by a test (not the test itself) is scripted through the environment:
-// PARLOX_RAS_DOUBLE_DIAL_RESULT is the result of its dials, and every call is appended to
-// the file PARLOX_RAS_DOUBLE_LOG.
+// PARLOX_RAS_DOUBLE_DIAL_RESULT is the result of its dials, PARLOX_RAS_DOUBLE_ENTRIES its
+// phonebook entries (names separated by ";"), and every call is appended to the file
+// PARLOX_RAS_DOUBLE_LOG.
 DWORD DialResultFromEnvironment() {
   const char* value = std::getenv("PARLOX_RAS_DOUBLE_DIAL_RESULT");
   return value ? static_cast<DWORD>(std::strtoul(value, nullptr, 10)) : 0;
 }
 
+std::vector<Entry> EntriesFromEnvironment() {
+  std::vector<Entry> entries;
+  const char* value = std::getenv("PARLOX_RAS_DOUBLE_ENTRIES");
+  std::string names = value ? value : "";
+  size_t start = 0;
+  while (start < names.size()) {
+    size_t end = names.find(';', start);
+    if (end == std::string::npos) end = names.size();
+    if (end > start) entries.push_back({names.substr(start, end - start), "", "", "", "", "", FALSE});
+    start = end + 1;
+  }
+  return entries;
+}
+
 State& S() {
   static State s;
-  static const bool scripted = (s.dial_result = DialResultFromEnvironment(), true);
+  static const bool scripted = (s.dial_result = DialResultFromEnvironment(), s.entries = EntriesFromEnvironment(), true);
   (void)scripted;
   return s;
 }

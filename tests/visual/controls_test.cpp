@@ -100,12 +100,16 @@ TEST(TreeView, TensOfThousandsOfNodes) {
   }
   tree->Items().EndUpdate();
   EXPECT_EQ(tree->Items().Count(), 30100);
-  EXPECT_EQ(::SendMessageW(tree->Handle(), TVM_GETCOUNT, 0, 0), 30100);
+  // The window holds items for what can show: the collapsed groups' children come later.
+  EXPECT_EQ(::SendMessageW(tree->Handle(), TVM_GETCOUNT, 0, 0), 100);
   TTreeNode* node = tree->Items().Root(99)->Item(299);
   EXPECT_EQ(node->Text(), "n299");
   EXPECT_EQ(node->Level(), 1);
   tree->SetSelected(node);
   EXPECT_EQ(tree->Selected(), node);
+  EXPECT_EQ(::SendMessageW(tree->Handle(), TVM_GETCOUNT, 0, 0), 400);
+  tree->Items().Root(5)->Expand(false);
+  EXPECT_EQ(::SendMessageW(tree->Handle(), TVM_GETCOUNT, 0, 0), 700);
   tree->Items().Root(0)->Delete();
   EXPECT_EQ(tree->Items().Count(), 29799);
 }

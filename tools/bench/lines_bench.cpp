@@ -1,6 +1,6 @@
 // Received-line throughput: the same stream of CRLF lines from a local peer, once through
-// a plain blocking recv loop that only counts line ends, once through a client component
-// to OnReadLine. Prints lines per second and MB/s for both, and the memory the process
+// a plain blocking recv loop that only counts line ends (reading in the client's block
+// size), once through a client component to OnReadLine. Prints lines per second and MB/s for both, and the memory the process
 // needed beyond its start.
 //   lines_bench.exe PORT LINES ROUNDS [RECEIVE_BUFFER_SIZE]
 #include <windows.h>
@@ -14,6 +14,7 @@
 #include "framework/application.h"
 #include "framework/strings.h"
 #include "net/client.h"
+#include "net/socket_line_assembler.h"
 #include "net/winsock_access.h"
 #include "tools/bench/lib/bench_clock.h"
 
@@ -110,9 +111,10 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     uint64_t bytes = 0;
     double t0 = Seconds();
-    uint64_t lines = PlainLoop(port, 8192, bytes);
+    uint64_t lines = PlainLoop(port, TIpLineAssembler::kBufferSize, bytes);
     double s = Seconds() - t0;
-    Report("plain recv loop (8 KiB)", lines, bytes, s);
+    Report(("plain recv loop (" + std::to_string(TIpLineAssembler::kBufferSize / 1024) + " KiB)").c_str(), lines,
+           bytes, s);
     if (lines == expected && (plain_best == 0 || s < plain_best)) plain_best = s;
 
     const size_t before = PeakWorkingSet();

@@ -15,7 +15,9 @@ PARLOX_BUILD_PACKAGES="cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w6
 # Real peers the tests start on 127.0.0.1, and the tools the tests cross-check with.
 PARLOX_TEST_PACKAGES="dovecot-pop3d python3-aiosmtpd exim4-daemon-light inn2 xinetd
   dante-server inetutils-telnetd openssl iproute2 sharutils macutils coreutils procps psmisc
-  xdotool imagemagick fonts-liberation"
+  xdotool imagemagick fonts-liberation python3-pyte vttest libvterm-bin"
+# What tools/demo starts: dovecot, the SMTP capture server, INN.
+PARLOX_DEMO_PACKAGES="dovecot-pop3d python3-aiosmtpd inn2 openssl iproute2 procps"
 
 log() { printf '[parlox] %s\n' "$*" >&2; }
 
@@ -108,14 +110,38 @@ fetch_png_testdata() {
   touch "$stamp"
 }
 
-setup_build() {
-  install_packages $PARLOX_BUILD_PACKAGES
-  build_libjpeg
-  fetch_png_testdata
+configure_build() {
   cmake -S "$PARLOX_ROOT" -B "$PARLOX_BUILD" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$PARLOX_ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=${PARLOX_BUILD_TYPE:-Release} >/dev/null
+}
+
+setup_build() {
+  install_packages $PARLOX_BUILD_PACKAGES
+  build_libjpeg
+  configure_build
   cmake --build "$PARLOX_BUILD" -j "$(nproc)"
+}
+
+# build_only LOG TARGET...: only the targets named (and what they need); the build's
+# output goes to LOG, the screen gets one line, and the end of LOG when it fails.
+build_only() {
+  local build_log=$1; shift
+  install_packages $PARLOX_BUILD_PACKAGES
+  mkdir -p "$(dirname "$build_log")"
+  log "building $* (output in $build_log)"
+  if ! { build_libjpeg && configure_build && cmake --build "$PARLOX_BUILD" -j "$(nproc)" --target "$@"; } \
+      >"$build_log" 2>&1; then
+    log "the build failed; the end of $build_log:"
+    tail -n 25 "$build_log" >&2
+    return 1
+  fi
+}
+
+# Uses the display of the session when there is one that answers; else starts Xvfb.
+use_or_start_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  start_display
 }
 
 # Xvfb on the first free display, a dedicated Wine prefix and a persistent wineserver.

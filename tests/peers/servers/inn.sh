@@ -39,6 +39,9 @@ pgpverify:      false
 doinnwatch:     false
 logipaddr:      true
 nnrpdloadlimit: 0
+maxartsize:     0
+localmaxartsize: 0
+wireformat:     true
 readerswhenstopped: false
 runasuser:      news
 runasgroup:     news
@@ -106,16 +109,23 @@ inn_feed() {
   runuser -u news -- env INNCONF="$d/etc/inn.conf" $INN_BIN/rnews -P "$(cat "$d/port")" -r 127.0.0.1
 }
 
-inn_start() {
-  local d=$1 p i now b
+# innd alone, on the tree as it stands, waiting until it serves.
+inn_daemon_start() {
+  local d=$1 p i
   p=$(cat "$d/port")
   INNCONF="$d/etc/inn.conf" $INN_BIN/innd -f > "$d/innd.out" 2>&1 &
   echo $! > "$d/pid"
   for i in $(seq 1 100); do
-    [ -S "$d/run/control" ] && peer_wait_tcp "$p" 1 2>/dev/null && break
-    [ "$i" -eq 100 ] && { cat "$d/innd.out" >&2; return 1; }
+    [ -S "$d/run/control" ] && peer_wait_tcp "$p" 1 2>/dev/null && return 0
     sleep 0.1
   done
+  cat "$d/innd.out" >&2
+  return 1
+}
+
+inn_start() {
+  local d=$1 i now b
+  inn_daemon_start "$d" || return 1
   inn_ctl "$d" -s newgroup local.test y tester@example.test
   inn_ctl "$d" -s newgroup local.misc y
   inn_ctl "$d" -s newgroup local.empty y

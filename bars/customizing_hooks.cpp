@@ -1,0 +1,6 @@
+#include "bars/customizing_hooks.h"
+
+TdxBarCustomizingHooks& dxBarCustomizingHooks() {
+  static TdxBarCustomizingHooks hooks;
+  return hooks;
+}

@@ -1,0 +1,997 @@
+// The menu window: metrics, placement, the column layout with separators, scroll areas and
+// the expand button, painting, and the behaviour of keys, mouse and timers.
+#include "bars/submenu_control.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "bars/bar.h"
+#include "bars/button_control.h"
+#include "bars/drawing.h"
+#include "bars/hints.h"
+#include "bars/item_control.h"
+#include "bars/item_links.h"
+#include "bars/manager.h"
+#include "bars/popup_menu.h"
+#include "bars/subitem_control.h"
+#include "bars/sub_items.h"
+#include "bars/toolbar_control.h"
+#include "bars/unit_routines.h"
+#include "framework/application.h"
+#include "framework/form.h"
+#include "framework/handles.h"
+#include "framework/resstrings.h"
+
+namespace {
+
+const wchar_t kMenuClass[] = L"ParloxBarMenu";
+constexpr UINT_PTR kScrollTimer = 1, kExpandHotTimer = 2, kExpandTimer = 3;
+
+TdxBarSubMenuControl* g_last_shown = nullptr;
+bool g_expanded = false;
+
+void Triangle(HDC dc, POINT a, POINT b, POINT c, COLORREF color) {
+  GdiObjectHandle pen(::CreatePen(PS_SOLID, 1, color));
+  GdiObjectHandle brush(::CreateSolidBrush(color));
+  HGDIOBJ old_pen = ::SelectObject(dc, pen.get());
+  HGDIOBJ old_brush = ::SelectObject(dc, brush.get());
+  POINT points[3] = {a, b, c};
+  ::Polygon(dc, points, 3);
+  ::SelectObject(dc, old_pen);
+  ::SelectObject(dc, old_brush);
+}
+
+}  // namespace
+
+TdxBarSubMenuControl* dxBarLastShownPopup() { return g_last_shown; }
+bool dxBarMenusExpanded() { return g_expanded; }
+void dxBarSetMenusExpanded(bool value) { g_expanded = value; }
+
+COLORREF dxBarMenuShadingColor(COLORREF face) { return dxBarLightRGB(face, 20, 20, 20); }
+
+TdxBarMenuPlacement dxBarPlaceMenu(POINT position, SIZE size, int horizontal_offset, int vertical_offset,
+                                   int horizontal_direction, int vertical_direction, const RECT& work, int min_height) {
+  TdxBarMenuPlacement result;
+  int left = position.x, top = position.y;
+  int w = size.cx, h = size.cy;
+  // 1, 2, 3: horizontally.
+  if (left + w > work.right) {
+    if (horizontal_offset == 0) {
+      left = work.right - w;
+    } else if (left - horizontal_offset - work.left > work.right - left) {
+      left = left - horizontal_offset - w;
+      result.flipped_horizontally = true;
+    }
+  }
+  if (left < work.left) {
+    if (horizontal_offset == 0) {
+      left = work.left;
+    } else if (horizontal_direction < 0 && work.right - (left + w + horizontal_offset) > left - work.left) {
+      left = left + w + horizontal_offset;
+      result.flipped_horizontally = true;
+    }
+  }
+  left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - w));
+  // 4, 5: vertically.
+  bool flipped_up = false;
+  if (top + h > work.bottom) {
+    if (vertical_offset == 0) {
+      if (horizontal_offset == 0 && top - h >= work.top) {
+        top -= h;
+        flipped_up = result.flipped_vertically = true;
+      } else {
+        top = work.bottom - h;
+      }
+    } else if (top - vertical_offset - work.top > work.bottom - top) {
+      top = top - vertical_offset - h;
+      flipped_up = result.flipped_vertically = true;
+    } else {
+      h = work.bottom - top;
+    }
+  }
+  if (top < work.top) {
+    if (vertical_direction > 0) {
+      if (flipped_up && vertical_offset != 0) {
+        h -= work.top - top;
+        top = work.top;
+      } else {
+        top = work.top;
+        if (top + h > work.bottom) h = work.bottom - top;
+      }
+    } else if (vertical_offset != 0 && work.bottom - (top + h + vertical_offset) > top + h - work.top) {
+      top = top + h + vertical_offset;
+      h = std::min(h, static_cast<int>(work.bottom) - top);
+      result.flipped_vertically = true;
+    }
+  }
+  // At least one item row stays: the menu moves up instead of shrinking away.
+  if (h < min_height) {
+    h = min_height;
+    if (top + h > work.bottom) top = std::max(static_cast<int>(work.top), static_cast<int>(work.bottom) - h);
+  }
+  result.rect = RECT{left, top, left + w, top + h};
+  return result;
+}
+
+// ---- creation and destruction --------------------------------------------------------
+
+TdxBarSubMenuControl::TdxBarSubMenuControl(TdxBarManager* manager) : TCustomdxBarControl(manager) {
+  SetBounds(0, 0, 0, 0);
+}
+
+TdxBarSubMenuControl::~TdxBarSubMenuControl() {
+  closing_ = true;
+  destroying_ = true;
+  if (child_bar_) {
+    auto* child = dynamic_cast<TdxBarSubMenuControl*>(child_bar_);
+    child_bar_ = nullptr;
+    if (child) child->CloseMenu();
+  }
+  if (parent_bar_ && parent_bar_->ChildBar() == this) parent_bar_->SetChildBar(nullptr);
+  StopMenuTimer();
+  if (scroll_timer_ && HandleAllocated()) ::KillTimer(Handle(), kScrollTimer);
+  scroll_timer_ = 0;
+  if (!recreating_) {
+    TdxBarWatch self = Watch();
+    if (active_ || dxBarActiveBarControl() == this) SetActive(false);
+  }
+  DestroyControls();
+  RemoveContainerLinks();
+  DestroyWindowHandle();
+  if (g_last_shown == this) g_last_shown = nullptr;
+  if (AfterClose) {
+    auto after = std::move(AfterClose);
+    AfterClose = nullptr;
+    try {
+      after();
+    } catch (...) {
+      if (Application) Application->HandleException(this);
+    }
+  }
+  if (shading_brush_) ::DeleteObject(shading_brush_);
+}
+
+void TdxBarSubMenuControl::SetOwnerControl(TdxBarItemControl* control) {
+  owner_control_ = control;
+  owner_watch_ = control ? control->Watch() : TdxBarWatch();
+}
+
+TCustomdxBarSubItem* TdxBarSubMenuControl::SubItem() const {
+  return item_links_ ? dynamic_cast<TCustomdxBarSubItem*>(item_links_->Owner()) : nullptr;
+}
+
+TdxBarPopupMenu* TdxBarSubMenuControl::PopupMenuOwner() const {
+  return item_links_ ? dynamic_cast<TdxBarPopupMenu*>(item_links_->Owner()) : nullptr;
+}
+
+void TdxBarSubMenuControl::CreateParams(TCreateParams& params) {
+  RegisterFrameworkWindowClass(kMenuClass, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC | CS_SAVEBITS);
+  TCustomdxBarControl::CreateParams(params);
+  params.class_name = kMenuClass;
+  params.style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  params.ex_style = WS_EX_TOPMOST;
+  if (ExplicitParent) {
+    params.parent = ExplicitParent;
+  } else if (manager_ && manager_->OwnerForm()) {
+    params.parent = manager_->OwnerForm()->Handle();
+  }
+}
+
+void TdxBarSubMenuControl::InitializeWnd() {
+  DispatchPendingPaintMessages();
+  if (shading_brush_) ::DeleteObject(shading_brush_);
+  shading_brush_ = ::CreateSolidBrush(dxBarMenuShadingColor(::GetSysColor(COLOR_BTNFACE)));
+  if (!remembered_set_) {
+    remembered_ = position_;
+    remembered_set_ = true;
+  }
+  AddContainerLinks();
+  if (item_links_) {
+    if (RecentItemsApply() && !dxBarMenusExpanded()) {
+      item_links_->SetRecentItemCount(item_links_->GetRecentItemCount());
+    } else {
+      item_links_->SetRecentItemCount(-1);
+    }
+  }
+  TCustomdxBarControl::InitializeWnd();
+  if (!recreating_) SetActive(true);
+  top_index_ = 0;
+  Place();
+  PlayMenuSound(TdxBarMenuSound::msMenuPopup);
+}
+
+void TdxBarSubMenuControl::DestroyWnd() {
+  StopMenuTimer();
+  if (scroll_timer_ && HandleAllocated()) ::KillTimer(Handle(), kScrollTimer);
+  scroll_timer_ = 0;
+  TCustomdxBarControl::DestroyWnd();
+  if (!recreating_) RemoveContainerLinks();
+}
+
+void TdxBarSubMenuControl::CreateControls() {
+  AddContainerLinks();
+  TCustomdxBarControl::CreateControls();
+}
+
+void TdxBarSubMenuControl::DestroyControls() { TCustomdxBarControl::DestroyControls(); }
+
+void TdxBarSubMenuControl::AddContainerLinks() {
+  if (!item_links_ || IsCustomizing() || !container_inserts_.empty()) return;
+  for (int i = 0; i < item_links_->Count(); ++i) {
+    TdxBarItemLink* link = item_links_->Items(i);
+    auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item());
+    if (!container || link->TakenOut || link->HasOriginLink() || !link->Visible()) continue;
+    int count = container->AddListedItemLinks(*item_links_, i + 1, link, true);
+    bool take_out = container->HidesOwnLink();
+    if (take_out) link->TakenOut = true;
+    container_inserts_.push_back({link, container, count, take_out, i});
+    i += count;
+  }
+  item_links_->RebuildLists();
+}
+
+void TdxBarSubMenuControl::RemoveContainerLinks() {
+  if (!item_links_ || container_inserts_.empty()) return;
+  restoring_containers_ = true;
+  for (auto it = container_inserts_.rbegin(); it != container_inserts_.rend(); ++it) {
+    int index = item_links_->IndexOf(it->origin);
+    if (index >= 0) it->container->DeleteListedItemLinks(*item_links_, index + 1, it->count);
+    if (index >= 0) it->origin->TakenOut = false;
+  }
+  container_inserts_.clear();
+  item_links_->RebuildLists();
+  restoring_containers_ = false;
+}
+
+// ---- metrics -------------------------------------------------------------------------
+
+int TdxBarSubMenuControl::GlyphColumnWidth() const { return IsFlat() ? 20 : 19; }
+
+int TdxBarSubMenuControl::SideBarWidth() const {
+  if (TCustomdxBarSubItem* sub_item = SubItem()) return sub_item->BarSize();
+  if (TdxBarPopupMenu* popup = PopupMenuOwner()) return popup->BarSize();
+  return 0;
+}
+
+int TdxBarSubMenuControl::ExpandButtonHeight() const {
+  int e = text_height_ - 6 - (IsFlat() ? 1 : 0) + 1;
+  int chevron = (e - 6) / 2;
+  if (chevron % 2 != 0) e = (chevron - 1) * 2 + 6;
+  return e;
+}
+
+int TdxBarSubMenuControl::DetachBarHeight() const { return HasDetachBar() ? (IsFlat() ? 8 : 10) : 0; }
+int TdxBarSubMenuControl::BorderOffset() const { return IsFlat() ? 2 : 3; }
+
+bool TdxBarSubMenuControl::HasDetachBar() const {
+  TCustomdxBarSubItem* sub_item = SubItem();
+  return sub_item && sub_item->Detachable && owner_control_;
+}
+
+void TdxBarSubMenuControl::CalcMetrics() {
+  TCustomdxBarControl::CalcMetrics();
+  text_height_ = MenuItemHeight();
+}
+
+int TdxBarSubMenuControl::BeginGroupSize() const { return IsFlat() ? 5 : 10; }
+
+HFONT TdxBarSubMenuControl::FontHandle() const {
+  if (parent_bar_) return parent_bar_->FontHandle();
+  if (TdxBarPopupMenu* popup = PopupMenuOwner()) {
+    if (popup->UseOwnFont() && popup->FontHandle()) return popup->FontHandle();
+  }
+  return TCustomdxBarControl::FontHandle();
+}
+
+void TdxBarSubMenuControl::ApplyFont() {}
+
+bool TdxBarSubMenuControl::RecentItemsApply() const { return manager_ && manager_->RecentItemsMode(); }
+
+bool TdxBarSubMenuControl::CustomizingAllowed() const {
+  if (TCustomdxBarControl::CustomizingAllowed() || PopupMenuOwner()) return true;
+  auto* sub_item = dynamic_cast<TdxBarSubItem*>(SubItem());
+  return sub_item && sub_item->AllowCustomizing;
+}
+
+bool TdxBarSubMenuControl::MarkExists() const {
+  return RecentItemsApply() && item_links_ && item_links_->ShownItemCount() < item_links_->VisibleItemCount();
+}
+
+RECT TdxBarSubMenuControl::ExpandButtonRect() const {
+  if (!MarkExists()) return RECT{0, 0, 0, 0};
+  int e = ExpandButtonHeight();
+  int bottom = ClientHeight() - 2;
+  return RECT{SideBarWidth() + 2, bottom - e, ClientWidth() - 2, bottom};
+}
+
+RECT TdxBarSubMenuControl::DetachRect() const {
+  if (!HasDetachBar() || !HandleAllocated()) return RECT{0, 0, 0, 0};
+  RECT window;
+  ::GetWindowRect(const_cast<TdxBarSubMenuControl*>(this)->Handle(), &window);
+  int inset = IsFlat() ? 2 : 3;
+  ::InflateRect(&window, -inset, -inset);
+  window.bottom = window.top + 7;
+  return window;
+}
+
+// ---- layout --------------------------------------------------------------------------
+
+SIZE TdxBarSubMenuControl::CalcLayout(bool measure) {
+  if (!item_links_) return SIZE{100, text_height_ + 6};
+  item_links_->ClearItemRects();
+  bool flat = IsFlat();
+  int recent = item_links_->GetRecentItemCount();
+  int side = SideBarWidth();
+  int client_width = ClientWidth(), client_height = ClientHeight();
+  int left = flat ? side + 1 : side + 2;
+  int right = flat ? client_width - 1 : client_width - 2;
+  int y = flat ? 1 : (HasDetachBar() ? 0 : 2);
+  bool expand = MarkExists();
+  int limit = measure ? 0x3FFFFFFF : client_height - 1 - (flat ? 0 : 1) - (expand ? text_height_ : 0);
+  int largest = 0;
+  int shown = item_links_->ShownItemCount();
+  bool scroll_up = top_index_ >= 1;
+  scroll_up_rect_ = RECT{0, 0, 0, 0};
+  scroll_down_rect_ = RECT{0, 0, 0, 0};
+  fitting_ = 0;
+  bool previous_rare = false;
+  bool first = true;
+  int separator = BeginGroupSize();
+  for (int i = top_index_; i < shown; ++i) {
+    TdxBarItemLink* link = item_links_->ShownItems(i);
+    TdxBarItemControl* control = link->Control();
+    if (!control) continue;
+    bool rare = RecentItemsApply() && dxBarMenusExpanded() && recent >= 0 && link->RecentIndex() >= recent;
+    control->RarelyUsed = rare;
+    control->StartsShadedRun = rare && (!previous_rare || (first && !HasDetachBar()));
+    if (control->StartsShadedRun && !flat && !first) ++y;
+    bool after_scroll_area = scroll_up && i == top_index_ + 1;
+    if (link->BeginGroup() && !first && !after_scroll_area) y += separator;
+    int height = control->Height();
+    if (y + height > limit) break;
+    int width = control->Width();
+    largest = std::max(largest, width);
+    link->ItemRect = RECT{left, y, measure ? left + width : right, y + height};
+    y += height;
+    ++fitting_;
+    previous_rare = rare;
+    first = false;
+  }
+  can_scroll_down_ = top_index_ + fitting_ < shown;
+  if (!measure) {
+    if (scroll_up && fitting_ > 0) {
+      TdxBarItemLink* link = item_links_->ShownItems(top_index_);
+      scroll_up_rect_ = link->ItemRect;
+      link->ItemRect = RECT{0, 0, 0, 0};
+    }
+    if (can_scroll_down_ && fitting_ > 0) {
+      TdxBarItemLink* link = item_links_->ShownItems(top_index_ + fitting_ - 1);
+      scroll_down_rect_ = link->ItemRect;
+      link->ItemRect = RECT{0, 0, 0, 0};
+    }
+  }
+  int width = shown == 0 ? 100 : largest + side + 6;
+  if (y <= 2 || expand) y += text_height_;
+  int height = y + 1 + (flat ? 4 : 3) + DetachBarHeight();
+  if (HasFlatShadow()) {
+    width += 2;
+    height += 2;
+  }
+  return SIZE{width, height};
+}
+
+void TdxBarSubMenuControl::Place() {
+  if (!HandleAllocated()) return;
+  top_index_ = 0;
+  SIZE size = CalcLayout(true);
+  POINT position = remembered_set_ ? remembered_ : position_;
+  RECT work = dxBarGetWorkArea(position);
+  int min_height = text_height_ + 1 + (IsFlat() ? 4 : 3) + 2;
+  TdxBarMenuPlacement placement = dxBarPlaceMenu(position, size, HorizontalOffset, VerticalOffset, HorizontalDirection,
+                                                 VerticalDirection, work, min_height);
+  if (placement.flipped_horizontally) HorizontalDirection = -HorizontalDirection;
+  if (placement.flipped_vertically) VerticalDirection = -VerticalDirection;
+  const RECT& r = placement.rect;
+  ::SetWindowPos(Handle(), HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+  UpdateBoundsFromWindow();
+  UpdateShadowRegion();
+  CalcLayout(false);
+}
+
+void TdxBarSubMenuControl::Show() {
+  HandleNeeded();
+  if (BeforeShow) BeforeShow();
+  g_last_shown = this;
+  SetVisible(true);
+  ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  if (SelectFirstOnOpen && item_links_) {
+    SelectFirstOnOpen = false;
+    if (TdxBarItemLink* first = item_links_->First()) SetSelected(first->Control());
+  }
+  DispatchPendingPaintMessages();
+}
+
+void TdxBarSubMenuControl::Relayout() {
+  if (closing_ || restoring_containers_ || !HandleAllocated()) return;
+  RecreateControls();
+  Place();
+  while (CanScrollUp() && !CanScrollDown() && top_index_ > 0) {
+    --top_index_;
+    CalcLayout(false);
+    if (CanScrollDown()) {
+      ++top_index_;
+      CalcLayout(false);
+      break;
+    }
+  }
+  ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TdxBarSubMenuControl::SetTopIndex(int index) {
+  index = std::max(index, 0);
+  if (index == top_index_) return;
+  top_index_ = index;
+  CalcLayout(false);
+  if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+// ---- painting ------------------------------------------------------------------------
+
+void TdxBarSubMenuControl::PaintControl(HDC dc, TdxBarItemControl* control, int shown_index, int first_slot) {
+  TdxBarItemLink* link = control->ItemLink();
+  RECT r = link->ItemRect;
+  if (::IsRectEmpty(&r)) return;
+  bool flat = IsFlat();
+  HBRUSH menu_brush = flat ? ::GetSysColorBrush(COLOR_WINDOW) : ::GetSysColorBrush(COLOR_BTNFACE);
+  current_brush_ = control->RarelyUsed ? shading_brush_ : menu_brush;
+  bool after_scroll = CanScrollUp() && shown_index == top_index_ + 1;
+  if (link->BeginGroup() && shown_index > first_slot && !after_scroll) {
+    int size = BeginGroupSize();
+    RECT gap{r.left, r.top - size, r.right, r.top};
+    if (control->StartsShadedRun && !flat) gap.top -= 1;
+    if (flat) {
+      int offset = control->MenuTextOffset();
+      RECT column{gap.left, gap.top, gap.left + offset, gap.bottom};
+      RECT rest{gap.left + offset, gap.top, gap.right, gap.bottom};
+      ::FillRect(dc, &column, manager_->FlatGlyphColumnBrush());
+      ::FillRect(dc, &rest, current_brush_);
+      int mid = (gap.top + gap.bottom) / 2;
+      RECT line{gap.left + offset + manager_->MenuSeparatorIndent(), mid, gap.right, mid + 1};
+      ::FillRect(dc, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    } else {
+      ::FillRect(dc, &gap, ::GetSysColorBrush(COLOR_BTNFACE));
+      RECT line{gap.left + manager_->MenuSeparatorIndent(), gap.top + 4, gap.right - manager_->MenuSeparatorIndent(),
+                gap.top + 6};
+      ::DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+    }
+    control->SeparatorRect = gap;
+  }
+  if (!flat && control->StartsShadedRun && shown_index > first_slot) {
+    RECT line{r.left, r.top - 1, r.right, r.top};
+    ::FillRect(dc, &line, ::GetSysColorBrush(control->RarelyUsed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
+  }
+  int saved = ::SaveDC(dc);
+  ::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  control->Paint(r, TdxBarPaintKind::pkMenu);
+  ::RestoreDC(dc, saved);
+  ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  current_brush_ = nullptr;
+}
+
+void TdxBarSubMenuControl::PaintBar() {
+  HDC dc = paint_dc_;
+  if (!dc || locked_ || !item_links_) return;
+  bool flat = IsFlat();
+  RECT client{0, 0, ClientWidth(), ClientHeight()};
+  if (HasFlatShadow()) {
+    client.right -= 2;
+    client.bottom -= 2;
+  }
+  HBRUSH menu_brush = flat ? ::GetSysColorBrush(COLOR_WINDOW) : ::GetSysColorBrush(COLOR_BTNFACE);
+  RECT frame = client;
+  if (flat) {
+    ::FrameRect(dc, &frame, ::GetSysColorBrush(COLOR_BTNSHADOW));
+  } else {
+    if (HasDetachBar()) frame.top -= 2;
+    ::DrawEdge(dc, &frame, BDR_RAISEDINNER, BF_RECT);
+    ::InflateRect(&frame, -1, -1);
+    ::FrameRect(dc, &frame, BkBrush());
+  }
+  CalcLayout(false);
+  int shown = item_links_->ShownItemCount();
+  int side = SideBarWidth();
+  COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
+  int half = std::max(2, text_height_ / 3 - 1 - 1);
+  if (!::IsRectEmpty(&scroll_up_rect_)) {
+    ::FillRect(dc, &scroll_up_rect_, menu_brush);
+    int cx = (scroll_up_rect_.left + side + scroll_up_rect_.right) / 2, cy = (scroll_up_rect_.top + scroll_up_rect_.bottom) / 2;
+    Triangle(dc, POINT{cx - half, cy + half / 2}, POINT{cx + half, cy + half / 2}, POINT{cx, cy - half / 2}, ink);
+  }
+  if (!::IsRectEmpty(&scroll_down_rect_)) {
+    ::FillRect(dc, &scroll_down_rect_, menu_brush);
+    int cx = (scroll_down_rect_.left + side + scroll_down_rect_.right) / 2,
+        cy = (scroll_down_rect_.top + scroll_down_rect_.bottom) / 2;
+    Triangle(dc, POINT{cx - half, cy - half / 2}, POINT{cx + half, cy - half / 2}, POINT{cx, cy + half / 2}, ink);
+  }
+  int first_slot = top_index_ + (CanScrollUp() ? 1 : 0);
+  int last_slot = top_index_ + fitting_ - (CanScrollDown() ? 1 : 0);
+  int bottom_of_items = flat ? 1 : 2;
+  int saved = ::SaveDC(dc);
+  for (int i = first_slot; i < last_slot && i < shown; ++i) {
+    TdxBarItemLink* link = item_links_->ShownItems(i);
+    if (!link->Control()) continue;
+    link->Control()->LastShown = false;
+    PaintControl(dc, link->Control(), i, first_slot);
+    bottom_of_items = std::max(bottom_of_items, static_cast<int>(link->ItemRect.bottom));
+  }
+  if (last_slot - 1 >= first_slot && last_slot - 1 < shown && item_links_->ShownItems(last_slot - 1)->Control()) {
+    item_links_->ShownItems(last_slot - 1)->Control()->LastShown = true;
+  }
+  ::RestoreDC(dc, saved);
+  int inner_left = flat ? side + 1 : side + 2, inner_right = flat ? client.right - 1 : client.right - 2;
+  int inner_bottom = flat ? client.bottom - 1 : client.bottom - 2;
+  if (!::IsRectEmpty(&scroll_down_rect_)) bottom_of_items = std::max(bottom_of_items, static_cast<int>(scroll_down_rect_.bottom));
+  RECT below{inner_left, bottom_of_items, inner_right, inner_bottom};
+  if (below.bottom > below.top) ::FillRect(dc, &below, menu_brush);
+  if (shown == 0) {
+    RECT empty{inner_left, flat ? 1 : 2, inner_right, inner_bottom};
+    ::FillRect(dc, &empty, menu_brush);
+  }
+  if (MarkExists()) {
+    RECT button = ExpandButtonRect();
+    if (mark_state_ == 1) {
+      ::DrawEdge(dc, &button, BDR_RAISEDINNER, BF_RECT);
+      RECT inside = button;
+      ::InflateRect(&inside, -1, -1);
+      ::FillRect(dc, &inside, shading_brush_);
+    } else {
+      ::FillRect(dc, &button, menu_brush);
+    }
+    int chevron = std::max(2, (ExpandButtonHeight() - 6) / 2);
+    GdiObjectHandle pen(::CreatePen(PS_SOLID, 1, ink));
+    HGDIOBJ old = ::SelectObject(dc, pen.get());
+    int cx = (button.left + button.right) / 2;
+    int top = (button.top + button.bottom) / 2 - chevron;
+    for (int v = 0; v < 2; ++v) {
+      int y = top + v * (chevron + 1);
+      ::MoveToEx(dc, cx - chevron, y, nullptr);
+      ::LineTo(dc, cx, y + chevron);
+      ::LineTo(dc, cx + chevron + 1, y - 1);
+    }
+    ::SelectObject(dc, old);
+  }
+  if (side > 0) {
+    RECT bar{flat ? 1 : 2, flat ? 1 : 2, (flat ? 1 : 2) + side, inner_bottom};
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    if (TCustomdxBarSubItem* sub_item = SubItem()) {
+      sub_item->DoPaintBar(canvas, bar);
+    } else if (TdxBarPopupMenu* popup = PopupMenuOwner()) {
+      popup->DoPaintBar(canvas, bar);
+    }
+    canvas.SetHandle(nullptr);
+  }
+  if (HasFlatShadow()) {
+    RECT whole{0, 0, ClientWidth(), ClientHeight()};
+    PaintFlatShadow(dc, whole);
+  }
+}
+
+// ---- behaviour -----------------------------------------------------------------------
+
+void TdxBarSubMenuControl::StartMenuTimer(UINT_PTR id, UINT interval) {
+  StopMenuTimer();
+  if (!HandleAllocated()) return;
+  ::SetTimer(Handle(), id, interval, nullptr);
+  menu_timer_ = id;
+}
+
+void TdxBarSubMenuControl::StopMenuTimer() {
+  if (menu_timer_ && HandleAllocated()) ::KillTimer(Handle(), menu_timer_);
+  menu_timer_ = 0;
+}
+
+void TdxBarSubMenuControl::MenuTimerTick(UINT_PTR id) {
+  // A timer that fires is always killed: no timer keeps firing when it is not the current one.
+  if (HandleAllocated()) ::KillTimer(Handle(), id);
+  if (id != menu_timer_) return;
+  menu_timer_ = 0;
+  if (id == kExpandHotTimer) {
+    if (!child_bar_) SetMarkState(1);
+  } else if (id == kExpandTimer) {
+    SetMarkState(2);
+  }
+}
+
+void TdxBarSubMenuControl::ScrollTimerTick() {
+  if (!HandleAllocated()) return;
+  POINT cursor;
+  ::GetCursorPos(&cursor);
+  ::ScreenToClient(Handle(), &cursor);
+  bool up = scroll_direction_ < 0;
+  RECT slot = up ? scroll_up_rect_ : scroll_down_rect_;
+  bool can = up ? CanScrollUp() : CanScrollDown();
+  if (::PtInRect(&slot, cursor) && can) {
+    SetTopIndex(top_index_ + (up ? -1 : 1));
+    return;
+  }
+  ::KillTimer(Handle(), kScrollTimer);
+  scroll_timer_ = 0;
+  ResetMousePos();
+  ::SendMessageW(Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
+}
+
+void TdxBarSubMenuControl::SetActive(bool value) {
+  bool was = active_;
+  TCustomdxBarControl::SetActive(value);
+  if (value && !was && RecentItemsApply() && !dxBarMenusExpanded() && manager_ && manager_->ShowFullMenusAfterDelay()) {
+    StartMenuTimer(kExpandTimer, 4000);
+  }
+}
+
+void TdxBarSubMenuControl::SetSelected(TdxBarItemControl* control) {
+  if (mark_state_ == 0) {
+    StopMenuTimer();
+    if (RecentItemsApply() && !dxBarMenusExpanded() && manager_ && manager_->ShowFullMenusAfterDelay() && MarkExists()) {
+      StartMenuTimer(kExpandHotTimer, 4000);
+    }
+  }
+  TdxBarWatch self = Watch();
+  TCustomdxBarControl::SetSelected(control);
+  if (!Alive(self) || !control || !item_links_) return;
+  int index = control->ItemLink()->ShownIndex();
+  if (index < 0) return;
+  bool changed = false;
+  if (CanScrollUp() && index <= top_index_) {
+    top_index_ = std::max(index - 1, 0);
+    CalcLayout(false);
+    changed = true;
+  }
+  while (CanScrollDown() && index >= top_index_ + fitting_ - 1) {
+    ++top_index_;
+    CalcLayout(false);
+    changed = true;
+  }
+  if (changed && HandleAllocated()) ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TdxBarSubMenuControl::SetMarkState(int state) {
+  if (!RecentItemsApply() || (manager_ && manager_->IsCustomizing())) return;
+  if (state == 1 && selected_control_ && selected_control_->HasOwnWindow() && selected_control_->Editing()) state = 0;
+  if (state == mark_state_) return;
+  mark_state_ = state;
+  if (state == 2) {
+    Expand();
+    return;
+  }
+  if (HandleAllocated()) {
+    RECT button = ExpandButtonRect();
+    ::InvalidateRect(Handle(), &button, FALSE);
+  }
+  if (manager_ && manager_->ShowFullMenusAfterDelay()) {
+    StopMenuTimer();
+    POINT cursor;
+    ::GetCursorPos(&cursor);
+    ::ScreenToClient(Handle(), &cursor);
+    RECT button = ExpandButtonRect();
+    if (state == 1 && ::PtInRect(&button, cursor)) StartMenuTimer(kExpandTimer, 1000);
+  } else if (state == 1) {
+    RequestHint(manager_, true, LoadResStringDef(dxbar_strings::kExpandMenu));
+  } else {
+    RequestHint(manager_, false, "");
+  }
+}
+
+void TdxBarSubMenuControl::Expand() {
+  if (!MarkExists() || !HandleAllocated()) return;
+  dxBarSetMenusExpanded(true);
+  mark_state_ = 0;
+  StopMenuTimer();
+  recreating_ = true;
+  TdxBarItemLink* selected = selected_control_ ? selected_control_->ItemLink() : nullptr;
+  DestroyControls();
+  own_recreate_handle_ = true;
+  DestroyWindowHandle();
+  own_recreate_handle_ = false;
+  if (item_links_) item_links_->SetRecentItemCount(-1);
+  remembered_set_ = true;
+  HandleNeeded();
+  recreating_ = false;
+  Show();
+  if (selected && selected->Control()) SetSelected(selected->Control());
+}
+
+void TdxBarSubMenuControl::CloseMenu() {
+  if (closing_) return;
+  closing_ = true;
+  TdxBarItemLinks* links = item_links_;
+  if (links && links->BarControl() == this) {
+    links->FreeBarControl();  // frees this window
+    return;
+  }
+  delete this;
+}
+
+void TdxBarSubMenuControl::CloseChain() {
+  if (parent_bar_) {
+    TCustomdxBarControl::CloseChain();
+    return;
+  }
+  CloseMenu();
+  DispatchPendingPaintMessages();
+}
+
+// ---- keys and mouse ------------------------------------------------------------------
+
+void TdxBarSubMenuControl::KeyDownMessage(TMessage& message) {
+  auto key = static_cast<uint16_t>(message.WParam);
+  if (!InActiveChain()) return;
+  TdxBarWatch self = Watch();
+  bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0, alt = ::GetKeyState(VK_MENU) < 0;
+  if (key == VK_DOWN && ctrl && !shift && !alt && MarkExists()) {
+    Expand();
+    return;
+  }
+  bool plain = !ctrl && !shift && !alt;
+  if ((key == VK_TAB || key == VK_DOWN) && plain && MarkExists() && selected_control_ && item_links_ &&
+      selected_control_->ItemLink() == item_links_->ShownItems(item_links_->ShownItemCount() - 1)) {
+    Expand();
+    if (Alive(self) && HandleAllocated()) ::SendMessageW(Handle(), WM_KEYDOWN, key, message.LParam);
+    return;
+  }
+  if (KeyToSelected(key) || !Alive(self)) return;
+  switch (key) {
+    case VK_RETURN:
+      if (selected_control_) selected_control_->Click(false);
+      return;
+    case VK_ESCAPE: {
+      if (parent_bar_ && parent_bar_->SelectedControl()) {
+        TCustomdxBarControl* parent = parent_bar_;
+        if (auto* bar = dynamic_cast<TdxBarControl*>(parent)) bar->MenuOpenedByPress = false;
+        parent->SelectedControl()->Deactivate(true);  // closes this menu
+        return;
+      }
+      CloseChain();
+      return;
+    }
+    case VK_LEFT: {
+      if (parent_bar_ && parent_bar_->IsMenuWindow()) {
+        if (parent_bar_->SelectedControl()) parent_bar_->SelectedControl()->Deactivate(true);
+        return;
+      }
+      TCustomdxBarControl* top = dxBarRootToolbar(this);
+      if (top && top->HandleAllocated()) ::SendMessageW(top->Handle(), WM_KEYDOWN, VK_LEFT, message.LParam);
+      return;
+    }
+    case VK_RIGHT: {
+      TCustomdxBarControl* top = dxBarRootToolbar(this);
+      if (top && top->HandleAllocated()) ::SendMessageW(top->Handle(), WM_KEYDOWN, VK_RIGHT, message.LParam);
+      return;
+    }
+    default:
+      break;
+  }
+  TCustomdxBarControl::KeyDownMessage(message);
+}
+
+void TdxBarSubMenuControl::LeftButtonDown(TMessage& message) {
+  if (scroll_timer_) return;
+  TdxBarWatch self = Watch();
+  TCustomdxBarControl::LeftButtonDown(message);
+  if (!Alive(self)) return;
+  POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  if (detach_hot_) {
+    DetachDrag();
+    return;
+  }
+  if (MarkExists()) {
+    RECT button = ExpandButtonRect();
+    if (::PtInRect(&button, p)) {
+      if (mark_state_ == 0) {
+        SetSelected(nullptr);
+        SetMarkState(1);
+      } else if (mark_state_ == 1) {
+        SetMarkState(2);
+      }
+    }
+  }
+}
+
+void TdxBarSubMenuControl::MouseMoveMessage(TMessage& message) {
+  POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  POINT screen = p;
+  ::ClientToScreen(Handle(), &screen);
+  if (SameMousePos(screen)) return;
+  if (InActiveChain() && parent_bar_ && owner_control_ && Alive(owner_watch_) &&
+      parent_bar_->SelectedControl() != owner_control_ && parent_bar_->OwnsControl(owner_control_)) {
+    parent_bar_->SetSelected(owner_control_);
+  }
+  RECT detach = DetachRect();
+  bool hot = HasDetachBar() && ::PtInRect(&detach, screen);
+  if (hot != detach_hot_) {
+    detach_hot_ = hot;
+    ::SendMessageW(Handle(), WM_NCPAINT, 1, 0);
+    if (hot) {
+      RequestHint(manager_, true, LoadResStringDef(dxbar_strings::kDragToFloat));
+    } else if (!selected_control_) {
+      RequestHint(manager_, false, "");
+    }
+  }
+  if (MarkExists()) {
+    RECT button = ExpandButtonRect();
+    bool over = ::PtInRect(&button, p) != FALSE;
+    if (over && mark_state_ == 0) SetMarkState(1);
+    if (!over && mark_state_ == 1) SetMarkState(0);
+  }
+  bool on_up = CanScrollUp() && ::PtInRect(&scroll_up_rect_, p);
+  bool on_down = CanScrollDown() && ::PtInRect(&scroll_down_rect_, p);
+  if (on_up || on_down) {
+    if (!scroll_timer_) {
+      SetSelected(nullptr);
+      scroll_direction_ = on_up ? -1 : 1;
+      scroll_timer_ = ::SetTimer(Handle(), kScrollTimer, 80, nullptr);
+    }
+    last_mouse_pos_ = screen;
+    return;
+  }
+  if (scroll_timer_) {
+    ::KillTimer(Handle(), kScrollTimer);
+    scroll_timer_ = 0;
+    ResetMousePos();
+  }
+  TCustomdxBarControl::MouseMoveMessage(message);
+}
+
+void TdxBarSubMenuControl::MouseLeaveMessage(TMessage& message) {
+  if (detach_hot_) {
+    detach_hot_ = false;
+    ::SendMessageW(Handle(), WM_NCPAINT, 1, 0);
+  }
+  TCustomdxBarControl::MouseLeaveMessage(message);
+}
+
+void TdxBarSubMenuControl::NcCalcSize(TMessage& message) {
+  if (!HasDetachBar()) {
+    message.Result = 0;
+    return;
+  }
+  RECT* r = reinterpret_cast<RECT*>(message.LParam);
+  ::InflateRect(r, -1, -1);
+  r->top += DetachBarHeight();
+  message.Result = 0;
+}
+
+void TdxBarSubMenuControl::NcPaint() {
+  if (!HasDetachBar() || !HandleAllocated()) return;
+  HDC dc = ::GetWindowDC(Handle());
+  RECT window;
+  ::GetWindowRect(Handle(), &window);
+  RECT detach = DetachRect();
+  ::OffsetRect(&detach, -window.left, -window.top);
+  ::OffsetRect(&window, -window.left, -window.top);
+  bool flat = IsFlat();
+  if (flat) {
+    ::FrameRect(dc, &window, ::GetSysColorBrush(COLOR_BTNTEXT));
+    ::FillRect(dc, &detach, detach_hot_ ? SelectedBrush() : manager_->FlatGlyphColumnBrush());
+    int mid = (detach.top + detach.bottom) / 2;
+    int cx = (detach.left + detach.right) / 2;
+    COLORREF dots = ::GetSysColor(detach_hot_ ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    for (int x = cx - 16; x <= cx + 16; x += 2) ::SetPixel(dc, x, mid, dots);
+  } else {
+    ::FillRect(dc, &window, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::DrawEdge(dc, &window, BDR_RAISEDOUTER, BF_RIGHT | BF_BOTTOM);
+    GdiObjectHandle brush(::CreateSolidBrush(::GetSysColor(detach_hot_ ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)));
+    ::FillRect(dc, &detach, static_cast<HBRUSH>(brush.get()));
+  }
+  ::ReleaseDC(Handle(), dc);
+}
+
+void TdxBarSubMenuControl::DetachDrag() {
+  TCustomdxBarSubItem* sub_item = SubItem();
+  if (!sub_item || !manager_) return;
+  sub_item->DoDetaching();
+  int index = sub_item->DetachingBar();
+  if (index < 0 || index >= manager_->Bars().Count()) return;
+  TdxBar* bar = manager_->Bars().Items(index);
+  TCustomdxBarControl* root = dxBarRootToolbar(this);
+  if (root && dynamic_cast<TdxBarControl*>(root) && static_cast<TdxBarControl*>(root)->Bar() == bar) return;
+  TCustomdxBarControl* capture_window = parent_bar_ ? parent_bar_ : this;
+  HWND capture = capture_window->Handle();
+  TdxBarItemControl* opener = owner_control_;
+  TdxBarWatch opener_alive = owner_watch_;
+  RECT zone = DetachRect();
+  ::InflateRect(&zone, 15, 15);
+  manager_->MenuFloatDragging = true;
+  ::SetCapture(capture);
+  bool dropped = false, outside = false;
+  int caption = dxBarSmallCaptionHeight();
+  MSG msg;
+  for (;;) {
+    if (::GetCapture() != capture) break;  // the capture went elsewhere: cancelled
+    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+      if (msg.wParam == VK_ESCAPE) break;
+      continue;
+    }
+    if (msg.message == WM_MOUSEMOVE) {
+      POINT cursor;
+      ::GetCursorPos(&cursor);
+      bool in_zone = ::PtInRect(&zone, cursor) != FALSE;
+      if (!outside && !in_zone) {
+        outside = true;
+        if (Alive(opener_alive)) opener->Deactivate(true);  // closes this menu
+        if (!bar->Visible()) {
+          bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+          bar->SetFloatLeft(cursor.x - 100);
+          bar->SetFloatTop(cursor.y - caption / 2);
+          bar->SetVisible(true);
+        }
+      } else if (outside && in_zone) {
+        bar->SetVisible(false);
+        if (Alive(opener_alive)) opener->Click(true);
+        break;
+      } else if (outside && bar->Control() && bar->Control()->HandleAllocated()) {
+        TdxBarControl* window = bar->Control();
+        ::SetWindowPos(window->Handle(), nullptr, cursor.x - window->Width() / 2, cursor.y - caption / 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      continue;
+    }
+    if (msg.message == WM_LBUTTONUP) {
+      dropped = outside;
+      break;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  if (::GetCapture() == capture) ::ReleaseCapture();
+  if (!dropped && outside) bar->SetVisible(false);
+  manager_->MenuFloatDragging = false;
+}
+
+void TdxBarSubMenuControl::Dispatch(TMessage& message) {
+  switch (message.Msg) {
+    case WM_NCCALCSIZE:
+      NcCalcSize(message);
+      return;
+    case WM_NCPAINT:
+      NcPaint();
+      message.Result = 0;
+      return;
+    case WM_NCHITTEST:
+      message.Result = HTCLIENT;
+      return;
+    case WM_GETDLGCODE:
+      message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+      return;
+    case WM_TIMER:
+      if (message.WParam == kScrollTimer) {
+        ScrollTimerTick();
+      } else if (message.WParam == kExpandHotTimer || message.WParam == kExpandTimer) {
+        MenuTimerTick(message.WParam);
+      }
+      message.Result = 0;
+      return;
+    default:
+      break;
+  }
+  TCustomdxBarControl::Dispatch(message);
+}
+
+// ---- container menus -----------------------------------------------------------------
+
+TContainerItemSubMenuControl::TContainerItemSubMenuControl(TdxBarManager* manager, TCustomdxBarContainerItem* container)
+    : TdxBarSubMenuControl(manager), container_(container), container_watch_(container ? container->Watch() : TdxBarWatch()) {}
+
+TContainerItemSubMenuControl::~TContainerItemSubMenuControl() {
+  if (Alive(container_watch_) && item_links_) {
+    container_->DeleteListedItemLinks(*item_links_, 0, InsertedCount);
+    container_->ClearItems();
+  }
+}

@@ -1,0 +1,237 @@
+// The main window's tool bar, worked with the real mouse: its buttons run their commands,
+// follow a run's enabled state, and the bar floats and docks again.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/strings.h"
+#include "parlox_program.h"
+#include "tests/engine_support/peers.h"
+#include "tests/engine_support/scratch.h"
+#include "tests/guidriver/screen_capture.h"
+
+using namespace guidriver;
+
+namespace {
+
+// The tool bar's buttons in order, as the form defines them (captions without "&").
+const char* const kButtons[] = {"Laden...", "Konfiguration...", "Start", "MultiStart", "News bestellen...", "Ende"};
+enum Button { kLoad, kConfig, kStart, kMultiStart, kOrderNews, kExit };
+
+// Where the tool bar's buttons lie: each shows glyph and caption, one button width (16 +
+// 7) plus 4 plus its caption measured in the system's menu font, which the bars use.
+class ToolBar {
+ public:
+  explicit ToolBar(HWND window) : window_(window) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    HFONT font = ::CreateFontIndirectW(&metrics.lfMenuFont);
+    HDC dc = ::GetDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    int x = 0;
+    for (const char* caption : kButtons) {
+      std::wstring text = ToWide(caption);
+      SIZE size{};
+      ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      int width = size.cx + 23 + 4;
+      lefts_.push_back(x);
+      widths_.push_back(width);
+      x += width;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(nullptr, dc);
+    ::DeleteObject(font);
+  }
+  HWND Window() const { return window_; }
+  int Height() const {
+    RECT r;
+    ::GetClientRect(window_, &r);
+    return r.bottom;
+  }
+  POINT Centre(Button b) const { return POINT{lefts_[b] + widths_[b] / 2, Height() / 2}; }
+  // The glyph cell of a button, in client coordinates.
+  RECT Glyph(Button b) const { return RECT{lefts_[b] + 3, Height() / 2 - 8, lefts_[b] + 20, Height() / 2 + 8}; }
+  void Click(Button b) const { ClickClient(window_, Centre(b)); }
+
+ private:
+  HWND window_;
+  std::vector<int> lefts_, widths_;
+};
+
+HWND FindToolBar(HWND main, DWORD process) {
+  for (HWND child : Children(main, "ParloxBarWindow")) {
+    if (WindowText(child) == "Toolbar") return child;
+  }
+  for (HWND top : TopLevelWindows(process, "ParloxBarWindow", "Toolbar")) return top;
+  return nullptr;
+}
+
+// Whether the glyph cell shows the green of the Start and MultiStart arrows (greyed when
+// the button is disabled).
+bool ShowsGreen(const ToolBar& bar, Button b) {
+  RECT cell = bar.Glyph(b);
+  ScreenImage image(bar.Window(), cell);
+  for (int y = cell.top; y < cell.bottom; ++y) {
+    for (int x = cell.left; x < cell.right; ++x) {
+      COLORREF c = image.Pixel(x, y);
+      if (GetGValue(c) > 96 && GetRValue(c) < 64 && GetBValue(c) < 64) return true;
+    }
+  }
+  return false;
+}
+
+RECT WindowRect(HWND window) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  return r;
+}
+
+class ToolBarDriven : public ParloxProgram {
+ protected:
+  void StartWithToolBar(const std::vector<std::string>& arguments = {}) {
+    Start(arguments);
+    HWND window = FindToolBar(main, program->Id());
+    ASSERT_NE(window, nullptr) << "no tool bar";
+    bar = std::make_unique<ToolBar>(window);
+    ASSERT_TRUE(BringToFront(main));
+  }
+  std::unique_ptr<ToolBar> bar;
+};
+
+}  // namespace
+
+// Each button runs its command: the configuration dialog, the newsgroup order, a run, and
+// "Ende", whose handler closes the main window from inside the click.
+TEST_F(ToolBarDriven, ButtonsRunTheirCommands) {
+  StartWithToolBar();
+  struct Case {
+    Button button;
+    const char* caption;
+  } dialogs[] = {{kConfig, "Konfiguration"}, {kOrderNews, "Newsgroups bestellen"}, {kMultiStart, "Mehrere Accounts"}};
+  for (const Case& c : dialogs) {
+    ASSERT_TRUE(BringToFront(main));
+    bar->Click(c.button);
+    HWND dialog = WaitForTopLevel(program->Id(), "ParloxForm", c.caption);
+    ASSERT_NE(dialog, nullptr) << c.caption;
+    ASSERT_TRUE(BringToFront(dialog));
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); })) << c.caption;
+  }
+  ASSERT_TRUE(BringToFront(main));
+  bar->Click(kStart);
+  EXPECT_TRUE(WaitUntil([&] { return Panels().at(1) == " 0 Mails"; })) << Panels().at(1);
+  ASSERT_TRUE(BringToFront(main));
+  bar->Click(kExit);
+  ASSERT_TRUE(program->WaitForExit(5000)) << "Ende did not close the program";
+  EXPECT_EQ(program->ExitCode(), 0u);
+}
+
+// While a run is active, Start, MultiStart, News bestellen and Ende are disabled: drawn
+// grey and deaf to clicks; at the run's end they come back.
+TEST_F(ToolBarDriven, ButtonsFollowTheRunsEnabledState) {
+  TScratch scratch;
+  std::string steps = "{\"send\": " + JsonString("+OK POP3 scripted\r\n") + "}";
+  const std::vector<std::pair<std::string, std::string>> dialogue = {
+      {"USER u", "+OK\r\n"}, {"PASS p", "+OK\r\n"}, {"STAT", "+OK 1 60\r\n"}, {"LIST", "+OK\r\n1 60\r\n.\r\n"},
+      {"CAPA", "-ERR\r\n"},
+      {"RETR 1", "+OK\r\nFrom: eins@example.test\r\nSubject: Eins\r\n\r\nText\r\n.\r\n"},
+      {"DELE 1", "+OK\r\n"}, {"QUIT", "+OK\r\n"}};
+  for (const auto& [command, reply] : dialogue) {
+    steps += ", {\"recv_until\": " + JsonString(command + "\r\n") + "}";
+    if (command == "RETR 1") steps += ", {\"sleep_ms\": 2500}";
+    steps += ", {\"send\": " + JsonString(reply) + "}";
+  }
+  ScriptPeer pop3("{\"timeout\": 60, \"steps\": [" + steps + ", {\"wait_eof\": true}]}");
+  std::string box = scratch / "mail.cfg";
+  WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3.Address() +
+                      "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=10\r\n");
+  StartWithToolBar();
+  // The box is loaded through the tool bar's "Laden..." and the open dialog.
+  bar->Click(kLoad);
+  HWND open = WaitForTopLevel(program->Id(), "#32770", "Konfiguration \xf6" "ffnen");
+  ASSERT_NE(open, nullptr);
+  ::SendMessageW(::GetDlgItem(open, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ToWide(box).c_str()));
+  ASSERT_TRUE(BringToFront(open));
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(open); }));
+  ASSERT_TRUE(BringToFront(main));
+  ASSERT_TRUE(WaitUntil([&] { return ShowsGreen(*bar, kStart); }, 2000)) << "Start is not drawn enabled";
+
+  bar->Click(kStart);
+  ASSERT_TRUE(WaitUntil([&] { return !ShowsGreen(*bar, kStart) && !ShowsGreen(*bar, kMultiStart); }, 3000))
+      << "Start and MultiStart are not drawn disabled during the run";
+  bar->Click(kMultiStart);
+  EXPECT_EQ(WaitForTopLevel(program->Id(), "ParloxForm", "Mehrere Accounts", 300), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return Panels().at(1) == " 1 Mails"; }, 15000)) << Panels().at(1);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsGreen(*bar, kStart) && ShowsGreen(*bar, kMultiStart); }, 3000));
+}
+
+// The bar dragged by its grip floats where it is dropped; a double click on its caption
+// docks it again in its old place; dragged back over the top it docks there too.
+TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
+  StartWithToolBar();
+  HWND docked = bar->Window();
+  RECT home = WindowRect(docked);
+  POINT grip{home.left + 4, (home.top + home.bottom) / 2};
+  POINT drop{grip.x + 150, grip.y + 200};
+  DragMouse(grip, drop);
+  HWND floating = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    floating = FindToolBar(main, program->Id());
+    return floating && !(::GetWindowLongW(floating, GWL_STYLE) & WS_CHILD);
+  })) << "the bar does not float";
+  RECT placed = WindowRect(floating);
+  EXPECT_TRUE(::PtInRect(&placed, drop)) << "not under the drop point";
+  EXPECT_TRUE(::IsWindowVisible(floating));
+
+  // Its right edge dragged outwards, the floating bar takes fewer, longer rows.
+  DragMouse(POINT{placed.right - 1, (placed.top + placed.bottom) / 2},
+            POINT{placed.right + 250, (placed.top + placed.bottom) / 2});
+  RECT wider = WindowRect(floating);
+  EXPECT_GT(wider.right - wider.left, placed.right - placed.left);
+  EXPECT_LT(wider.bottom - wider.top, placed.bottom - placed.top);
+  EXPECT_LE(wider.right, placed.right + 250);
+  placed = wider;
+
+  // A double click on the floating caption docks it at its old place.
+  int caption = ::GetSystemMetrics(SM_CYSMCAPTION);
+  DoubleClickAt(POINT{placed.left + 12, placed.top + 3 + caption / 2});
+  HWND again = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    again = FindToolBar(main, program->Id());
+    return again && (::GetWindowLongW(again, GWL_STYLE) & WS_CHILD);
+  })) << "the double click did not dock the bar";
+  RECT back = WindowRect(again);
+  EXPECT_EQ(back.left, home.left);
+  EXPECT_EQ(back.top, home.top);
+  EXPECT_EQ(back.right - back.left, home.right - home.left);
+
+  // Floated again and dragged by its caption back over the top site, it docks there.
+  program->WaitForIdle();
+  grip = POINT{back.left + 4, (back.top + back.bottom) / 2};
+  DragMouse(grip, drop);
+  ASSERT_TRUE(WaitUntil([&] {
+    floating = FindToolBar(main, program->Id());
+    return floating && !(::GetWindowLongW(floating, GWL_STYLE) & WS_CHILD);
+  })) << "the bar does not float again; its window: " << std::hex << ::GetWindowLongW(floating, GWL_STYLE);
+  placed = WindowRect(floating);
+  POINT title{placed.left + 12, placed.top + 3 + caption / 2};
+  DragMouse(title, POINT{home.left + 12, home.top + 2}, 12);
+  ASSERT_TRUE(WaitUntil([&] {
+    again = FindToolBar(main, program->Id());
+    return again && (::GetWindowLongW(again, GWL_STYLE) & WS_CHILD);
+  })) << "dragged over the top site, the bar did not dock";
+  back = WindowRect(again);
+  EXPECT_EQ(back.top, home.top);
+  // Docked, its buttons work as before.
+  bar = std::make_unique<ToolBar>(again);
+  ASSERT_TRUE(BringToFront(main));
+  bar->Click(kConfig);
+  HWND dialog = WaitForTopLevel(program->Id(), "ParloxForm", "Konfiguration");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(BringToFront(dialog));
+  PressKey(VK_ESCAPE);
+}

@@ -1,0 +1,192 @@
+// Dock sites: which row a drop point means, how windows share a row, and the modal drag
+// ending when another window takes the mouse.
+#include <gtest/gtest.h>
+
+#include "toolbar_window_fixture.h"
+
+namespace {
+using S = BarWindowTest::Spec;
+
+TdxDockControl* TopSite(TdxBarManager* manager) { return manager->Bars().DockControls(TdxBarDockingStyle::dsTop); }
+
+POINT SitePoint(TdxDockControl* site, int x, int y) {
+  POINT p{x, y};
+  ::ClientToScreen(site->Handle(), &p);
+  return p;
+}
+}  // namespace
+
+// In a top site with one row of height h, a point 0-8 pixels into the row keeps it, 9-13
+// pixels opens a new row after it, and from 14 on it means the next row (new, as there is
+// none). Above the rows the band of 23 pixels mirrors this; below them a new row at the end.
+TEST_F(BarWindowTest, RowAtPointCutsEachBandIntoThreeZones) {
+  TdxBar* bar = ShowBar({S{}});
+  TdxDockControl* site = TopSite(manager);
+  ASSERT_EQ(site->RowCount(), 1);
+  int h = site->RowSize(0);
+  ASSERT_GE(h, 22);
+  struct Case {
+    int y;
+    int row;
+    bool new_row;
+  } cases[] = {{0, 0, false},  {8, 0, false},  {9, 1, true},    {13, 1, true},   {14, 1, true}, {h - 1, 1, true},
+               {h, 1, true},   {h + 30, 1, true}, {-1, 0, false}, {-9, 0, false}, {-10, 0, true}, {-14, 0, true},
+               {-15, 0, true}, {-23, 0, true}, {-40, 0, true}};
+  for (const Case& c : cases) {
+    bool new_row = false;
+    EXPECT_EQ(site->RowAtPoint(SitePoint(site, 10, c.y), new_row), c.row) << c.y;
+    EXPECT_EQ(new_row, c.new_row) << c.y;
+  }
+  (void)bar;
+}
+
+// The same zones with two rows: 14 pixels or more into the first row means the second.
+TEST_F(BarWindowTest, RowAtPointFindsTheSecondRow) {
+  TdxBar* first = ShowBar({S{}}, TdxBarDockingStyle::dsTop, "first");
+  TdxBar* second = AddBar("second");
+  Link(second->ItemLinks(), new TFixedSizeItem(form.get()));
+  second->SetRow(1);
+  second->OneOnRow = true;
+  second->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  second->SetVisible(true);
+  TdxDockControl* site = TopSite(manager);
+  ASSERT_EQ(site->RowCount(), 2);
+  int h = site->RowSize(0);
+  bool new_row = true;
+  EXPECT_EQ(site->RowAtPoint(SitePoint(site, 10, 14), new_row), 1);
+  EXPECT_FALSE(new_row);
+  EXPECT_EQ(site->RowAtPoint(SitePoint(site, 10, h + 3), new_row), 1);
+  EXPECT_FALSE(new_row);
+  EXPECT_EQ(site->RowAtPoint(SitePoint(site, 10, h + 10), new_row), 2);
+  EXPECT_TRUE(new_row);
+  (void)first;
+}
+
+// Two bars too long for their row, the second placed far right: it is cut down to its
+// minimum (its first link and the mark) and marked truncated; the first takes the rest
+// from the row's start.
+TEST_F(BarWindowTest, TwoBarsTooLongForTheRowShareIt) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  form->SetClientWidth(250);
+  TdxBar* first = ShowBar({S{60}, S{60}, S{60}}, TdxBarDockingStyle::dsTop, "first");
+  TdxBar* second = AddBar("second");
+  for (int i = 0; i < 3; ++i) Link(second->ItemLinks(), new TFixedSizeItem(form.get()))->Item();
+  for (int i = 0; i < 3; ++i) static_cast<TFixedSizeItem*>(second->ItemLinks().Items(i)->Item())->width = 60;
+  second->SetRow(0);
+  second->SetDockedLeft(1000);
+  second->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  second->SetVisible(true);
+  TdxDockControl* site = TopSite(manager);
+  ASSERT_EQ(site->RowCount(), 1);
+  ASSERT_EQ(site->Rows(0)->ColCount(), 2);
+  TdxBarControl* a = Window(first);
+  TdxBarControl* b = Window(second);
+  int frame = second->NonClientWidth(TdxBarDockingStyle::dsTop);
+  int b_min = 60 + 11 + frame;  // the first link and the mark
+  EXPECT_TRUE(b->Truncated);
+  EXPECT_EQ(b->Width(), b_min);
+  EXPECT_EQ(b->Left() + b->Width(), site->ClientWidth());
+  EXPECT_EQ(a->Left(), 0);
+  EXPECT_EQ(a->Width(), site->ClientWidth() - b_min);
+}
+
+// A whole-row bar never shares its row: a bar docked into it gets a row of its own.
+TEST_F(BarWindowTest, WholeRowBarNeverSharesItsRow) {
+  TdxBar* menu = AddBar("menu");
+  Link(menu->ItemLinks(), new TFixedSizeItem(form.get()));
+  menu->SetWholeRow(true);
+  menu->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  menu->SetVisible(true);
+  TdxDockControl* site = TopSite(manager);
+  ASSERT_EQ(site->RowCount(), 1);
+  EXPECT_EQ(Window(menu)->Width(), site->ClientWidth());
+  TdxBar* other = AddBar("other");
+  Link(other->ItemLinks(), new TFixedSizeItem(form.get()));
+  other->SetRow(0);
+  other->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  other->SetVisible(true);
+  EXPECT_EQ(site->RowCount(), 2);
+  EXPECT_EQ(site->Rows(0)->ColCount(), 1);
+  EXPECT_EQ(site->Rows(1)->ColCount(), 1);
+}
+
+// A stored row far past the rows makes empty rows while the bars load, but never more
+// than there are bars.
+TEST_F(BarWindowTest, StoredRowNumberIsCappedWhileLoading) {
+  TdxBar* bar = AddBar("far");
+  Link(bar->ItemLinks(), new TFixedSizeItem(form.get()));
+  bar->SetRow(1000000);
+  bar->OneOnRow = true;
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  manager->Bars().Loading = true;
+  bar->SetVisible(true);
+  manager->Bars().Loading = false;
+  TdxDockControl* site = TopSite(manager);
+  EXPECT_LE(site->RowCount(), manager->Bars().Count() + 1);
+  site->UpdateDock();
+  ASSERT_NE(Window(bar), nullptr);
+}
+
+// While a bar is dragged its grab point keeps its proportional place; a start size of 0
+// keeps the offset as it is.
+TEST_F(BarWindowTest, GrabPointScalesWithTheWindowAndKeepsItForSizeZero) {
+  TdxBar* bar = ShowBar({S{}, S{}});
+  TdxBarControl* window = Window(bar);
+  TdxBars& bars = manager->Bars();
+  bars.GrabOffset = POINT{20, 10};
+  bars.DragStartSize = SIZE{window->Width() * 2, window->Height() * 2};
+  EXPECT_EQ(window->GrabPoint(TdxBarDockingStyle::dsTop).x, 10);
+  EXPECT_EQ(window->GrabPoint(TdxBarDockingStyle::dsTop).y, 5);
+  bars.DragStartSize = SIZE{0, 0};
+  EXPECT_EQ(window->GrabPoint(TdxBarDockingStyle::dsTop).x, 20);
+  EXPECT_EQ(window->GrabPoint(TdxBarDockingStyle::dsTop).y, 10);
+}
+
+namespace {
+// Takes the mouse capture away from whoever has it, once, from a timer.
+HWND g_thief = nullptr;
+void CALLBACK StealCapture(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ::SetCapture(g_thief);
+}
+}  // namespace
+
+// When another window takes the mouse, the bar drag ends as a cancel: the bar stays docked
+// where it was, and nothing hangs.
+TEST_F(BarWindowTest, BarDragEndsWhenAnotherWindowTakesTheCapture) {
+  TdxBar* bar = ShowBar({S{}, S{}});
+  TdxBarControl* window = Window(bar);
+  TdxDockControl* site = TopSite(manager);
+  POINT before{window->Left(), window->Top()};
+  TForm thief(nullptr);
+  g_thief = thief.Handle();
+  ::SetTimer(nullptr, 0, 50, &StealCapture);
+  manager->Bars().DragBar(window);
+  EXPECT_EQ(::GetCapture(), g_thief);
+  ::ReleaseCapture();
+  EXPECT_FALSE(manager->Bars().Dragging);
+  ASSERT_EQ(bar->Control(), window);
+  EXPECT_FALSE(window->IsFloating());
+  EXPECT_EQ(window->DockControl(), site);
+  EXPECT_EQ(window->Left(), before.x);
+  EXPECT_EQ(window->Top(), before.y);
+}
+
+// The floating close button's loop ends the same way, and the bar stays.
+TEST_F(BarWindowTest, CloseButtonLoopEndsWhenAnotherWindowTakesTheCapture) {
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  TdxBar* bar = ShowBar({S{}}, TdxBarDockingStyle::dsNone);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  RECT close = window->CloseButtonRect();
+  ASSERT_FALSE(::IsRectEmpty(&close));
+  TForm thief(nullptr);
+  g_thief = thief.Handle();
+  ::SetTimer(nullptr, 0, 50, &StealCapture);
+  POINT p{(close.left + close.right) / 2, (close.top + close.bottom) / 2};
+  ::ClientToScreen(window->Handle(), &p);
+  ::SendMessageW(window->Handle(), WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(p.x, p.y));
+  ::ReleaseCapture();
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_EQ(bar->Control(), window);
+}

@@ -1,0 +1,138 @@
+// The tool-bar window's layout as numbers: where each link's control goes, the sizes a bar
+// asks for, and the frames of docked and floating windows.
+#include <gtest/gtest.h>
+
+#include "toolbar_window_fixture.h"
+
+namespace {
+const RECT kEmpty{0, 0, 0, 0};
+using S = BarWindowTest::Spec;
+}  // namespace
+
+// A 100-pixel flat bar with the more-buttons mark has 89 pixels for its links: three of
+// five 23-pixel buttons fit (the third after a 5-pixel group gap), the rest are not placed
+// and cannot be hit.
+TEST_F(BarWindowTest, SingleLineBarShowsTheLongestPrefixThatFits) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = ShowBar({S{}, S{}, S{23, 22, true}, S{}, S{}});
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->MarkExists());
+  PlaceClient(window, 100, 22);
+  EXPECT_EQ(Rects(bar), (std::vector<RECT>{{0, 0, 23, 22}, {23, 0, 46, 22}, {51, 0, 74, 22}, kEmpty, kEmpty}));
+  EXPECT_EQ(window->ControlAt(POINT{80, 10}), nullptr);
+  EXPECT_EQ(window->ControlAt(POINT{60, 10}), bar->ItemLinks().Items(2)->Control());
+  EXPECT_EQ(window->MarkRect(), (RECT{89, 0, 100, 22}));
+}
+
+// In a multi-line (floating) bar a separator never starts a row: the gap of a wrapped
+// group start goes between the rows, and each row centres its controls across.
+TEST_F(BarWindowTest, WrappedGroupStartPutsItsGapBetweenTheRows) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = ShowBar({S{40, 20}, S{40, 20}, S{40, 22, true}, S{40, 20}}, TdxBarDockingStyle::dsNone);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  PlaceClient(window, 85, 47);
+  EXPECT_EQ(Rects(bar), (std::vector<RECT>{{0, 0, 40, 20}, {40, 0, 80, 20}, {0, 25, 40, 47}, {40, 26, 80, 46}}));
+  EXPECT_EQ(window->GetSize(TdxBarDockingStyle::dsNone, 85), (SIZE{80, 47}));
+}
+
+// Sizing a multi-line bar breaks a row that does not fit at its last group start, so that
+// a group stays together; the layout then follows the break.
+TEST_F(BarWindowTest, SizingBreaksARowAtItsLastGroupStart) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = ShowBar({S{40, 20}, S{40, 20, true}, S{40, 20}}, TdxBarDockingStyle::dsNone);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  SIZE size = window->GetSize(TdxBarDockingStyle::dsNone, 100);
+  EXPECT_EQ(size, (SIZE{80, 45}));
+  PlaceClient(window, size.cx, size.cy);
+  EXPECT_EQ(Rects(bar), (std::vector<RECT>{{0, 0, 40, 20}, {0, 25, 40, 45}, {40, 25, 80, 45}}));
+  // Room for all three: one row with the gap.
+  EXPECT_EQ(window->GetSize(TdxBarDockingStyle::dsNone, 125), (SIZE{125, 20}));
+}
+
+// A multi-line bar docked at the left fills its columns from the right edge.
+TEST_F(BarWindowTest, VerticalMultiLineColumnsFillFromTheRightEdge) {
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  TdxBar* bar = AddBar("vertical");
+  bar->SetMultiLine(true);
+  for (int i = 0; i < 3; ++i) Link(bar->ItemLinks(), new TFixedSizeItem(form.get()));
+  bar->SetDockingStyle(TdxBarDockingStyle::dsLeft);
+  bar->SetVisible(true);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(window->MarkExists());
+  PlaceClient(window, 60, 45);
+  EXPECT_EQ(Rects(bar), (std::vector<RECT>{{37, 0, 60, 22}, {37, 22, 60, 44}, {14, 0, 37, 22}}));
+}
+
+// An iaRight item goes to the row's end and pushes the later links out of the row; the
+// mark then shows even in the standard style.
+TEST_F(BarWindowTest, RightAlignedItemPushesTheRestOut) {
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  TdxBar* bar = ShowBar({S{}, S{30, 22, false, TdxBarItemAlign::iaRight}, S{}});
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  PlaceClient(window, 200, 22);
+  ASSERT_TRUE(window->AlignedItemHidesRest());
+  ASSERT_TRUE(window->MarkExists());
+  window->CalcControlsPositions();  // now with the mark's 11 pixels taken off
+  EXPECT_EQ(Rects(bar), (std::vector<RECT>{{0, 0, 23, 22}, {159, 0, 189, 22}, kEmpty}));
+}
+
+// A bar without links still has a size: the default button plus the mark where it shows.
+TEST_F(BarWindowTest, EmptyBarHasTheDefaultButtonSize) {
+  struct Case {
+    TdxBarManagerStyle style;
+    TdxBarDockingStyle docking;
+    SIZE expected;
+  } cases[] = {
+      {TdxBarManagerStyle::bmsFlat, TdxBarDockingStyle::dsTop, {23 + 11, 22}},
+      {TdxBarManagerStyle::bmsEnhanced, TdxBarDockingStyle::dsBottom, {23 + 11, 22}},
+      {TdxBarManagerStyle::bmsStandard, TdxBarDockingStyle::dsTop, {23, 22}},
+      {TdxBarManagerStyle::bmsFlat, TdxBarDockingStyle::dsLeft, {23, 22 + 11}},
+      {TdxBarManagerStyle::bmsStandard, TdxBarDockingStyle::dsRight, {23, 22}},
+  };
+  for (const Case& c : cases) {
+    manager->SetStyle(c.style);
+    TdxBar* bar = ShowBar({}, c.docking);
+    ASSERT_NE(Window(bar), nullptr);
+    EXPECT_EQ(Window(bar)->GetSize(c.docking, 0), c.expected) << static_cast<int>(c.style) << "/"
+                                                              << static_cast<int>(c.docking);
+    delete bar;
+  }
+}
+
+// The frame of a bar window: the sizes the bar reports are those of the real window.
+TEST_F(BarWindowTest, FramesOfDockedAndFloatingWindowsAreWhatTheBarReports) {
+  for (TdxBarManagerStyle style :
+       {TdxBarManagerStyle::bmsStandard, TdxBarManagerStyle::bmsEnhanced, TdxBarManagerStyle::bmsFlat}) {
+    manager->SetStyle(style);
+    for (TdxBarDockingStyle docking : {TdxBarDockingStyle::dsNone, TdxBarDockingStyle::dsTop, TdxBarDockingStyle::dsLeft}) {
+      TdxBar* bar = ShowBar({S{}}, docking);
+      TdxBarControl* window = Window(bar);
+      ASSERT_NE(window, nullptr);
+      RECT outer, inner;
+      ::GetWindowRect(window->Handle(), &outer);
+      ::GetClientRect(window->Handle(), &inner);
+      EXPECT_EQ((outer.right - outer.left) - inner.right, bar->NonClientWidth(docking))
+          << static_cast<int>(style) << "/" << static_cast<int>(docking);
+      EXPECT_EQ((outer.bottom - outer.top) - inner.bottom, bar->NonClientHeight(docking))
+          << static_cast<int>(style) << "/" << static_cast<int>(docking);
+      delete bar;
+    }
+  }
+  // The numbers themselves, from the system's metrics.
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = AddBar("frames");
+  int caption = ::GetSystemMetrics(SM_CYSMCAPTION);
+  EXPECT_EQ(bar->NonClientWidth(TdxBarDockingStyle::dsNone), 8);
+  EXPECT_EQ(bar->NonClientHeight(TdxBarDockingStyle::dsNone), 8 + caption);
+  EXPECT_EQ(bar->NonClientWidth(TdxBarDockingStyle::dsTop), 4 + manager->GripZoneSize());
+  EXPECT_EQ(bar->NonClientHeight(TdxBarDockingStyle::dsTop), 4);
+  EXPECT_EQ(bar->NonClientHeight(TdxBarDockingStyle::dsLeft), 4 + manager->GripZoneSize());
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  EXPECT_EQ(bar->NonClientWidth(TdxBarDockingStyle::dsNone), 2 * ::GetSystemMetrics(SM_CXFRAME) + 8);
+  EXPECT_EQ(bar->NonClientHeight(TdxBarDockingStyle::dsNone), 2 * ::GetSystemMetrics(SM_CYFRAME) + caption + 3);
+}

@@ -1,0 +1,128 @@
+// What the tool-bar window draws, printed into an off-screen 32-bit bitmap: the flat
+// frame and grip of a docked bar, its separators and mark, and a floating bar's frame,
+// caption and shadow. Colours come from the system and the manager's flat brushes.
+#include <gtest/gtest.h>
+
+#include "toolbar_window_fixture.h"
+
+namespace {
+using S = BarWindowTest::Spec;
+
+// A window printed (frame and client) into a DIB.
+class Picture {
+ public:
+  explicit Picture(HWND window) {
+    RECT r;
+    ::GetWindowRect(window, &r);
+    width_ = r.right - r.left;
+    height_ = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    RECT all{0, 0, width_, height_};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT);
+    ::GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    pixels_.assign(p, p + static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    RECT client;
+    ::GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(window, &origin);
+    client_ = POINT{origin.x - r.left, origin.y - r.top};
+  }
+  // In window coordinates.
+  COLORREF At(int x, int y) const {
+    uint32_t p = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  // In client coordinates.
+  COLORREF Client(int x, int y) const { return At(x + client_.x, y + client_.y); }
+  bool ClientHas(const RECT& r, COLORREF color) const {
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) {
+        if (Client(x, y) == color) return true;
+      }
+    }
+    return false;
+  }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  int width_ = 0, height_ = 0;
+  POINT client_{0, 0};
+  std::vector<uint32_t> pixels_;
+};
+
+COLORREF BrushColor(HBRUSH brush) {
+  LOGBRUSH logical{};
+  ::GetObjectW(brush, sizeof(logical), &logical);
+  return logical.lbColor;
+}
+
+}  // namespace
+
+TEST_F(BarWindowTest, FlatDockedBarDrawsFrameGripSeparatorAndMark) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = ShowBar({S{}, S{23, 22, true}, S{}});
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  Picture picture(window->Handle());
+  COLORREF face = ::GetSysColor(COLOR_BTNFACE), shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  COLORREF background = BrushColor(window->BkBrush());
+  ASSERT_NE(background, face);
+  // The 1-pixel face frame and its inner corners.
+  EXPECT_EQ(picture.At(0, 0), face);
+  EXPECT_EQ(picture.At(picture.Width() - 1, picture.Height() - 1), face);
+  EXPECT_EQ(picture.At(1, 1), face);
+  EXPECT_EQ(picture.At(picture.Width() - 2, 1), face);
+  // The grip: a dotted line 3 pixels in from the frame, shortened by 3 at each end.
+  int x = 2 + manager->GripOffset() + 1;
+  EXPECT_EQ(picture.At(x, 5), shadow);
+  EXPECT_EQ(picture.At(x, 6), background);
+  EXPECT_EQ(picture.At(x, 7), shadow);
+  EXPECT_EQ(picture.At(x, 3), background);
+  // The separator before the second link: a 1-pixel shadow line in its 5-pixel gap.
+  RECT second = bar->ItemLinks().Items(1)->ItemRect;
+  ASSERT_EQ(second.left, 28);
+  EXPECT_EQ(picture.Client(23 + 2, 11), shadow);
+  EXPECT_EQ(picture.Client(23 + 1, 11), background);
+  EXPECT_EQ(picture.Client(23 + 3, 11), background);
+  // The mark: a triangle in the button-text colour, only there.
+  RECT mark = window->MarkRect();
+  EXPECT_TRUE(picture.ClientHas(mark, ::GetSysColor(COLOR_BTNTEXT)));
+  EXPECT_FALSE(picture.ClientHas(RECT{0, 0, mark.left, mark.bottom}, ::GetSysColor(COLOR_BTNTEXT)));
+}
+
+TEST_F(BarWindowTest, FlatFloatingBarDrawsFrameCaptionAndShadow) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = ShowBar({S{}, S{}}, TdxBarDockingStyle::dsNone);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  Picture picture(window->Handle());
+  int w = picture.Width(), h = picture.Height();
+  COLORREF shadow = BrushColor(manager->FlatShadowBrush());
+  EXPECT_EQ(picture.At(0, 0), ::GetSysColor(COLOR_WINDOWFRAME));
+  EXPECT_EQ(picture.At(1, 1), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(picture.At(w - 3, h - 3), ::GetSysColor(COLOR_WINDOWFRAME));
+  // The caption, in the inactive caption colour, from 3 pixels in.
+  EXPECT_EQ(picture.At(3, 4), ::GetSysColor(COLOR_INACTIVECAPTION));
+  // The 2-pixel shadow along the right and bottom edges, offset 2 from the top and left;
+  // the corner above it is the face colour.
+  EXPECT_EQ(picture.At(w - 1, h / 2), shadow);
+  EXPECT_EQ(picture.At(w - 2, h / 2), shadow);
+  EXPECT_EQ(picture.At(w / 2, h - 1), shadow);
+  EXPECT_EQ(picture.At(w - 1, 2), shadow);
+  EXPECT_EQ(picture.At(w - 1, 0), ::GetSysColor(COLOR_BTNFACE));
+}

@@ -1,0 +1,189 @@
+// Tool-bar buttons clicked with the real mouse, whose handlers change the bar under their
+// own feet: they rename their button, free their item or hide the whole bar.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bars/bar.h"
+#include "bars/button_items.h"
+#include "bars/item_links.h"
+#include "bars/manager.h"
+#include "bars/startup.h"
+#include "bars/toolbar_control.h"
+#include "framework/application.h"
+#include "framework/form.h"
+#include "tests/engine_support/pump.h"
+#include "tests/guidriver/input.h"
+
+namespace {
+
+class BarsEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { dxBarStartup(); }
+  void TearDown() override { dxBarShutdown(); }
+};
+const testing::Environment* const kBars = testing::AddGlobalTestEnvironment(new BarsEnvironment);
+
+class ToolBarClicks : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->OnException = TExceptionEvent::FromCallable([this](TObject*, const Exception& e) {
+      errors.push_back(e.Message());
+    });
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(100, 100, 500, 200);
+    manager = new TdxBarManager(form.get());
+    manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+    bar = manager->Bars().Add();
+    bar->SetCaption("Test");
+    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  }
+  void TearDown() override {
+    form.reset();
+    Application->OnException = nullptr;
+  }
+
+  TdxBarButton* AddButton(const std::string& caption, std::function<void(TdxBarButton*)> handler) {
+    auto* button = new TdxBarButton(form.get());
+    button->SetCaption(caption);
+    button->SetPaintStyle(TdxBarPaintStyle::psCaption);
+    button->OnClick = TNotifyEvent::FromCallable([this, button, handler](TObject*) {
+      clicks.push_back(button->Caption());
+      handler(button);
+    });
+    TdxBarItemLink* link = bar->ItemLinks().Add();
+    link->SetItem(button);
+    return button;
+  }
+
+  void Show() {
+    bar->SetVisible(true);
+    form->Show();
+    ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
+    PumpFor(50);
+  }
+
+  // Clicks the middle of the link's button in the bar window.
+  void ClickLink(int index) {
+    TdxBarControl* window = bar->Control();
+    ASSERT_NE(window, nullptr);
+    RECT r = bar->ItemLinks().Items(index)->ItemRect;
+    ASSERT_FALSE(::IsRectEmpty(&r)) << index;
+    guidriver::ClickClient(window->Handle(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  }
+
+  std::unique_ptr<TForm> form;
+  TdxBarManager* manager = nullptr;
+  TdxBar* bar = nullptr;
+  std::vector<std::string> clicks;
+  std::vector<std::string> errors;
+};
+
+}  // namespace
+
+// A handler renaming its own button re-lays out the bar while the click is still running;
+// the bar goes on working with the new caption.
+TEST_F(ToolBarClicks, AHandlerRenamingItsButtonLeavesAWorkingBar) {
+  AddButton("Kurz", [](TdxBarButton* self) { self->SetCaption("Ein viel l\xe4ngerer Name"); });
+  AddButton("Zweiter", [](TdxBarButton*) {});
+  Show();
+  ClickLink(0);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }, 3000));
+  PumpFor(50);
+  EXPECT_EQ(bar->ItemLinks().Items(0)->Item()->Caption(), "Ein viel l\xe4ngerer Name");
+  ClickLink(1);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 2; }, 3000));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Kurz", "Zweiter"}));
+  ClickLink(0);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 3; }, 3000));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A handler freeing its own item takes its link and control with it; the rest of the bar
+// moves up and still answers clicks.
+TEST_F(ToolBarClicks, AHandlerFreeingItsItemLeavesAWorkingBar) {
+  AddButton("Weg", [](TdxBarButton* self) { delete self; });
+  AddButton("Bleibt", [](TdxBarButton*) {});
+  Show();
+  ClickLink(0);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }, 3000));
+  PumpFor(50);
+  ASSERT_EQ(bar->ItemLinks().Count(), 1);
+  ClickLink(0);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 2; }, 3000));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"Weg", "Bleibt"}));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A handler hiding the bar frees the window whose click it runs in.
+TEST_F(ToolBarClicks, AHandlerHidingTheBarFreesItsWindowSafely) {
+  TdxBarButton* hide = AddButton("Zu", [this](TdxBarButton*) { bar->SetVisible(false); });
+  Show();
+  ClickLink(0);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }, 3000));
+  PumpFor(50);
+  EXPECT_EQ(bar->Control(), nullptr);
+  EXPECT_FALSE(bar->Visible());
+  bar->SetVisible(true);
+  PumpFor(50);
+  ASSERT_NE(bar->Control(), nullptr);
+  hide->OnClick = TNotifyEvent::FromCallable([this](TObject*) { clicks.push_back("again"); });
+  ClickLink(0);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 2; }, 3000));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A disabled button runs nothing when clicked.
+TEST_F(ToolBarClicks, ADisabledButtonRunsNothing) {
+  TdxBarButton* off = AddButton("Aus", [](TdxBarButton*) {});
+  AddButton("An", [](TdxBarButton*) {});
+  off->SetEnabled(false);
+  Show();
+  ClickLink(0);
+  ClickLink(1);
+  ASSERT_TRUE(PumpUntil([&] { return !clicks.empty(); }, 3000));
+  PumpFor(100);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"An"}));
+}
+
+// Pressed on one button and released on another, the mouse runs neither.
+TEST_F(ToolBarClicks, ReleasingAwayFromThePressedButtonRunsNothing) {
+  AddButton("Erster", [](TdxBarButton*) {});
+  AddButton("Zweiter", [](TdxBarButton*) {});
+  Show();
+  TdxBarControl* window = bar->Control();
+  RECT a = bar->ItemLinks().Items(0)->ItemRect, b = bar->ItemLinks().Items(1)->ItemRect;
+  POINT from{(a.left + a.right) / 2, (a.top + a.bottom) / 2}, to{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+  ::ClientToScreen(window->Handle(), &from);
+  ::ClientToScreen(window->Handle(), &to);
+  guidriver::DragMouse(from, to, 4, [] { PumpFor(50); });
+  PumpFor(150);
+  EXPECT_TRUE(clicks.empty());
+  ClickLink(1);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }, 3000));
+}
+
+// The close button of a floating flat bar hides the bar and tells the manager.
+TEST_F(ToolBarClicks, FloatingCloseButtonHidesTheBar) {
+  AddButton("Eins", [](TdxBarButton*) {});
+  bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+  bar->SetFloatLeft(300);
+  bar->SetFloatTop(250);
+  form->Show();
+  ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
+  PumpFor(50);
+  TdxBar* closed = nullptr;
+  manager->OnBarClose = TdxBarEvent::FromCallable([&](TObject*, TdxBar* b) { closed = b; });
+  bar->SetVisible(true);
+  PumpFor(50);
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(window->Handle()));
+  RECT close = window->CloseButtonRect();
+  guidriver::ClickClient(window->Handle(), POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+  ASSERT_TRUE(PumpUntil([&] { return !bar->Visible(); }, 3000));
+  EXPECT_EQ(closed, bar);
+  EXPECT_EQ(bar->Control(), nullptr);
+}

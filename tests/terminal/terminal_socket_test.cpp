@@ -1,0 +1,75 @@
+// The terminal coupled to a socket client: Telnet negotiation seen by a scripted server
+// (terminal type, window size and its change to 132 columns), replies as the master
+// terminal only, and keys the emulator does not translate going to the host.
+#include <gtest/gtest.h>
+
+#include "net/client.h"
+#include "tests/engine_support/script_peer.h"
+#include "tests/guidriver/input.h"
+#include "tests/terminal/terminal_window.h"
+
+namespace {
+
+std::string Hex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 3) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+struct ConnectedTerminal : TerminalWindow {
+  explicit ConnectedTerminal(const ScriptPeer& peer) {
+    client = new TIpClient(form.get());
+    client->SockInits()->SocketOptions = TIpSockOptionSet{TIpSockOptions::soTelnet};
+    terminal->SetSockControl(client);
+    client->Connect(peer.Address());
+    connected = PumpUntil([&] { return terminal->Socket() != INVALID_SOCKET; }, 5000);
+  }
+  TIpClient* client = nullptr;
+  bool connected = false;
+};
+
+}  // namespace
+
+TEST(TerminalSocket, TelnetTerminalTypeAndWindowSizeThenWiderAfterDECCOLM) {
+  const std::string naws_132 = Hex("ff fa 1f 00 84 00 18 ff f0");
+  ScriptPeer peer(R"({"steps": [{"send_hex": "ff fd 18 ff fd 1f"}, {"sleep_ms": 300},
+                                {"send_hex": "ff fa 18 01 ff f0"}, {"sleep_ms": 300},
+                                {"send": "\u001b[?3h"},
+                                {"recv_until": )" + JsonString(naws_132) + R"(}, {"record": "got"}]})");
+  ConnectedTerminal w(peer);
+  ASSERT_TRUE(w.connected);
+  EXPECT_TRUE(w.terminal->IsMasterTerminal());
+  const std::string got = peer.WaitForFile("got");
+  EXPECT_NE(got.find(Hex("ff fb 18")), std::string::npos);
+  EXPECT_NE(got.find(Hex("ff fa 1f 00 50 00 18 ff f0")), std::string::npos) << "80x24";
+  EXPECT_NE(got.find(Hex("ff fa 18 00") + "vt100" + Hex("ff f0")), std::string::npos);
+  EXPECT_NE(got.find(naws_132), std::string::npos) << "132x24";
+  EXPECT_EQ(w.terminal->Columns(), 132);
+}
+
+TEST(TerminalSocket, OnlyTheMasterTerminalAnswersTheHost) {
+  ScriptPeer peer(R"({"steps": [{"sleep_ms": 300}, {"send": "\u001b[3;7H\u001b[6n\u0005"},
+                                {"recv_until": "Riduvavu"}, {"sleep_ms": 300}, {"record": "got"}]})");
+  ConnectedTerminal w(peer);
+  ASSERT_TRUE(w.connected);
+  // A second terminal on the same socket shows the data but does not answer.
+  TIpTerminal* second = new TIpTerminal(w.form.get());
+  second->SetParent(w.form.get());
+  second->SetBounds(0, 300, 200, 100);
+  TIpVT100Emulator* emulator = new TIpVT100Emulator(w.form.get());
+  second->SetEmulator(emulator);
+  second->SetSockControl(w.client);
+  second->HandleNeeded();
+  ASSERT_TRUE(PumpUntil([&] { return second->Socket() != INVALID_SOCKET; }, 5000));
+  EXPECT_FALSE(second->IsMasterTerminal());
+  EXPECT_EQ(peer.WaitForFile("got"), "\x1b[3;7RRiduvavu");
+  EXPECT_EQ(emulator->Buffer()->GetCursorRow(), 3);
+}
+
+TEST(TerminalSocket, CtrlCWithoutASelectionGoesToTheHost) {
+  ScriptPeer peer(R"({"steps": [{"recv": 1}, {"record": "got"}]})");
+  ConnectedTerminal w(peer);
+  ASSERT_TRUE(w.connected);
+  EXPECT_TRUE(w.PressUntil('C', {VK_CONTROL}, [&] { return peer.HasFile("got"); }));
+  EXPECT_EQ(peer.WaitForFile("got"), "\x03");
+}
