@@ -48,13 +48,15 @@ std::string Pop3With(const std::vector<std::string>& mails) {
 
 class MessageViewer : public ParloxProgram {
  protected:
-  // A run fetches the mails; the box is given on the command line, which starts the run.
+  // A run (F7) fetches the mails.
   void FetchMails(const std::vector<std::string>& mails) {
     pop3 = std::make_unique<ScriptPeer>(Pop3With(mails));
     std::string box = scratch / "mail.cfg";
     WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3->Address() +
                         "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=10\r\n");
-    Start({box});
+    Start();
+    LoadBox(box);
+    Press(VK_F7);
     ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails_list()).size() == mails.size(); }, 15000));
   }
   HWND mails_list() const { return mails; }
@@ -69,14 +71,17 @@ class MessageViewer : public ParloxProgram {
     if (viewer) program->WaitForIdle();
     return viewer;
   }
-  // The HTML panel's page window: the panel inside the first tab sheet that has scroll styles.
+  // The HTML panel's page window: the visible control inside the HTML panel inside the
+  // first tab sheet (three framework controls deep).
   static HWND PageWindow(HWND viewer) {
     HWND found = nullptr;
     ::EnumChildWindows(
         viewer,
         [](HWND child, LPARAM param) -> BOOL {
-          LONG style = ::GetWindowLongW(child, GWL_STYLE);
-          if ((style & WS_VSCROLL) && (style & WS_HSCROLL) && ClassName(child) != "Edit") {
+          HWND panel = ::GetParent(child);
+          HWND sheet = panel ? ::GetParent(panel) : nullptr;
+          if (::IsWindowVisible(child) && ClassName(child) == "ParloxControl" && panel &&
+              ClassName(panel) == "ParloxControl" && sheet && ClassName(sheet) == "ParloxControl") {
             *reinterpret_cast<HWND*>(param) = child;
             return FALSE;
           }
@@ -84,6 +89,12 @@ class MessageViewer : public ParloxProgram {
         },
         reinterpret_cast<LPARAM>(&found));
     return found;
+  }
+  // The text of another process's edit control (asked for with WM_GETTEXT).
+  static std::string MemoText(HWND memo) {
+    std::wstring text(static_cast<size_t>(::SendMessageW(memo, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::SendMessageW(memo, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    return FromWide(text);
   }
   static int TreeCount(HWND viewer) {
     HWND tree = Child(viewer, "SysTreeView32");
@@ -127,8 +138,8 @@ TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
   PressKeys({VK_DOWN, VK_RETURN});
   HWND memo = Child(viewer, "Edit");
   ASSERT_NE(memo, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return WindowText(memo).find("Schreib an <user@example.org>") != std::string::npos; }))
-      << WindowText(memo);
+  ASSERT_TRUE(WaitUntil([&] { return MemoText(memo).find("Schreib an <user@example.org>") != std::string::npos; }))
+      << MemoText(memo);
   CloseViewer(viewer);
 }
 
