@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "framework/application.h"
 #include "framework/picture.h"
@@ -373,6 +374,17 @@ void TIpHtmlInternalPanel::Dispatch(TMessage& message) {
       message.Result = 0;
       return;
     }
+    case WM_KEYDOWN:
+      if ((message.WParam == 'C' || message.WParam == VK_INSERT) && (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+        CopyToClipboard();
+        message.Result = 0;
+        return;
+      }
+      break;
+    case WM_COPY:
+      CopyToClipboard();
+      message.Result = 0;
+      return;
     case WM_GETDLGCODE:
       message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS | DLGC_HASSETSEL;
       return;
@@ -425,6 +437,24 @@ void TIpHtmlInternalPanel::Dispatch(TMessage& message) {
       break;
   }
   TCustomPanel::Dispatch(message);
+}
+
+void TIpHtmlInternalPanel::CopyToClipboard() {
+  if (html_ == nullptr || html_->HtmlNode == nullptr) return;
+  std::string text;
+  html_->HtmlNode->AppendSelection(text);
+  if (text.empty() || !::OpenClipboard(hwnd_)) return;
+  ::EmptyClipboard();
+  if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* bytes = ::GlobalLock(memory)) {
+      std::memcpy(bytes, text.c_str(), text.size() + 1);
+      ::GlobalUnlock(memory);
+      if (::SetClipboardData(CF_TEXT, memory) == nullptr) ::GlobalFree(memory);
+    } else {
+      ::GlobalFree(memory);
+    }
+  }
+  ::CloseClipboard();
 }
 
 // ---- Focus rectangles ----

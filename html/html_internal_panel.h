@@ -50,6 +50,9 @@ class TIpHtmlInternalPanel : public TCustomPanel {
   void ScrollInView(const THtmlRect& page_rect);
   // Repaints a rectangle of the client area (document requests) without erasing.
   void InvalidateClientRect(const THtmlRect& rect);
+  // The selected text (everything with AllSelected) as text to the clipboard (Ctrl+C,
+  // Ctrl+Insert, WM_COPY); nothing happens without a selection.
+  void CopyToClipboard();
   // The tool-tip text shown now, empty when none.
   const std::string& HintText() const { return hint_text_; }
   bool HintVisible() const;

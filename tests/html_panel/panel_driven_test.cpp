@@ -14,7 +14,10 @@
 #include "html/html_frame.h"
 #include "html/html_internal_panel.h"
 #include "html/html_panel.h"
+#include "html/html_node_classes.h"
 #include "html/html_provider.h"
+#include "html/png_image.h"
+#include "framework/picture.h"
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
 #include "tests/guidriver/screen_capture.h"
@@ -281,4 +284,91 @@ TEST_F(HtmlPanel, DeferredLoadIntoAFreedFrameIsDropped) {
   panel->TopFrame()->OpenURL("zwei", true);
   ASSERT_TRUE(PumpUntil([&] { return pages->requests["zwei"] == 1; }, 2000));
   EXPECT_EQ(panel->TopFrame()->CurURL, "http://test/zwei");
+}
+
+// Dragging over the text selects it; Ctrl+C puts the selected text on the clipboard.
+TEST_F(HtmlPanel, DragSelectsAndCtrlCCopies) {
+  Open("http://test/start");
+  ASSERT_NE(Page(), nullptr);
+  HWND window = Page()->Handle();
+  POINT link = LinkPoint();
+  // From left of the first paragraph after the links down into the second one.
+  POINT start{panel->MarginWidth - 4, link.y + 40}, end{200, link.y + 85};
+  guidriver::MoveMouseToClient(window, start);
+  PumpFor(30);
+  INPUT press{};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  ::SendInput(1, &press, sizeof(press));
+  PumpFor(30);
+  guidriver::MoveMouseToClient(window, {start.x + 50, start.y + 20});
+  PumpFor(30);
+  guidriver::MoveMouseToClient(window, end);
+  PumpFor(30);
+  INPUT release{};
+  release.type = INPUT_MOUSE;
+  release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &release, sizeof(release));
+  PumpFor(60);
+  EXPECT_TRUE(hot_clicks.empty());
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  guidriver::PressKey('C', {VK_CONTROL});
+  PumpFor(60);
+  std::string copied;
+  if (::OpenClipboard(nullptr)) {
+    if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+      if (const char* text = static_cast<const char*>(::GlobalLock(data))) {
+        copied = text;
+        ::GlobalUnlock(data);
+      }
+    }
+    ::CloseClipboard();
+  }
+  EXPECT_NE(copied.find("Absatz 0"), std::string::npos) << copied;
+  EXPECT_EQ(copied.find("Zweite"), std::string::npos) << copied;
+  EXPECT_EQ(copied.find("Absatz 5"), std::string::npos) << copied;
+}
+
+// A picture from the provider (a PNG through the registered decoder) with an image map: the
+// mouse over a rectangle area makes its HREF hot; a polygon of 20000 points is cut to its
+// bound and still answers; a picture the provider does not have shows the default one.
+TEST_F(HtmlPanel, PicturesFromTheProviderAndImageMaps) {
+  RegisterPngPictureFormat();
+  std::string polygon = "0,16,32,16,32,32";
+  for (int i = 0; i < 20000; ++i) polygon += ",0,32";
+  pages->pages["bild"] =
+      "<p><img src=\"bild.png\" usemap=\"#karte\" border=0><img src=\"fehlt.png\" width=40 height=30></p>"
+      "<map name=\"karte\"><area shape=rect coords=\"0,0,32,15\" href=\"oben\">"
+      "<area shape=poly coords=\"" + polygon + "\" href=\"unten\"></map>";
+  std::vector<std::string> asked;
+  pages->provider->OnGetImage = TIpGetImageDataEvent::FromCallable(
+      [&asked](TIpHtmlNode*, const std::string& url, TPicture*& picture) {
+        asked.push_back(url);
+        if (url.find("bild.png") == std::string::npos) return;
+        picture = new TPicture;
+        picture->LoadFromFile(std::string("Z:") + HTML_PANEL_PNG);
+      });
+  Open("http://test/bild");
+  ASSERT_NE(Page(), nullptr);
+  ::UpdateWindow(Page()->Handle());
+  PumpFor(50);
+  TIpHtml& html = panel->TopFrame()->Html();
+  ASSERT_EQ(html.MapImgList.size(), 1u);
+  TIpHtmlNodeIMG* image = html.MapImgList.front();
+  ASSERT_NE(image->Picture, nullptr);
+  EXPECT_FALSE(html.IsDefaultPicture(image->Picture));
+  EXPECT_EQ(image->Picture->Width(), 32);
+  EXPECT_EQ(asked.size(), 2u);
+
+  THtmlRect r = image->PictureRect;
+  HWND window = Page()->Handle();
+  guidriver::MoveMouseToClient(window, {r.left + 8, r.top + 6});
+  ASSERT_TRUE(PumpUntil([&] { return panel->HotURL() == "oben"; }, 2000)) << panel->HotURL();
+  guidriver::MoveMouseToClient(window, {r.left + 26, r.top + 20});
+  ASSERT_TRUE(PumpUntil([&] { return panel->HotURL() == "unten"; }, 2000)) << panel->HotURL();
+  // Its pixels are the picture's: not the white of the page.
+  guidriver::ScreenImage shot(window, RECT{r.left, r.top, r.left + 32, r.top + 32});
+  EXPECT_NE(shot.Pixel(20, 4), RGB(255, 255, 255));
 }
