@@ -13,6 +13,7 @@
 #include "html/html_node_classes.h"
 #include "html/html_panel.h"
 #include "html/html_provider.h"
+#include "html/html_scoped_flag.h"
 #include "net/mime_entity.h"
 #include "net/url.h"
 
@@ -108,28 +109,12 @@ bool TIpHtmlFrame::CheckURL(const std::string& url) {
   return true;
 }
 
-namespace {
-
-// Clears the loading flag however a load ends.
-class LoadingGuard {
- public:
-  explicit LoadingGuard(bool& loading) : loading_(loading) { loading_ = true; }
-  ~LoadingGuard() { loading_ = false; }
-  LoadingGuard(const LoadingGuard&) = delete;
-  LoadingGuard& operator=(const LoadingGuard&) = delete;
-
- private:
-  bool& loading_;
-};
-
-}  // namespace
-
 void TIpHtmlFrame::LoadHtmlDocument(const std::string& url) {
   std::weak_ptr<bool> viewer_alive = viewer_->AliveToken();
   uint32_t id = id_;
   auto still_here = [&] { return !viewer_alive.expired() && *viewer_alive.lock() && viewer_->LiveFrame(id) == this; };
   {
-    LoadingGuard guard(loading_);
+    THtmlScopedFlag guard(loading_);
     std::string resolved = ResolveURL(url);
     if (DataProvider == nullptr) throw EIpHtmlException("No data provider assigned");
     std::string content_type;

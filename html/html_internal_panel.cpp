@@ -13,22 +13,7 @@
 #include "html/html_gdi_canvas.h"
 #include "html/html_node_classes.h"
 #include "html/html_panel.h"
-
-namespace {
-
-// Guards the scroll-bar update against the size messages it causes.
-class Reentry {
- public:
-  explicit Reentry(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Reentry() { flag_ = false; }
-  Reentry(const Reentry&) = delete;
-  Reentry& operator=(const Reentry&) = delete;
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
+#include "html/html_scoped_flag.h"
 
 TIpHtmlInternalPanel::TIpHtmlInternalPanel(TComponent* owner, TIpHtmlCustomPanel* viewer)
     : TCustomPanel(owner), viewer_(viewer) {
@@ -134,7 +119,8 @@ void TIpHtmlInternalPanel::RequestLayout() {
 
 void TIpHtmlInternalPanel::UpdateScrollBars() {
   if (updating_bars_ || !hscroll_ || !vscroll_) return;
-  Reentry guard(updating_bars_);
+  // Guarded against the size messages the update causes.
+  THtmlScopedFlag guard(updating_bars_);
   RECT client;
   ::GetClientRect(hwnd_, &client);
   int cx_bar = ::GetSystemMetrics(SM_CXVSCROLL), cy_bar = ::GetSystemMetrics(SM_CYHSCROLL);

@@ -115,24 +115,28 @@ class HtmlPanel : public testing::Test {
     ::SendInput(1, &input, sizeof(input));
     PumpFor(60);
   }
-  // Left button down at one client point and up at another.
-  void PressAndRelease(POINT down, POINT up) {
-    HWND window = Page()->Handle();
-    guidriver::MoveMouseToClient(window, down);
+  // The left button pressed or released where the mouse is.
+  static void LeftButton(DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    ::SendInput(1, &input, sizeof(input));
     PumpFor(30);
-    INPUT press{};
-    press.type = INPUT_MOUSE;
-    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    ::SendInput(1, &press, sizeof(press));
-    PumpFor(30);
-    guidriver::MoveMouseToClient(window, up);
-    PumpFor(30);
-    INPUT release{};
-    release.type = INPUT_MOUSE;
-    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(1, &release, sizeof(release));
-    PumpFor(80);
   }
+  // Left button down at the first client point, moved through the others, up at the last.
+  void Drag(std::initializer_list<POINT> points) {
+    HWND window = Page()->Handle();
+    bool first = true;
+    for (POINT p : points) {
+      guidriver::MoveMouseToClient(window, p);
+      PumpFor(30);
+      if (first) LeftButton(MOUSEEVENTF_LEFTDOWN);
+      first = false;
+    }
+    LeftButton(MOUSEEVENTF_LEFTUP);
+    PumpFor(50);
+  }
+  void PressAndRelease(POINT down, POINT up) { Drag({down, up}); }
 
   std::unique_ptr<TForm> form;
   std::unique_ptr<PageProvider> pages;
@@ -290,26 +294,10 @@ TEST_F(HtmlPanel, DeferredLoadIntoAFreedFrameIsDropped) {
 TEST_F(HtmlPanel, DragSelectsAndCtrlCCopies) {
   Open("http://test/start");
   ASSERT_NE(Page(), nullptr);
-  HWND window = Page()->Handle();
   POINT link = LinkPoint();
   // From left of the first paragraph after the links down into the second one.
   POINT start{panel->MarginWidth - 4, link.y + 40}, end{200, link.y + 85};
-  guidriver::MoveMouseToClient(window, start);
-  PumpFor(30);
-  INPUT press{};
-  press.type = INPUT_MOUSE;
-  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  ::SendInput(1, &press, sizeof(press));
-  PumpFor(30);
-  guidriver::MoveMouseToClient(window, {start.x + 50, start.y + 20});
-  PumpFor(30);
-  guidriver::MoveMouseToClient(window, end);
-  PumpFor(30);
-  INPUT release{};
-  release.type = INPUT_MOUSE;
-  release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  ::SendInput(1, &release, sizeof(release));
-  PumpFor(60);
+  Drag({start, {start.x + 50, start.y + 20}, end});
   EXPECT_TRUE(hot_clicks.empty());
   ASSERT_TRUE(::OpenClipboard(nullptr));
   ::EmptyClipboard();
