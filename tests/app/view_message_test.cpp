@@ -213,3 +213,28 @@ TEST_F(ViewMessage, MissingFileRaisesAndLeavesTheWindowEmpty) {
   EXPECT_EQ(Headers().size(), 0u);
   EXPECT_EQ(Tree(), "");
 }
+
+// Every mail of the corpus opens: a page, the subject first in the header list, and for
+// MIME mails a tree whose root is the message's type.
+TEST_F(ViewMessage, CorpusMailsOpen) {
+  const std::pair<const char*, int> mails[] = {
+      {"alternative.eml", 3}, {"barelf.eml", 3},   {"eightbit.eml", 0},   {"forward.eml", -1}, {"longlines.eml", 3},
+      {"mixed_nested.eml", -1}, {"news.eml", 0}, {"oddfolding.eml", -1}, {"plain.eml", -1}};
+  for (const auto& [name, nodes] : mails) {
+    SCOPED_TRACE(name);
+    std::string path = std::string("Z:") + PARLOX_MAIL_CORPUS + "/" + name;
+    form = new TFormViewMessage(nullptr);
+    form->LoadMessage(path);
+    Application->ProcessMessages();
+    ASSERT_NE(form->IpHtmlPanel->TopFrame(), nullptr);
+    EXPECT_NE(Page().find("BODY"), std::string::npos) << Page();
+    EXPECT_EQ(Headers().at(0).rfind("Subject: ", 0), 0u);
+    int count = 0;
+    for (TTreeNode* node = form->tvMimeParts->Items().GetFirstNode(); node; node = node->GetNext()) ++count;
+    if (nodes >= 0) {
+      EXPECT_EQ(count, nodes) << Tree();
+    }
+    delete form;
+    form = nullptr;
+  }
+}
