@@ -359,4 +359,12 @@ TEST_F(HtmlPanel, PicturesFromTheProviderAndImageMaps) {
   // Its pixels are the picture's: not the white of the page.
   guidriver::ScreenImage shot(window, RECT{r.left, r.top, r.left + 32, r.top + 32});
   EXPECT_NE(shot.Pixel(20, 4), RGB(255, 255, 255));
+  // The default picture stands in for the missing one; its transparent colour never shows.
+  RECT client = Page()->ClientRect();
+  guidriver::ScreenImage page(window, client);
+  int key_pixels = 0;
+  for (int y = 0; y < page.Height(); ++y) {
+    for (int x = 0; x < page.Width(); ++x) key_pixels += page.Pixel(x, y) == RGB(255, 0, 255);
+  }
+  EXPECT_EQ(key_pixels, 0);
 }
