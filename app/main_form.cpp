@@ -78,7 +78,6 @@ void TFormMain::BindHandlersAndFields() {
 }
 
 void TFormMain::FormCreate(TObject*) {
-  menu_bar_ = new TMenuBarStandIn(this, dxBarManager);
   if (Application) Application->OnException = TExceptionEvent(this, &TFormMain::ApplicationException);
   SetCurrentDir(ExtractFilePath(ParamStr0()));
   std::string version = VersionInfo->GetFileVersion();
@@ -113,7 +112,6 @@ void TFormMain::EnableButtons(bool enabled) {
   // The run writes the group lists back at its end: no ordering of news meanwhile.
   BarButtonOrderNews->SetEnabled(enabled);
   ButtonEndTasks->SetEnabled(!enabled);
-  if (menu_bar_) menu_bar_->Sync();
 }
 
 void TFormMain::ParseCommandLine() {

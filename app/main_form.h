@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/engine_link.h"
-#include "app/menu_bar_standin.h"
 #include "bars/button_items.h"
 #include "bars/manager.h"
 #include "bars/sub_items.h"
@@ -122,7 +121,6 @@ class TFormMain : public TForm {
 
   std::vector<std::string> arguments_;
   std::vector<std::string> pending_mail_;
-  TMenuBarStandIn* menu_bar_ = nullptr;
   int callback_depth_ = 0;
 };
 

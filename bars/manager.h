@@ -316,6 +316,4 @@ class TdxBarManagerList {
   // removes them.
   static void Register(TdxBarManager* manager);
   static void Unregister(TdxBarManager* manager);
-  // Installed by the hooks and hints: run when the first manager comes and the last goes.
-  static void SetFirstAndLastHandlers(void (*first)(), void (*last)());
 };
