@@ -141,10 +141,6 @@ void TFormMain::RunToDoList() { EngineLink().RunToDoList(*this); }
 
 void TFormMain::SetStatusText(const std::string& text) { StatusBar->Panels().GetItem(0)->SetText(text); }
 
-void TFormMain::NotYetAvailable(const std::string& what) {
-  MessageDlg(what + " ist in dieser Version noch nicht verf\xfc" "gbar.", TMsgDlgType::mtInformation, mbOK);
-}
-
 // ---- menu handlers -------------------------------------------------------------------
 
 void TFormMain::ButtonOptionenClick(TObject*) {

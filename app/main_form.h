@@ -114,8 +114,6 @@ class TFormMain : public TForm {
   // Widens session columns whose caption the designed width cuts off in the font at
   // hand, taking the room from the last column.
   void FitSessionColumns();
-  // Tells the user that a window of the program is not built yet.
-  void NotYetAvailable(const std::string& what);
   std::string SelectedMailPath() const;
 
   // Adds the received mails not yet shown to the received-mail list.
