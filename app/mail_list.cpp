@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "app/main_form.h"
+#include "app/view_message_form.h"
+#include "framework/application.h"
 #include "framework/files.h"
 #include "framework/strings.h"
 
@@ -46,8 +48,9 @@ std::string TFormMain::SelectedMailPath() const {
 void TFormMain::LogListDblClick(TObject*) {
   // Nothing selected: nothing to open.
   if (LogList->ItemIndex() < 0) return;
-  std::string path = SelectedMailPath();
-  NotYetAvailable("Die Nachrichtenanzeige (" + path + ")");
+  // Modeless: the viewer frees itself when it is closed.
+  auto* viewer = new TFormViewMessage(Application);
+  viewer->LoadMessage(SelectedMailPath());
 }
 
 void TFormMain::MsgLoeschenClick(TObject*) {

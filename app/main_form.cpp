@@ -78,7 +78,6 @@ void TFormMain::BindHandlersAndFields() {
 }
 
 void TFormMain::FormCreate(TObject*) {
-  menu_bar_ = new TMenuBarStandIn(this, dxBarManager);
   if (Application) Application->OnException = TExceptionEvent(this, &TFormMain::ApplicationException);
   SetCurrentDir(ExtractFilePath(ParamStr0()));
   std::string version = VersionInfo->GetFileVersion();
@@ -113,7 +112,6 @@ void TFormMain::EnableButtons(bool enabled) {
   // The run writes the group lists back at its end: no ordering of news meanwhile.
   BarButtonOrderNews->SetEnabled(enabled);
   ButtonEndTasks->SetEnabled(!enabled);
-  if (menu_bar_) menu_bar_->Sync();
 }
 
 void TFormMain::ParseCommandLine() {
@@ -142,10 +140,6 @@ void TFormMain::AddConfig(const std::string& file_name) { EngineLink().AddConfig
 void TFormMain::RunToDoList() { EngineLink().RunToDoList(*this); }
 
 void TFormMain::SetStatusText(const std::string& text) { StatusBar->Panels().GetItem(0)->SetText(text); }
-
-void TFormMain::NotYetAvailable(const std::string& what) {
-  MessageDlg(what + " ist in dieser Version noch nicht verf\xfc" "gbar.", TMsgDlgType::mtInformation, mbOK);
-}
 
 // ---- menu handlers -------------------------------------------------------------------
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/engine_link.h"
-#include "app/menu_bar_standin.h"
 #include "bars/button_items.h"
 #include "bars/manager.h"
 #include "bars/sub_items.h"
@@ -115,8 +114,6 @@ class TFormMain : public TForm {
   // Widens session columns whose caption the designed width cuts off in the font at
   // hand, taking the room from the last column.
   void FitSessionColumns();
-  // Tells the user that a window of the program is not built yet.
-  void NotYetAvailable(const std::string& what);
   std::string SelectedMailPath() const;
 
   // Adds the received mails not yet shown to the received-mail list.
@@ -124,7 +121,6 @@ class TFormMain : public TForm {
 
   std::vector<std::string> arguments_;
   std::vector<std::string> pending_mail_;
-  TMenuBarStandIn* menu_bar_ = nullptr;
   int callback_depth_ = 0;
 };
 

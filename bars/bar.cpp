@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bars/button_items.h"
+#include "bars/customizing_hooks.h"
 #include "bars/dock_control.h"
 #include "bars/item_control.h"
 #include "bars/manager.h"
@@ -92,6 +93,10 @@ TdxBars* TdxBar::Bars() const { return static_cast<TdxBars*>(Collection()); }
 TdxBarManager* TdxBar::BarManager() const {
   TdxBars* bars = Bars();
   return bars ? bars->BarManager() : nullptr;
+}
+
+void TdxBar::RefreshCustomizingLine() {
+  if (const auto& refresh = dxBarCustomizingHooks().refresh_bar) refresh(this);
 }
 
 bool TdxBar::Loading() const {

@@ -135,7 +135,7 @@ class TdxBar : public TCollectionItem {
   void FontChanged(TObject*);
   void ShowWindow();
   void HideWindow();
-  void RefreshCustomizingLine() {}
+  void RefreshCustomizingLine();
   bool Loading() const;
 
   bool allow_close_ = true;

@@ -6,6 +6,7 @@
 
 #include "bars/bar.h"
 #include "bars/button_control.h"
+#include "bars/customizing_hooks.h"
 #include "bars/drawing.h"
 #include "bars/sub_items.h"
 #include "bars/hints.h"
@@ -19,6 +20,7 @@
 #include "bars/unit_routines.h"
 #include "framework/application.h"
 #include "framework/form.h"
+#include "framework/hint.h"
 #include "framework/strings.h"
 
 namespace {
@@ -30,11 +32,6 @@ bool IsMouseMessage(UINT msg) {
 }
 
 POINT MessagePoint(const TMessage& message) { return POINT{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)}; }
-
-std::string LongHint(const std::string& hint) {
-  size_t bar = hint.find('|');
-  return bar == std::string::npos ? hint : hint.substr(bar + 1);
-}
 
 }  // namespace
 
@@ -442,11 +439,10 @@ void TCustomdxBarControl::SetSelected(TdxBarItemControl* control) {
   if (!control && HandleAllocated()) ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));
   if (!(!control && !IsMenuWindow() && mark_state_ != 0)) RestartHint(manager_);
   bool show_long = control && (control->Enabled() || (manager_ && manager_->ShowHintForDisabledItems));
-  status_hint_ = show_long ? LongHint(control->GetHint()) : std::string();
-  if (auto* menu = dynamic_cast<TdxBarSubMenuControl*>(ChainRoot())) {
-    TdxBarPopupMenu* popup = menu->PopupMenuOwner();
-    if (popup && popup->Running() && Application) Application->SetHint(status_hint_);
-  }
+  status_hint_ = show_long ? GetLongHint(control->GetHint()) : std::string();
+  // The application's status hint follows the selection, by mouse or by keys (a popup
+  // menu's caller waits in its loop, where no other window sets it).
+  if (Application) Application->SetHint(status_hint_);
 }
 
 void TCustomdxBarControl::CloseChain() {
@@ -631,7 +627,11 @@ void TCustomdxBarControl::MouseLeaveMessage(TMessage&) {
 void TCustomdxBarControl::LeftButtonDown(TMessage& message) {
   if (SwallowNextButtonUp) return;
   if (!item_links_ || item_links_->ShownItemCount() == 0) return;
-  if (IsCustomizing()) return;
+  if (IsCustomizing()) {
+    POINT at = MessagePoint(message);
+    if (const auto& press = dxBarCustomizingHooks().customizing_press) press(this, ControlAt(at), at);
+    return;
+  }
   POINT p = MessagePoint(message);
   TdxBarItemControl* control = ControlAt(p);
   if (!control || !control->Enabled() || !(control->CanSelect() || control->CanExecute())) return;
@@ -708,7 +708,13 @@ void TCustomdxBarControl::DoubleClick(TdxBarItemControl* control) {
   control->DoubleClick();
 }
 
-void TCustomdxBarControl::RightButtonUp(TMessage&) {}
+void TCustomdxBarControl::RightButtonUp(TMessage& message) {
+  if (!IsCustomizing()) return;
+  POINT at = MessagePoint(message);
+  POINT screen = at;
+  ::ClientToScreen(Handle(), &screen);
+  if (const auto& right_click = dxBarCustomizingHooks().customizing_right_click) right_click(this, ControlAt(at), screen);
+}
 
 // ---- keyboard ------------------------------------------------------------------------
 

@@ -7,7 +7,10 @@
 
 #include <functional>
 
+class TdxBar;
 class TdxBarControl;
+class TCustomdxBarControl;
+class TdxBarItemControl;
 class TdxBarManager;
 
 struct TdxBarCustomizingHooks {
@@ -20,6 +23,18 @@ struct TdxBarCustomizingHooks {
   std::function<bool(TdxBarControl* bar_window, RECT mark_screen_rect)> open_quick_customizing;
   // Closes it again.
   std::function<void(TdxBarControl* bar_window)> close_quick_customizing;
+  // The Customize dialog's window (message boxes while customizing belong to it).
+  std::function<HWND()> customizing_dialog;
+  // A manager is being destroyed: customizing ends and the layout is stored.
+  std::function<void(TdxBarManager* manager)> manager_destroying;
+  // A bar's caption or visibility changed (the Customize dialog's row follows).
+  std::function<void(TdxBar* bar)> refresh_bar;
+  // In customizing mode: a press on a control of a bar window (selects it and arms a
+  // drag), and a right click on one (the customizing popup); true when handled.
+  std::function<bool(TCustomdxBarControl* window, TdxBarItemControl* control, POINT client_point)> customizing_press;
+  std::function<bool(TCustomdxBarControl* window, TdxBarItemControl* control, POINT screen_point)> customizing_right_click;
+  // The frame of the customizing selection around a control that was just drawn.
+  std::function<void(TCustomdxBarControl* window, TdxBarItemControl* control, HDC dc)> draw_customizing_frame;
 };
 
 TdxBarCustomizingHooks& dxBarCustomizingHooks();

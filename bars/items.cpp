@@ -9,6 +9,7 @@
 #include "bars/unit_routines.h"
 #include "framework/application.h"
 #include "framework/form.h"
+#include "framework/hint.h"
 #include "framework/strings.h"
 
 namespace {
@@ -21,11 +22,6 @@ std::string HintTextOf(const std::string& caption) {
   size_t dots = text.find("...");
   if (dots != std::string::npos) text.erase(dots, 3);
   return text;
-}
-
-std::string ShortHint(const std::string& hint) {
-  size_t bar = hint.find('|');
-  return bar == std::string::npos ? hint : hint.substr(0, bar);
 }
 
 TdxBarManager* ManagerFor(TComponent* owner) {
@@ -99,7 +95,7 @@ void TdxBarItem::SetAlign(TdxBarItemAlign value) {
 
 void TdxBarItem::SetCaption(const std::string& value) {
   if (value == caption_) return;
-  bool hint_follows = HintFollowsCaption() && (Hint.empty() || ShortHint(Hint) == HintTextOf(caption_));
+  bool hint_follows = HintFollowsCaption() && (Hint.empty() || GetShortHint(Hint) == HintTextOf(caption_));
   caption_ = value;
   if (!IsLoading() && hint_follows) {
     size_t bar = Hint.find('|');

@@ -8,6 +8,8 @@
 #include "bars/dock_control.h"
 #include "bars/drawing.h"
 #include "bars/groups.h"
+#include "bars/hints.h"
+#include "bars/hooks.h"
 #include "bars/items.h"
 #include "bars/popup_menu.h"
 #include "bars/popup_menu_links.h"
@@ -24,8 +26,6 @@ namespace {
 
 struct ManagerListState {
   std::vector<TdxBarManager*> managers;
-  void (*first)() = nullptr;
-  void (*last)() = nullptr;
 };
 
 ManagerListState& ManagerList() {
@@ -49,7 +49,8 @@ void TdxBarManagerList::Register(TdxBarManager* manager) {
   auto& s = ManagerList();
   if (std::find(s.managers.begin(), s.managers.end(), manager) != s.managers.end()) return;
   s.managers.push_back(manager);
-  if (s.managers.size() == 1 && s.first) s.first();
+  dxBarCreateHintWindow();
+  dxBarInstallHooks();
 }
 
 void TdxBarManagerList::Unregister(TdxBarManager* manager) {
@@ -57,13 +58,10 @@ void TdxBarManagerList::Unregister(TdxBarManager* manager) {
   auto it = std::find(s.managers.begin(), s.managers.end(), manager);
   if (it == s.managers.end()) return;
   s.managers.erase(it);
-  if (s.managers.empty() && s.last) s.last();
-}
-
-void TdxBarManagerList::SetFirstAndLastHandlers(void (*first)(), void (*last)()) {
-  auto& s = ManagerList();
-  s.first = first;
-  s.last = last;
+  dxBarHintManagerGone(manager);
+  if (!s.managers.empty()) return;
+  dxBarRemoveHooks();
+  dxBarFreeHintWindow();
 }
 
 // ---- creation and destruction --------------------------------------------------------
@@ -94,6 +92,12 @@ TdxBarManager::TdxBarManager(TComponent* owner) : TComponent(OwnerOrMainForm(own
 
 TdxBarManager::~TdxBarManager() {
   if (invalid_) return;
+  if (const auto& destroying = dxBarCustomizingHooks().manager_destroying) {
+    try {
+      destroying(this);
+    } catch (...) {
+    }
+  }
   Destroying();
   customizing_ = false;
   for (size_t i = popup_menus_.size(); i-- > 0;) {
@@ -615,7 +619,14 @@ void TdxBarManager::Customize() {
   if (const auto& customize = dxBarCustomizingHooks().customize) customize(this);
 }
 
-HWND TdxBarManager::DialogParentWindow() { return owner_form_ ? owner_form_->Handle() : nullptr; }
+HWND TdxBarManager::DialogParentWindow() {
+  if (customizing_) {
+    if (const auto& dialog = dxBarCustomizingHooks().customizing_dialog) {
+      if (HWND window = dialog()) return window;
+    }
+  }
+  return owner_form_ ? owner_form_->Handle() : nullptr;
+}
 
 // ---- loading -------------------------------------------------------------------------
 
@@ -636,6 +647,7 @@ void TdxBarManager::Loaded() {
     }
     if (!ReadingResetTemplate()) {
       for (int i = 0; i < bars_->Count(); ++i) bars_->Items(i)->ApplyLoadedState();
+      LoadLayout();
     }
   } catch (...) {
     bars_->Loading = false;

@@ -201,6 +201,21 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   // Reads the owner form's class resource into a temporary form holding only this
   // manager's design (nullptr when there is none); the caller frees it.
   std::unique_ptr<TCustomForm> ReadDesignedBarsFromFormResource();
+  // The user's layout in the registry (HKEY_CURRENT_USER) or an ini file; nothing for an
+  // empty argument. A failed write raises EdxBarError and leaves the stored layout as it
+  // was; reading takes what is there and skips what is damaged.
+  void WriteLayoutToRegistry(const std::string& path);
+  void ReadLayoutFromRegistry(const std::string& path);
+  void WriteLayoutToIniFile(const std::string& file_name);
+  void ReadLayoutFromIniFile(const std::string& file_name);
+  // Reads the layout from where StoreInRegistry and StoreInIniFile say (on loading).
+  void LoadLayout();
+  // Asks 39002 and gives every link the most-recently-used flag of its design.
+  void ResetUsageData();
+  // Gives the links the most-recently-used flags of the design, without asking.
+  void ResetUsageDataFromDesign();
+  // Read from a form resource exactly once and AllowReset.
+  bool CanReset() const { return ReadStateCount == 1 && AllowReset; }
   // True while a designed bar is being assigned for a reset (items are found by name).
   static bool ResettingBars();
   // True while the designed form of a reset is read (its bars stay without windows).
@@ -316,6 +331,4 @@ class TdxBarManagerList {
   // removes them.
   static void Register(TdxBarManager* manager);
   static void Unregister(TdxBarManager* manager);
-  // Installed by the hooks and hints: run when the first manager comes and the last goes.
-  static void SetFirstAndLastHandlers(void (*first)(), void (*last)());
 };

@@ -84,6 +84,15 @@ bool TdxBarPopupMenuLinks::RightClick(TWinControl* control, HWND window, POINT s
   return false;
 }
 
+bool TdxBarPopupMenuLinks::MayShowFor(TWinControl* control) const {
+  if (!control || (manager_ && manager_->IsDesigning())) return false;
+  for (int i = 0; i < Count(); ++i) {
+    TdxBarPopupMenuLink* link = Items(i);
+    if (link->Control() == control && (link->PopupMenu() || link->OnAction)) return true;
+  }
+  return false;
+}
+
 void TdxBarPopupMenuLinks::ComponentRemoved(TComponent* component) {
   for (int i = 0; i < Count(); ++i) Items(i)->ComponentRemoved(component);
 }

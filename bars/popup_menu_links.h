@@ -39,6 +39,8 @@ class TdxBarPopupMenuLinks : public TCollection {
   TdxBarPopupMenuLink* Items(int index) const { return static_cast<TdxBarPopupMenuLink*>(TCollection::Items(index)); }
   // Tries every link of the control in order until one shows a menu.
   bool RightClick(TWinControl* control, HWND window, POINT screen_point);
+  // Whether a link of the control may show a menu (it has one or an action handler).
+  bool MayShowFor(TWinControl* control) const;
   void ComponentRemoved(TComponent* component);
 
  private:

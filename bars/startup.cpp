@@ -5,6 +5,7 @@
 #include "bars/button_control.h"
 #include "bars/button_items.h"
 #include "bars/combo_control.h"
+#include "bars/customizing_mode.h"
 #include "bars/groups.h"
 #include "bars/subitem_control.h"
 #include "bars/sub_items.h"
@@ -66,6 +67,7 @@ void dxBarStartup() {
   dxBarRegisterItemControl<TdxBarQuickCustItem>("TdxBarQuickCustItem", &CreateButtonControl, false);
   dxBarRegisterItemControl<TSystemMenuSubItem>("TSystemMenuSubItem", &CreateSubItemControl, false);
   LoadCursors();
+  dxBarInstallCustomizing();
 }
 
 void dxBarShutdown() {

@@ -487,6 +487,20 @@ void TdxBarSubMenuControl::PaintControl(HDC dc, TdxBarItemControl* control, int 
   current_brush_ = nullptr;
 }
 
+void TdxBarSubMenuControl::DrawControl(TdxBarItemControl* control) {
+  HDC dc = paint_dc_;
+  if (!dc || !control || !item_links_) return;
+  int first_slot = top_index_ + (CanScrollUp() ? 1 : 0);
+  int last_slot = top_index_ + fitting_ - (CanScrollDown() ? 1 : 0);
+  for (int i = first_slot; i < last_slot && i < item_links_->ShownItemCount(); ++i) {
+    if (item_links_->ShownItems(i)->Control() != control) continue;
+    int saved = ::SaveDC(dc);
+    PaintControl(dc, control, i, first_slot);
+    ::RestoreDC(dc, saved);
+    return;
+  }
+}
+
 void TdxBarSubMenuControl::PaintBar() {
   if (dxBarMenuAnimating(this)) return;
   HDC dc = paint_dc_;
@@ -898,12 +912,14 @@ void TdxBarSubMenuControl::NcPaint() {
 }
 
 void TdxBarSubMenuControl::DetachDrag() {
+  // Leaving the detach zone closes this menu and frees it: from there on only locals.
   TCustomdxBarSubItem* sub_item = SubItem();
-  if (!sub_item || !manager_) return;
+  TdxBarManager* manager = manager_;
+  if (!sub_item || !manager) return;
   sub_item->DoDetaching();
   int index = sub_item->DetachingBar();
-  if (index < 0 || index >= manager_->Bars().Count()) return;
-  TdxBar* bar = manager_->Bars().Items(index);
+  if (index < 0 || index >= manager->Bars().Count()) return;
+  TdxBar* bar = manager->Bars().Items(index);
   TCustomdxBarControl* root = dxBarRootToolbar(this);
   if (root && dynamic_cast<TdxBarControl*>(root) && static_cast<TdxBarControl*>(root)->Bar() == bar) return;
   TCustomdxBarControl* capture_window = parent_bar_ ? parent_bar_ : this;
@@ -912,7 +928,7 @@ void TdxBarSubMenuControl::DetachDrag() {
   TdxBarWatch opener_alive = owner_watch_;
   RECT zone = DetachRect();
   ::InflateRect(&zone, 15, 15);
-  manager_->MenuFloatDragging = true;
+  manager->MenuFloatDragging = true;
   ::SetCapture(capture);
   bool dropped = false, outside = false;
   int caption = dxBarSmallCaptionHeight();
@@ -961,7 +977,7 @@ void TdxBarSubMenuControl::DetachDrag() {
   }
   if (::GetCapture() == capture) ::ReleaseCapture();
   if (!dropped && outside) bar->SetVisible(false);
-  manager_->MenuFloatDragging = false;
+  manager->MenuFloatDragging = false;
 }
 
 void TdxBarSubMenuControl::Dispatch(TMessage& message) {

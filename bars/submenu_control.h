@@ -108,6 +108,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void InitializeWnd() override;
   void DestroyWnd() override;
   void PaintBar() override;
+  // Paints one control (its selection changed) into the paint context.
+  void DrawControl(TdxBarItemControl* control) override;
   void CreateControls() override;
   void DestroyControls() override;
   void MouseMoveMessage(TMessage& message) override;

@@ -662,6 +662,9 @@ void TdxBarControl::DrawControl(TdxBarItemControl* control) {
   control->Paint(item, control->PaintKind());
   ::RestoreDC(dc, saved);
   current_brush_ = nullptr;
+  if (IsCustomizing()) {
+    if (const auto& frame = dxBarCustomizingHooks().draw_customizing_frame) frame(this, control, dc);
+  }
 }
 
 void TdxBarControl::PaintSeparators(HDC dc) {

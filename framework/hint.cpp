@@ -121,7 +121,25 @@ THintSettings& HintSettings() {
   return settings;
 }
 
-void SetHintWindowClass(THintWindowFactory factory) { Factory() = std::move(factory); }
+namespace {
+int& ClassVersion() {
+  static int version = 0;
+  return version;
+}
+}  // namespace
+
+void SetHintWindowClass(THintWindowFactory factory) {
+  Factory() = std::move(factory);
+  ++ClassVersion();
+}
+
+std::unique_ptr<THintWindow> CreateHintWindow() { return Factory()(); }
+
+std::string GetLongHint(const std::string& hint) {
+  size_t bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(bar + 1);
+}
+int HintWindowClassVersion() { return ClassVersion(); }
 
 void SetApplicationShowHint(bool show) {
   HintSettings().ShowHint = show;

@@ -154,6 +154,9 @@ void TBitmap::Draw(TCanvas& canvas, const RECT& r) {
   HDC dest = canvas.Handle();
   HDC src = ::CreateCompatibleDC(dest);
   ReleaseCanvas();
+  // Read before the bitmap is selected here: a bitmap selected into one context cannot be
+  // selected into the one that reads its pixel.
+  COLORREF key = transparent_ ? ColorToRGB(TransparentColor()) : 0;
   HGDIOBJ old = ::SelectObject(src, bitmap_.get());
   int w = r.right - r.left, h = r.bottom - r.top;
   if (!transparent_) {
@@ -164,7 +167,7 @@ void TBitmap::Draw(TCanvas& canvas, const RECT& r) {
     HDC mask_dc = ::CreateCompatibleDC(dest);
     HBITMAP mask = ::CreateBitmap(width_, height_, 1, 1, nullptr);
     HGDIOBJ old_mask = ::SelectObject(mask_dc, mask);
-    ::SetBkColor(src, ColorToRGB(TransparentColor()));
+    ::SetBkColor(src, key);
     ::BitBlt(mask_dc, 0, 0, width_, height_, src, 0, 0, SRCCOPY);
     HDC image_dc = ::CreateCompatibleDC(dest);
     HBITMAP image = ::CreateCompatibleBitmap(dest, width_, height_);

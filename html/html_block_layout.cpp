@@ -498,15 +498,27 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
     } else if (line_align == TIpHtmlAlign::haRight) {
       offset = std::max<int64_t>(0, avail - line_width);
     }
+    // A justified line that wrapped spreads its spare room over the gaps after its first
+    // box; the last line of a paragraph stays at the left.
+    int64_t spread = 0, spread_step = 0, spread_rest = 0;
+    const int64_t gaps = static_cast<int64_t>(line.size()) - 2;
+    if (line_align == TIpHtmlAlign::haJustify && end == End::Wrap && gaps >= 1 && avail > line_width) {
+      spread_step = (avail - line_width) / gaps;
+      spread_rest = (avail - line_width) % gaps;
+    }
     int64_t line_x = x0;
-    for (LineEntry& entry : line) {
+    for (size_t k = 0; k < line.size(); ++k) {
+      LineEntry& entry = line[k];
+      if (k >= 1 && static_cast<int64_t>(k) <= gaps && (spread_step > 0 || spread_rest > 0)) {
+        spread += spread_step + (static_cast<int64_t>(k) <= spread_rest ? 1 : 0);
+      }
       if (entry.width == 0) {
         if (entry.element->Kind != Kind::ekObject || entry.height == 0) {
           doc.SetElementBox(*entry.element, {});
           continue;
         }
       }
-      int64_t left = line_x + offset;
+      int64_t left = line_x + offset + spread;
       line_x += entry.width;
       int64_t top;
       switch (entry.valign) {

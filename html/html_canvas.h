@@ -10,6 +10,8 @@
 #include "html/html_text_measurer.h"
 #include "html/html_values.h"
 
+class TGraphic;
+
 class TIpHtmlCanvas : public TIpHtmlTextMeasurer {
  public:
   // Text in the selected font with a clear background, its top-left at (x, y).
@@ -26,4 +28,9 @@ class TIpHtmlCanvas : public TIpHtmlTextMeasurer {
   virtual void Ellipse(const THtmlRect& rect, TColor pen, TColor brush) = 0;
   // Inverts the pixels of a rectangle (the selection).
   virtual void InvertRect(const THtmlRect& rect) = 0;
+  // A picture stretched into the rectangle (nothing on canvases that draw no pictures).
+  virtual void DrawGraphic(TGraphic& graphic, const THtmlRect& rect) {
+    (void)graphic;
+    (void)rect;
+  }
 };

@@ -25,6 +25,7 @@ TIpHtml::~TIpHtml() {
   Destroying = true;
   delete HtmlNode;
   HtmlNode = nullptr;
+  FreeDefaultPicture();
   pool_->EnumerateItems([](void* item) { static_cast<TIpHtmlElement*>(item)->~TIpHtmlElement(); });
 }
 
@@ -35,6 +36,12 @@ void TIpHtml::ClearDocument() {
   HotNode = nullptr;
   CurElement = nullptr;
   RectList.clear();
+  ResetAreas();
+  ImageNodes.clear();
+  ControlList.clear();
+  MapList.clear();
+  MapImgList.clear();
+  GifQueue.clear();
   delete HtmlNode;
   HtmlNode = nullptr;
   Body = nullptr;

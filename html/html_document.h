@@ -29,7 +29,15 @@ class TIpHtmlNodeFRAMESET;
 class TIpHtmlNodeCore;
 class TIpHtmlCanvas;
 class TIpHtmlNodeA;
+class TIpHtmlNodeIMG;
+class TIpHtmlNodeMAP;
+class TIpHtmlNodeAREA;
+class TIpHtmlNodeIFRAME;
 class TStream;
+class TPicture;
+class TGraphic;
+class TWinControl;
+class TIpFormDataEntity;
 
 class TIpHtml : public TObject {
  public:
@@ -164,6 +172,65 @@ class TIpHtml : public TObject {
   // True for a local "#..." reference; otherwise OnVisitedQuery decides.
   bool IsVisited(const std::string& url);
 
+  // ---- Pictures, image maps, form controls and frames (html_document_objects.cpp) ----
+  // IMG nodes whose picture is animated; form control nodes (and LABELs); MAPs; IMGs with
+  // a USEMAP; AREAs whose shapes are computed (filled when first needed).
+  std::vector<TIpHtmlNodeIMG*> ImageNodes;
+  std::vector<TIpHtmlNode*> ControlList;
+  std::vector<TIpHtmlNodeMAP*> MapList;
+  std::vector<TIpHtmlNodeIMG*> MapImgList;
+  std::vector<TIpHtmlNodeAREA*> AreaList;
+  // Animated pictures met while painting, drawn onto the screen after the copy.
+  struct GifQueueEntry {
+    TGraphic* Graphic;  // not owned
+    THtmlRect R;
+  };
+  std::vector<GifQueueEntry> GifQueue;
+  void AddGifQueue(TGraphic* graphic, const THtmlRect& r) { GifQueue.push_back({graphic, r}); }
+
+  // A form asks for a URL with GET; with POST, `data` is the encoded form (owned by the
+  // receiver from then on, nullptr when the form built none).
+  TEvent<TIpHtml*, const std::string&> OnFormGet;
+  TEvent<TIpHtml*, const std::string&, TIpFormDataEntity*> OnFormPost;
+  // An IFRAME needs its frame: parent window, node, and the control that shows it.
+  TEvent<TIpHtml*, TWinControl*, TIpHtmlNodeIFRAME*, TWinControl*&> OnFrameNeeded;
+  TEvent<TIpHtml*, TIpHtmlNode*> OnControlClicked;
+  TEvent<TIpHtml*, TIpHtmlNode*> OnControlMade;
+  // A picture for a node and URL; the handler hands over a picture it no longer owns.
+  TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&> OnGetImage;
+
+  // `relative` resolved against BaseURL.
+  std::string BuildURL(const std::string& relative) const;
+  void FormGet(const std::string& url) { OnFormGet(this, url); }
+  // Takes `data`; frees it when nobody listens.
+  void FormPost(const std::string& url, TIpFormDataEntity* data);
+  void ControlClicked(TIpHtmlNode* node) { OnControlClicked(this, node); }
+  void ControlMade(TIpHtmlNode* node) { OnControlMade(this, node); }
+  void FrameNeeded(TWinControl* parent, TIpHtmlNodeIFRAME* node, TWinControl*& frame) {
+    OnFrameNeeded(this, parent, node, frame);
+  }
+  // The picture the handler gives for a node's URL, checked (html_images.cpp). Raises
+  // "No OnGetImage event handler assigned" without handler; nullptr when none came.
+  TPicture* GetImage(TIpHtmlNode* node, const std::string& url);
+  // The default picture: the bitmap "DEFAULTIMAGE", shared and never freed by a node.
+  TPicture* DefaultPicture();
+  bool IsDefaultPicture(const TPicture* picture) const { return picture != nullptr && picture == default_picture_; }
+  // Makes a delivered picture the node's, or raises for one without a graphic.
+  void CheckPicture(TPicture* picture);
+
+  // Image maps: the shapes of the areas for the mapped pictures, dropped again on every
+  // layout and whenever a USEMAP changes.
+  void BuildAreaList();
+  void ResetAreas();
+  // The first area whose shape holds the page point (shapes built first), or nullptr.
+  TIpHtmlNodeAREA* AreaAt(THtmlPoint point);
+  // Before and after painting: controls learn whether they were placed, animated pictures
+  // stop drawing themselves straight onto a canvas.
+  void BeginPaintObjects();
+  void EndPaintObjects();
+  // Every IMG without a picture asks for it (after the first paint).
+  void LoadPictures();
+
   // Value parsers over the current tag's attributes (errors only with FlagErrors).
   int32_t ParseInteger(std::string_view name, int32_t default_value);
   // ParseInteger clamped to 0..kMaxHtmlPixels (sizes, spacings, borders).
@@ -206,5 +273,7 @@ class TIpHtml : public TObject {
   std::unique_ptr<TIpHtmlProps> default_props_;
   std::unique_ptr<TIpHtmlPoolManager> pool_;
   TIpHtmlElement* shared_[10] = {};
+  TPicture* default_picture_ = nullptr;  // freed by FreeDefaultPicture (html_images.cpp)
+  void FreeDefaultPicture();
   std::vector<std::unique_ptr<TIpHtmlElement>> shared_records_;
 };

@@ -90,6 +90,7 @@ void TIpHtml::Layout(TIpHtmlCanvas& canvas, int32_t width, THtmlRect& page_rect)
     THtmlRect r{MarginWidth, MarginHeight, static_cast<int32_t>(w - MarginWidth),
                 static_cast<int32_t>(std::min<int64_t>(int64_t{MarginHeight} + h, INT32_MAX))};
     for (TIpHtmlNodeA* anchor : AnchorList) anchor->ForgetAreas();
+    ResetAreas();
     Body->Layout(DefaultProps(), r);
     PageRect = {MarginWidth, MarginHeight, static_cast<int32_t>(w),
                 static_cast<int32_t>(std::min<int64_t>(int64_t{h} + 2 * MarginHeight, INT32_MAX))};
@@ -111,11 +112,13 @@ void TIpHtml::Render(TIpHtmlCanvas& canvas, const THtmlRect& view_rect, THtmlPoi
   PageViewRect = view_rect;
   Target = &canvas;
   RectList.clear();
+  BeginPaintObjects();
   if (Body != nullptr) {
     Body->Render(DefaultProps());
   } else {
     canvas.FillRect(client, 0xFFFFFF);
   }
+  EndPaintObjects();
   PaintSelection(canvas);
 }
 
@@ -194,6 +197,13 @@ void TIpHtml::MouseMove(THtmlPoint point) {
       HotNode = anchor;
       anchor->SetHot(true);
     }
+    HotPoint = anchor->HotPointFor(point);
+    return;
+  }
+  if (TIpHtmlNodeAREA* area = AreaAt(point)) {
+    if (area == HotNode) return;
+    if (auto* old = dynamic_cast<TIpHtmlNodeA*>(HotNode)) old->SetHot(false);
+    HotNode = area;
     return;
   }
   if (auto* old = dynamic_cast<TIpHtmlNodeA*>(HotNode)) old->SetHot(false);

@@ -207,7 +207,7 @@ void TIpHtmlParser::ParseImage(TIpHtmlNode* parent) {
   image->Border = doc_.ParsePixelCount("BORDER", 0);
   image->HSpace = doc_.ParsePixelCount("HSPACE", 0);
   image->VSpace = doc_.ParsePixelCount("VSPACE", 0);
-  image->UseMap = doc_.Attr("USEMAP");
+  image->SetUseMap(doc_.Attr("USEMAP"));
   image->IsMap = doc_.ParseBoolean("ISMAP");
   ReadBaseProps(image);
   image->LongDesc = doc_.Attr("LONGDESC");

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "framework/canvas.h"
+#include "framework/picture.h"
+
 namespace {
 
 COLORREF Rgb(TColor color) { return static_cast<COLORREF>(color) & 0xFFFFFF; }
@@ -84,4 +87,12 @@ void TIpHtmlGdiCanvas::Ellipse(const THtmlRect& rect, TColor pen, TColor brush) 
 
 void TIpHtmlGdiCanvas::InvertRect(const THtmlRect& rect) {
   ::PatBlt(dc_, rect.left, rect.top, rect.Width(), rect.Height(), DSTINVERT);
+}
+
+void TIpHtmlGdiCanvas::DrawGraphic(TGraphic& graphic, const THtmlRect& rect) {
+  // The framework's canvas selects its own tools and gives the context back as it was.
+  TCanvas canvas;
+  canvas.SetHandle(dc_);
+  canvas.StretchDraw(ToRect(rect), graphic);
+  canvas.SetHandle(nullptr);
 }

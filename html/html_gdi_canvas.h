@@ -25,6 +25,8 @@ class TIpHtmlGdiCanvas : public TIpHtmlCanvas {
   void Polygon(const THtmlPoint* points, int count, TColor color) override;
   void Ellipse(const THtmlRect& rect, TColor pen, TColor brush) override;
   void InvertRect(const THtmlRect& rect) override;
+  void DrawGraphic(TGraphic& graphic, const THtmlRect& rect) override;
+  HDC Handle() const { return dc_; }
 
  private:
   HDC dc_;

@@ -11,6 +11,9 @@
 
 #include "html/html_node.h"
 
+class TEdit;
+class TIpHtmlNodeOPTION;
+
 // The text of an ordered-list item's number ("12", "c", "XIV", ...).
 std::string ListItemText(int32_t number, TIpHtmlOLStyle style);
 
@@ -288,6 +291,11 @@ class TIpHtmlNodeFORM : public TIpHtmlNodeInline {
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
   std::string Accept, AcceptCharset, Name, Enctype, Action;
   TIpHtmlFormMethod Method = TIpHtmlFormMethod::hfmGet;
+  // Collects the pairs of its successful controls and hands them to the document
+  // (html_forms.cpp).
+  void SubmitRequest() override;
+  // Every control of its subtree back to its initial state.
+  void ResetRequest() override;
 };
 
 class TIpHtmlNodeDL : public TIpHtmlNodeInline {
@@ -356,6 +364,8 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   // The rectangles (page coordinates) its words and objects cover, merged along lines;
   // gathered after each layout when first needed.
   std::vector<THtmlRect> AreaList;
+  // The rectangles of server-side map pictures (ISMAP) inside it.
+  std::vector<THtmlRect> MapAreaList;
   ~TIpHtmlNodeA() override;
   std::string GetHint() override { return HRef; }
   // Link colours and underline; the hot colour while under the mouse.
@@ -363,9 +373,14 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   // Scrolls the anchor's rectangles into view (the document's OnShowRect).
   void MakeVisible() override;
   bool PointInAreas(THtmlPoint point);
+  // The point relative to the map picture under it; (-1, -1) when none.
+  THtmlPoint HotPointFor(THtmlPoint point);
   // Changes the colours and repaints the visible rectangles.
   void SetHot(bool value);
-  void ForgetAreas() { AreaList.clear(); }
+  void ForgetAreas() {
+    AreaList.clear();
+    MapAreaList.clear();
+  }
 
  private:
   void GatherAreas();
@@ -401,7 +416,8 @@ class TIpHtmlNodeOBJECT : public TIpHtmlNodeInline {
 
 class TIpHtmlNodeLABEL : public TIpHtmlNodeInline {
  public:
-  using TIpHtmlNodeInline::TIpHtmlNodeInline;
+  explicit TIpHtmlNodeLABEL(TIpHtmlNode* parent);
+  ~TIpHtmlNodeLABEL() override;
   std::string LabelFor;
 };
 
@@ -447,25 +463,51 @@ class TIpHtmlNodeHR : public TIpHtmlNodeAlignInline {
   int32_t cached_parent_width_ = 0;
 };
 
+// A picture (html_images.cpp). It sizes itself from its attributes or its picture and
+// draws the picture, the document's default picture standing in for a missing one.
 class TIpHtmlNodeIMG : public TIpHtmlNodeAlignInline {
  public:
   explicit TIpHtmlNodeIMG(TIpHtmlNode* parent);
+  ~TIpHtmlNodeIMG() override;
   std::string Alt;
   int32_t Border = 0;
   std::unique_ptr<TIpHtmlPixels> Height;
   int32_t HSpace = 0;
   bool IsMap = false;
   std::string LongDesc, Name;
-  TPicture* Picture = nullptr;  // owned by the picture code
-  std::string Src, UseMap;
+  // Its own picture, or the document's default picture (shared, never freed here).
+  TPicture* Picture = nullptr;
+  std::string Src;
   int32_t VSpace = 0;
   std::unique_ptr<TIpHtmlLength> Width;
+  // The picture rectangle of the last paint (page coordinates).
+  THtmlRect PictureRect;
+  const std::string& UseMap() const { return use_map_; }
+  // Joins or leaves the document's mapped pictures; the built areas are dropped.
+  void SetUseMap(const std::string& value);
   void SetWidth(std::unique_ptr<TIpHtmlLength> width);
   void SetHeight(std::unique_ptr<TIpHtmlPixels> height);
   std::string GetHint() override { return Alt; }
-  void Draw(TIpHtmlNodeBlock&) override {}
-  THtmlSize GetDimensions(int32_t) override { return {}; }
-  void CalcMinMaxWidth(int32_t& min, int32_t& max) override { min = max = 0; }
+  void SetProps(const TIpHtmlProps& props) override;
+  void Draw(TIpHtmlNodeBlock& block) override;
+  // The size with spacing and border for an available width; a negative width asks for
+  // no loading (and counts as 0).
+  THtmlSize GetDimensions(int32_t available_width) override;
+  void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
+  void InvalidateSize() override;
+  void ReportDrawRects(const TIpHtmlRectCallback& callback, void* data) override;
+  void ReportMapRects(const TIpHtmlRectCallback& callback, void* data) override;
+  // A picture that arrives later.
+  void LoadImages(TPicture* picture) override;
+  // Fetches the picture through the document (the default picture when none comes).
+  void FetchPicture();
+  void ReleasePicture();
+
+ private:
+  std::string use_map_;
+  THtmlSize size_;
+  int32_t size_width_ = 0;
+  bool size_set_ = false;
 };
 
 class TIpHtmlNodeTR;
@@ -514,29 +556,69 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   int32_t size_width_ = 0;
 };
 
-// Form controls: the fields; the controls themselves are made by the form code.
+// Form controls (html_form_controls.cpp): live window controls placed over the painted
+// page, made by CreateControl in the window that shows the document. The window owns the
+// control; the node only refers to it (FControl is cleared before the window goes).
 class TIpHtmlNodeControl : public TIpHtmlNodeAlignInline {
  public:
-  using TIpHtmlNodeAlignInline::TIpHtmlNodeAlignInline;
-  virtual void AddValues(std::vector<std::string>&, std::vector<std::string>&) {}
+  explicit TIpHtmlNodeControl(TIpHtmlNode* parent);
+  ~TIpHtmlNodeControl() override;
+  TWinControl* FControl = nullptr;
+  bool Shown = false;
+  // Appends its submission pairs.
+  virtual void AddValues(std::vector<std::string>& names, std::vector<std::string>& values);
+  // Back to the initial state.
   virtual void Reset() {}
+  // Whether it takes part in a submission.
   virtual bool Successful() { return false; }
-  void Draw(TIpHtmlNodeBlock&) override {}
-  THtmlSize GetDimensions(int32_t) override { return {}; }
-  void CalcMinMaxWidth(int32_t& min, int32_t& max) override { min = max = 0; }
+  void SetProps(const TIpHtmlProps& props) override;
+  // Moves the control to its element's place on the screen and shows it, or hides it.
+  void Draw(TIpHtmlNodeBlock& block) override;
+  THtmlSize GetDimensions(int32_t available_width) override;
+  void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
+  void ClearShownFlag() override { Shown = false; }
+  void HideIfNotShown() override;
+
+ protected:
+  // The text extent of `text` in the parent window's font.
+  THtmlSize ParentTextExtent(TWinControl* parent, const std::string& text) const;
 };
 
 class TIpHtmlNodeINPUT : public TIpHtmlNodeControl {
  public:
   using TIpHtmlNodeControl::TIpHtmlNodeControl;
+  ~TIpHtmlNodeINPUT() override;
   bool ReadOnly = false, Disabled = false;
   int32_t TabIndex = -1;
   std::string Alt;
+  // The live state of text fields and check boxes; reset goes back to the parsed state.
   bool Checked = false;
   int32_t MaxLength = -1, Size = -1;
   std::string Src, Value, Name;
   TIpHtmlInputType InputType = TIpHtmlInputType::hitText;
   std::string GetHint() override { return Alt; }
+  void CreateControl(TWinControl* parent) override;
+  void Draw(TIpHtmlNodeBlock& block) override;
+  void LoadImages(TPicture* picture) override;
+  void AddValues(std::vector<std::string>& names, std::vector<std::string>& values) override;
+  void Reset() override;
+  bool Successful() override;
+  // Unchecks the other radio buttons of its form that have its NAME.
+  void UncheckRadioGroup();
+  // The text of a file input's edit field.
+  std::string FileName() const;
+
+ private:
+  void ButtonClicked(TObject*);
+  void TextChanged(TObject*);
+  void BoxClicked(TObject*);
+  void BrowseClicked(TObject*);
+  void BuildGlyph();
+  bool initial_read_ = false;
+  std::string initial_value_;
+  bool initial_checked_ = false;
+  TPicture* picture_ = nullptr;  // image input: its own picture or the default one
+  TEdit* file_edit_ = nullptr;
 };
 
 class TIpHtmlNodeBUTTON : public TIpHtmlNodeControl {
@@ -546,6 +628,10 @@ class TIpHtmlNodeBUTTON : public TIpHtmlNodeControl {
   int32_t TabIndex = -1;
   std::string Value, Name;
   TIpHtmlButtonType ButtonType = TIpHtmlButtonType::hbtSubmit;
+  void CreateControl(TWinControl* parent) override;
+
+ private:
+  void ButtonClicked(TObject*);
 };
 
 class TIpHtmlNodeSELECT : public TIpHtmlNodeControl {
@@ -554,6 +640,16 @@ class TIpHtmlNodeSELECT : public TIpHtmlNodeControl {
   bool Disabled = false, Multiple = false;
   std::string Name;
   int32_t Size = -1, TabIndex = -1;
+  void CreateControl(TWinControl* parent) override;
+  void AddValues(std::vector<std::string>& names, std::vector<std::string>& values) override;
+  void Reset() override;
+  bool Successful() override;
+
+ private:
+  void SelectionChanged(TObject*);
+  void FillItems();
+  // The OPTION of each item, in item order.
+  std::vector<TIpHtmlNodeOPTION*> options_;
 };
 
 class TIpHtmlNodeTEXTAREA : public TIpHtmlNodeControl {
@@ -562,6 +658,14 @@ class TIpHtmlNodeTEXTAREA : public TIpHtmlNodeControl {
   bool Disabled = false, ReadOnly = false;
   int32_t TabIndex = -1, Cols = 20, Rows = 20;
   std::string Name;
+  void CreateControl(TWinControl* parent) override;
+  void AddValues(std::vector<std::string>& names, std::vector<std::string>& values) override;
+  void Reset() override;
+  bool Successful() override;
+
+ private:
+  void TextChanged(TObject*);
+  void FillLines();
 };
 
 class TIpHtmlNodeIFRAME : public TIpHtmlNodeControl {
@@ -579,6 +683,8 @@ class TIpHtmlNodeIFRAME : public TIpHtmlNodeControl {
   TObject* Frame = nullptr;  // the embedded frame, made by the panel code
   void SetWidth(std::unique_ptr<TIpHtmlLength> width);
   void SetHeight(std::unique_ptr<TIpHtmlLength> height);
+  // Asks the document for its frame (OnFrameNeeded).
+  void CreateControl(TWinControl* parent) override;
 };
 
 // ---- Other core nodes ----
@@ -606,20 +712,37 @@ class TIpHtmlNodeFRAME : public TIpHtmlNodeCore {
   std::string Src;
 };
 
+// A client-side image map; it is a member of the document's MapList while it lives.
 class TIpHtmlNodeMAP : public TIpHtmlNodeCore {
  public:
-  using TIpHtmlNodeCore::TIpHtmlNodeCore;
+  explicit TIpHtmlNodeMAP(TIpHtmlNode* parent);
+  ~TIpHtmlNodeMAP() override;
   std::string Name;
 };
 
+// A hot region of a map; its shape is built by the document against a mapped picture
+// (html_image_maps.cpp).
 class TIpHtmlNodeAREA : public TIpHtmlNodeCore {
  public:
   using TIpHtmlNodeCore::TIpHtmlNodeCore;
+  ~TIpHtmlNodeAREA() override;
   int32_t TabIndex = -1;
   bool NoHRef = false;
   std::string HRef, Coords, Alt, Target;
   TIpHtmlMapShape Shape = TIpHtmlMapShape::hmsDefault;
-  std::string GetHint() override { return HRef; }
+  std::string GetHint() override { return Alt.empty() ? HRef : Alt; }
+  // Builds the shape from Coords against the picture rectangle `picture`.
+  void BuildShape(const THtmlRect& picture);
+  // In its rectangle or in its region.
+  bool PtInArea(THtmlPoint point) const;
+  // Deletes the region and empties the rectangle.
+  void Reset();
+  THtmlRect Rect;
+  void* Region = nullptr;  // a region handle (HRGN), owned
+
+ private:
+  bool listed_ = false;
+  friend class TIpHtml;
 };
 
 class TIpHtmlNodeTHeadFootBody : public TIpHtmlNodeCore {

@@ -297,6 +297,15 @@ void TIpHtmlNodeA::GatherAreas() {
     list.push_back(r);
   };
   for (int i = 0; i < ChildCount(); ++i) ChildNode(i)->ReportDrawRects(merge, &AreaList);
+  for (int i = 0; i < ChildCount(); ++i) ChildNode(i)->ReportMapRects(merge, &MapAreaList);
+}
+
+THtmlPoint TIpHtmlNodeA::HotPointFor(THtmlPoint p) {
+  GatherAreas();
+  for (const THtmlRect& r : MapAreaList) {
+    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return {p.x - r.left, p.y - r.top};
+  }
+  return {-1, -1};
 }
 
 bool TIpHtmlNodeA::PointInAreas(THtmlPoint p) {

@@ -136,7 +136,7 @@ class Dumper {
       Length("width", n->Width.get());
       if (n->Height && n->Height->Value() != 0) Attr("height", n->Height->Value(), 0);
       Attr("border", n->Border, 0);
-      Attr("usemap", n->UseMap);
+      Attr("usemap", n->UseMap());
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeTABLE*>(&node)) {
       Word("align", kImageAligns[static_cast<int>(n->Align())], "bottom");
       Length("width", n->Width.get());

@@ -3,10 +3,14 @@
 #include <memory>
 
 #include "app/edit_config_form.h"
+#include "app/engine_link.h"
 #include "app/main_form.h"
 #include "engine/config.h"
+#include "framework/files.h"
+#include "framework/strings.h"
 #include "gui_steps.h"
 #include "message_boxes.h"
+#include "tests/engine_support/scratch.h"
 
 namespace {
 
@@ -210,6 +214,46 @@ TEST_F(EditConfig, OkWithANumberOutOfRangeStoresNothing) {
   EXPECT_FALSE(config.Modified);
   EXPECT_EQ(config.NntpNewMax, 100u);
   EXPECT_EQ(boxes.Texts().size(), 1u);
+}
+
+// A box edited with OK whose file cannot be replaced when the main window closes: the user
+// is told, the window stays open, the file stays as it was and the edit stays in the box.
+TEST(EditConfigSaving, AFailedSaveIsShownAndLosesNothing) {
+  RegisterAppClasses();
+  SetEngineLink(nullptr);  // the real engine's current box
+  TScratch dir;
+  const std::string cfg = dir / "BOX.cfg";
+  TParloxConfig original;
+  original.Pop3Server = "pop.alt.example";
+  original.SaveToFile(cfg);
+  const std::string before = ReadBytes(cfg);
+  EngineLink().LoadCurrent(cfg);
+  auto main = std::make_unique<TFormMain>(nullptr);
+  auto editor = std::make_unique<TFormEditConfig>(nullptr);
+  GuiSteps steps;
+  steps.Post([&] {
+    editor->EditPOP3Server->SetText("pop.neu.example");
+    editor->Button1->Click();
+  });
+  ASSERT_TRUE(editor->Execute(EngineLink().Current()));
+  ASSERT_TRUE(CreateDir(cfg + ".new"));  // the replacement cannot be made
+  {
+    MessageBoxes boxes;
+    ::SendMessageW(main->Handle(), WM_CLOSE, 0, 0);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_NE(boxes.Texts()[0].find("BOX.cfg"), std::string::npos) << boxes.Texts()[0];
+  }
+  EXPECT_TRUE(::IsWindow(main->Handle()));
+  EXPECT_EQ(ReadBytes(cfg), before);
+  EXPECT_TRUE(EngineLink().CurrentModified());
+  EXPECT_EQ(EngineLink().Current().Pop3Server, "pop.neu.example");
+  EXPECT_EQ(EngineLink().CurrentFileName(), cfg);
+
+  ASSERT_TRUE(::RemoveDirectoryW(ToWide(cfg + ".new").c_str()));
+  EXPECT_TRUE(main->CloseQuery());  // now the edit is saved
+  EXPECT_NE(ReadBytes(cfg).find("Pop3Server=pop.neu.example\r\n"), std::string::npos);
+  EXPECT_FALSE(EngineLink().CurrentModified());
+  EngineLink().ClearCurrent();
 }
 
 }  // namespace

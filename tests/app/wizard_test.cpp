@@ -267,6 +267,8 @@ TEST_F(Wizard, AKnownProviderIsWrittenAtOnce) {
   EXPECT_FALSE(form->btnNext->Enabled());
   EXPECT_EQ(form->btnCancel->Caption(), "Beenden");
   EXPECT_EQ(ValueIn(xp + "PPPBOX.BFG", "Pop3Pass"), "pw");
+  EXPECT_EQ(ReadBytes(xp + "CLIENT.BFG"), kClientBox);  // the box not chosen stays as it was
+  EXPECT_FALSE(FileExists(xp + "Parlox\\CLIENT.cfg"));
   EXPECT_EQ(engine.loaded, (std::vector<std::string>{xp + "PPPBOX.cfg"}));
 }
 

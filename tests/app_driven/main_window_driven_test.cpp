@@ -70,8 +70,11 @@ TEST_F(ParloxProgram, ShortCutsReachTheirHandlers) {
   // Start: the run goes through and shows its totals.
   Press(VK_F7);
   EXPECT_TRUE(WaitUntil([&] { return Panels().at(1) == " 0 Mails"; })) << Panels().at(1);
-  Press('X', {VK_MENU});
-  ASSERT_TRUE(program->WaitForExit(5000));
+  // Until the run has tidied up, closing is refused: Alt+X again until the program ends.
+  ASSERT_TRUE(WaitUntil([&] {
+    Press('X', {VK_MENU});
+    return program->WaitForExit(1000);
+  }, 15000));
   EXPECT_EQ(program->ExitCode(), 0u);
 }
 

@@ -1,5 +1,7 @@
 #include "parlox_program.h"
 
+#include "framework/strings.h"
+
 using namespace guidriver;
 
 std::string ParloxProgram::ProgramPath() { return PARLOX_EXE; }
@@ -32,4 +34,16 @@ void ParloxProgram::Confirm(const MessageBox& box) {
 void ParloxProgram::Press(WORD key, std::initializer_list<WORD> modifiers) {
   ASSERT_TRUE(BringToFront(main));
   PressKey(key, modifiers);
+}
+
+void ParloxProgram::LoadBox(const std::string& path) {
+  Press('K', {VK_MENU});
+  PressKey('L');
+  HWND dialog = WaitForTopLevel(program->Id(), "#32770", "Konfiguration \xf6" "ffnen");
+  ASSERT_NE(dialog, nullptr);
+  ::SendMessageW(::GetDlgItem(dialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ToWide(path).c_str()));
+  ASSERT_TRUE(BringToFront(dialog));
+  PressKey(VK_RETURN);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  EXPECT_EQ(Panels().at(0), "Konfiguration " + path + " geladen");
 }

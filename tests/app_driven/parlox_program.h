@@ -28,6 +28,8 @@ class ParloxProgram : public testing::Test {
   void Confirm(const MessageBox& box);
 
   std::vector<std::string> Panels() const { return guidriver::StatusBarTexts(status_bar); }
+  // Loads a box through the menu's open dialog, as a user would.
+  void LoadBox(const std::string& path);
   // Presses keys in the main window.
   void Press(WORD key, std::initializer_list<WORD> modifiers = {});
 

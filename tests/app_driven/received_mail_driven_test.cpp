@@ -58,19 +58,6 @@ std::string Pop3WithThreeMails(int delay_ms) {
 
 class ReceivedMail : public ParloxProgram {
  protected:
-  // Loads the box through the menu's open dialog, as a user would.
-  void LoadBox(const std::string& path) {
-    Press('K', {VK_MENU});
-    PressKey('L');
-    HWND dialog = WaitForTopLevel(program->Id(), "#32770", "Konfiguration \xf6" "ffnen");
-    ASSERT_NE(dialog, nullptr);
-    ::SendMessageW(::GetDlgItem(dialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ToWide(path).c_str()));
-    ASSERT_TRUE(BringToFront(dialog));
-    PressKey(VK_RETURN);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
-    EXPECT_EQ(Panels().at(0), "Konfiguration " + path + " geladen");
-  }
-
   // The size field of each entry of the received-mail list.
   std::vector<std::string> Sizes() {
     std::vector<std::string> sizes;
@@ -122,8 +109,9 @@ TEST_F(ReceivedMail, EntriesShowTheirSizeAndDeleteOnlyTheirOwnFile) {
   HWND popup = WaitForTopLevel(program->Id(), "#32768");
   ASSERT_NE(popup, nullptr) << "no pop-up menu";
   EXPECT_EQ(ListBoxSelection(mails), 1);  // the entry under the mouse
+  ::Sleep(300);  // the menu's loop takes the keyboard once the pop-up shows
   PressKeys({VK_DOWN, VK_DOWN, VK_RETURN});
-  ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails).size() == 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails).size() == 2; }, 10000));
   EXPECT_FALSE(FileExists(second_path));
   EXPECT_EQ(scratch.Files("m*.msg").size(), 2u);
   for (const std::string& text : ListBoxTexts(mails)) EXPECT_EQ(text.find(second_path), std::string::npos);

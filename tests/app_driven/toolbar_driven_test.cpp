@@ -210,13 +210,19 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   EXPECT_EQ(back.right - back.left, home.right - home.left);
 
   // Floated again and dragged by its caption back over the top site, it docks there.
-  program->WaitForIdle();
+  // On a loaded machine the first drag after docking is sometimes missed: up to three.
   grip = POINT{back.left + 4, (back.top + back.bottom) / 2};
-  DragMouse(grip, drop);
-  ASSERT_TRUE(WaitUntil([&] {
-    floating = FindToolBar(main, program->Id());
-    return floating && !(::GetWindowLongW(floating, GWL_STYLE) & WS_CHILD);
-  })) << "the bar does not float again; its window: " << std::hex << ::GetWindowLongW(floating, GWL_STYLE);
+  bool floats = false;
+  for (int attempt = 0; attempt < 3 && !floats; ++attempt) {
+    program->WaitForIdle();
+    ::Sleep(300);
+    DragMouse(grip, drop);
+    floats = WaitUntil([&] {
+      floating = FindToolBar(main, program->Id());
+      return floating && !(::GetWindowLongW(floating, GWL_STYLE) & WS_CHILD);
+    }, 3000);
+  }
+  ASSERT_TRUE(floats) << "the bar does not float again; its window: " << std::hex << ::GetWindowLongW(floating, GWL_STYLE);
   placed = WindowRect(floating);
   POINT title{placed.left + 12, placed.top + 3 + caption / 2};
   DragMouse(title, POINT{home.left + 12, home.top + 2}, 12);

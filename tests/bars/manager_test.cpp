@@ -2,6 +2,8 @@
 
 #include "bars/drawing.h"
 #include "bars/groups.h"
+#include "bars/hints.h"
+#include "bars/hooks.h"
 #include "bars_fixture.h"
 #include "framework/lists.h"
 
@@ -239,4 +241,24 @@ TEST_F(BarsTest, DestroyingTheManagerFreesItsItemsAndLeavesTheList) {
   manager = nullptr;
   EXPECT_FALSE(Alive(alive));
   EXPECT_EQ(TdxBarManagerList::Count(), managers - 1);
+}
+
+// The first manager installs the three hooks, the last one's form takes them away with
+// it; a refused manager changes nothing.
+TEST_F(BarsTest, HooksLiveFromTheFirstManagerToTheLast) {
+  EXPECT_EQ(dxBarInstalledHookCount(), 3);
+  auto second_form = std::make_unique<TForm>(nullptr);
+  new TdxBarManager(second_form.get());
+  EXPECT_THROW(new TdxBarManager(second_form.get()), Exception);
+  EXPECT_EQ(dxBarInstalledHookCount(), 3);
+  second_form.reset();
+  EXPECT_EQ(dxBarInstalledHookCount(), 3);
+  form.reset();
+  EXPECT_EQ(TdxBarManagerList::Count(), 0);
+  EXPECT_EQ(dxBarInstalledHookCount(), 0);
+  EXPECT_FALSE(dxBarHintShowing());
+  // A manager made afterwards installs them again.
+  form = std::make_unique<TForm>(nullptr);
+  manager = new TdxBarManager(form.get());
+  EXPECT_EQ(dxBarInstalledHookCount(), 3);
 }

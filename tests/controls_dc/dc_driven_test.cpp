@@ -112,6 +112,7 @@ TEST_F(DrivenEdit, TypingGivesOneChangePerKeystrokeAndTheSameTextNone) {
   EXPECT_EQ(changes, 5);
   dir->SetText("C:\\");
   EXPECT_EQ(changes, 6);
+  PumpFor(100);  // painted
   SaveScreenshot("dc_typed");
 }
 

@@ -2,9 +2,12 @@
 
 #include <shlobj.h>
 
+#include <cstdlib>
+
 #include "framework/application.h"
 #include "framework/files.h"
 #include "framework/strings.h"
+#include "tests/guidriver/screen_capture.h"
 
 namespace {
 
@@ -61,21 +64,6 @@ HGLOBAL MakeDropBlock(const std::vector<std::string>& names) {
   return block;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms) {
-  DWORD start = ::GetTickCount();
-  for (;;) {
-    Application->ProcessMessages();
-    if (done()) return true;
-    if (::GetTickCount() - start > timeout_ms) return false;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
-void PumpFor(DWORD ms) {
-  DWORD start = ::GetTickCount();
-  PumpUntil([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
-}
-
 namespace {
 void SendMouse(DWORD flags, LONG x = 0, LONG y = 0) {
   INPUT input{};
@@ -106,39 +94,10 @@ void ClickAt(HWND window, POINT client_point) {
 }
 
 void SaveScreenshot(const std::string& name) {
-  char folder[MAX_PATH] = "";
-  if (!::GetEnvironmentVariableA("PARLOX_DC_SHOTS", folder, MAX_PATH)) return;
-  int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  ::GdiFlush();
-  DWORD stride = ((static_cast<DWORD>(width) * 3 + 3) / 4) * 4, size = stride * static_cast<DWORD>(height);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-  file.bfSize = file.bfOffBits + size;
-  std::string path = std::string(folder) + "\\" + name + ".bmp";
-  HANDLE out = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  DWORD written = 0;
-  ::WriteFile(out, &file, sizeof(file), &written, nullptr);
-  ::WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr);
-  ::WriteFile(out, bits, size, &written, nullptr);
-  ::CloseHandle(out);
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
+  const char* folder = std::getenv("PARLOX_SCREENSHOTS");
+  if (!folder || !*folder) return;
+  guidriver::ScreenImage screen(nullptr, RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+  screen.SaveBmp(std::string(folder) + "\\" + name + ".bmp");
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine_support/pump.h"
+
 // A fresh folder under the temporary directory, removed with everything in it at the end.
 class TempFolder {
  public:
@@ -27,10 +29,6 @@ class TempFolder {
 // A WM_DROPFILES handle listing the names (freed by whoever finishes the drop).
 HGLOBAL MakeDropBlock(const std::vector<std::string>& names);
 
-// Dispatches this thread's messages until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeout_ms = 5000);
-// Dispatches this thread's messages for a while.
-void PumpFor(DWORD ms);
 
 // Real mouse input at a screen point.
 void MouseMoveTo(POINT screen_point);
@@ -38,7 +36,7 @@ void MouseButton(bool down);
 // A click at a point of a window's client area, then the messages it causes.
 void ClickAt(HWND window, POINT client_point);
 
-// The screen saved as "<name>.bmp" in the folder PARLOX_DC_SHOTS names (nothing when unset).
+// The screen saved as "<name>.bmp" in the folder PARLOX_SCREENSHOTS names (nothing when unset).
 void SaveScreenshot(const std::string& name);
 
 // Presses and releases a key while the modifiers are held, as a keyboard does: the

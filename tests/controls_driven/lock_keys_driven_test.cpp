@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "controls/lock_key_monitor.h"
 #include "controls/status_bar.h"
@@ -22,11 +23,13 @@ class LockKeys : public testing::Test {
     bar->SetParent(form.get());
     bar->Font().SetColor(clBlack);
     bar->OnDrawPanel = TdfsDrawPanelEvent(this, &LockKeys::DrawPanel);
-    bar->Panels().Add()->SetWidth(120);
+    bar->Panels().Add()->SetWidth(100);
     caps = bar->Panels().Add();
     caps->SetPanelType(TdfsStatusPanelType::sptCapsLock);
     num = bar->Panels().Add();
     num->SetPanelType(TdfsStatusPanelType::sptNumLock);
+    scroll = bar->Panels().Add();
+    scroll->SetPanelType(TdfsStatusPanelType::sptScrollLock);
     form->Show();
     ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
     PumpFor(100);
@@ -61,6 +64,7 @@ class LockKeys : public testing::Test {
   TdfsStatusBar* bar = nullptr;
   TdfsStatusPanel* caps = nullptr;
   TdfsStatusPanel* num = nullptr;
+  TdfsStatusPanel* scroll = nullptr;
   std::map<TdfsStatusPanel*, int> draws;
 };
 
@@ -101,4 +105,27 @@ TEST_F(LockKeys, OtherKeysLeaveTheLockPanelsAlone) {
   PumpFor(80);
   EXPECT_EQ(draws[caps], 0);
   EXPECT_EQ(draws[num], 0);
+}
+
+TEST_F(LockKeys, EachLockKeyRepaintsOnlyItsOwnPanelAndItsStateShows) {
+  struct Case {
+    WORD key;
+    TdfsStatusPanel* panel;
+    const char* name;
+  };
+  for (const Case& c : {Case{VK_CAPITAL, caps, "caps"}, Case{VK_NUMLOCK, num, "num"}, Case{VK_SCROLL, scroll, "scroll"}}) {
+    SCOPED_TRACE(c.name);
+    bool was_on = c.panel->KeyToggled();
+    draws.clear();
+    guidriver::PressKey(c.key);
+    ASSERT_TRUE(PumpUntil([&] { return c.panel->KeyToggled() != was_on; }, 2000));
+    PumpFor(80);
+    for (TdfsStatusPanel* other : {caps, num, scroll}) EXPECT_EQ(draws[other], other == c.panel ? 1 : 0);
+    EXPECT_EQ(DrawnOn(c.panel), !was_on);
+    Screenshot((std::string(c.name) + (was_on ? "_switched_off" : "_switched_on")).c_str());
+    guidriver::PressKey(c.key);
+    ASSERT_TRUE(PumpUntil([&] { return c.panel->KeyToggled() == was_on; }, 2000));
+    PumpFor(80);
+    EXPECT_EQ(DrawnOn(c.panel), was_on);
+  }
 }

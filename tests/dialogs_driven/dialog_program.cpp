@@ -45,6 +45,8 @@ HWND DialogProgram::WaitForDialog(const std::string& caption, DWORD timeout_ms) 
         return found != nullptr;
       },
       timeout_ms);
+  // Keys pressed next go to the dialog only once it is the active window.
+  if (found) WaitUntil([&] { return ::GetForegroundWindow() == found; }, 2000);
   return found;
 }
 

@@ -25,7 +25,8 @@ class DialogProgram : public CrossPoint {
   void CloseGui();
   // Presses keys in the main window.
   void Press(WORD key, std::initializer_list<WORD> modifiers = {});
-  // A top-level window of the program with exactly this caption; nullptr when none shows.
+  // A top-level window of the program with exactly this caption, once it is the active
+  // window (or after two seconds); nullptr when none shows.
   HWND WaitForDialog(const std::string& caption, DWORD timeout_ms = 5000);
   // Waits until the window is closed or hidden.
   bool WaitClosed(HWND window, DWORD timeout_ms = 5000);

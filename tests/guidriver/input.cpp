@@ -86,6 +86,10 @@ void MoveMouseToClient(HWND window, POINT client_point) {
 void ClickClient(HWND window, POINT client_point, MouseButton button) {
   POINT p = client_point;
   ::ClientToScreen(window, &p);
+  ClickAt(p, button);
+}
+
+void ClickAt(POINT p, MouseButton button) {
   DWORD down = button == MouseButton::Left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
   DWORD up = button == MouseButton::Left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
   std::vector<INPUT> inputs{AbsoluteMove(p), MouseInput(down), MouseInput(up)};

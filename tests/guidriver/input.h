@@ -24,6 +24,8 @@ void PressKeys(std::initializer_list<WORD> keys);
 enum class MouseButton { Left, Right };
 // Moves the mouse to a point of `window`'s client area and clicks there.
 void ClickClient(HWND window, POINT client_point, MouseButton button = MouseButton::Left);
+// Clicks at a point of the screen.
+void ClickAt(POINT screen_point, MouseButton button = MouseButton::Left);
 // Double-clicks the left button at a point of the screen.
 void DoubleClickAt(POINT screen_point);
 // Presses the left button at `from`, moves in `steps` even steps to `to` and releases it

@@ -73,6 +73,11 @@ class TRenderBitmap {
 
 // Lays `html` out at `width` and paints the whole page; the bitmap is at most 4000 high.
 std::unique_ptr<TRenderBitmap> Render(TIpHtml& doc, int width) {
+  // No pictures are fetched here: the default picture stands in for each.
+  if (!doc.OnGetImage) {
+    doc.OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>::FromCallable(
+        [](TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&) {});
+  }
   TRenderBitmap measure(1, 1);
   THtmlRect page;
   {

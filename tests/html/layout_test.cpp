@@ -140,6 +140,14 @@ TEST(HtmlLayout, AlignmentAndIndents) {
   Page center("<CENTER>ab</CENTER>");
   center.Layout(100);
   EXPECT_EQ(center.Words(), (W{"ab@44,13,56,26"}));
+  // Justified: a wrapped line reaches the right edge, the paragraph's last line does not.
+  Page justify("<P ALIGN=justify>aaaa bbbb cccc dddd eeee</P>x");
+  justify.Layout(60);
+  EXPECT_EQ(justify.Words(), (W{"aaaa@0,13,24,26", "bbbb@36,13,60,26", "cccc@0,26,24,39", "dddd@36,26,60,39",
+                                "eeee@0,39,24,52", "x@0,62,6,75"}));
+  Page three("<DIV ALIGN=justify>aa bb cc dddddddd</DIV>");
+  three.Layout(60);  // 18 spare pixels over four gaps: 5, 5, 4, 4
+  EXPECT_EQ(three.Words(), (W{"aa@0,13,12,26", "bb@25,13,37,26", "cc@48,13,60,26", "dddddddd@0,26,48,39"}));
   Page quote("<BLOCKQUOTE>a<BR>b</BLOCKQUOTE><BR>c");
   quote.Layout(100);
   EXPECT_EQ(quote.Words(), (W{"a@16,0,22,13", "b@16,13,22,26", "c@0,26,6,39"}));

@@ -1,7 +1,7 @@
 // Received-line throughput: the same stream of CRLF lines from a local peer, once through
 // a plain blocking recv loop that only counts line ends (reading in the client's block
-// size), once through a client component to OnReadLine. Prints lines per second and MB/s for both, and the memory the process
-// needed beyond its start.
+// size), once through a client component to OnReadLine. Prints lines per second and MB/s
+// for both, and the memory the process needed beyond its start.
 //   lines_bench.exe PORT LINES ROUNDS [RECEIVE_BUFFER_SIZE]
 #include <windows.h>
 #include <psapi.h>

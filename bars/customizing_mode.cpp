@@ -1,0 +1,201 @@
+// Customizing mode, its selection and the tool-bars list; the customizing part is plugged
+// into the bars through their customizing hooks here.
+#include "bars/customizing_mode.h"
+
+#include "bars/bar.h"
+#include "bars/bar_control.h"
+#include "bars/button_items.h"
+#include "bars/customizing_form.h"
+#include "bars/customizing_hooks.h"
+#include "bars/item_control.h"
+#include "bars/item_drag.h"
+#include "bars/layout_storage.h"
+#include "bars/manager.h"
+#include "bars/popup_menu.h"
+#include "bars/sub_items.h"
+#include "bars/toolbar_control.h"
+#include "bars/toolbars_popup.h"
+#include "bars/unit_routines.h"
+#include "bars/name_editor.h"
+#include "framework/form_reader_registry.h"
+#include "framework/resstrings.h"
+
+namespace {
+
+constexpr unsigned kCustomizeEntry = 39300;
+constexpr int kCustomizeTag = 1000;
+
+TdxBarItemControl* g_selection = nullptr;
+TdxBarWatch g_selection_alive;
+
+std::vector<TCustomdxBarControl*> BarWindows(TdxBarManager* manager) {
+  std::vector<TCustomdxBarControl*> windows;
+  for (int i = 0; i < manager->Bars().Count(); ++i) {
+    if (TdxBarControl* window = manager->Bars().Items(i)->Control()) windows.push_back(window);
+  }
+  return windows;
+}
+
+void RefreshLinks(TdxBarItemLinks& links) {
+  links.RebuildLists();
+  if (TCustomdxBarControl* window = links.BarControl()) {
+    window->RecreateControls();
+    window->Relayout();
+  }
+}
+
+}  // namespace
+
+TdxBarItemControl* CustomizingSelection() { return Alive(g_selection_alive) ? g_selection : nullptr; }
+
+void SetCustomizingSelection(TdxBarItemControl* control) {
+  TdxBarItemControl* old = CustomizingSelection();
+  if (control == old) return;
+  g_selection = control;
+  g_selection_alive = control ? control->Watch() : TdxBarWatch();
+  TCustomdxBarControl* old_window = old ? old->BarControl() : nullptr;
+  TCustomdxBarControl* new_window = control ? control->BarControl() : nullptr;
+  TdxBarManager* manager = old_window ? old_window->BarManager() : nullptr;
+  bool dragging = manager && manager->IsCustomizing() && dxBarItemDragging();
+  if (old_window && old_window != new_window && old_window->SelectedControl() == old) {
+    old_window->ClearSelectedControl();
+  }
+  if (old_window && !dragging) old_window->RepaintControl(old);
+  if (new_window) new_window->RepaintControl(control);
+}
+
+void ForgetCustomizingControl(TdxBarItemControl* control) {
+  if (control && control == CustomizingSelection()) {
+    g_selection = nullptr;
+    g_selection_alive.reset();
+  }
+}
+
+void SetCustomizing(TdxBarManager* manager, bool value) {
+  if (!manager || value == manager->IsCustomizing()) return;
+  if (value && CustomizingForm()) return;
+  CloseActiveChain();
+  for (TCustomdxBarControl* window : BarWindows(manager)) window->CloseChain();
+  if (!value) SetCustomizingSelection(nullptr);
+  manager->SetCustomizingFlag(value);
+  for (int i = 0; i < manager->Bars().Count(); ++i) RefreshLinks(manager->Bars().Items(i)->ItemLinks());
+  for (int i = 0; i < manager->ItemCount(); ++i) {
+    if (auto* sub_item = dynamic_cast<TCustomdxBarSubItem*>(manager->Items(i))) sub_item->ItemLinks().RebuildLists();
+  }
+  for (TdxBarPopupMenu* menu : manager->PopupMenus()) menu->ItemLinks().RebuildLists();
+  ShowCustomizingForm(manager, value);
+  for (TCustomdxBarControl* window : BarWindows(manager)) {
+    window->Invalidate();
+    window->Relayout();
+  }
+}
+
+void AddCustomizeEntry(TdxBarManager* manager, TdxBarItemLinks& links, bool begin_group) {
+  if (!manager->CanCustomize) return;
+  auto* button = new TdxBarButton(nullptr);
+  dxBarAddTemporaryItem(button);
+  button->SetCaption(LoadResString(kCustomizeEntry));
+  button->Tag = kCustomizeTag;
+  button->SetEnabled(CustomizingForm() == nullptr);
+  button->OnClick = TNotifyEvent::FromCallable([manager](TObject* sender) {
+    ToolbarsListClick(manager, dynamic_cast<TdxBarButton*>(sender));
+  });
+  TdxBarItemLink* link = links.Add();
+  link->SetItem(button);
+  link->SetBeginGroup(begin_group);
+}
+
+void BuildToolbarsList(TdxBarManager* manager, TdxBarItemLinks& links) {
+  for (int i = 0; i < manager->Bars().Count(); ++i) {
+    TdxBar* bar = manager->Bars().Items(i);
+    if (!bar->CanClose() || bar->Hidden()) continue;
+    auto* button = new TdxBarButton(nullptr);
+    dxBarAddTemporaryItem(button);
+    button->SetCaption(bar->Caption());
+    button->Tag = i;
+    button->SetButtonStyle(TdxBarButtonStyle::bsChecked);
+    button->SetDown(bar->Visible());
+    button->OnClick = TNotifyEvent::FromCallable([manager](TObject* sender) {
+      ToolbarsListClick(manager, dynamic_cast<TdxBarButton*>(sender));
+    });
+    links.Add()->SetItem(button);
+  }
+  manager->ShowToolbarsPopup(&links);
+  AddCustomizeEntry(manager, links, true);
+}
+
+void ToolbarsListClick(TdxBarManager* manager, TdxBarButton* sender) {
+  if (!manager || !sender) return;
+  if (sender->Tag == kCustomizeTag) {
+    SetCustomizing(manager, true);
+    return;
+  }
+  if (sender->Tag < 0 || sender->Tag >= manager->Bars().Count()) return;
+  TdxBar* bar = manager->Bars().Items(static_cast<int>(sender->Tag));
+  bar->SetVisible(!bar->Visible());
+}
+
+namespace {
+
+bool CustomizingPress(TCustomdxBarControl* window, TdxBarItemControl* control, POINT client_point) {
+  if (!control || !control->BelongsToManager() || !control->ItemLink()) return true;
+  TdxBarWatch alive = control->Watch();
+  window->SetSelected(control);
+  if (!Alive(alive)) return true;
+  SetCustomizingSelection(control);
+  POINT screen = client_point;
+  ::ClientToScreen(window->Handle(), &screen);
+  if (::DragDetect(window->Handle(), screen) && Alive(alive)) {
+    dxBarDragItem(window->BarManager(), control->Item(), control->ItemLink(), screen);
+  }
+  return true;
+}
+
+bool CustomizingRightClick(TCustomdxBarControl* window, TdxBarItemControl* control, POINT) {
+  if (!control || !control->BelongsToManager()) return true;
+  window->SetSelected(control);
+  SetCustomizingSelection(control);
+  return true;
+}
+
+void DrawCustomizingFrame(TCustomdxBarControl*, TdxBarItemControl* control, HDC dc) {
+  TdxBarItemLink* link = control ? control->ItemLink() : nullptr;
+  if (!link || !dc) return;
+  bool dragged = dxBarDraggedLink() == link;
+  if (control != CustomizingSelection() && !dragged) return;
+  RECT r = link->ItemRect;
+  if (::IsRectEmpty(&r)) return;
+  HBRUSH brush = ::GetSysColorBrush(COLOR_WINDOWTEXT);
+  ::FrameRect(dc, &r, brush);
+  ::InflateRect(&r, -1, -1);
+  ::FrameRect(dc, &r, brush);
+}
+
+}  // namespace
+
+void dxBarInstallCustomizing() {
+  TClassRegistry& registry = TClassRegistry::Get();
+  if (!registry.FindClass("TdxBarCustomizingForm")) registry.Register<TdxBarCustomizingForm, TForm>("TdxBarCustomizingForm");
+  if (!registry.FindClass("TdxBarNameEd")) registry.Register<TdxBarNameEd, TForm>("TdxBarNameEd");
+  TdxBarCustomizingHooks& hooks = dxBarCustomizingHooks();
+  hooks.customizing_press = CustomizingPress;
+  hooks.customizing_right_click = CustomizingRightClick;
+  hooks.draw_customizing_frame = DrawCustomizingFrame;
+  hooks.customize = [](TdxBarManager* manager) { SetCustomizing(manager, true); };
+  hooks.show_toolbars_popup = [](TdxBarManager* manager, POINT point) { ShowToolbarsPopup(manager, point); };
+  hooks.manager_destroying = [](TdxBarManager* manager) {
+    if (TdxBarCustomizingForm* form = CustomizingForm(); form && form->BarManager() == manager) {
+      SetCustomizing(manager, false);
+    }
+    TdxBarItemControl* selection = CustomizingSelection();
+    if (selection && selection->BarControl() && selection->BarControl()->BarManager() == manager) {
+      ForgetCustomizingControl(selection);
+    }
+    dxBarStoreLayout(*manager);
+  };
+  hooks.refresh_bar = [](TdxBar* bar) { RefreshCustomizingBar(bar); };
+  hooks.customizing_dialog = []() -> HWND {
+    TdxBarCustomizingForm* form = CustomizingForm();
+    return form && form->HandleAllocated() ? form->Handle() : nullptr;
+  };
+}

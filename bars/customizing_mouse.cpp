@@ -1,0 +1,85 @@
+#include "bars/customizing_mouse.h"
+
+#include <windows.h>
+
+#include "bars/bar.h"
+#include "bars/bar_control.h"
+#include "bars/toolbar_control.h"
+#include "bars/customizing_form.h"
+#include "bars/manager.h"
+#include "framework/application.h"
+
+namespace {
+
+HHOOK g_hook = nullptr;
+bool g_inside = false;
+
+bool IsMouseButtonOrMove(WPARAM message) {
+  return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
+}
+
+TCustomdxBarControl* BarWindowAt(TdxBarManager* manager, POINT screen) {
+  TCustomdxBarControl* found = nullptr;
+  for (int i = 0; i < manager->Bars().Count(); ++i) {
+    TCustomdxBarControl* window = manager->Bars().Items(i)->Control();
+    if (!window || !window->HandleAllocated() || !::IsWindowVisible(window->Handle())) continue;
+    RECT r;
+    ::GetWindowRect(window->Handle(), &r);
+    if (::PtInRect(&r, screen)) found = window;
+  }
+  return found;
+}
+
+WPARAM KeyFlags() {
+  WPARAM flags = 0;
+  if (::GetKeyState(VK_LBUTTON) < 0) flags |= MK_LBUTTON;
+  if (::GetKeyState(VK_RBUTTON) < 0) flags |= MK_RBUTTON;
+  if (::GetKeyState(VK_MBUTTON) < 0) flags |= MK_MBUTTON;
+  if (::GetKeyState(VK_SHIFT) < 0) flags |= MK_SHIFT;
+  if (::GetKeyState(VK_CONTROL) < 0) flags |= MK_CONTROL;
+  return flags;
+}
+
+LRESULT Forward(WPARAM message, const MOUSEHOOKSTRUCT& record) {
+  TdxBarCustomizingForm* form = CustomizingForm();
+  if (!form || record.wHitTestCode != static_cast<UINT>(HTERROR) || ::GetCapture()) return 0;
+  if (!IsMouseButtonOrMove(message)) return 0;
+  TdxBarManager* manager = form->BarManager();
+  TCustomdxBarControl* window = BarWindowAt(manager, record.pt);
+  if (!window) return 0;
+  UINT client_message = static_cast<UINT>(message);
+  if (client_message >= WM_NCMOUSEMOVE && client_message <= WM_NCMBUTTONDBLCLK) client_message += WM_MOUSEMOVE - WM_NCMOUSEMOVE;
+  POINT client = record.pt;
+  ::ScreenToClient(window->Handle(), &client);
+  if (client_message != WM_MOUSEMOVE && form->HandleAllocated()) ::SetForegroundWindow(form->Handle());
+  // The window learns where the mouse is, as from the system's own hit test.
+  ::SendMessageW(window->Handle(), WM_NCHITTEST, 0, MAKELPARAM(record.pt.x, record.pt.y));
+  ::SendMessageW(window->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window->Handle()),
+                 MAKELPARAM(HTCLIENT, client_message));
+  // Posted: the window's handling may run a drag loop of its own, which must not run
+  // inside this hook.
+  ::PostMessageW(window->Handle(), client_message, KeyFlags(), MAKELPARAM(client.x, client.y));
+  return 1;
+}
+
+LRESULT CALLBACK MouseHook(int code, WPARAM message, LPARAM data) {
+  LRESULT own = 0;
+  if (code == HC_ACTION && !g_inside && data) {
+    g_inside = true;
+    own = ExceptionBarrier(nullptr, LRESULT{0}, [&] { return Forward(message, *reinterpret_cast<MOUSEHOOKSTRUCT*>(data)); });
+    g_inside = false;
+  }
+  LRESULT next = ::CallNextHookEx(g_hook, code, message, data);
+  return own ? own : next;
+}
+
+}  // namespace
+
+void InstallCustomizingMouse() {
+  if (!g_hook) g_hook = ::SetWindowsHookExW(WH_MOUSE, MouseHook, nullptr, ::GetCurrentThreadId());
+}
+
+void RemoveCustomizingMouse() {
+  if (g_hook) ::UnhookWindowsHookEx(g_hook);
+  g_hook = nullptr;
+}

@@ -1,0 +1,213 @@
+// Pictures of a page: the IMG node's loading, sizing and drawing, and the document's
+// picture requests with the default picture that stands in for a missing one.
+#include <algorithm>
+
+#include "framework/picture.h"
+#include "html/animated_picture.h"
+#include "html/html_canvas.h"
+#include "html/html_document.h"
+#include "html/html_exception.h"
+#include "html/html_node_classes.h"
+#include "net/url.h"
+
+namespace {
+
+TIpAnimatedGraphic* AnimatedGraphicOf(TPicture* picture) {
+  return picture != nullptr ? dynamic_cast<TIpAnimatedGraphic*>(picture->Graphic()) : nullptr;
+}
+
+int32_t ClampPixelsOf(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, kMaxHtmlPixels));
+}
+
+// The bevel colours of a picture border (those of a table frame).
+constexpr TColor kBevelTop = 0xDCDCDC, kBevelBottom = 0x404040, kBevelLeft = 0xC0C0C0, kBevelRight = 0x808080;
+
+}  // namespace
+
+// ---- The document's pictures ----
+
+std::string TIpHtml::BuildURL(const std::string& relative) const { return IpUtils::ResolveUrl(BaseURL, relative); }
+
+TPicture* TIpHtml::DefaultPicture() {
+  if (default_picture_ == nullptr) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->LoadFromResourceName("DEFAULTIMAGE");
+    auto picture = std::make_unique<TPicture>();
+    picture->SetGraphic(std::move(bitmap));
+    default_picture_ = picture.release();
+  }
+  return default_picture_;
+}
+
+void TIpHtml::FreeDefaultPicture() {
+  delete default_picture_;
+  default_picture_ = nullptr;
+}
+
+void TIpHtml::CheckPicture(TPicture* picture) {
+  if (picture != nullptr && picture->Graphic() == nullptr) {
+    if (picture != default_picture_) delete picture;
+    throw EIpHtmlException("Picture object contains no graphic object");
+  }
+}
+
+TPicture* TIpHtml::GetImage(TIpHtmlNode* node, const std::string& url) {
+  if (!OnGetImage) throw EIpHtmlException("No OnGetImage event handler assigned");
+  TPicture* picture = nullptr;
+  OnGetImage(this, node, url, picture);
+  CheckPicture(picture);
+  return picture;
+}
+
+void TIpHtml::BeginPaintObjects() {
+  for (TIpHtmlNodeIMG* image : ImageNodes) {
+    if (TIpAnimatedGraphic* animated = AnimatedGraphicOf(image->Picture)) animated->AggressiveDrawing = false;
+  }
+  for (TIpHtmlNode* control : ControlList) control->ClearShownFlag();
+}
+
+void TIpHtml::EndPaintObjects() {
+  for (TIpHtmlNode* control : ControlList) control->HideIfNotShown();
+}
+
+// ---- IMG ----
+
+TIpHtmlNodeIMG::~TIpHtmlNodeIMG() {
+  ReleasePicture();
+  if (Owner != nullptr && !Owner->Destroying) SetUseMap(std::string());
+}
+
+void TIpHtmlNodeIMG::ReleasePicture() {
+  if (Picture == nullptr) return;
+  if (TIpAnimatedGraphic* animated = AnimatedGraphicOf(Picture)) {
+    animated->AggressiveDrawing = false;
+    if (Owner != nullptr && !Owner->Destroying) {
+      auto& nodes = Owner->ImageNodes;
+      nodes.erase(std::remove(nodes.begin(), nodes.end(), this), nodes.end());
+    }
+  }
+  TPicture* picture = Picture;
+  Picture = nullptr;
+  if (Owner == nullptr || !Owner->IsDefaultPicture(picture)) delete picture;
+}
+
+void TIpHtmlNodeIMG::FetchPicture() {
+  if (Src.empty()) return;
+  ReleasePicture();
+  TPicture* picture = Owner->GetImage(this, Owner->BuildURL(Src));
+  if (picture == nullptr) picture = Owner->DefaultPicture();
+  Picture = picture;
+  if (AnimatedGraphicOf(Picture) != nullptr) Owner->ImageNodes.push_back(this);
+}
+
+void TIpHtmlNodeIMG::LoadImages(TPicture* picture) {
+  Owner->CheckPicture(picture);
+  THtmlSize old_size = size_;
+  ReleasePicture();
+  Picture = picture;
+  if (AnimatedGraphicOf(Picture) != nullptr) Owner->ImageNodes.push_back(this);
+  size_set_ = false;
+  if (GetDimensions(0) == old_size) {
+    Invalidate();
+  } else {
+    InvalidateSize();
+  }
+}
+
+void TIpHtmlNodeIMG::SetProps(const TIpHtmlProps& props) { Props->Assign(props); }
+
+void TIpHtmlNodeIMG::InvalidateSize() {
+  TIpHtmlNodeAlignInline::InvalidateSize();
+  size_set_ = false;
+}
+
+THtmlSize TIpHtmlNodeIMG::GetDimensions(int32_t available_width) {
+  bool may_load = available_width >= 0;
+  int64_t w = std::max(available_width, 0);
+  if (size_set_ && (w == 0 || w == size_width_)) return size_;
+  bool width_given = Width && Width->LengthType() != TIpHtmlLengthType::hlUndefined;
+  bool height_given = Height && Height->Value() > 0;
+  bool percent = width_given && Width->LengthType() == TIpHtmlLengthType::hlPercent;
+  auto percent_width = [&] {
+    return RoundHalfEven(int64_t{Width->LengthValue()} * w, 100) - 2 * int64_t{HSpace} - 2 * int64_t{Border};
+  };
+  int64_t width = 0, height = 0;
+  if (width_given && height_given) {
+    width = percent ? percent_width() : Width->LengthValue();
+    height = Height->Value();
+  } else {
+    if (Picture == nullptr && may_load) FetchPicture();
+    if (Picture != nullptr) {
+      width = Picture->Width();
+      height = Picture->Height();
+      if (width_given) width = percent ? percent_width() : Width->LengthValue();
+      if (height_given) height = Height->Value();
+    }
+  }
+  // A percentage of a narrow width can come out below nothing.
+  size_ = {ClampPixelsOf(ClampPixelsOf(width) + 2 * int64_t{HSpace} + 2 * int64_t{Border}),
+           ClampPixelsOf(ClampPixelsOf(height) + 2 * int64_t{VSpace} + 2 * int64_t{Border})};
+  size_width_ = static_cast<int32_t>(w);
+  size_set_ = true;
+  return size_;
+}
+
+void TIpHtmlNodeIMG::CalcMinMaxWidth(int32_t& min, int32_t& max) { min = max = GetDimensions(0).cx; }
+
+void TIpHtmlNodeIMG::ReportDrawRects(const TIpHtmlRectCallback& callback, void* data) {
+  callback(data, Element->Box);
+}
+
+void TIpHtmlNodeIMG::ReportMapRects(const TIpHtmlRectCallback& callback, void* data) {
+  if (IsMap) callback(data, Element->Box);
+}
+
+void TIpHtmlNodeIMG::Draw(TIpHtmlNodeBlock& block) {
+  if (Picture == nullptr || Picture->Graphic() == nullptr) FetchPicture();
+  TIpHtml& doc = *Owner;
+  doc.AddRect(Element->Box, Element, &block);
+  THtmlSize size = GetDimensions(0);
+  // The picture's place on the target, not clipped.
+  THtmlPoint at = doc.MapPagePoint({Element->Box.left, Element->Box.top});
+  int32_t L = at.x, T = at.y, R = at.x + size.cx, B = at.y + size.cy;
+  TIpHtmlCanvas& canvas = *doc.Target;
+  if (Border == 1) {
+    canvas.Line({L, T}, {R, T}, kBevelTop);
+    canvas.Line({R, B}, {L, B}, kBevelBottom);
+    canvas.Line({L, T}, {L, B}, kBevelLeft);
+    canvas.Line({R, B}, {R, T}, kBevelRight);
+  } else if (Border > 1) {
+    const int32_t b = Border;
+    const THtmlPoint top[] = {{L, T}, {R - 1, T}, {R - b, T + b - 1}, {L + b - 1, T + b - 1}};
+    const THtmlPoint bottom[] = {{R - 1, B - 1}, {R - b, B - b}, {L + b - 1, B - b}, {L, B - 1}};
+    const THtmlPoint left[] = {{L, T}, {L, B - 1}, {L + b - 1, B - b}, {L + b - 1, T + b - 1}};
+    const THtmlPoint right[] = {{R - 1, B - 1}, {R - 1, T}, {R - b, T + b - 1}, {R - b, B - b}};
+    canvas.Polygon(top, 4, kBevelTop);
+    canvas.Polygon(bottom, 4, kBevelBottom);
+    canvas.Polygon(left, 4, kBevelLeft);
+    canvas.Polygon(right, 4, kBevelRight);
+  }
+  THtmlRect page{Element->Box.left + Border + HSpace, Element->Box.top + Border + VSpace,
+                 Element->Box.left + size.cx - Border - HSpace, Element->Box.top + size.cy - Border - VSpace};
+  if (Picture == nullptr || Picture->Graphic() == nullptr) return;
+  TGraphic& graphic = *Picture->Graphic();
+  graphic.SetTransparent(true);
+  PictureRect = page;
+  THtmlRect visible;
+  if (!doc.MapPageRect(page, visible)) return;
+  THtmlPoint origin = doc.MapPagePoint({page.left, page.top});
+  THtmlRect screen{origin.x, origin.y, origin.x + page.Width(), origin.y + page.Height()};
+  if (auto* animated = dynamic_cast<TIpAnimatedGraphic*>(&graphic); animated != nullptr && animated->NumFrames > 1) {
+    animated->SetAnimate(true);
+    doc.AddGifQueue(animated, screen);
+    return;
+  }
+  if (doc.IsDefaultPicture(Picture) && graphic.Width() < page.Width() && graphic.Height() < page.Height()) {
+    canvas.FrameRect(screen, Props->FontColor());
+    canvas.DrawGraphic(graphic, {screen.left + 1, screen.top + 1, screen.left + 1 + graphic.Width(),
+                                 screen.top + 1 + graphic.Height()});
+    return;
+  }
+  canvas.DrawGraphic(graphic, screen);
+}

@@ -1,0 +1,414 @@
+// The main window's bars customized with the real mouse and keyboard: the Customize dialog
+// opened from the tool-bars popup and from the dock site, a new tool bar named, filled by
+// dragging a command, renamed, the designed tool bar reset, the new bar deleted; item
+// drags that are cancelled, copied with Ctrl or dropped off every bar.
+//
+// The test thread runs the windows; the input comes from a second thread, which waits for
+// the windows it works on (modal dialogs and message boxes run inside the first).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/main_form.h"
+#include "bars/bar.h"
+#include "bars/customizing_form.h"
+#include "bars/customizing_mode.h"
+#include "bars/dock_control.h"
+#include "bars/item_links.h"
+#include "bars/manager.h"
+#include "bars/toolbar_control.h"
+#include "framework/application.h"
+#include "framework/strings.h"
+#include "tests/engine_support/pump.h"
+#include "tests/guidriver/input.h"
+#include "tests/guidriver/screen_capture.h"
+
+using namespace guidriver;
+
+namespace {
+
+// A visible top-level window of this process with exactly this caption.
+HWND FindTopLevel(const std::string& caption) {
+  struct Search {
+    std::wstring caption;
+    HWND found = nullptr;
+  } search{ToWide(caption), nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(window, &pid);
+        if (pid != ::GetCurrentProcessId() || !::IsWindowVisible(window)) return TRUE;
+        wchar_t text[256] = {};
+        ::GetWindowTextW(window, text, 256);
+        if (s->caption == text) {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Polls (without pumping: the other thread pumps) until done() holds.
+bool WaitFor(const std::function<bool()>& done, DWORD timeout_ms = 5000) {
+  DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > timeout_ms) return false;
+    ::Sleep(20);
+  }
+  return true;
+}
+
+HWND WaitForTopLevel(const std::string& caption) {
+  HWND found = nullptr;
+  WaitFor([&] { return (found = FindTopLevel(caption)) != nullptr; });
+  return found;
+}
+
+POINT Center(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+POINT ScreenCenterOf(HWND window, const RECT& client_rect) {
+  POINT p = Center(client_rect);
+  ::ClientToScreen(window, &p);
+  return p;
+}
+
+POINT ScreenCenter(HWND window) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  return Center(r);
+}
+
+class Customizing : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->OnException = TExceptionEvent::FromCallable([this](TObject*, const Exception& e) {
+      errors.push_back(e.Message());
+    });
+    RegisterAppClasses();
+    TFormMain::ProgramArguments.clear();
+    form = std::make_unique<TFormMain>(nullptr);
+    form->SetBounds(40, 40, 640, 480);
+    form->Show();
+    ASSERT_TRUE(BringToFront(form->Handle()));
+    manager = form->dxBarManager;
+    ASSERT_NE(manager, nullptr);
+    toolbar = manager->BarByCaption("Toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    PumpFor(100);
+  }
+  void TearDown() override {
+    SetCustomizing(manager, false);
+    form.reset();
+    Application->OnException = nullptr;
+    EXPECT_TRUE(errors.empty()) << errors.front();
+  }
+
+  // Runs the input script on a second thread while this one handles the windows.
+  void Drive(const std::function<void()>& script) {
+    std::atomic<bool> done{false};
+    std::thread input([&] {
+      script();
+      done = true;
+    });
+    bool finished = false;
+    try {
+      finished = PumpUntil([&] { return done.load(); }, 30000);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "while driving: " << e.what();
+      PumpUntil([&] { return done.load(); }, 30000);
+    }
+    input.join();
+    PumpFor(50);
+    ASSERT_TRUE(finished);
+  }
+
+  void OpenCustomize() {
+    SetCustomizing(manager, true);
+    ASSERT_NE(CustomizingForm(), nullptr);
+    PumpFor(100);
+  }
+
+  // Clicks the dialog's button with this caption.
+  static void ClickButton(HWND dialog, const std::string& caption) {
+    HWND button = nullptr;
+    WaitFor([&] {
+      struct Search {
+        std::wstring caption;
+        HWND found = nullptr;
+      } search{ToWide(caption), nullptr};
+      ::EnumChildWindows(
+          dialog,
+          [](HWND w, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t text[256] = {};
+            ::GetWindowTextW(w, text, 256);
+            if (s->caption == text && ::IsWindowVisible(w)) {
+              s->found = w;
+              return FALSE;
+            }
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&search));
+      button = search.found;
+      return button != nullptr;
+    });
+    ASSERT_NE(button, nullptr) << caption;
+    RECT r;
+    ::GetClientRect(button, &r);
+    ClickClient(button, Center(r));
+  }
+
+  static void TypeText(const std::string& text) {
+    for (char c : text) {
+      if (c >= 'A' && c <= 'Z') {
+        PressKey(static_cast<WORD>(c), {VK_SHIFT});
+      } else if (c >= 'a' && c <= 'z') {
+        PressKey(static_cast<WORD>(c - 'a' + 'A'));
+      } else if (c == ' ') {
+        PressKey(VK_SPACE);
+      } else if (c >= '0' && c <= '9') {
+        PressKey(static_cast<WORD>(c));
+      }
+    }
+  }
+
+  // The screen centre of a link of a bar.
+  static POINT LinkCenter(TdxBar* bar, int index) {
+    TdxBarControl* window = bar->Control();
+    return ScreenCenterOf(window->Handle(), bar->ItemLinks().Items(index)->ItemRect);
+  }
+
+  static std::string Names(TdxBar* bar) {
+    std::string text;
+    for (int i = 0; i < bar->ItemLinks().Count(); ++i) {
+      TdxBarItemLink* link = bar->ItemLinks().Items(i);
+      text += (link->Item() ? link->Item()->Name() : "?") + (link->OwnBeginGroup() ? std::string("|") : "") + ";";
+    }
+    return text;
+  }
+
+  void SaveShot(const std::string& name) {
+    char dir[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) return;
+    TdxBarCustomizingForm* dialog = CustomizingForm();
+    if (!dialog) return;
+    PumpFor(150);
+    RECT r;
+    ::GetClientRect(dialog->Handle(), &r);
+    ScreenImage(dialog->Handle(), r).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
+  }
+
+  std::unique_ptr<TFormMain> form;
+  TdxBarManager* manager = nullptr;
+  TdxBar* toolbar = nullptr;
+  std::vector<std::string> errors;
+};
+
+}  // namespace
+
+TEST_F(Customizing, TheToolbarsPopupListsTheToolbarAndOpensTheCustomizeDialog) {
+  HWND bar_window = toolbar->Control()->Handle();
+  POINT first = LinkCenter(toolbar, 0);
+  ::ScreenToClient(bar_window, &first);
+  Drive([&] {
+    ClickClient(bar_window, first, MouseButton::Right);
+    // The popup: "Toolbar", then "&Customize..." as the last row.
+    HWND popup = nullptr;
+    WaitFor([&] {
+      HWND w = ::GetForegroundWindow();
+      (void)w;
+      POINT p;
+      ::GetCursorPos(&p);
+      p.x += 10;
+      p.y += 10;
+      HWND under = ::WindowFromPoint(p);
+      if (under && under != bar_window && ::GetAncestor(under, GA_ROOT) != form->Handle()) popup = under;
+      return popup != nullptr;
+    });
+    ASSERT_NE(popup, nullptr);
+    RECT r;
+    ::GetClientRect(popup, &r);
+    ClickClient(popup, POINT{(r.left + r.right) / 2, r.bottom - 8});
+    WaitForTopLevel("Customize");
+  });
+  ASSERT_NE(CustomizingForm(), nullptr);
+  EXPECT_TRUE(manager->IsCustomizing());
+  EXPECT_FALSE(::IsWindowEnabled(form->Handle()));
+  HWND dialog = CustomizingForm()->Handle();
+  Drive([&] {
+    ClickButton(dialog, "Close");
+    WaitFor([&] { return FindTopLevel("Customize") == nullptr; });
+  });
+  EXPECT_EQ(CustomizingForm(), nullptr);
+  EXPECT_FALSE(manager->IsCustomizing());
+  EXPECT_TRUE(::IsWindowEnabled(form->Handle()));
+}
+
+TEST_F(Customizing, ADoubleClickOnTheDockSiteOpensTheCustomizeDialog) {
+  TdxDockControl* site = toolbar->CurrentDockControl();
+  ASSERT_NE(site, nullptr);
+  RECT bar_rect, site_rect;
+  ::GetWindowRect(toolbar->Control()->Handle(), &bar_rect);
+  ::GetWindowRect(site->Handle(), &site_rect);
+  // Right of the tool bar, in the site's empty part.
+  POINT empty{(bar_rect.right + site_rect.right) / 2, (bar_rect.top + bar_rect.bottom) / 2};
+  ASSERT_LT(bar_rect.right + 20, site_rect.right);
+  Drive([&] {
+    DoubleClickAt(empty);
+    WaitForTopLevel("Customize");
+  });
+  EXPECT_NE(CustomizingForm(), nullptr);
+}
+
+TEST_F(Customizing, ANewToolbarIsNamedFilledRenamedAndDeletedAndTheToolbarReset) {
+  OpenCustomize();
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  HWND dialog_window = dialog->Handle();
+  SaveShot("customize_toolbars");
+
+  // New: the proposed name is taken with Enter.
+  Drive([&] {
+    ClickButton(dialog_window, "&New...");
+    HWND name_dialog = WaitForTopLevel("Custom ");
+    ASSERT_NE(name_dialog, nullptr);
+    PressKey(VK_RETURN);
+    WaitFor([&] { return FindTopLevel("Custom ") == nullptr; });
+  });
+  TdxBar* custom = manager->BarByCaption("Custom 1");
+  ASSERT_NE(custom, nullptr);
+  EXPECT_TRUE(custom->Visible());
+  EXPECT_EQ(custom->DockingStyle(), TdxBarDockingStyle::dsNone);
+  EXPECT_EQ(dialog->SelectedBar(), custom);
+  ASSERT_NE(custom->Control(), nullptr);
+
+  // A command dragged from the Commands page onto the empty bar.
+  dialog->PageControl->SetActivePage(dialog->TabSheet2);
+  int category = -1;
+  for (int i = 0; i < dialog->LCategories->Items().Count(); ++i) {
+    if (dialog->LCategories->Items()[i] == "Konfiguration") category = i;
+  }
+  ASSERT_GE(category, 0);
+  dialog->LCategories->SetItemIndex(category);
+  dialog->CategoryClick(dialog->LCategories);
+  PumpFor(100);
+  SaveShot("customize_commands");
+  ASSERT_GT(dialog->CommandsList->Items().Count(), 0);
+  TdxBarItem* command = dialog->CommandsList->Item(0);
+  POINT from = ScreenCenterOf(dialog->CommandsList->Handle(), dialog->CommandsList->ItemRect(0));
+  // The new bar floats left of the dialog, partly under it: its client area's left end.
+  RECT client;
+  ::GetClientRect(custom->Control()->Handle(), &client);
+  POINT to{client.left + 4, (client.top + client.bottom) / 2};
+  ::ClientToScreen(custom->Control()->Handle(), &to);
+  Drive([&] { DragMouse(from, to, 12); });
+  ASSERT_EQ(custom->ItemLinks().Count(), 1);
+  EXPECT_EQ(custom->ItemLinks().Items(0)->Item(), command);
+
+  // Rename: a name another bar has keeps the dialog open with the message.
+  dialog->PageControl->SetActivePage(dialog->TabSheet1);
+  PumpFor(50);
+  Drive([&] {
+    ClickButton(dialog_window, "R&ename...");
+    ASSERT_NE(WaitForTopLevel("Rename Toolbar"), nullptr);
+    PressKey(VK_HOME);
+    PressKey(VK_END, {VK_SHIFT});
+    TypeText("Toolbar");
+    PressKey(VK_RETURN);
+    // The message box about the taken name, under the application's title.
+    ASSERT_TRUE(WaitFor([&] {
+      HWND box = ::GetForegroundWindow();
+      wchar_t text[256] = {};
+      ::GetWindowTextW(box, text, 256);
+      return box && FromWide(text) != "Rename Toolbar" && FromWide(text) != "Customize" && FindTopLevel("Rename Toolbar");
+    }));
+    PressKey(VK_RETURN);
+    WaitFor([&] { return ::GetForegroundWindow() == FindTopLevel("Rename Toolbar"); });
+    PressKey(VK_HOME);
+    PressKey(VK_END, {VK_SHIFT});
+    TypeText("Eigene");
+    PressKey(VK_RETURN);
+    WaitFor([&] { return FindTopLevel("Rename Toolbar") == nullptr; });
+  });
+  EXPECT_EQ(custom->Caption(), "Eigene");
+  EXPECT_EQ(dialog->BarsList->Items()[dialog->BarsList->ItemIndex()], "Eigene");
+
+  // The designed tool bar loses its first button (dragged off every bar) and is reset.
+  dialog->PageControl->SetActivePage(dialog->TabSheet1);
+  std::string designed = Names(toolbar);
+  POINT button = LinkCenter(toolbar, 0);
+  RECT form_rect;
+  ::GetWindowRect(form->Handle(), &form_rect);
+  POINT off{form_rect.left + 200, form_rect.bottom - 60};
+  Drive([&] { DragMouse(button, off, 12); });
+  EXPECT_EQ(toolbar->ItemLinks().Count(), 5);
+  dialog->SelectBar(toolbar);
+  PumpFor(50);
+  Drive([&] {
+    ClickButton(dialog_window, "&Reset...");
+    ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() != dialog_window; }));
+    PressKey(VK_RETURN);  // OK
+    WaitFor([&] { return ::GetForegroundWindow() == dialog_window; });
+  });
+  EXPECT_EQ(Names(toolbar), designed);
+
+  // Delete the new bar.
+  dialog->SelectBar(custom);
+  PumpFor(50);
+  Drive([&] {
+    ClickButton(dialog_window, "&Delete");
+    ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() != dialog_window; }));
+    PressKey(VK_RETURN);
+    WaitFor([&] { return ::GetForegroundWindow() == dialog_window; });
+  });
+  EXPECT_EQ(manager->BarByCaption("Eigene"), nullptr);
+  dialog->PageControl->SetActivePage(dialog->TabSheet3);
+  SaveShot("customize_options");
+}
+
+TEST_F(Customizing, ItemDragsAreCancelledByEscapeOnlyAndCopiedWhileCtrlIsHeld) {
+  OpenCustomize();
+  std::string designed = Names(toolbar);
+  HWND capture = CustomizingForm()->Handle();
+  POINT first = LinkCenter(toolbar, 0);
+  POINT third = LinkCenter(toolbar, 2);
+  // Escape cancels, after a mouse move whose key flags are 27 and a timer message 27.
+  Drive([&] {
+    DragMouse(first, third, 8, [&] {
+      ::PostMessageW(capture, WM_MOUSEMOVE, 27, MAKELPARAM(5, 5));
+      ::PostMessageW(capture, WM_TIMER, 27, 0);
+      ::Sleep(50);
+      PressKey(VK_ESCAPE);
+    });
+  });
+  EXPECT_EQ(Names(toolbar), designed);
+  EXPECT_EQ(::GetCapture(), nullptr);
+
+  // Ctrl held from before the press, with its auto-repeat during the drag, copies: the
+  // first button also lands after the third.
+  Drive([&] {
+    INPUT ctrl{};
+    ctrl.type = INPUT_KEYBOARD;
+    ctrl.ki.wVk = VK_CONTROL;
+    ::SendInput(1, &ctrl, sizeof(INPUT));
+    ::Sleep(50);
+    DragMouse(first, POINT{third.x + 4, third.y}, 8, [&] {
+      for (int i = 0; i < 3; ++i) {
+        ::SendInput(1, &ctrl, sizeof(INPUT));  // repeats of the held key
+        ::Sleep(30);
+      }
+    });
+    INPUT up = ctrl;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(1, &up, sizeof(INPUT));
+  });
+  ASSERT_EQ(toolbar->ItemLinks().Count(), 7) << Names(toolbar);
+  EXPECT_EQ(toolbar->ItemLinks().Items(0)->Item(), toolbar->ItemLinks().Items(3)->Item());
+}

@@ -1,0 +1,667 @@
+// Menus of a main-menu bar worked with the real mouse and keyboard: titles open their
+// menus, entries run their commands with every menu closed first, keys walk the menus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bars/bar.h"
+#include "bars/button_items.h"
+#include "bars/hints.h"
+#include "bars/item_control.h"
+#include "bars/item_links.h"
+#include "bars/manager.h"
+#include "bars/popup_menu.h"
+#include "bars/popup_menu_links.h"
+#include "bars/sub_items.h"
+#include "bars/submenu_control.h"
+#include "bars/toolbar_control.h"
+#include "bars/unit_routines.h"
+#include "framework/application.h"
+#include "framework/form.h"
+#include "framework/stdctrls.h"
+#include "tests/engine_support/pump.h"
+#include "tests/guidriver/input.h"
+
+namespace {
+
+class Menus : public testing::Test {
+ protected:
+  void SetUp() override {
+    Application->OnException = TExceptionEvent::FromCallable([this](TObject*, const Exception& e) {
+      errors.push_back(e.Message());
+    });
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(100, 100, 500, 300);
+    manager = new TdxBarManager(form.get());
+    manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+    menu_bar = manager->Bars().Add();
+    menu_bar->SetCaption("Menu");
+    menu_bar->SetIsMainMenu(true);
+    menu_bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    file = Title("&Datei");
+    open = Entry(file, "&\xd6" "ffnen...", "open");
+    save = Entry(file, "&Speichern", "save");
+    exit_entry = Entry(file, "&Beenden", "exit", true);
+    extra = Title("E&xtras");
+    options = Entry(extra, "&Optionen", "options");
+    more = new TdxBarSubItem(form.get());
+    more->SetCaption("&Mehr");
+    extra->ItemLinks().Add()->SetItem(more);
+    deep = Entry(more, "&Tief", "deep");
+  }
+  void TearDown() override {
+    form.reset();
+    Application->OnException = nullptr;
+  }
+
+  TdxBarSubItem* Title(const std::string& caption) {
+    auto* item = new TdxBarSubItem(form.get());
+    item->SetCaption(caption);
+    menu_bar->ItemLinks().Add()->SetItem(item);
+    return item;
+  }
+  TdxBarButton* Entry(TdxBarSubItem* title, const std::string& caption, const std::string& name,
+                      bool begin_group = false) {
+    auto* button = new TdxBarButton(form.get());
+    button->SetCaption(caption);
+    button->OnClick = TNotifyEvent::FromCallable([this, name](TObject*) {
+      ran.push_back(name);
+      // Every menu is closed before a command runs.
+      open_menus_at_run.push_back(OpenMenuCount());
+    });
+    TdxBarItemLink* link = title->ItemLinks().Add();
+    link->SetItem(button);
+    link->SetBeginGroup(begin_group);
+    return button;
+  }
+
+  static int OpenMenuCount() {
+    int count = 0;
+    for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+      if (::GetWindowThreadProcessId(w, nullptr) != ::GetCurrentThreadId() || !::IsWindowVisible(w)) continue;
+      if (dynamic_cast<TdxBarSubMenuControl*>(TWinControl::FromHandle(w))) ++count;
+    }
+    return count;
+  }
+
+  void Show() {
+    menu_bar->SetVisible(true);
+    form->Show();
+    ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
+    PumpFor(50);
+  }
+
+  // The screen centre of a link's control in its bar window.
+  static POINT Centre(TdxBarItemLink* link) {
+    TCustomdxBarControl* window = link->Control() ? link->Control()->BarControl() : nullptr;
+    RECT r = link->ItemRect;
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    if (window) ::ClientToScreen(window->Handle(), &p);
+    return p;
+  }
+  static TdxBarItemLink* TitleLink(TdxBar* bar, int index) { return bar->ItemLinks().Items(index); }
+  static TdxBarSubMenuControl* MenuOf(TdxBarSubItem* title) {
+    return dynamic_cast<TdxBarSubMenuControl*>(title->ItemLinks().BarControl());
+  }
+  static bool IsOpen(TdxBarSubItem* title) { return MenuOf(title) && ::IsWindowVisible(MenuOf(title)->Handle()); }
+  // The item of the selected control of a bar window (nullptr when none is selected).
+  static TdxBarItem* SelectedItemOf(TCustomdxBarControl* window) {
+    TdxBarItemControl* control = window ? window->SelectedControl() : nullptr;
+    return control ? control->Item() : nullptr;
+  }
+  TCustomdxBarControl* MenuBarWindow() const { return menu_bar->Control(); }
+  // Presses a key and pumps until the condition holds.
+  static bool KeyUntil(WORD key, const std::function<bool()>& done, std::initializer_list<WORD> modifiers = {}) {
+    guidriver::PressKey(key, modifiers);
+    return PumpUntil(done, 2000);
+  }
+  void ClickAt(POINT p) {
+    guidriver::MoveMouseTo(p);
+    PumpFor(30);
+    guidriver::ClickAt(p);
+  }
+
+  std::unique_ptr<TForm> form;
+  TdxBarManager* manager = nullptr;
+  TdxBar* menu_bar = nullptr;
+  TdxBarSubItem *file = nullptr, *extra = nullptr, *more = nullptr;
+  TdxBarButton *open = nullptr, *save = nullptr, *exit_entry = nullptr, *options = nullptr, *deep = nullptr;
+  std::vector<std::string> ran;
+  std::vector<int> open_menus_at_run;
+  std::vector<std::string> errors;
+};
+
+}  // namespace
+
+// A click on a title opens its menu at once; a click on an entry closes every menu and
+// then runs the entry's command.
+TEST_F(Menus, ClickingTitleAndEntryRunsTheCommandWithTheMenusClosed) {
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return MenuOf(file) && ::IsWindowVisible(MenuOf(file)->Handle()); }, 2000));
+  PumpFor(50);
+  ClickAt(Centre(file->ItemLinks().Items(1)));
+  ASSERT_TRUE(PumpUntil([&] { return !ran.empty(); }, 2000));
+  EXPECT_EQ(ran, (std::vector<std::string>{"save"}));
+  EXPECT_EQ(open_menus_at_run, (std::vector<int>{0}));
+  PumpFor(50);
+  EXPECT_EQ(MenuOf(file), nullptr);
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+  EXPECT_TRUE(errors.empty());
+}
+
+// Alt alone selects the first title; Down opens its menu, the arrows walk the entries and
+// across the titles, Enter runs the selected entry with every menu closed.
+TEST_F(Menus, AltArrowsAndEnterWalkTheMenusAndRunAnEntry) {
+  Show();
+  ASSERT_TRUE(KeyUntil(VK_MENU, [&] { return dxBarActiveBarControl() == MenuBarWindow(); }));
+  EXPECT_EQ(SelectedItemOf(MenuBarWindow()), file);
+  EXPECT_FALSE(IsOpen(file));
+  ASSERT_TRUE(KeyUntil(VK_RIGHT, [&] { return SelectedItemOf(MenuBarWindow()) == extra; }));
+  ASSERT_TRUE(KeyUntil(VK_LEFT, [&] { return SelectedItemOf(MenuBarWindow()) == file; }));
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return IsOpen(file); }));
+  EXPECT_EQ(SelectedItemOf(MenuOf(file)), open);
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return SelectedItemOf(MenuOf(file)) == save; }));
+  // Right on a plain entry moves on to the next title, whose menu opens.
+  ASSERT_TRUE(KeyUntil(VK_RIGHT, [&] { return IsOpen(extra) && !IsOpen(file); }));
+  EXPECT_EQ(SelectedItemOf(MenuBarWindow()), extra);
+  ASSERT_TRUE(KeyUntil(VK_LEFT, [&] { return IsOpen(file) && !IsOpen(extra); }));
+  // Up from the first entry wraps to the last.
+  ASSERT_TRUE(KeyUntil(VK_UP, [&] { return SelectedItemOf(MenuOf(file)) == exit_entry; }));
+  ASSERT_TRUE(KeyUntil(VK_UP, [&] { return SelectedItemOf(MenuOf(file)) == save; }));
+  ASSERT_TRUE(KeyUntil(VK_RETURN, [&] { return !ran.empty(); }));
+  EXPECT_EQ(ran, (std::vector<std::string>{"save"}));
+  EXPECT_EQ(open_menus_at_run, (std::vector<int>{0}));
+  PumpFor(50);
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+  EXPECT_TRUE(errors.empty());
+}
+
+// Alt with a title's letter opens that menu; a letter in the menu runs its entry; a
+// sub-menu opens by its letter and by Right, and Left closes it again.
+TEST_F(Menus, AcceleratorsOpenMenusAndRunEntries) {
+  Show();
+  ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
+  ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
+  EXPECT_EQ(SelectedItemOf(MenuOf(more)), deep);
+  ASSERT_TRUE(KeyUntil(VK_LEFT, [&] { return !MenuOf(more); }));
+  EXPECT_TRUE(IsOpen(extra));
+  EXPECT_EQ(SelectedItemOf(MenuOf(extra)), more);
+  ASSERT_TRUE(KeyUntil(VK_RIGHT, [&] { return IsOpen(more); }));
+  ASSERT_TRUE(KeyUntil('T', [&] { return !ran.empty(); }));
+  EXPECT_EQ(ran, (std::vector<std::string>{"deep"}));
+  EXPECT_EQ(open_menus_at_run, (std::vector<int>{0}));
+  ran.clear();
+  // "Ö" is not on the keyboard layout: "S" runs "Speichern" from a menu opened by Alt+D.
+  ASSERT_TRUE(KeyUntil('D', [&] { return IsOpen(file); }, {VK_MENU}));
+  ASSERT_TRUE(KeyUntil('S', [&] { return !ran.empty(); }));
+  EXPECT_EQ(ran, (std::vector<std::string>{"save"}));
+  EXPECT_TRUE(errors.empty());
+}
+
+// Escape closes one level at a time: the sub-menu, the menu, then the bar's menu mode.
+TEST_F(Menus, EscapeClosesOneLevelThenTheChain) {
+  Show();
+  ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
+  ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(more); }));
+  EXPECT_TRUE(IsOpen(extra));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(extra); }));
+  EXPECT_EQ(dxBarActiveBarControl(), MenuBarWindow());
+  EXPECT_EQ(SelectedItemOf(MenuBarWindow()), extra);
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return dxBarActiveBarControl() == nullptr; }));
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+// A click outside the open menus closes them all and runs nothing.
+TEST_F(Menus, OutsideClickClosesTheMenus) {
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 1)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(extra); }, 2000));
+  POINT outside{0, 0};
+  RECT client;
+  ::GetClientRect(form->Handle(), &client);
+  outside = POINT{client.right - 20, client.bottom - 20};
+  ::ClientToScreen(form->Handle(), &outside);
+  ClickAt(outside);
+  ASSERT_TRUE(PumpUntil([&] { return !MenuOf(extra) && dxBarActiveBarControl() == nullptr; }, 2000));
+  EXPECT_EQ(OpenMenuCount(), 0);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+// Resting on a sub-menu entry opens its menu after a delay, not at once; moving to
+// another entry closes it after the same delay.
+TEST_F(Menus, HoverOpensASubMenuAfterItsDelayAndLeavingClosesIt) {
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 1)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(extra); }, 2000));
+  TdxBarItemLink* more_link = extra->ItemLinks().Items(1);
+  guidriver::MoveMouseTo(Centre(more_link));
+  ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(MenuOf(extra)) == more; }, 2000));
+  DWORD selected_at = ::GetTickCount();
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(more); }, 3000));
+  EXPECT_GE(::GetTickCount() - selected_at, 300u);
+  guidriver::MoveMouseTo(Centre(extra->ItemLinks().Items(0)));
+  ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(MenuOf(extra)) == options; }, 2000));
+  EXPECT_TRUE(IsOpen(more)) << "closes only after its delay";
+  ASSERT_TRUE(PumpUntil([&] { return !MenuOf(more); }, 3000));
+  EXPECT_TRUE(IsOpen(extra));
+  EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// Keys typed from inside a popup menu's own loop.
+std::vector<WORD> g_popup_keys;
+void CALLBACK TypePopupKeys(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  for (WORD key : g_popup_keys) guidriver::PressKey(key);
+}
+
+}  // namespace
+
+// A popup menu at a point runs its own loop until an entry is chosen; the entry's
+// command has run when Popup returns, and no menu is left open.
+TEST_F(Menus, PopupMenuAtAPointReturnsWithTheChosenEntryRun) {
+  Show();
+  TdxBarPopupMenu popup(form.get());
+  for (TdxBarButton* button : {open, save, exit_entry}) popup.ItemLinks().Add()->SetItem(button);
+  bool popped = false, closed_up = false;
+  popup.OnPopup = TNotifyEvent::FromCallable([&](TObject*) { popped = true; });
+  popup.OnCloseUp = TNotifyEvent::FromCallable([&](TObject*) { closed_up = true; });
+  RECT r;
+  ::GetWindowRect(form->Handle(), &r);
+  g_popup_keys = {VK_DOWN, VK_DOWN, VK_RETURN};
+  ::SetTimer(nullptr, 0, 200, &TypePopupKeys);
+  popup.Popup(r.left + 60, r.top + 80);
+  EXPECT_TRUE(popped);
+  EXPECT_TRUE(closed_up);
+  EXPECT_FALSE(popup.Running());
+  EXPECT_EQ(ran, (std::vector<std::string>{"save"}));
+  EXPECT_EQ(OpenMenuCount(), 0);
+  // Escape ends the loop with nothing run.
+  ran.clear();
+  g_popup_keys = {VK_DOWN, VK_ESCAPE};
+  ::SetTimer(nullptr, 0, 200, &TypePopupKeys);
+  popup.Popup(r.left + 60, r.top + 80);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(OpenMenuCount(), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+// After the menus close no timer of theirs keeps firing, and a pending sub-menu open
+// dies with its menu.
+TEST_F(Menus, NoTimerKeepsFiringAfterTheMenusClose) {
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 1)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(extra); }, 2000));
+  guidriver::MoveMouseTo(Centre(extra->ItemLinks().Items(1)));
+  ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(MenuOf(extra)) == more; }, 2000));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(extra); }));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return dxBarActiveBarControl() == nullptr; }));
+  std::vector<WPARAM> fired;
+  int window_timers = 0;
+  DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < 1200) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_TIMER && !msg.hwnd) fired.push_back(msg.wParam);
+      if (msg.message == WM_TIMER && dynamic_cast<TCustomdxBarControl*>(TWinControl::FromHandle(msg.hwnd))) {
+        ++window_timers;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(MenuOf(more), nullptr);
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  EXPECT_EQ(window_timers, 0);
+  std::sort(fired.begin(), fired.end());
+  EXPECT_EQ(std::adjacent_find(fired.begin(), fired.end()), fired.end()) << "a thread timer fired twice";
+  EXPECT_TRUE(errors.empty());
+}
+
+// Resting on a tool-bar button shows its short hint with its shortcut after the delay;
+// the next button shows its hint at once while the first is still up; the status line
+// gets the long hint part.
+TEST_F(Menus, ToolTipsShowTheShortHintWithTheShortCut) {
+  TdxBar* tools = manager->Bars().Add();
+  tools->SetCaption("Werkzeuge");
+  tools->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  tools->SetRow(1);
+  manager->SetShowShortCutInHint(true);
+  open->Hint = "\xd6" "ffnen|\xd6" "ffnet eine Datei";
+  open->SetShortCut(static_cast<TShortCut>('O' | 0x4000));
+  save->Hint = "Speichern";
+  for (TdxBarButton* button : {open, save}) tools->ItemLinks().Add()->SetItem(button);
+  tools->SetVisible(true);
+  Show();
+  guidriver::MoveMouseTo(Centre(tools->ItemLinks().Items(0)));
+  ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(tools->Control()) == open; }, 2000));
+  DWORD selected_at = ::GetTickCount();
+  ASSERT_TRUE(PumpUntil([] { return dxBarHintShowing(); }, 3000));
+  EXPECT_GE(::GetTickCount() - selected_at, 800u);
+  EXPECT_EQ(dxBarHintText(), "\xd6" "ffnen (" + ShortCutToText(static_cast<TShortCut>('O' | 0x4000)) + ")");
+  EXPECT_EQ(tools->Control()->StatusHint(), "\xd6" "ffnet eine Datei");
+  EXPECT_EQ(Application->Hint(), "\xd6" "ffnet eine Datei");
+  guidriver::MoveMouseTo(Centre(tools->ItemLinks().Items(1)));
+  ASSERT_TRUE(PumpUntil([&] { return dxBarHintText() == "Speichern"; }, 300));
+  // Into a menu: no tool-tip there.
+  ClickAt(Centre(TitleLink(menu_bar, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(file); }, 2000));
+  guidriver::MoveMouseTo(Centre(file->ItemLinks().Items(0)));
+  PumpFor(1300);
+  EXPECT_FALSE(dxBarHintShowing());
+  EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// Ends the system's own menu loop that a key the bars let pass may start.
+void CALLBACK PressEscape(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  guidriver::PressKey(VK_ESCAPE);
+}
+
+}  // namespace
+
+// Alt alone and F10 alone enter the menu bar's menu mode; Alt with another key, F10 with
+// Ctrl, and F10 when the manager does not use it for the menu do not.
+TEST_F(Menus, OnlyAltAloneAndPlainF10EnterTheMenuMode) {
+  Show();
+  auto menu_mode = [&] { return dxBarActiveBarControl() == MenuBarWindow(); };
+  ASSERT_TRUE(KeyUntil(VK_F10, menu_mode));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [] { return dxBarActiveBarControl() == nullptr; }));
+  guidriver::PressKey(VK_SHIFT, {VK_MENU});
+  PumpFor(150);
+  EXPECT_FALSE(menu_mode()) << "Alt+Shift";
+  struct Case {
+    const char* what;
+    std::initializer_list<WORD> modifiers;
+    bool use_f10;
+  } cases[] = {{"Ctrl+F10", {VK_CONTROL}, true}, {"F10 not for the menu", {}, false}};
+  for (const Case& c : cases) {
+    manager->UseF10ForMenu = c.use_f10;
+    ::SetTimer(nullptr, 0, 300, &PressEscape);
+    guidriver::PressKey(VK_F10, c.modifiers);
+    PumpFor(600);
+    EXPECT_FALSE(menu_mode()) << c.what;
+    ASSERT_TRUE(KeyUntil(VK_ESCAPE, [] { return dxBarActiveBarControl() == nullptr; }));
+  }
+  ASSERT_TRUE(KeyUntil(VK_MENU, menu_mode));
+  EXPECT_TRUE(ran.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// What a popup menu showed while its loop ran, and the key that ended it.
+struct PopupProbe {
+  static inline bool shown = false;
+  static void CALLBACK Check(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    TdxBarSubMenuControl* menu = dxBarLastShownPopup();
+    shown = menu && menu->HandleAllocated() && ::IsWindowVisible(menu->Handle());
+    guidriver::PressKey(VK_ESCAPE);
+  }
+};
+
+}  // namespace
+
+// Shift+F10 and a right click on a control open the popup menu linked to it.
+TEST_F(Menus, ContextKeyAndRightClickOpenTheLinkedPopupMenu) {
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(20, 150, 200, 24);
+  TdxBarPopupMenu* popup = new TdxBarPopupMenu(form.get());
+  popup->ItemLinks().Add()->SetItem(save);
+  int popups = 0;
+  popup->OnPopup = TNotifyEvent::FromCallable([&](TObject*) { ++popups; });
+  TdxBarPopupMenuLink* link = manager->PopupMenuLinks().Add();
+  link->SetControl(edit);
+  link->SetPopupMenu(popup);
+  Show();
+  edit->SetFocus();
+  PumpFor(50);
+  PopupProbe::shown = false;
+  ::SetTimer(nullptr, 0, 300, &PopupProbe::Check);
+  guidriver::PressKey(VK_F10, {VK_SHIFT});
+  ASSERT_TRUE(PumpUntil([&] { return popups == 1 && !popup->Running(); }, 3000));
+  EXPECT_TRUE(PopupProbe::shown);
+  PopupProbe::shown = false;
+  ::SetTimer(nullptr, 0, 300, &PopupProbe::Check);
+  RECT r;
+  ::GetWindowRect(edit->Handle(), &r);
+  guidriver::ClickAt(POINT{r.left + 10, r.top + 10}, guidriver::MouseButton::Right);
+  ASSERT_TRUE(PumpUntil([&] { return popups == 2 && !popup->Running(); }, 3000));
+  EXPECT_TRUE(PopupProbe::shown);
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(OpenMenuCount(), 0);
+  EXPECT_TRUE(errors.empty());
+}
+
+// A menu taller than the work area opens with scroll areas; keys walk past the last
+// visible entry and the menu scrolls to keep the selection in view; Up from the first
+// wraps to the last entry at the bottom; resting on a scroll area scrolls.
+TEST_F(Menus, TallMenuScrollsToItsSelection) {
+  TdxBarSubItem* tall = Title("&Lang");
+  for (int i = 0; i < 80; ++i) Entry(tall, "Eintrag " + std::to_string(i), "entry " + std::to_string(i));
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 2)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(tall); }, 2000));
+  TdxBarSubMenuControl* menu = MenuOf(tall);
+  RECT r;
+  ::GetWindowRect(menu->Handle(), &r);
+  RECT work = dxBarGetWorkArea(POINT{r.left, r.top});
+  EXPECT_LE(r.bottom, work.bottom);
+  EXPECT_GE(r.top, work.top);
+  EXPECT_FALSE(menu->CanScrollUp());
+  ASSERT_TRUE(menu->CanScrollDown());
+  // The scroll-down area holds no entry.
+  RECT down = menu->ScrollDownRect();
+  EXPECT_FALSE(::IsRectEmpty(&down));
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return SelectedItemOf(menu) && SelectedItemOf(menu)->Caption() == "Eintrag 0"; }));
+  ASSERT_TRUE(KeyUntil(VK_UP, [&] { return SelectedItemOf(menu) && SelectedItemOf(menu)->Caption() == "Eintrag 79"; }));
+  EXPECT_TRUE(menu->CanScrollUp());
+  EXPECT_FALSE(menu->CanScrollDown());
+  RECT last = tall->ItemLinks().Items(79)->ItemRect;
+  RECT client;
+  ::GetClientRect(menu->Handle(), &client);
+  EXPECT_FALSE(::IsRectEmpty(&last));
+  EXPECT_LE(last.bottom, client.bottom);
+  // Down wraps to the first entry, which scrolls back to the top.
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return SelectedItemOf(menu) && SelectedItemOf(menu)->Caption() == "Eintrag 0"; }));
+  EXPECT_EQ(menu->TopIndex(), 0);
+  EXPECT_FALSE(menu->CanScrollUp());
+  // Resting on the scroll-down area scrolls the menu.
+  POINT on_down{(down.left + down.right) / 2, (down.top + down.bottom) / 2};
+  ::ClientToScreen(menu->Handle(), &on_down);
+  guidriver::MoveMouseTo(POINT{on_down.x, on_down.y - 30});
+  PumpFor(50);
+  guidriver::MoveMouseTo(on_down);
+  ASSERT_TRUE(PumpUntil([&] { return menu->TopIndex() >= 3; }, 3000));
+  EXPECT_TRUE(errors.empty());
+}
+
+// With recent items first, a menu shows only its recently used entries and the expand
+// button; Ctrl+Down shows them all.
+TEST_F(Menus, RecentItemsMenuExpandsByCtrlDown) {
+  manager->SetMostRecentItemsPercents(95);
+  manager->SetMenusShowRecentItemsFirst(true);
+  manager->SetShowFullMenusAfterDelay(false);
+  TdxBarItemLinks& links = file->ItemLinks();
+  links.Items(0)->UseCount = 1;
+  links.Items(1)->UseCount = 20;
+  links.Items(2)->UseCount = 20;
+  links.Items(0)->MoveRecentIndex(2);  // "Öffnen" used least
+  dxBarSetMenusExpanded(false);
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(file); }, 2000));
+  TdxBarSubMenuControl* menu = MenuOf(file);
+  EXPECT_TRUE(menu->MarkExists());
+  EXPECT_EQ(links.ShownItemCount(), 2);
+  RECT before;
+  ::GetWindowRect(menu->Handle(), &before);
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return MenuOf(file) && links.ShownItemCount() == 3; }, {VK_CONTROL}));
+  PumpFor(50);
+  menu = MenuOf(file);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->MarkExists());
+  EXPECT_TRUE(dxBarMenusExpanded());
+  RECT after;
+  ::GetWindowRect(menu->Handle(), &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(file); }));
+  dxBarSetMenusExpanded(false);
+  EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// Takes the capture away from a running drag loop, as another window would.
+HWND g_thief = nullptr;
+TdxBar* g_detached = nullptr;
+bool g_floating_when_stolen = false;
+void CALLBACK StealCapture(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  g_floating_when_stolen = g_detached && g_detached->Visible();
+  ::SetCapture(g_thief);
+}
+
+}  // namespace
+
+// A detachable sub-menu dragged off by its detach bar becomes its floating tool bar; a
+// drag whose capture is taken away ends as a cancel and leaves the bar hidden.
+TEST_F(Menus, DetachedSubMenuFloatsAndALostCaptureCancels) {
+  TdxBar* detached = manager->Bars().Add();
+  detached->SetCaption("Mehr");
+  detached->ItemLinks().Add()->SetItem(deep);
+  more->Detachable = true;
+  more->SetDetachingBar(detached->Index());
+  Show();
+  auto open_more = [&] {
+    ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
+    ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
+  };
+  auto detach_point = [&] {
+    RECT window;
+    ::GetWindowRect(MenuOf(more)->Handle(), &window);
+    return POINT{(window.left + window.right) / 2, window.top + 4};
+  };
+  open_more();
+  ASSERT_TRUE(MenuOf(more)->HasDetachBar());
+  POINT grip = detach_point();
+  guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
+  PumpFor(50);
+  guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10);
+  ASSERT_TRUE(PumpUntil([&] { return detached->Visible() && !MenuOf(more); }, 2000));
+  EXPECT_EQ(detached->DockingStyle(), TdxBarDockingStyle::dsNone);
+  EXPECT_FALSE(manager->MenuFloatDragging);
+  detached->SetVisible(false);
+  PumpFor(50);
+  // Again, and another window takes the capture in the middle of the drag.
+  TForm thief(nullptr);
+  thief.SetBounds(0, 0, 50, 50);
+  thief.HandleNeeded();
+  g_thief = thief.Handle();
+  // The rest of the chain is still open: Escape closes it level by level.
+  for (int i = 0; i < 3 && dxBarActiveBarControl(); ++i) {
+    guidriver::PressKey(VK_ESCAPE);
+    PumpFor(100);
+  }
+  ASSERT_EQ(dxBarActiveBarControl(), nullptr);
+  open_more();
+  grip = detach_point();
+  guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
+  PumpFor(50);
+  g_detached = detached;
+  g_floating_when_stolen = false;
+  guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10, [&] {
+    ::SetTimer(nullptr, 0, 100, &StealCapture);
+    PumpFor(250);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !manager->MenuFloatDragging; }, 2000)) << "the drag loop did not end";
+  EXPECT_TRUE(g_floating_when_stolen);
+  EXPECT_FALSE(detached->Visible());
+  ::ReleaseCapture();
+  EXPECT_TRUE(errors.empty());
+}
+
+// With full menus after a delay, opening starts the expand timer and a new selection
+// replaces it with the hot-button timer; a stale timer that still fires is dropped and
+// changes nothing.
+TEST_F(Menus, OnlyTheCurrentMenuTimerCounts) {
+  manager->SetMostRecentItemsPercents(95);
+  manager->SetMenusShowRecentItemsFirst(true);
+  manager->SetShowFullMenusAfterDelay(true);
+  TdxBarItemLinks& links = file->ItemLinks();
+  links.Items(0)->UseCount = 1;
+  links.Items(1)->UseCount = 20;
+  links.Items(2)->UseCount = 20;
+  links.Items(0)->MoveRecentIndex(2);
+  dxBarSetMenusExpanded(false);
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(file); }, 2000));
+  TdxBarSubMenuControl* menu = MenuOf(file);
+  ASSERT_TRUE(menu->MarkExists());
+  EXPECT_EQ(menu->MenuTimerId(), 3u);
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return SelectedItemOf(menu) != nullptr; }));
+  EXPECT_EQ(menu->MenuTimerId(), 2u);
+  menu->MenuTimerTick(3);
+  EXPECT_EQ(menu->MenuTimerId(), 2u);
+  EXPECT_EQ(links.ShownItemCount(), 2);
+  EXPECT_FALSE(dxBarMenusExpanded());
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(file); }));
+  dxBarSetMenusExpanded(false);
+  EXPECT_TRUE(errors.empty());
+}
+
+// An entry run by its letter whose command runs a message loop of its own (as a dialog
+// does): the letter reaches neither that loop nor the command a second time; a shortcut
+// likewise.
+TEST_F(Menus, AKeysCommandWithItsOwnLoopDoesNotSeeTheKeyAgain) {
+  auto* dialog = new TdxBarButton(form.get());
+  dialog->SetCaption("Dialo&g...");
+  dialog->SetShortCut(VK_F9);
+  int runs = 0;
+  std::vector<UINT> seen;
+  dialog->OnClick = TNotifyEvent::FromCallable([&](TObject*) {
+    ++runs;
+    DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < 300) {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR || msg.message == WM_SYSKEYDOWN) &&
+            (msg.wParam == 'G' || msg.wParam == 'g' || msg.wParam == VK_F9)) {
+          seen.push_back(msg.message);
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  });
+  file->ItemLinks().Add()->SetItem(dialog);
+  Show();
+  ASSERT_TRUE(KeyUntil('D', [&] { return IsOpen(file); }, {VK_MENU}));
+  ASSERT_TRUE(KeyUntil('G', [&] { return runs > 0; }));
+  PumpFor(400);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(seen.empty()) << seen.size() << " key messages";
+  seen.clear();
+  ASSERT_TRUE(KeyUntil(VK_F9, [&] { return runs > 1; }));
+  PumpFor(400);
+  EXPECT_EQ(runs, 2);
+  EXPECT_TRUE(seen.empty()) << seen.size() << " key messages";
+  EXPECT_TRUE(errors.empty());
+}

@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/application.h"
+#include "framework/form.h"
+#include "framework/streams.h"
+#include "html/html_document.h"
+#include "html/html_exception.h"
+#include "html/html_frame.h"
+#include "html/html_internal_panel.h"
+#include "html/html_panel.h"
+#include "html/html_node_classes.h"
+#include "html/html_provider.h"
+#include "html/png_image.h"
+#include "framework/picture.h"
+#include "tests/engine_support/pump.h"
+#include "tests/guidriver/input.h"
+#include "tests/guidriver/screen_capture.h"
+
+namespace {
+
+// A long page: 60 paragraphs, an anchor "mitte" halfway, links at the top.
+std::string LongPage() {
+  std::string page =
+      "<html><body><p><a href=\"zwei\">Zweite Seite</a> und "
+      "<a href=\"http://example.org/x\">fremd</a></p>";
+  for (int i = 0; i < 60; ++i) {
+    if (i == 30) page += "<a name=\"mitte\"></a>";
+    page += "<p>Absatz " + std::to_string(i) + "</p>";
+  }
+  return page + "</body></html>";
+}
+
+// Serves pages from a table; every URL it knows is available, with its content type.
+class PageProvider {
+ public:
+  explicit PageProvider(TComponent* owner) : provider(new TIpHtmlDataProvider(owner)) {
+    provider->OnCheckURL = TIpCheckURLEvent::FromCallable([this](TObject*, const std::string& url, bool& available,
+                                                                  std::string& type) {
+      auto it = types.find(Name(url));
+      available = pages.count(Name(url)) > 0 || it != types.end();
+      if (available) type = it != types.end() ? it->second : "text/html";
+    });
+    provider->OnGetHtml = TIpGetHtmlDataEvent::FromCallable(
+        [this](TObject*, const std::string& url, TIpFormDataEntity*, TStream*& stream) {
+          ++requests[Name(url)];
+          auto it = pages.find(Name(url));
+          if (it == pages.end()) return;
+          auto memory = std::make_unique<TMemoryStream>();
+          memory->WriteString(it->second);
+          memory->SetPosition(0);
+          stream = memory.release();
+        });
+  }
+  // The page's name: the URL's last path segment.
+  static std::string Name(const std::string& url) { return url.substr(url.find_last_of('/') + 1); }
+  TIpHtmlDataProvider* provider;
+  std::map<std::string, std::string> pages;
+  std::map<std::string, std::string> types;
+  std::map<std::string, int> requests;
+};
+
+class HtmlPanel : public testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(60, 60, 420, 320);
+    pages = std::make_unique<PageProvider>(form.get());
+    panel = new TIpHtmlPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetAlign(TAlign::alClient);
+    panel->SetDataProvider(pages->provider);
+    panel->OnHotClick = TNotifyEvent::FromCallable([this](TObject*) { hot_clicks.push_back(panel->HotURL()); });
+    panel->OnClick = TNotifyEvent::FromCallable([this](TObject*) { ++clicks; });
+    pages->pages["start"] = LongPage();
+    pages->pages["zwei"] = "<html><body><p>Die zweite Seite</p></body></html>";
+    form->Show();
+    ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
+  }
+  void TearDown() override {
+    guidriver::MoveMouseTo(POINT{2, 2});
+    form.reset();
+  }
+  TIpHtmlInternalPanel* Page() {
+    TIpHtmlFrame* frame = panel->TopFrame();
+    return frame != nullptr ? frame->HtmlPanel() : nullptr;
+  }
+  void Open(const std::string& url) {
+    panel->OpenURL(url);
+    PumpFor(50);
+  }
+  // A client point inside the first link's text: found by sending mouse moves down the
+  // left margin, then the mouse is taken away again.
+  POINT LinkPoint() {
+    HWND window = Page()->Handle();
+    POINT found{0, 0};
+    for (int y = 0; y < 60 && found.y == 0; y += 2) {
+      ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(panel->MarginWidth + 12, y));
+      if (panel->HotURL() == "zwei") found = {panel->MarginWidth + 12, y + 3};
+    }
+    ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
+    if (found.y == 0) ADD_FAILURE() << "no link found";
+    return found;
+  }
+  void Wheel(int delta) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(delta);
+    ::SendInput(1, &input, sizeof(input));
+    PumpFor(60);
+  }
+  // The left button pressed or released where the mouse is.
+  static void LeftButton(DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    ::SendInput(1, &input, sizeof(input));
+    PumpFor(30);
+  }
+  // Left button down at the first client point, moved through the others, up at the last.
+  void Drag(std::initializer_list<POINT> points) {
+    HWND window = Page()->Handle();
+    bool first = true;
+    for (POINT p : points) {
+      guidriver::MoveMouseToClient(window, p);
+      PumpFor(30);
+      if (first) LeftButton(MOUSEEVENTF_LEFTDOWN);
+      first = false;
+    }
+    LeftButton(MOUSEEVENTF_LEFTUP);
+    PumpFor(50);
+  }
+  void PressAndRelease(POINT down, POINT up) { Drag({down, up}); }
+
+  std::unique_ptr<TForm> form;
+  std::unique_ptr<PageProvider> pages;
+  TIpHtmlPanel* panel = nullptr;
+  std::vector<std::string> hot_clicks;
+  int clicks = 0;
+};
+
+}  // namespace
+
+// The page's height is the vertical range; each wheel notch scrolls 8 lines of 8 pixels,
+// whatever its size; "#mitte" scrolls to the anchor and loads nothing; an unknown anchor
+// moves nothing.
+TEST_F(HtmlPanel, ScrollRangeWheelAndAnchors) {
+  Open("http://test/start");
+  ASSERT_NE(Page(), nullptr);
+  TIpHtmlInternalPanel& page = *Page();
+  RECT client = page.ClientRect();
+  EXPECT_GT(page.PageRect().bottom, client.bottom);
+  EXPECT_EQ(page.VScroll()->Range(), page.PageRect().bottom);
+  EXPECT_TRUE(page.VScroll()->Visible());
+  EXPECT_FALSE(page.HScroll()->Visible());
+  EXPECT_EQ(page.ViewTop(), 0);
+
+  guidriver::MoveMouseToClient(page.Handle(), {100, 100});
+  Wheel(-WHEEL_DELTA);
+  EXPECT_EQ(page.ViewTop(), 64);
+  Wheel(-3 * WHEEL_DELTA);
+  EXPECT_EQ(page.ViewTop(), 128);
+  Wheel(WHEEL_DELTA / 2);
+  EXPECT_EQ(page.ViewTop(), 64);
+  Wheel(WHEEL_DELTA);
+  Wheel(WHEEL_DELTA);
+  EXPECT_EQ(page.ViewTop(), 0);
+
+  int loads = pages->requests["start"];
+  panel->OpenURL("#mitte");
+  PumpFor(50);
+  EXPECT_EQ(pages->requests["start"], loads);
+  EXPECT_EQ(Page(), &page);
+  int32_t anchor_top = page.ViewTop();
+  EXPECT_GT(anchor_top, 300);
+  EXPECT_EQ(panel->TopFrame()->CurAnchor, "#mitte");
+  panel->OpenURL("#fehlt");
+  PumpFor(50);
+  EXPECT_EQ(page.ViewTop(), anchor_top);
+
+  // Scrolling to the end stops at the range minus the visible height.
+  ::SendMessageW(page.Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(page.ViewTop(), page.PageRect().bottom - page.ClientRect().bottom);
+  ::SendMessageW(page.Handle(), WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(page.ViewTop(), page.PageRect().bottom - page.ClientRect().bottom - 8);
+}
+
+// Over a link the cursor is the hand and the link hints its HREF;
+// press and release 3 pixels apart click it, 4 pixels apart do not. The provider refuses
+// every URL, so a click only reports the URL.
+TEST_F(HtmlPanel, HotLinkCursorHintAndClickThreshold) {
+  Open("http://test/start");
+  ASSERT_NE(Page(), nullptr);
+  HWND window = Page()->Handle();
+  POINT link = LinkPoint();
+  guidriver::MoveMouseToClient(window, {link.x, link.y + 1});
+  PumpFor(30);
+  guidriver::MoveMouseToClient(window, link);
+  ASSERT_TRUE(PumpUntil([&] { return panel->HotURL() == "zwei"; }, 2000)) << panel->HotURL();
+  EXPECT_EQ(::GetCursor(), ::LoadCursorA(nullptr, IDC_HAND));
+  ASSERT_TRUE(PumpUntil([&] { return Page()->HintVisible(); }, 2000));
+  EXPECT_EQ(Page()->HintText(), "zwei");  // a link hints its HREF
+
+  PressAndRelease(link, {link.x + 4, link.y});
+  EXPECT_TRUE(hot_clicks.empty());
+  PressAndRelease(link, {link.x + 3, link.y});
+  ASSERT_EQ(hot_clicks, std::vector<std::string>{"zwei"});
+  EXPECT_EQ(pages->requests["zwei"], 0);
+
+  // Away from the links: the default cursor, no hot URL; a click there is a plain click.
+  guidriver::MoveMouseToClient(window, {300, 200});
+  ASSERT_TRUE(PumpUntil([&] { return panel->HotURL().empty(); }, 2000));
+  EXPECT_NE(::GetCursor(), ::LoadCursorA(nullptr, IDC_HAND));
+  int before = clicks;
+  PressAndRelease({300, 200}, {301, 200});
+  EXPECT_EQ(clicks, before + 1);
+}
+
+// A provider that handles the links opens them: the second page replaces the first and the
+// history records where the panel was; another content type goes to OnHotClick instead.
+TEST_F(HtmlPanel, HandledLinkOpensAndOtherTypesAreHandedOn) {
+  pages->provider->HandledProtocols().Add("HTTP");
+  pages->types["bild.zip"] = "application/zip";
+  Open("http://test/start");
+  TIpHtmlInternalPanel* first = Page();
+  PressAndRelease(LinkPoint(), LinkPoint());
+  ASSERT_TRUE(PumpUntil([&] { return panel->CurURL() == "http://test/zwei"; }, 2000)) << panel->CurURL();
+  EXPECT_NE(Page(), first);
+  EXPECT_EQ(pages->requests["zwei"], 1);
+  EXPECT_TRUE(hot_clicks.empty());
+  ASSERT_GE(panel->HistoryURLs().Count(), 1);
+  EXPECT_EQ(panel->HistoryURLs()[panel->HistoryIndex()], "http://test/start");
+
+  panel->OpenURL("bild.zip");
+  EXPECT_EQ(hot_clicks, std::vector<std::string>{"http://test/bild.zip"});
+  EXPECT_EQ(panel->CurURL(), "http://test/zwei");
+  EXPECT_THROW(panel->OpenURL("fehlt"), EIpHtmlException);
+  EXPECT_EQ(panel->CurURL(), "http://test/zwei");
+}
+
+// Two framesets that include each other stop at the cap of nested frames; a target names
+// one frame, which alone loads the page.
+TEST_F(HtmlPanel, FramesetsThatIncludeEachOtherStopAtTheCap) {
+  pages->pages["a"] = "<frameset cols=\"50%,50%\"><frame src=\"b\" name=\"links\"><frame src=\"b\"></frameset>";
+  pages->pages["b"] = "<frameset rows=\"50%,50%\"><frame src=\"a\"><frame src=\"a\"><iframe src=\"a\"></iframe></frameset>";
+  Open("http://test/a");
+  ASSERT_NE(panel->TopFrame(), nullptr);
+  EXPECT_LE(panel->LiveFrameCount(), TIpHtmlFrame::kMaxFrames);
+  EXPECT_EQ(panel->TopFrame()->ChildFrameCount(), 2);
+  int depth = 0;
+  for (TIpHtmlFrame* frame = panel->TopFrame(); frame != nullptr && frame->ChildFrameCount() > 0;
+       frame = frame->ChildFrame(0)) {
+    ++depth;
+  }
+  EXPECT_LE(depth, TIpHtmlFrame::kMaxFrameDepth + 1);
+
+  pages->pages["c"] = "<frameset cols=\"120,*\"><frame src=\"zwei\" name=\"links\"><frame src=\"start\" name=\"rechts\"></frameset>";
+  Open("http://test/c");
+  ASSERT_EQ(panel->TopFrame()->ChildFrameCount(), 2);
+  TIpHtmlFrame* right = panel->TopFrame()->FindFrame("RECHTS");
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->CurURL, "http://test/start");
+  TIpHtmlFrame* top = panel->TopFrame();
+  panel->OpenTarget("rechts", "zwei");
+  EXPECT_EQ(panel->TopFrame(), top);
+  EXPECT_EQ(right->CurURL, "http://test/zwei");
+}
+
+// A deferred load (a form submission) whose frame is freed before the message arrives is
+// dropped: the replaced frame is never touched.
+TEST_F(HtmlPanel, DeferredLoadIntoAFreedFrameIsDropped) {
+  Open("http://test/start");
+  TIpHtmlFrame* old = panel->TopFrame();
+  ASSERT_NE(old, nullptr);
+  old->OpenURL("zwei", true);
+  Open("http://test/start");  // frees the old top frame, pumping messages meanwhile
+  PumpFor(50);
+  EXPECT_EQ(pages->requests["zwei"], 0);
+  EXPECT_EQ(panel->CurURL(), "http://test/start");
+
+  // Deferred into a live frame, it loads.
+  panel->TopFrame()->OpenURL("zwei", true);
+  ASSERT_TRUE(PumpUntil([&] { return pages->requests["zwei"] == 1; }, 2000));
+  EXPECT_EQ(panel->TopFrame()->CurURL, "http://test/zwei");
+}
+
+// Dragging over the text selects it; Ctrl+C puts the selected text on the clipboard.
+TEST_F(HtmlPanel, DragSelectsAndCtrlCCopies) {
+  Open("http://test/start");
+  ASSERT_NE(Page(), nullptr);
+  POINT link = LinkPoint();
+  // From left of the first paragraph after the links down into the second one.
+  POINT start{panel->MarginWidth - 4, link.y + 40}, end{200, link.y + 85};
+  Drag({start, {start.x + 50, start.y + 20}, end});
+  EXPECT_TRUE(hot_clicks.empty());
+  ASSERT_TRUE(::OpenClipboard(nullptr));
+  ::EmptyClipboard();
+  ::CloseClipboard();
+  guidriver::PressKey('C', {VK_CONTROL});
+  PumpFor(60);
+  std::string copied;
+  if (::OpenClipboard(nullptr)) {
+    if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+      if (const char* text = static_cast<const char*>(::GlobalLock(data))) {
+        copied = text;
+        ::GlobalUnlock(data);
+      }
+    }
+    ::CloseClipboard();
+  }
+  EXPECT_NE(copied.find("Absatz 0"), std::string::npos) << copied;
+  EXPECT_EQ(copied.find("Zweite"), std::string::npos) << copied;
+  EXPECT_EQ(copied.find("Absatz 5"), std::string::npos) << copied;
+}
+
+// A picture from the provider (a PNG through the registered decoder) with an image map: the
+// mouse over a rectangle area makes its HREF hot; a polygon of 20000 points is cut to its
+// bound and still answers; a picture the provider does not have shows the default one.
+TEST_F(HtmlPanel, PicturesFromTheProviderAndImageMaps) {
+  RegisterPngPictureFormat();
+  std::string polygon = "0,16,32,16,32,32";
+  for (int i = 0; i < 20000; ++i) polygon += ",0,32";
+  pages->pages["bild"] =
+      "<p><img src=\"bild.png\" usemap=\"#karte\" border=0><img src=\"fehlt.png\" width=40 height=30></p>"
+      "<map name=\"karte\"><area shape=rect coords=\"0,0,32,15\" href=\"oben\">"
+      "<area shape=poly coords=\"" + polygon + "\" href=\"unten\"></map>";
+  std::vector<std::string> asked;
+  pages->provider->OnGetImage = TIpGetImageDataEvent::FromCallable(
+      [&asked](TIpHtmlNode*, const std::string& url, TPicture*& picture) {
+        asked.push_back(url);
+        if (url.find("bild.png") == std::string::npos) return;
+        picture = new TPicture;
+        picture->LoadFromFile(std::string("Z:") + HTML_PANEL_PNG);
+      });
+  Open("http://test/bild");
+  ASSERT_NE(Page(), nullptr);
+  ::UpdateWindow(Page()->Handle());
+  PumpFor(50);
+  TIpHtml& html = panel->TopFrame()->Html();
+  ASSERT_EQ(html.MapImgList.size(), 1u);
+  TIpHtmlNodeIMG* image = html.MapImgList.front();
+  ASSERT_NE(image->Picture, nullptr);
+  EXPECT_FALSE(html.IsDefaultPicture(image->Picture));
+  EXPECT_EQ(image->Picture->Width(), 32);
+  EXPECT_EQ(asked.size(), 2u);
+
+  THtmlRect r = image->PictureRect;
+  HWND window = Page()->Handle();
+  guidriver::MoveMouseToClient(window, {r.left + 8, r.top + 6});
+  ASSERT_TRUE(PumpUntil([&] { return panel->HotURL() == "oben"; }, 2000)) << panel->HotURL();
+  guidriver::MoveMouseToClient(window, {r.left + 26, r.top + 20});
+  ASSERT_TRUE(PumpUntil([&] { return panel->HotURL() == "unten"; }, 2000)) << panel->HotURL();
+  // Its pixels are the picture's: not the white of the page.
+  guidriver::ScreenImage shot(window, RECT{r.left, r.top, r.left + 32, r.top + 32});
+  EXPECT_NE(shot.Pixel(20, 4), RGB(255, 255, 255));
+  // The default picture stands in for the missing one; its transparent colour never shows.
+  RECT client = Page()->ClientRect();
+  guidriver::ScreenImage page(window, client);
+  int key_pixels = 0;
+  for (int y = 0; y < page.Height(); ++y) {
+    for (int x = 0; x < page.Width(); ++x) key_pixels += page.Pixel(x, y) == RGB(255, 0, 255);
+  }
+  EXPECT_EQ(key_pixels, 0);
+}
