@@ -66,6 +66,17 @@ void PaintMask(HDC dc, HDC mask_dc, int x, int y, int width, int height, int src
 
 void dxBarFrameRect(HDC dc, const RECT& rect) { ::FrameRect(dc, &rect, ::GetSysColorBrush(COLOR_HIGHLIGHT)); }
 
+void dxBarFillTriangle(HDC dc, POINT a, POINT b, POINT c, COLORREF color) {
+  GdiObjectHandle pen(::CreatePen(PS_SOLID, 1, color));
+  GdiObjectHandle brush(::CreateSolidBrush(color));
+  HGDIOBJ old_pen = ::SelectObject(dc, pen.get());
+  HGDIOBJ old_brush = ::SelectObject(dc, brush.get());
+  POINT points[3] = {a, b, c};
+  ::Polygon(dc, points, 3);
+  ::SelectObject(dc, old_pen);
+  ::SelectObject(dc, old_brush);
+}
+
 int dxBarArrowSize(const RECT& rect, bool down) {
   int x = down ? (rect.right - rect.left) - 8 : (rect.bottom - rect.top) - 6;
   int size = (x - 1) / 2 + ((x % 2 != 0) ? 1 : 0);

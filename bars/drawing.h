@@ -14,6 +14,9 @@ class TImageList;
 // Frames the rectangle with the COLOR_HIGHLIGHT brush.
 void dxBarFrameRect(HDC dc, const RECT& rect);
 
+// A triangle filled and outlined in one colour.
+void dxBarFillTriangle(HDC dc, POINT a, POINT b, POINT c, COLORREF color);
+
 // The size of an arrow drawn in `rect`: from its width (down) or height (right), at least 3.
 int dxBarArrowSize(const RECT& rect, bool down);
 // A solid triangle centred in the rectangle, pointing down or right.

@@ -353,6 +353,10 @@ void TdxBarManager::FontChanged(TObject*) {
       font_guard_ = false;
     }
   }
+  PassFontToBars(true);
+}
+
+void TdxBarManager::PassFontToBars(bool refresh_own_fonts) {
   dxBarCreateMenuFont(font_, menu_font_, use_system_font_);
   if (!bars_) return;
   for (int i = 0; i < bars_->Count(); ++i) {
@@ -360,7 +364,7 @@ void TdxBarManager::FontChanged(TObject*) {
     if (!bar->UseOwnFont()) {
       bar->Font().Assign(font_);
       bar->SetUseOwnFont(false);
-    } else {
+    } else if (refresh_own_fonts) {
       bar->RefreshFont();
     }
   }
@@ -380,16 +384,7 @@ void TdxBarManager::ApplySystemFont() {
     font_.SetHeight(metrics.lfMenuFont.lfHeight);
   }
   font_guard_ = false;
-  dxBarCreateMenuFont(font_, menu_font_, use_system_font_);
-  if (!bars_) return;
-  for (int i = 0; i < bars_->Count(); ++i) {
-    TdxBar* bar = bars_->Items(i);
-    if (!bar->UseOwnFont()) {
-      bar->Font().Assign(font_);
-      bar->SetUseOwnFont(false);
-    }
-  }
-  RelayoutBarWindows();
+  PassFontToBars(false);
 }
 
 void TdxBarManager::RelayoutBarWindows() {

@@ -32,17 +32,6 @@ constexpr UINT_PTR kScrollTimer = 1, kExpandHotTimer = 2, kExpandTimer = 3;
 TdxBarSubMenuControl* g_last_shown = nullptr;
 bool g_expanded = false;
 
-void Triangle(HDC dc, POINT a, POINT b, POINT c, COLORREF color) {
-  GdiObjectHandle pen(::CreatePen(PS_SOLID, 1, color));
-  GdiObjectHandle brush(::CreateSolidBrush(color));
-  HGDIOBJ old_pen = ::SelectObject(dc, pen.get());
-  HGDIOBJ old_brush = ::SelectObject(dc, brush.get());
-  POINT points[3] = {a, b, c};
-  ::Polygon(dc, points, 3);
-  ::SelectObject(dc, old_pen);
-  ::SelectObject(dc, old_brush);
-}
-
 }  // namespace
 
 TdxBarSubMenuControl* dxBarLastShownPopup() { return g_last_shown; }
@@ -529,13 +518,13 @@ void TdxBarSubMenuControl::PaintBar() {
   if (!::IsRectEmpty(&scroll_up_rect_)) {
     ::FillRect(dc, &scroll_up_rect_, menu_brush);
     int cx = (scroll_up_rect_.left + side + scroll_up_rect_.right) / 2, cy = (scroll_up_rect_.top + scroll_up_rect_.bottom) / 2;
-    Triangle(dc, POINT{cx - half, cy + half / 2}, POINT{cx + half, cy + half / 2}, POINT{cx, cy - half / 2}, ink);
+    dxBarFillTriangle(dc, POINT{cx - half, cy + half / 2}, POINT{cx + half, cy + half / 2}, POINT{cx, cy - half / 2}, ink);
   }
   if (!::IsRectEmpty(&scroll_down_rect_)) {
     ::FillRect(dc, &scroll_down_rect_, menu_brush);
     int cx = (scroll_down_rect_.left + side + scroll_down_rect_.right) / 2,
         cy = (scroll_down_rect_.top + scroll_down_rect_.bottom) / 2;
-    Triangle(dc, POINT{cx - half, cy - half / 2}, POINT{cx + half, cy - half / 2}, POINT{cx, cy + half / 2}, ink);
+    dxBarFillTriangle(dc, POINT{cx - half, cy - half / 2}, POINT{cx + half, cy - half / 2}, POINT{cx, cy + half / 2}, ink);
   }
   int first_slot = top_index_ + (CanScrollUp() ? 1 : 0);
   int last_slot = top_index_ + fitting_ - (CanScrollDown() ? 1 : 0);

@@ -38,17 +38,6 @@ void FrameSolid(HDC dc, const RECT& r, COLORREF color) {
   ::FrameRect(dc, &r, static_cast<HBRUSH>(brush.get()));
 }
 
-void Triangle(HDC dc, POINT a, POINT b, POINT c, COLORREF color) {
-  GdiObjectHandle pen(::CreatePen(PS_SOLID, 1, color));
-  GdiObjectHandle brush(::CreateSolidBrush(color));
-  HGDIOBJ old_pen = ::SelectObject(dc, pen.get());
-  HGDIOBJ old_brush = ::SelectObject(dc, brush.get());
-  POINT points[3] = {a, b, c};
-  ::Polygon(dc, points, 3);
-  ::SelectObject(dc, old_pen);
-  ::SelectObject(dc, old_brush);
-}
-
 }  // namespace
 
 // ---- creation and destruction --------------------------------------------------------
@@ -540,7 +529,7 @@ void TdxBarControl::PaintFloatCaption(HDC dc, const RECT& window_rect) {
     }
     COLORREF ink = ::GetSysColor(mark_state_ != 0 ? COLOR_BTNTEXT : COLOR_CAPTIONTEXT);
     int cx = (mark.left + mark.right) / 2, cy = (mark.top + mark.bottom) / 2;
-    Triangle(dc, POINT{cx - 3, cy - 1}, POINT{cx + 2, cy - 1}, POINT{cx, cy + 2}, ink);
+    dxBarFillTriangle(dc, POINT{cx - 3, cy - 1}, POINT{cx + 2, cy - 1}, POINT{cx, cy + 2}, ink);
   }
   // The caption text, in the small-caption font.
   NONCLIENTMETRICSW metrics{};
@@ -755,11 +744,11 @@ void TdxBarControl::PaintMark(HDC dc) {
   int cx = (mark.left + mark.right) / 2;
   int bottom = mark.bottom - 4;
   if (!vertical) {
-    if (!standard) Triangle(dc, POINT{cx - 2, bottom - 2}, POINT{cx + 2, bottom - 2}, POINT{cx, bottom}, ink);
+    if (!standard) dxBarFillTriangle(dc, POINT{cx - 2, bottom - 2}, POINT{cx + 2, bottom - 2}, POINT{cx, bottom}, ink);
   } else {
     int cy = (mark.top + mark.bottom) / 2;
     int left = mark.left + 3;
-    if (!standard) Triangle(dc, POINT{left + 2, cy - 2}, POINT{left + 2, cy + 2}, POINT{left, cy}, ink);
+    if (!standard) dxBarFillTriangle(dc, POINT{left + 2, cy - 2}, POINT{left + 2, cy + 2}, POINT{left, cy}, ink);
   }
   if (!hides_rest_) return;
   // The double chevron: more buttons lie beyond the end; embossed in the standard style.

@@ -360,25 +360,10 @@ void TrackMouseLeave(HWND wnd) {
   s.poll_timer = ::SetTimer(nullptr, 0, 50, &MouseLeavePollTick);
 }
 
-void dxBarStopTrackMouseLeave(HWND wnd) {
-  if (!dxBarIsTrackingMouse(wnd)) return;
-  if (TrackMouseEventProc track = TrackMouseEventFunction()) {
-    TRACKMOUSEEVENT request{};
-    request.cbSize = sizeof(request);
-    request.dwFlags = TME_CANCEL | TME_LEAVE;
-    request.hwndTrack = wnd;
-    track(&request);
-  } else {
-    UnitState& s = State();
-    if (s.poll_timer) ::KillTimer(nullptr, s.poll_timer);
-    s.poll_timer = 0;
-    s.polled_window = nullptr;
-  }
-  ::SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
-}
+namespace {
 
-void dxBarCancelTrackMouseLeave(HWND wnd) {
-  if (!dxBarIsTrackingMouse(wnd)) return;
+// Ends the leave tracking of a window: through the system, or by stopping the poll.
+void EndMouseLeaveTracking(HWND wnd) {
   if (TrackMouseEventProc track = TrackMouseEventFunction()) {
     TRACKMOUSEEVENT request{};
     request.cbSize = sizeof(request);
@@ -391,4 +376,17 @@ void dxBarCancelTrackMouseLeave(HWND wnd) {
   if (s.poll_timer) ::KillTimer(nullptr, s.poll_timer);
   s.poll_timer = 0;
   s.polled_window = nullptr;
+}
+
+}  // namespace
+
+void dxBarStopTrackMouseLeave(HWND wnd) {
+  if (!dxBarIsTrackingMouse(wnd)) return;
+  EndMouseLeaveTracking(wnd);
+  ::SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
+}
+
+void dxBarCancelTrackMouseLeave(HWND wnd) {
+  if (!dxBarIsTrackingMouse(wnd)) return;
+  EndMouseLeaveTracking(wnd);
 }
