@@ -112,6 +112,8 @@ class TdxBarControl : public TCustomdxBarControl {
     int min_width, min_height, full_width, full_height;
   };
   SizeExtents ComputeExtents();
+  // The extents the bar would have docked in `style`.
+  SizeExtents ComputeExtentsFor(TdxBarDockingStyle style);
   void FinishRow(int first, int last, int row_height, int column_width);
   SIZE OneRowSize(int length, int* fitting = nullptr);
   SIZE WrapSize(int length, bool vertical, bool reserve_mark);

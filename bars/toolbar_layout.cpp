@@ -332,21 +332,26 @@ TdxBarControl::SizeExtents TdxBarControl::ComputeExtents() {
   return e;
 }
 
+TdxBarControl::SizeExtents TdxBarControl::ComputeExtentsFor(TdxBarDockingStyle style) {
+  const TdxBarDockingStyle saved = docking_style_;
+  docking_style_ = style;
+  struct Restore {
+    TdxBarDockingStyle& field;
+    TdxBarDockingStyle value;
+    ~Restore() { field = value; }
+  } restore{docking_style_, saved};
+  return ComputeExtents();
+}
+
 int TdxBarControl::MinLength(TdxBarDockingStyle style) {
   if (!item_links_ || !manager_) return 0;
-  TdxBarDockingStyle saved = docking_style_;
-  docking_style_ = style;
-  SizeExtents e = ComputeExtents();
-  docking_style_ = saved;
+  SizeExtents e = ComputeExtentsFor(style);
   return style == TdxBarDockingStyle::dsLeft || style == TdxBarDockingStyle::dsRight ? e.min_height : e.min_width;
 }
 
 int TdxBarControl::FullLength(TdxBarDockingStyle style) {
   if (!item_links_ || !manager_) return 0;
-  TdxBarDockingStyle saved = docking_style_;
-  docking_style_ = style;
-  SizeExtents e = ComputeExtents();
-  docking_style_ = saved;
+  SizeExtents e = ComputeExtentsFor(style);
   return style == TdxBarDockingStyle::dsLeft || style == TdxBarDockingStyle::dsRight ? e.full_height : e.full_width;
 }
 
