@@ -408,6 +408,11 @@ std::vector<TdxBarControl*> FloatingWindows(TdxBarManager* manager) {
   return windows;
 }
 
+HWND ActiveMDIChildOf(TCustomForm* form) {
+  HWND client = form && form->HandleAllocated() ? dxBarMDIClientOf(form->Handle()) : nullptr;
+  return client ? reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
 // Floating bars follow the activation of their form.
 void FollowActivation(TdxBarManager* manager, bool active, HWND other) {
   HookState& s = State();
@@ -479,8 +484,8 @@ TdxBarManager* dxBarKeyManager() {
   // An MDI frame with an active child stands for that child; a child without a manager of
   // its own, or whose main-menu bar has no window (merged into the frame's), takes the
   // main form's.
-  if (HWND client = form && form->HandleAllocated() ? dxBarMDIClientOf(form->Handle()) : nullptr) {
-    if (TCustomForm* child = FormOf(reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0)))) {
+  if (HWND active_child = ActiveMDIChildOf(form)) {
+    if (TCustomForm* child = FormOf(active_child)) {
       TdxBarManager* child_manager = dxBarManagerOfForm(child);
       if (child_manager && child_manager->MainMenuBar() && child_manager->MainMenuBar()->Control()) {
         return child_manager;
@@ -552,11 +557,23 @@ void dxBarFormMessage(TdxBarManager* manager, UINT message, WPARAM wparam, LPARA
         auto* bar = dynamic_cast<TCustomdxBarControl*>(TWinControl::FromHandle(other));
         if (bar && bar->BarManager() == manager) break;
       }
+      if (State().in_activation) break;
       FollowActivation(manager, active, other);
+      // The frame's active MDI child follows with its own floating bars.
+      if (HWND child = ActiveMDIChildOf(form); child && !(active && manager->IsCustomizing())) {
+        ::SendMessageW(child, WM_ACTIVATE, wparam, lparam);
+      }
       break;
     }
     case WM_SYSCOLORCHANGE:
       manager->RefreshColors();
+      if (HWND client = form->HandleAllocated() ? dxBarMDIClientOf(form->Handle()) : nullptr) {
+        for (HWND child = ::GetWindow(client, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+          TCustomForm* child_form = FormOf(child);
+          TdxBarManager* child_manager = child_form ? dxBarManagerOfForm(child_form) : nullptr;
+          if (child_manager && child_manager != manager) child_manager->RefreshColors();
+        }
+      }
       break;
     case WM_SETTINGCHANGE:
       if (wparam == SPI_SETNONCLIENTMETRICS) manager->ApplySystemFont();

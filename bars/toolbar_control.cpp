@@ -714,17 +714,24 @@ void TdxBarControl::PaintSeparators(HDC dc) {
 
 void TdxBarControl::PaintCaptionButtons(HDC dc) {
   if (!CaptionButtonsShown()) return;
-  bool flat = IsFlat() || (manager_ && manager_->FlatCloseButton());
-  RECT r = CaptionButtonRect(2);
-  UINT state = DFCS_CAPTIONCLOSE;
-  if (pressed_caption_button_ == 2 && !IsFlat()) state |= DFCS_PUSHED;
-  if (flat) state |= DFCS_FLAT;
-  ::DrawFrameControl(dc, &r, DFC_CAPTION, state);
-  if (flat) {
-    if (IsFlat()) {
-      ::FrameRect(dc, &r, SelectedBrush());
-    } else {
-      ::DrawEdge(dc, &r, pressed_caption_button_ == 2 ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  bool mdi = MDIButtonsShown();
+  bool flat = IsFlat() || (!mdi && manager_ && manager_->FlatCloseButton());
+  HMENU system_menu = mdi ? ::GetSystemMenu(manager_->ActiveMDIChild, FALSE) : nullptr;
+  const UINT glyphs[] = {DFCS_CAPTIONMIN, DFCS_CAPTIONRESTORE, DFCS_CAPTIONCLOSE};
+  const UINT commands[] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+  for (int button = mdi ? 0 : 2; button <= 2; ++button) {
+    RECT r = CaptionButtonRect(button);
+    UINT state = glyphs[button];
+    if (pressed_caption_button_ == button && !IsFlat()) state |= DFCS_PUSHED;
+    if (flat) state |= DFCS_FLAT;
+    if (system_menu && (::GetMenuState(system_menu, commands[button], MF_BYCOMMAND) & MF_GRAYED)) state |= DFCS_INACTIVE;
+    ::DrawFrameControl(dc, &r, DFC_CAPTION, state);
+    if (flat) {
+      if (IsFlat()) {
+        ::FrameRect(dc, &r, SelectedBrush());
+      } else {
+        ::DrawEdge(dc, &r, pressed_caption_button_ == button ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+      }
     }
   }
 }
@@ -1036,12 +1043,12 @@ void TdxBarControl::LeftButtonDown(TMessage& message) {
   }
   if (active_) CloseChain();
   if (!Alive(self)) return;
-  if (CaptionButtonsShown()) {
-    RECT close = CaptionButtonRect(2);
-    if (::PtInRect(&close, p)) {
-      pressed_caption_button_ = 2;
+  for (int button = MDIButtonsShown() ? 0 : 2; CaptionButtonsShown() && button <= 2; ++button) {
+    RECT r = CaptionButtonRect(button);
+    if (::PtInRect(&r, p)) {
+      pressed_caption_button_ = button;
       ::SetCapture(Handle());
-      ::InvalidateRect(Handle(), &close, FALSE);
+      ::InvalidateRect(Handle(), &r, FALSE);
       return;
     }
   }
@@ -1065,7 +1072,14 @@ void TdxBarControl::LeftButtonUp(TMessage& message) {
     if (::GetCapture() == Handle()) ::ReleaseCapture();
     RECT r = CaptionButtonRect(button);
     ::InvalidateRect(Handle(), &r, FALSE);
-    if (::PtInRect(&r, p) && manager_) manager_->CloseButtonClick();
+    if (!::PtInRect(&r, p) || !manager_) return;
+    if (MDIButtonsShown()) {
+      // The maximised MDI child's own commands.
+      const WPARAM commands[] = {SC_MINIMIZE, SC_RESTORE, SC_CLOSE};
+      ::SendMessageW(manager_->ActiveMDIChild, WM_SYSCOMMAND, commands[button], 0);
+    } else {
+      manager_->CloseButtonClick();
+    }
     return;
   }
   mouse_pressed_on_control_ = false;

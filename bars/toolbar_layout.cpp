@@ -35,7 +35,11 @@ bool TdxBarControl::MarkExists() const {
   return hides_rest_ || (manager_ && manager_->Style() != TdxBarManagerStyle::bmsStandard && bar_->AllowQuickCustomizing());
 }
 
-bool TdxBarControl::MDIButtonsShown() const { return false; }
+bool TdxBarControl::MDIButtonsShown() const {
+  HWND child = manager_ ? manager_->ActiveMDIChild : nullptr;
+  return bar_ && bar_->IsMainMenu() && manager_->MDIChildMaximized && child && ::IsWindow(child) &&
+         ::GetSystemMenu(child, FALSE);
+}
 
 bool TdxBarControl::CaptionButtonsShown() const {
   return MDIButtonsShown() || (bar_ && bar_->IsMainMenu() && manager_ && manager_->ShowCloseButton());

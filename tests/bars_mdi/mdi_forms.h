@@ -28,6 +28,12 @@ class TTestMDIFrame : public TForm {
 class TTestMDIChild : public TForm {
  public:
   TTestMDIChild(TComponent* owner, TTestMDIFrame* frame) : TForm(owner), frame_(frame) {}
+  // The WM_ACTIVATE messages the child received.
+  int Activations = 0;
+  void Dispatch(TMessage& message) override {
+    if (message.Msg == WM_ACTIVATE) ++Activations;
+    TForm::Dispatch(message);
+  }
 
  protected:
   void CreateParams(TCreateParams& params) override;

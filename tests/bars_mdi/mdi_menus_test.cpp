@@ -297,3 +297,50 @@ TEST_F(MDIMenus, MenuKeysGoToTheActiveChildsOwnBarUntilItIsMerged) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the child is maximised the main-menu bar shows its minimize, restore and close
+// buttons at the right end; the restore button restores the child.
+TEST_F(MDIMenus, TheCaptionButtonsOfTheMaximisedChildRestoreIt) {
+  TTestMDIChild* child = AddChild("&Eins");
+  TdxBarControl* window = main_bar->Control();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->MDIButtonsShown());
+  Send(WM_MDIMAXIMIZE, child);
+  ASSERT_TRUE(window->MDIButtonsShown());
+  ASSERT_TRUE(guidriver::BringToFront(frame->Handle()));
+  PumpFor(50);
+  char dir[MAX_PATH] = {};
+  if (::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) {
+    RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    guidriver::ScreenImage(::GetDesktopWindow(), screen).SaveBmp(std::string(dir) + "\\mdi_caption_buttons.bmp");
+  }
+  RECT restore = window->CaptionButtonRect(1);
+  POINT at{(restore.left + restore.right) / 2, (restore.top + restore.bottom) / 2};
+  ::ClientToScreen(window->Handle(), &at);
+  guidriver::ClickAt(at);
+  PumpUntil([&] { return !::IsZoomed(child->Handle()); }, 3000);
+  EXPECT_FALSE(::IsZoomed(child->Handle()));
+  PumpFor(50);
+  EXPECT_EQ(Captions(), "&Datei;");
+  EXPECT_FALSE(window->MDIButtonsShown());
+}
+
+}  // namespace
+
+namespace {
+
+// The frame's activation reaches its active child (whose floating bars follow it).
+TEST_F(MDIMenus, TheFramesActivationReachesTheActiveChild) {
+  AddChild("&Eins");
+  TTestMDIChild* active = AddChild("&Zwei");
+  TTestMDIChild* other = children.front().get();
+  active->Activations = other->Activations = 0;
+  ::SendMessageW(frame->Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+  ::SendMessageW(frame->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(active->Activations, 2);
+  EXPECT_EQ(other->Activations, 0);
+}
+
+}  // namespace
