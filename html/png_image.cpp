@@ -6,9 +6,6 @@
 
 namespace {
 
-// Pictures from this size on get the room their decoder asks for.
-constexpr size_t kSectionPixelBytes = size_t{1} << 20;
-
 class StreamSource : public PngSource {
  public:
   explicit StreamSource(TStream& stream) : stream_(stream) {}
@@ -34,15 +31,8 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
   }
   void CommentLine(const std::string& line) override { image_.comments_.Add(line); }
 
-  ~LoadEvents() override {
-    if (work_view_) ::UnmapViewOfFile(work_view_);
-  }
-
-  // A new top-down 32-bit bitmap, not cleared: the decoder writes every pixel. Where a
-  // large picture's decoder needs more room than the pixels take, the bitmap's memory is
-  // a section of that size, and the decoder works in a view of all of it (for a small
-  // picture a section costs more than it saves).
-  PngPixels ResizePicture(int width, int height, size_t room) override {
+  // A new top-down 32-bit bitmap; the decoder writes every pixel of a picture it decodes.
+  PngPixels ResizePicture(int width, int height) override {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -50,23 +40,11 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    size_t pixel_bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    HANDLE section = nullptr;
-    if (room > pixel_bytes && pixel_bytes >= kSectionPixelBytes) {
-      uint64_t size = room;
-      section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
-                                     static_cast<DWORD>(size), nullptr);
-      if (!section) throw EOutOfResources("Out of system resources");
-    }
     void* bits = nullptr;
-    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, section, 0);
-    if (dib && section) work_view_ = ::MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, room);
-    if (section) ::CloseHandle(section);  // the bitmap's view keeps it
+    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dib) throw EOutOfResources("Out of system resources");
     image_.bitmap_->SetHandle(dib);
-    if (section && !work_view_) throw EOutOfResources("Out of system resources");
-    if (section) return PngPixels{static_cast<uint8_t*>(work_view_), static_cast<ptrdiff_t>(width) * 4, room};
-    return PngPixels{static_cast<uint8_t*>(bits), static_cast<ptrdiff_t>(width) * 4, pixel_bytes};
+    return PngPixels{static_cast<uint8_t*>(bits), static_cast<ptrdiff_t>(width) * 4};
   }
 
   bool ModificationTime(const PngModificationTime& t, std::string& text) override {
@@ -85,7 +63,6 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
 
  private:
   TIpPNGImage& image_;
-  void* work_view_ = nullptr;
 };
 
 TIpPNGImage::TIpPNGImage() : bitmap_(std::make_unique<TBitmap>()) {}

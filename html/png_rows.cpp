@@ -1,5 +1,9 @@
 #include "html/png_rows.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +23,52 @@ inline uint8_t Paeth(int a, int b, int c) {
 }
 
 }  // namespace
+
+// Lines are made often (a palette logs one per entry): the few directives the decoder
+// uses are written here rather than by vsnprintf.
+std::string PngPrintf(const char* format, ...) {
+  std::string out;
+  char digits[32];
+  auto number = [&](unsigned long long value, int base) {
+    auto [end, error] = std::to_chars(digits, digits + sizeof(digits), value, base);
+    for (char* c = digits; c < end; ++c) out += base == 16 && *c >= 'a' ? static_cast<char>(*c - 'a' + 'A') : *c;
+  };
+  va_list args;
+  va_start(args, format);
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%') {
+      out += *p;
+      continue;
+    }
+    ++p;
+    if (*p == '%') {
+      out += '%';
+    } else if (*p == 'd') {
+      int value = va_arg(args, int);
+      if (value < 0) out += '-';
+      number(value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value), 10);
+    } else if (*p == 'u') {
+      number(va_arg(args, unsigned), 10);
+    } else if (*p == 'X') {
+      number(va_arg(args, unsigned), 16);
+    } else if (p[0] == 'l' && p[1] == 'l' && p[2] == 'u') {
+      number(va_arg(args, unsigned long long), 10);
+      p += 2;
+    } else if (*p == 's') {
+      out += va_arg(args, const char*);
+    } else if (p[0] == '.' && p[1] == '2' && p[2] == 'f') {
+      int n = std::snprintf(digits, sizeof(digits), "%.2f", va_arg(args, double));
+      out.append(digits, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof(digits)) - 1)));
+      p += 2;
+    } else {
+      out += '%';
+      if (!*p) break;
+      out += *p;
+    }
+  }
+  va_end(args);
+  return out;
+}
 
 void UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t length, size_t bpp) {
   if (bpp > length) bpp = length;

@@ -152,9 +152,9 @@ TEST(PngImage, AssignCopiesThePictureAndWhatItFound) {
   EXPECT_EQ(bitmap.Canvas().Pixel(0, 1), RGB(0, 0, 255));
 }
 
-// Large pictures whose rows take more room than their pixels are decoded in the bitmap's
-// own memory: the pixels equal those of the decoder working in memory of its own.
-TEST(PngImage, LargePicturesDecodeInTheBitmapsMemory) {
+// Large pictures, whose rows take more room than their pixels, decode into the bitmap
+// as into the core's own picture.
+TEST(PngImage, LargePicturesDecodeIntoTheBitmap) {
   struct Case {
     int depth, type;
   } cases[] = {{8, 6}, {16, 2}, {8, 2}};
@@ -165,7 +165,6 @@ TEST(PngImage, LargePicturesDecodeInTheBitmapsMemory) {
     TIpPNGImage image;
     Load(image, file);
     PngMemoryPicture reference;
-    reference.give_room = false;
     PngDecoder decoder(reference, false, false);
     PngMemorySource source(file.data(), file.size());
     decoder.Decode(source);
