@@ -372,7 +372,7 @@ void PngDecoder::DecodeImage() {
     if (rows_->StreamEnded()) Fail("Image data is truncated");
     PngInflater::RaiseCutOff();
   }
-  for (std::string& line : image_log_) events_.LogLine(line);
+  for (std::string& line : image_log_) events_.LogLine(std::move(line));
   if (correct_gamma_ && gamma_ != 0 && transparent_) {
     uint8_t gamma_table[256];
     MakeGammaTable(gamma_, gamma_table);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ class PngDecodeEvents {
  public:
   virtual ~PngDecodeEvents() = default;
   // One line of the decoder's log (detailed lines, warnings and errors).
-  virtual void LogLine(const std::string& line) = 0;
+  virtual void LogLine(std::string line) = 0;
   // A warning, after it was logged; decoding goes on.
   virtual void Warning(const std::string& text) = 0;
   // One line of the picture's comments (tEXt chunks).
@@ -95,8 +96,8 @@ class PngDecoder {
   void Report(const std::string& text, bool is_warning);
   [[noreturn]] void Fail(const std::string& text);
   void Warn(const std::string& text) { Report(text, true); }
-  void Log(const std::string& line) {
-    if (detailed_log_) events_.LogLine(line);
+  void Log(std::string line) {
+    if (detailed_log_) events_.LogLine(std::move(line));
   }
   // A formatted detailed line: formatted only when it is logged.
   template <class... A>

@@ -25,27 +25,29 @@ inline uint8_t Paeth(int a, int b, int c) {
 }  // namespace
 
 // Lines are made often (a palette logs one per entry): the few directives the decoder
-// uses are written here rather than by vsnprintf.
+// uses are written here rather than by vsnprintf, into one buffer.
 std::string PngPrintf(const char* format, ...) {
-  std::string out;
-  char digits[32];
-  auto number = [&](unsigned long long value, int base) {
-    auto [end, error] = std::to_chars(digits, digits + sizeof(digits), value, base);
-    for (char* c = digits; c < end; ++c) out += base == 16 && *c >= 'a' ? static_cast<char>(*c - 'a' + 'A') : *c;
+  char line[512];
+  char* out = line;
+  char* const end = line + sizeof(line) - 32;  // room for one number past the end
+  auto number = [&out](unsigned long long value, int base) {
+    char* first = out;
+    out = std::to_chars(out, out + 24, value, base).ptr;
+    if (base == 16)
+      for (char* c = first; c < out; ++c)
+        if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
   };
   va_list args;
   va_start(args, format);
-  for (const char* p = format; *p; ++p) {
+  for (const char* p = format; *p && out < end; ++p) {
     if (*p != '%') {
-      out += *p;
+      *out++ = *p;
       continue;
     }
     ++p;
-    if (*p == '%') {
-      out += '%';
-    } else if (*p == 'd') {
+    if (*p == 'd') {
       int value = va_arg(args, int);
-      if (value < 0) out += '-';
+      if (value < 0) *out++ = '-';
       number(value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value), 10);
     } else if (*p == 'u') {
       number(va_arg(args, unsigned), 10);
@@ -55,19 +57,19 @@ std::string PngPrintf(const char* format, ...) {
       number(va_arg(args, unsigned long long), 10);
       p += 2;
     } else if (*p == 's') {
-      out += va_arg(args, const char*);
+      for (const char* text = va_arg(args, const char*); *text && out < end; ++text) *out++ = *text;
     } else if (p[0] == '.' && p[1] == '2' && p[2] == 'f') {
-      int n = std::snprintf(digits, sizeof(digits), "%.2f", va_arg(args, double));
-      out.append(digits, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof(digits)) - 1)));
+      int n = std::snprintf(out, 24, "%.2f", va_arg(args, double));
+      out += std::clamp(n, 0, 23);
       p += 2;
-    } else {
-      out += '%';
+    } else {  // %% and anything unknown: as written
+      if (*p != '%') *out++ = '%';
       if (!*p) break;
-      out += *p;
+      *out++ = *p;
     }
   }
   va_end(args);
-  return out;
+  return std::string(line, out);
 }
 
 void UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t length, size_t bpp) {
