@@ -1,5 +1,6 @@
 #include "html/png_row_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -46,11 +47,14 @@ PngRowStream::PngRowStream(const PngImageLayout& layout, const PngPixels& pixels
       converter_(converter),
       log_(log),
       bpp_(PngBytesPerPixel(layout.color_type, layout.bit_depth)),
+      data_left_(DataSize(layout)),
       passes_(layout.interlaced ? 7 : 1) {
   size_t row_size = static_cast<size_t>(RowBytes(layout, layout.width)) + 1;
-  buffer_ = std::make_unique_for_overwrite<uint8_t[]>(2 * row_size);
-  row_ = buffer_.get();
-  above_ = row_ + row_size;
+  set_size_ = std::max(row_size, static_cast<size_t>(std::min<uint64_t>(kRowSetBytes, data_left_)));
+  set_ = std::make_unique_for_overwrite<uint8_t[]>(set_size_);
+  rows_above_ = std::make_unique<uint8_t[]>(2 * row_size);  // zero
+  zero_row_ = rows_above_.get();
+  above_ = zero_row_ + row_size;
   StartPass(0);
 }
 
@@ -61,13 +65,11 @@ void PngRowStream::StartPass(int pass) {
   }
   pass_ = pass;
   pass_row_ = 0;
-  filled_ = 0;
-  if (pass < passes_) {
+  previous_ = zero_row_;
+  if (pass < passes_)
     pass_row_bytes_ = static_cast<size_t>(RowBytes(layout_, pass_width_));
-    std::memset(above_, 0, pass_row_bytes_ + 1);
-  } else if (log_) {
+  else if (log_)
     LogPassesThrough(passes_ - 1);
-  }
 }
 
 void PngRowStream::LogPassesThrough(int last) {
@@ -81,8 +83,8 @@ void PngRowStream::LogPassesThrough(int last) {
   }
 }
 
-void PngRowStream::FinishRow() {
-  uint8_t filter = row_[0];
+void PngRowStream::FinishRow(uint8_t* row) {
+  uint8_t filter = row[0];
   if (log_) {
     if (first_row_) {
       log_->push_back(PngPrintf("Effective filter is %d", filter));
@@ -95,26 +97,43 @@ void PngRowStream::FinishRow() {
     }
   }
   first_row_ = false;
-  UnfilterPngRow(filter, row_ + 1, above_ + 1, pass_row_bytes_, bpp_);
+  UnfilterPngRow(filter, row + 1, previous_, pass_row_bytes_, bpp_);
   const PassLayout& pass = PassOf(layout_, pass_);
   uint8_t* target = pixels_.top_row + static_cast<ptrdiff_t>(pass.y0 + size_t{pass_row_} * pass.dy) * pixels_.stride;
-  converter_.ConvertRow(row_ + 1, pass_width_, reinterpret_cast<uint32_t*>(target) + pass.x0, pass.dx);
-  std::swap(row_, above_);
-  filled_ = 0;
+  converter_.ConvertRow(row + 1, pass_width_, reinterpret_cast<uint32_t*>(target) + pass.x0, pass.dx);
+  previous_ = row + 1;
   if (++pass_row_ == pass_height_) StartPass(pass_ + 1);
+}
+
+void PngRowStream::FinishRows() {
+  size_t done = 0;
+  while (!Complete() && filled_ - done >= pass_row_bytes_ + 1) {
+    size_t row_size = pass_row_bytes_ + 1;
+    FinishRow(set_.get() + done);
+    done += row_size;
+  }
+  if (done == 0) return;
+  // The row above the next is kept aside; a row begun moves to the front.
+  if (previous_ != zero_row_) {
+    std::memcpy(above_, previous_, pass_row_bytes_);
+    previous_ = above_;
+  }
+  std::memmove(set_.get(), set_.get() + done, filled_ - done);
+  filled_ -= done;
 }
 
 void PngRowStream::Feed(const uint8_t* data, size_t size) {
   inflater_.SetInput(data, size);
   while (!Complete()) {
-    size_t wanted = pass_row_bytes_ + 1 - filled_;
-    size_t got = inflater_.Inflate(row_ + filled_, wanted);
+    // Never more than the rows hold: data beyond the picture are not inflated.
+    size_t wanted = static_cast<size_t>(std::min<uint64_t>(set_size_ - filled_, data_left_));
+    size_t got = inflater_.Inflate(set_.get() + filled_, wanted);
     filled_ += got;
-    if (got < wanted) return;  // the input is used up, or the stream ended early
-    FinishRow();
+    data_left_ -= got;
+    FinishRows();
+    if (got < wanted || wanted == 0) return;  // the input is used up, or the stream ended early
   }
-  // Every row is written: the rest is read on to the checksum, but nothing more is
-  // inflated (data beyond the picture stop here).
+  // Every row is written: the rest is read on to the checksum.
   inflater_.Inflate(nullptr, 0);
   if (inflater_.InputLeft() > 0 && !inflater_.Ended()) stuck_ = true;
 }

@@ -1,6 +1,7 @@
-// The image data of a PNG turned into pixels while they are inflated: only the row being
-// filled and the row above it are kept, and the seven passes of an interlaced image are
-// taken one after another, each pixel written straight to its place in the picture.
+// The image data of a PNG turned into pixels while they are inflated: only a set of rows
+// (up to 128 KB, at least one row) and the row above it are kept, and the seven passes
+// of an interlaced image are taken one after another, each pixel written straight to its
+// place in the picture.
 #pragma once
 
 #include <cstddef>
@@ -46,14 +47,16 @@ class PngRowStream {
   static uint64_t DataSize(const PngImageLayout& layout);
 
  private:
-  struct Pass {
-    uint32_t x0, y0, dx, dy;
-  };
+  static constexpr size_t kRowSetBytes = 128 * 1024;
+
   // Moves to the first pass from `pass` on that has pixels, or past the last.
   void StartPass(int pass);
   // Logs the lines of the passes up to `last` not logged yet.
   void LogPassesThrough(int last);
-  void FinishRow();
+  // Unfilters a row (filter byte first) and writes its pixels.
+  void FinishRow(uint8_t* row);
+  // Finishes the whole rows inflated into the set.
+  void FinishRows();
 
   PngImageLayout layout_;
   PngPixels pixels_;
@@ -61,10 +64,14 @@ class PngRowStream {
   std::vector<std::string>* log_;
   PngInflater inflater_;
   size_t bpp_;
-  std::unique_ptr<uint8_t[]> buffer_;
-  uint8_t* row_ = nullptr;    // filter byte and the row's bytes
-  uint8_t* above_ = nullptr;  // the row above, unfiltered (all zero for a pass's first)
-  size_t filled_ = 0;         // bytes of row_ inflated so far
+  uint64_t data_left_;  // bytes of the rows not inflated yet
+  std::unique_ptr<uint8_t[]> set_;
+  size_t set_size_ = 0;
+  size_t filled_ = 0;  // bytes of set_ inflated and not finished
+  std::unique_ptr<uint8_t[]> rows_above_;
+  uint8_t* zero_row_ = nullptr;        // above a pass's first row
+  uint8_t* above_ = nullptr;           // a row kept aside
+  const uint8_t* previous_ = nullptr;  // the row above the next, unfiltered
   int passes_;
   int pass_ = 0;
   int logged_passes_ = 0;

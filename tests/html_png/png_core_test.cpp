@@ -369,8 +369,9 @@ TEST(PngCore, TruncatedChunksWarnBeforeTheMissingEnd) {
   EXPECT_EQ(d->picture.warnings, (std::vector<std::string>{"Chunk data is truncated", "CRC Code is truncated"}));
 }
 
-// The image data cut anywhere by the chunks (rows, passes and the checksum split, and a
-// large picture's data held until they can fill it) give the same pixels.
+// The image data cut anywhere by the chunks (rows, passes and the checksum split, a large
+// picture's data held until they can fill it, more rows than one set holds) give the
+// same pixels.
 TEST(PngCore, ImageDataSplitIntoChunksAnywhere) {
   struct Case {
     int depth, type;
@@ -379,6 +380,7 @@ TEST(PngCore, ImageDataSplitIntoChunksAnywhere) {
     size_t piece;
   } cases[] = {
       {8, 0, false, 40, 30, 7}, {16, 6, true, 13, 11, 1}, {1, 0, true, 9, 9, 1}, {8, 2, false, 600, 500, 100},
+      {8, 2, true, 600, 500, 100000},  // passes change inside a set of rows
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in pieces of " + std::to_string(c.piece));
