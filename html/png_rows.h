@@ -4,6 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+// A line of the decoder's log, printf-formatted: %d %u %X %llu %s %.2f.
+std::string PngPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 struct PngPaletteEntry {
   uint8_t red = 0, green = 0, blue = 0, alpha = 255;
