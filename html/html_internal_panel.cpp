@@ -200,6 +200,21 @@ void TIpHtmlInternalPanel::Scroll(TIpHtmlScrollBar& bar, int code, int thumb) {
   }
 }
 
+bool TIpHtmlInternalPanel::ScrollByKey(UINT key) {
+  if (NoScroll || !hscroll_ || !vscroll_) return false;
+  switch (key) {
+    case VK_UP: Scroll(*vscroll_, SB_LINEUP, 0); return true;
+    case VK_DOWN: Scroll(*vscroll_, SB_LINEDOWN, 0); return true;
+    case VK_LEFT: Scroll(*hscroll_, SB_LINEUP, 0); return true;
+    case VK_RIGHT: Scroll(*hscroll_, SB_LINEDOWN, 0); return true;
+    case VK_PRIOR: Scroll(*vscroll_, SB_PAGEUP, 0); return true;
+    case VK_NEXT: Scroll(*vscroll_, SB_PAGEDOWN, 0); return true;
+    case VK_HOME: Scroll(*vscroll_, SB_TOP, 0); return true;
+    case VK_END: Scroll(*vscroll_, SB_BOTTOM, 0); return true;
+    default: return false;
+  }
+}
+
 void TIpHtmlInternalPanel::Paint(HDC dc) {
   if (layout_pending_ || (html_ != nullptr && !laid_out_)) LayoutDocument();
   RECT client = ClientRect();
@@ -363,6 +378,10 @@ void TIpHtmlInternalPanel::Dispatch(TMessage& message) {
     case WM_KEYDOWN:
       if ((message.WParam == 'C' || message.WParam == VK_INSERT) && (::GetKeyState(VK_CONTROL) & 0x8000) != 0) {
         CopyToClipboard();
+        message.Result = 0;
+        return;
+      }
+      if (ScrollByKey(static_cast<UINT>(message.WParam))) {
         message.Result = 0;
         return;
       }

@@ -191,6 +191,40 @@ TEST_F(HtmlPanel, ScrollRangeWheelAndAnchors) {
   EXPECT_EQ(page.ViewTop(), page.PageRect().bottom - page.ClientRect().bottom - 8);
 }
 
+// With the page focused by a click, the keys scroll: arrows a line, Page Up and Down
+// the visible height, Home and End to either end; a page that fits stays put.
+TEST_F(HtmlPanel, KeysScrollThePage) {
+  Open("http://test/start");
+  ASSERT_NE(Page(), nullptr);
+  TIpHtmlInternalPanel& page = *Page();
+  RECT client = page.ClientRect();
+  const int32_t bottom = page.PageRect().bottom - client.bottom;
+  guidriver::ClickClient(page.Handle(), {client.right - 20, client.bottom / 2});
+  PumpFor(50);
+  ASSERT_EQ(::GetFocus(), page.Handle());
+  const std::pair<WORD, int32_t> steps[] = {
+      {VK_NEXT, client.bottom}, {VK_DOWN, client.bottom + 8}, {VK_UP, client.bottom},   {VK_PRIOR, 0},
+      {VK_UP, 0},               {VK_END, bottom},             {VK_DOWN, bottom},         {VK_HOME, 0},
+  };
+  for (const auto& [key, top] : steps) {
+    guidriver::PressKey(key);
+    PumpFor(30);
+    EXPECT_EQ(page.ViewTop(), top) << "key " << key;
+  }
+  guidriver::PressKey(VK_RIGHT);
+  PumpFor(30);
+  EXPECT_EQ(page.ViewLeft(), 0);
+
+  pages->pages["kurz"] = "<html><body><p>kurz</p></body></html>";
+  Open("http://test/kurz");
+  ASSERT_NE(Page(), nullptr);
+  guidriver::ClickClient(Page()->Handle(), {50, 100});
+  PumpFor(50);
+  guidriver::PressKey(VK_NEXT);
+  PumpFor(30);
+  EXPECT_EQ(Page()->ViewTop(), 0);
+}
+
 // Over a link the cursor is the hand and the link hints its HREF;
 // press and release 3 pixels apart click it, 4 pixels apart do not. The provider refuses
 // every URL, so a click only reports the URL.
