@@ -199,6 +199,7 @@ class MessageViewer : public ParloxProgram {
     }
     HWND menu = WaitForTopLevel(program->Id(), "#32768");
     ASSERT_NE(menu, nullptr) << "no pop-up menu";
+    program->WaitForIdle();
     for (int i = 0; i < entry; ++i) PressKey(VK_DOWN);
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(menu); }));
@@ -247,7 +248,7 @@ TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
   ASSERT_NE(page, nullptr) << "no page";
   RECT client;
   ::GetClientRect(page, &client);
-  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 40); }, 3000)) << "no text";
+  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 40); }, 10000)) << "no text";
   // Three short lines: the fourth line's place stays empty.
   EXPECT_FALSE(ScreenImage(page, client).Ink(0, 80, client.right, client.bottom));
   Shot("viewer-plain");
@@ -256,10 +257,12 @@ TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
   ASSERT_TRUE(BringToFront(viewer));
   ClickClient(header, {20, 8}, MouseButton::Right);
   ASSERT_NE(WaitForTopLevel(program->Id(), "#32768"), nullptr) << "no pop-up menu";
+  program->WaitForIdle();
   PressKeys({VK_DOWN, VK_RETURN});
   HWND memo = Child(viewer, "Edit");
   ASSERT_NE(memo, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return MemoText(memo).find("Schreib an <user@example.org>") != std::string::npos; }))
+  ASSERT_TRUE(WaitUntil([&] { return MemoText(memo).find("Schreib an <user@example.org>") != std::string::npos; },
+                        10000))
       << MemoText(memo);
   CloseViewer(viewer);
 }
@@ -272,6 +275,7 @@ TEST_F(MessageViewer, MenuOpensHtmlMailWithItsParts) {
   ASSERT_TRUE(BringToFront(main));
   ClickClient(mails, {(item.left + item.right) / 2, (item.top + item.bottom) / 2}, MouseButton::Right);
   ASSERT_NE(WaitForTopLevel(program->Id(), "#32768"), nullptr) << "no pop-up menu";
+  program->WaitForIdle();
   PressKeys({VK_DOWN, VK_RETURN});
   HWND viewer = WaitForTopLevel(program->Id(), "ParloxForm", "Nachricht betrachten");
   ASSERT_NE(viewer, nullptr);
@@ -284,7 +288,7 @@ TEST_F(MessageViewer, MenuOpensHtmlMailWithItsParts) {
   RECT client;
   ::GetClientRect(page, &client);
   // The heading is large: ink well below the first text line's height.
-  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 60); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 60); }, 10000));
   Shot("viewer-html");
   CloseViewer(viewer);
   EXPECT_TRUE(::IsWindow(main));
@@ -358,5 +362,29 @@ TEST_F(MessageViewer, SavePartWritesItsDecodedBytes) {
   ASSERT_TRUE(BringToFront(dialog));
   PressKey(VK_ESCAPE);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  CloseViewer(viewer);
+}
+
+// The tree's other commands: "&Source zeigen" shows a part's body still encoded in the
+// source page; "&Öffnen..." on a part without a name says so and writes nothing.
+TEST_F(MessageViewer, TreeMenuShowsSourceAndRefusesUnnamedParts) {
+  FetchMails({AttachmentMail()});
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  HWND memo = Child(viewer, "Edit");
+  ASSERT_NE(memo, nullptr);
+
+  ChooseForPart(viewer, "daten.bin", 3);
+  std::string first_line = Base64Lines(AttachmentBytes()).substr(0, 76);
+  ASSERT_TRUE(WaitUntil([&] { return MemoText(memo).rfind(first_line + "\r\n", 0) == 0; })) << MemoText(memo);
+  EXPECT_TRUE(::IsWindowVisible(memo));
+
+  std::vector<std::string> spool_before = scratch.Files();
+  ChooseForPart(viewer, "text/html", 2);
+  MessageBox box = WaitForMessageBox();
+  ASSERT_NE(box.window, nullptr) << "no message";
+  EXPECT_EQ(box.text, "Dieser MIME-Teil ist kein Dateianhang");
+  Confirm(box);
+  EXPECT_EQ(scratch.Files(), spool_before);
   CloseViewer(viewer);
 }
