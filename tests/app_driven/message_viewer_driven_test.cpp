@@ -268,7 +268,7 @@ TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
 }
 
 // An HTML mail (multipart/alternative) through the list's menu "&Lesen...": the tree
-// shows its parts, the page its HTML part; a link click opens nothing.
+// shows its parts, the page its HTML part.
 TEST_F(MessageViewer, MenuOpensHtmlMailWithItsParts) {
   FetchMails({kPlainMail, kHtmlMail});
   RECT item = ListBoxItemRect(mails, 1);

@@ -8,6 +8,7 @@
 
 #include "framework/application.h"
 #include "framework/form.h"
+#include "framework/stdctrls.h"
 #include "framework/streams.h"
 #include "html/html_document.h"
 #include "html/html_exception.h"
@@ -223,6 +224,46 @@ TEST_F(HtmlPanel, KeysScrollThePage) {
   guidriver::PressKey(VK_NEXT);
   PumpFor(30);
   EXPECT_EQ(Page()->ViewTop(), 0);
+}
+
+// From the focused page, Tab walks through its links (each hot while it has the focus)
+// and then on out of the page; Shift+Tab leaves the page backwards.
+TEST_F(HtmlPanel, TabReachesTheLinksAndLeavesThePage) {
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetAlign(TAlign::alTop);
+  Open("http://test/start");
+  ASSERT_NE(Page(), nullptr);
+  HWND page = Page()->Handle();
+  RECT client = Page()->ClientRect();
+  // The second click comes soon after the first at the same point, so the system may
+  // report it as a double click: that focuses the page too.
+  auto focus_page = [&] {
+    guidriver::ClickClient(page, {client.right - 20, client.bottom / 2});
+    PumpFor(50);
+    ASSERT_EQ(::GetFocus(), page);
+  };
+  auto focused_link = [&]() -> TIpHtmlNodeA* {
+    auto* rect = dynamic_cast<TIpHtmlFocusRect*>(TWinControl::FromHandle(::GetFocus()));
+    return rect != nullptr ? rect->Anchor() : nullptr;
+  };
+  focus_page();
+  std::vector<std::string> walked;
+  for (int i = 0; i < 3; ++i) {
+    guidriver::PressKey(VK_TAB);
+    PumpFor(30);
+    TIpHtmlNodeA* link = focused_link();
+    if (link == nullptr) break;
+    EXPECT_TRUE(link->Hot) << link->HRef;
+    walked.push_back(link->HRef);
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"zwei", "http://example.org/x"}));
+  EXPECT_EQ(::GetFocus(), edit->Handle());
+
+  focus_page();
+  guidriver::PressKey(VK_TAB, {VK_SHIFT});
+  PumpFor(30);
+  EXPECT_EQ(::GetFocus(), edit->Handle());
 }
 
 // Over a link the cursor is the hand and the link hints its HREF;
