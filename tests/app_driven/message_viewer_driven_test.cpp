@@ -388,3 +388,31 @@ TEST_F(MessageViewer, TreeMenuShowsSourceAndRefusesUnnamedParts) {
   EXPECT_EQ(scratch.Files(), spool_before);
   CloseViewer(viewer);
 }
+
+// A form in a mail: its submit button asks for a page the viewer does not give out, so
+// the user gets an error naming the address, and the mail stays shown.
+TEST_F(MessageViewer, FormInAMailSubmitsNowhere) {
+  FetchMails({"From: eva@example.test\r\nSubject: Formular\r\nMIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n"
+              "<form action=\"http://example.org/senden\"><input name=\"wer\" value=\"ich\">"
+              "<input type=\"submit\" value=\"Abschicken\"></form>\r\n"});
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  HWND button = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (HWND b : Children(viewer, "Button")) {
+      if (WindowText(b) == "Abschicken" && ::IsWindowVisible(b)) button = b;
+    }
+    return button != nullptr;
+  }, 10000)) << "no submit button";
+  RECT r;
+  ::GetClientRect(button, &r);
+  ASSERT_TRUE(BringToFront(viewer));
+  ClickClient(button, {r.right / 2, r.bottom / 2});
+  MessageBox error = WaitForMessageBox(10000);
+  ASSERT_NE(error.window, nullptr) << "no error";
+  EXPECT_NE(error.text.find("http://example.org/senden?wer=ich"), std::string::npos) << error.text;
+  Shot("viewer-form-error");
+  Confirm(error);
+  EXPECT_TRUE(::IsWindowVisible(button));
+  CloseViewer(viewer);
+}
