@@ -372,7 +372,8 @@ void PngDecoder::DecodeImage() {
     if (rows_->StreamEnded()) Fail("Image data is truncated");
     PngInflater::RaiseCutOff();
   }
-  for (std::string& line : image_log_) events_.LogLine(std::move(line));
+  for (size_t start = 0, end; (end = image_log_.find('\0', start)) != std::string::npos; start = end + 1)
+    events_.LogLine(std::string_view(image_log_).substr(start, end - start));
   if (correct_gamma_ && gamma_ != 0 && transparent_) {
     uint8_t gamma_table[256];
     MakeGammaTable(gamma_, gamma_table);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/exceptions.h"
@@ -47,7 +48,7 @@ class PngDecodeEvents {
  public:
   virtual ~PngDecodeEvents() = default;
   // One line of the decoder's log (detailed lines, warnings and errors).
-  virtual void LogLine(std::string line) = 0;
+  virtual void LogLine(std::string_view line) = 0;
   // A warning, after it was logged; decoding goes on.
   virtual void Warning(const std::string& text) = 0;
   // One line of the picture's comments (tEXt chunks).
@@ -96,13 +97,15 @@ class PngDecoder {
   void Report(const std::string& text, bool is_warning);
   [[noreturn]] void Fail(const std::string& text);
   void Warn(const std::string& text) { Report(text, true); }
-  void Log(std::string line) {
-    if (detailed_log_) events_.LogLine(std::move(line));
+  void Log(std::string_view line) {
+    if (detailed_log_) events_.LogLine(line);
   }
   // A formatted detailed line: formatted only when it is logged.
   template <class... A>
   void LogF(const char* format, A... args) {
-    if (detailed_log_) events_.LogLine(PngPrintf(format, args...));
+    if (!detailed_log_) return;
+    PngLineBuffer line;
+    events_.LogLine(PngFormatLine(line, format, args...));
   }
 
   ChunkHeader ReadChunkHeader(PngSource& source);
@@ -147,8 +150,8 @@ class PngDecoder {
   std::vector<uint8_t> pending_;
   std::optional<PngPixelConverter> converter_;
   std::unique_ptr<PngRowStream> rows_;
-  // Lines of the unfiltering, logged when the image is done; and a zlib failure, raised
-  // there (a file without its end is reported as that first).
-  std::vector<std::string> image_log_;
+  // Lines of the unfiltering (each ended by a zero byte), logged when the image is done;
+  // and a zlib failure, raised there (a file without its end is reported as that first).
+  std::string image_log_;
   std::optional<std::string> zlib_error_;
 };

@@ -1,5 +1,6 @@
 #include "html/png_image.h"
 
+#include <string_view>
 #include <vector>
 
 #include "framework/canvas.h"
@@ -30,7 +31,10 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
  public:
   explicit LoadEvents(TIpPNGImage& image) : image_(image) {}
 
-  void LogLine(std::string line) override { image_.log_.Add(std::move(line)); }
+  void LogLine(std::string_view line) override {
+    image_.pending_log_.append(line);
+    image_.pending_log_.push_back('\0');
+  }
   void Warning(const std::string& text) override {
     if (image_.ShowWarnings) ShowMessage(text);
   }
@@ -94,7 +98,17 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
 TIpPNGImage::TIpPNGImage() : bitmap_(std::make_unique<TBitmap>()) {}
 TIpPNGImage::~TIpPNGImage() = default;
 
+void TIpPNGImage::TakePendingLog() const {
+  if (pending_log_.empty()) return;
+  std::string_view lines = pending_log_;
+  for (size_t start = 0, end; (end = lines.find('\0', start)) != std::string_view::npos; start = end + 1)
+    log_.Add(std::string(lines.substr(start, end - start)));
+  pending_log_.clear();
+  pending_log_.shrink_to_fit();
+}
+
 void TIpPNGImage::ReportPngMessage(const std::string& text, bool is_warning) {
+  TakePendingLog();
   log_.Add(is_warning ? "**** WARNING ****" : "**** ERROR ****");
   log_.Add(text);
   if (!is_warning) throw EIpPNGError(text);
@@ -119,6 +133,7 @@ void TIpPNGImage::Draw(TCanvas& canvas, const RECT& r) {
 void TIpPNGImage::LoadFromStream(TStream& stream) {
   comments_.Clear();
   log_.Clear();
+  pending_log_.clear();
   transparent_ = false;
   transparent_mode_ = TTransparentMode::tmFixed;
   transparent_color_ = clWhite;
@@ -163,7 +178,8 @@ void TIpPNGImage::Assign(const TPersistent& source) {
   }
   bitmap_->Assign(*other->bitmap_);
   comments_.Assign(other->comments_);
-  log_.Assign(other->log_);
+  log_.Assign(other->Log());
+  pending_log_.clear();
   CorrectGamma = other->CorrectGamma;
   DetailedLog = other->DetailedLog;
   modification_date_ = other->modification_date_;

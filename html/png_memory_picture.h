@@ -10,7 +10,7 @@
 
 class PngMemoryPicture : public PngDecodeEvents {
  public:
-  void LogLine(std::string line) override { log.push_back(std::move(line)); }
+  void LogLine(std::string_view line) override { log.emplace_back(line); }
   void Warning(const std::string& text) override { warnings.push_back(text); }
   void CommentLine(const std::string& line) override { comments.push_back(line); }
   PngPixels ResizePicture(int new_width, int new_height) override;

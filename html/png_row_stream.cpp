@@ -41,7 +41,7 @@ uint64_t PngRowStream::DataSize(const PngImageLayout& layout) {
 }
 
 PngRowStream::PngRowStream(const PngImageLayout& layout, const PngPixels& pixels, const PngPixelConverter& converter,
-                           std::vector<std::string>* log)
+                           std::string* log)
     : layout_(layout),
       pixels_(pixels),
       converter_(converter),
@@ -77,9 +77,9 @@ void PngRowStream::LogPassesThrough(int last) {
   for (; logged_passes_ <= last; ++logged_passes_) {
     uint32_t width, height;
     PassSize(layout_, kAdam7[logged_passes_], width, height);
-    log_->push_back(PngPrintf("Unfilering Pass %d  Size: %llux%u  From: %llux%u", logged_passes_ + 1,
-                              static_cast<unsigned long long>(RowBytes(layout_, width)), height,
-                              static_cast<unsigned long long>(RowBytes(layout_, layout_.width)), layout_.height));
+    LogF("Unfilering Pass %d  Size: %llux%u  From: %llux%u", logged_passes_ + 1,
+         static_cast<unsigned long long>(RowBytes(layout_, width)), height,
+         static_cast<unsigned long long>(RowBytes(layout_, layout_.width)), layout_.height);
   }
 }
 
@@ -87,12 +87,12 @@ void PngRowStream::FinishRow(uint8_t* row) {
   uint8_t filter = row[0];
   if (log_) {
     if (first_row_) {
-      log_->push_back(PngPrintf("Effective filter is %d", filter));
+      LogF("Effective filter is %d", filter);
       previous_filter_ = filter;
     }
     LogPassesThrough(pass_);
     if (filter != previous_filter_) {
-      log_->push_back(PngPrintf("Filter changed on Row %u to %X", pass_row_, filter));
+      LogF("Filter changed on Row %u to %X", pass_row_, filter);
       previous_filter_ = filter;
     }
   }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "html/png_inflate.h"
 #include "html/png_rows.h"
@@ -29,9 +28,9 @@ struct PngImageLayout {
 class PngRowStream {
  public:
   // `log`, when given, receives the unfiltering's lines (the first filter, the passes,
-  // each change of filter).
+  // each change of filter), each ended by a zero byte.
   PngRowStream(const PngImageLayout& layout, const PngPixels& pixels, const PngPixelConverter& converter,
-               std::vector<std::string>* log);
+               std::string* log);
 
   // Inflates the compressed bytes and writes the rows they complete. Once every row is
   // written, what follows is only checked up to the stream's checksum, never inflated
@@ -51,6 +50,12 @@ class PngRowStream {
 
   // Moves to the first pass from `pass` on that has pixels, or past the last.
   void StartPass(int pass);
+  template <class... A>
+  void LogF(const char* format, A... args) {
+    PngLineBuffer line;
+    log_->append(PngFormatLine(line, format, args...));
+    log_->push_back('\0');
+  }
   // Logs the lines of the passes up to `last` not logged yet.
   void LogPassesThrough(int last);
   // Unfilters a row (filter byte first) and writes its pixels.
@@ -61,7 +66,7 @@ class PngRowStream {
   PngImageLayout layout_;
   PngPixels pixels_;
   const PngPixelConverter& converter_;
-  std::vector<std::string>* log_;
+  std::string* log_;
   PngInflater inflater_;
   size_t bpp_;
   uint64_t data_left_;  // bytes of the rows not inflated yet

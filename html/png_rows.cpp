@@ -22,14 +22,12 @@ inline uint8_t Paeth(int a, int b, int c) {
   return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
-}  // namespace
-
 // Lines are made often (a palette logs one per entry): the few directives the decoder
-// uses are written here rather than by vsnprintf, into one buffer.
-std::string PngPrintf(const char* format, ...) {
-  char line[512];
+// uses are written here rather than by vsnprintf.
+std::string_view FormatLine(PngLineBuffer& buffer, const char* format, va_list args) {
+  char* const line = buffer.text;
   char* out = line;
-  char* const end = line + sizeof(line) - 32;  // room for one number past the end
+  char* const end = line + sizeof(buffer.text) - 32;  // room for one number past the end
   auto number = [&out](unsigned long long value, int base) {
     char* first = out;
     out = std::to_chars(out, out + 24, value, base).ptr;
@@ -37,8 +35,6 @@ std::string PngPrintf(const char* format, ...) {
       for (char* c = first; c < out; ++c)
         if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
   };
-  va_list args;
-  va_start(args, format);
   for (const char* p = format; *p && out < end; ++p) {
     if (*p != '%') {
       *out++ = *p;
@@ -68,8 +64,26 @@ std::string PngPrintf(const char* format, ...) {
       *out++ = *p;
     }
   }
+  return std::string_view(line, static_cast<size_t>(out - line));
+}
+
+}  // namespace
+
+std::string_view PngFormatLine(PngLineBuffer& line, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string_view text = FormatLine(line, format, args);
   va_end(args);
-  return std::string(line, out);
+  return text;
+}
+
+std::string PngPrintf(const char* format, ...) {
+  PngLineBuffer line;
+  va_list args;
+  va_start(args, format);
+  std::string text(FormatLine(line, format, args));
+  va_end(args);
+  return text;
 }
 
 void UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t length, size_t bpp) {

@@ -124,6 +124,12 @@ TEST(PngImage, SavingAndTheClipboardAreRefused) {
     EXPECT_EQ(e.Message(), "PNG Clipboard support is not supported.");
   }
   EXPECT_EQ(image.Palette(), nullptr);
+  // The refusals follow the load's lines in the log.
+  const TStringList& log = image.Log();
+  EXPECT_EQ(log[0], "PNG Chunk: IHDR  Length: 13");
+  EXPECT_EQ(log[log.Count() - 2], "**** ERROR ****");
+  EXPECT_EQ(log[log.Count() - 1], "PNG Clipboard support is not supported.");
+  EXPECT_EQ(log.IndexOf("PNG Saving is not supported"), log.IndexOf("Memory required for image: 8 bytes") + 2);
 }
 
 TEST(PngImage, ThePictureClassLoadsPngFilesThroughIt) {
