@@ -7,6 +7,7 @@
 #include "bars/dock_control.h"
 #include "bars/item_control.h"
 #include "bars/manager.h"
+#include "bars/mdi_menus.h"
 #include "bars/popup_menu.h"
 #include "bars/sub_items.h"
 #include "bars/toolbar_control.h"
@@ -458,6 +459,23 @@ void TdxBar::SetVisible(bool value) {
   if (Bars() && !Bars()->Loading) manager->DesignerModified();
 }
 
+namespace {
+
+// The form the user works in: the active window, or the active MDI child of the main form
+// while the main form is the active window.
+bool IsFormInUse(TCustomForm* form) {
+  HWND window = form->Handle();
+  HWND active = ::GetActiveWindow();
+  if (active == window) return true;
+  if (!(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_MDICHILD)) return false;
+  TCustomForm* main = MainForm();
+  if (!main || main == form || !main->HandleAllocated() || active != main->Handle()) return false;
+  HWND client = dxBarMDIClientOf(main->Handle());
+  return client && reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) == window;
+}
+
+}  // namespace
+
 void TdxBar::ShowWindow() {
   TdxBarManager* manager = BarManager();
   if (!manager || !visible_ || Control()) return;
@@ -469,8 +487,7 @@ void TdxBar::ShowWindow() {
     SIZE size = window->GetSize(TdxBarDockingStyle::dsNone, float_client_width_);
     window->SetClientSize(size.cx, size.cy);
     window->SetBounds(float_left_, float_top_, window->Width(), window->Height());
-    bool shown = form && form->Visible() &&
-                 (::GetActiveWindow() == form->Handle() || manager->IsCustomizing());
+    bool shown = form && form->Visible() && (IsFormInUse(form) || manager->IsCustomizing());
     if (shown) window->ShowWithoutActivation();
     return;
   }

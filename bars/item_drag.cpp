@@ -347,9 +347,14 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
     added->SetBeginGroup(true);
   }
   TCustomdxBarControl* source_window = link ? link->Links()->BarControl() : nullptr;
+  TdxBarWatch target_alive = place.target->Watch();
   if (link && !copy) delete link;
   manager->DesignerModified();
   Relayout(place.target);
   if (source_window && source_window != place.target) Relayout(source_window);
+  // The menu the link went into takes the menu mode again.
+  if (Alive(target_alive) && place.target->IsMenuWindow() && dxBarActiveBarControl() != place.target) {
+    place.target->SetActive(true);
+  }
   if (added->Control()) SetCustomizingSelection(added->Control());
 }

@@ -192,7 +192,28 @@ void TSystemMenuSubItem::DoPopup() {
   dxBarFreeTemporaryItems();
   TdxBarItemLinks& links = ItemLinks();
   while (links.Count() > 0) delete links.Items(links.Count() - 1);
+  dxBarUpdateSystemMenuStates(Child);
+  if (!::IsWindow(Child)) return;
   dxBarBuildMenuItems(this, ::GetSystemMenu(Child, FALSE), Child);
+}
+
+void dxBarUpdateSystemMenuStates(HWND child) {
+  HMENU menu = child && ::IsWindow(child) ? ::GetSystemMenu(child, FALSE) : nullptr;
+  if (!menu) return;
+  // The states the window manager gives the system menu before it shows it.
+  auto style = static_cast<DWORD>(::GetWindowLongPtrW(child, GWL_STYLE));
+  bool zoomed = ::IsZoomed(child), iconic = ::IsIconic(child);
+  auto enable = [menu](UINT command, bool grey) {
+    ::EnableMenuItem(menu, command, MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
+  };
+  enable(SC_SIZE, !(style & WS_THICKFRAME) || zoomed || iconic);
+  enable(SC_MOVE, zoomed);
+  enable(SC_MINIMIZE, !(style & WS_MINIMIZEBOX) || iconic);
+  enable(SC_MAXIMIZE, !(style & WS_MAXIMIZEBOX) || zoomed);
+  enable(SC_RESTORE, !zoomed && !iconic);
+  if (::GetClassLongPtrW(child, GCL_STYLE) & CS_NOCLOSE) enable(SC_CLOSE, true);
+  // The window itself may change its entries as for a system menu about to open.
+  ::SendMessageW(child, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
 }
 
 // ---- building items from a Win32 menu ------------------------------------------------
@@ -313,6 +334,8 @@ void dxBarUpdateMDIState(TdxBarManager* manager, HWND going) {
     return;
   }
   bool maximized = child && ::IsZoomed(child);
+  // The caption buttons of a maximised child show the states of its system menu.
+  if (maximized) dxBarUpdateSystemMenuStates(child);
   bool was_maximized = manager->MDIChildMaximized;
   manager->MDIChildMaximized = maximized;
   TdxBar* main_bar = manager->MainMenuBar();

@@ -36,6 +36,9 @@ void dxBarUpdateMDIState(TdxBarManager* manager, HWND going = nullptr);
 // Puts the system-menu entry of the child first on the main-menu bar / takes it away.
 void dxBarAddSystemMenuItem(TdxBarManager* manager, HWND child);
 void dxBarRemoveSystemMenuItem(TdxBarManager* manager);
+// Brings the enabled states of the child's system menu up to date with the window (as
+// before the system menu opens), then lets the child adjust them (WM_INITMENUPOPUP).
+void dxBarUpdateSystemMenuStates(HWND child);
 // Fills a sub-item with the entries of a Win32 menu: a sub-menu becomes a sub-item, any
 // other entry a button that sends its command to `target` as WM_SYSCOMMAND.
 void dxBarBuildMenuItems(TCustomdxBarSubItem* sub_item, HMENU menu, HWND target);

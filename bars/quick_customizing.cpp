@@ -445,6 +445,7 @@ void TdxBarQuickCustItemControl::Paint(const RECT& rect, TdxBarPaintKind kind) {
 }
 
 int TdxBarQuickCustExtButtonControl::Width() const { return TdxBarButtonControl::Width() + CheckArea(*this); }
+int TdxBarQuickCustExtButtonControl::Height() const { return TdxBarButtonControl::Height() + CheckArea(*this); }
 
 void TdxBarQuickCustExtButtonControl::Paint(const RECT& rect, TdxBarPaintKind kind) {
   TCustomdxBarControl* bar = BarControl();
@@ -452,7 +453,8 @@ void TdxBarQuickCustExtButtonControl::Paint(const RECT& rect, TdxBarPaintKind ki
   TdxBarManager* manager = BarManager();
   if (!dc || !manager || ::IsRectEmpty(&rect)) return;
   bool flat = IsFlat();
-  int square = rect.bottom - rect.top;
+  // The column the row is wider by (the check area).
+  int square = std::min<int>(CheckArea(*this), rect.right - rect.left);
   RECT column{rect.left, rect.top, rect.left + square, rect.bottom};
   HBRUSH brush = flat ? manager->FlatGlyphColumnBrush() : ::GetSysColorBrush(COLOR_BTNFACE);
   ::FillRect(dc, &column, brush);

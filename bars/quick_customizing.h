@@ -72,7 +72,9 @@ class TdxBarQuickCustItemControl : public TdxBarButtonControl {
 class TdxBarQuickCustExtButtonControl : public TdxBarButtonControl {
  public:
   explicit TdxBarQuickCustExtButtonControl(TdxBarItemLink* link) : TdxBarButtonControl(link) {}
+  // Wider and taller than a plain entry by the check area.
   int Width() const override;
+  int Height() const override;
   void Paint(const RECT& rect, TdxBarPaintKind kind) override;
 };
 

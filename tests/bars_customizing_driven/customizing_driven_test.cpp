@@ -23,7 +23,9 @@
 #include "bars/manager.h"
 #include "bars/quick_customizing.h"
 #include "bars/sub_items.h"
+#include "bars/subitem_control.h"
 #include "bars/toolbar_control.h"
+#include "bars/unit_routines.h"
 #include "framework/application.h"
 #include "framework/strings.h"
 #include "tests/engine_support/pump.h"
@@ -466,6 +468,10 @@ TEST_F(Customizing, QuickCustomizationHidesAndShowsAButton) {
   EXPECT_EQ(rows.Items(links + 1)->Item()->Caption(), "&Customize...");
   TCustomdxBarControl* menu = rows.BarControl();
   ASSERT_NE(menu, nullptr);
+  // The reset row is wider and taller than a plain entry by the check area.
+  auto height = [&](int row) { return rows.Items(row)->ItemRect.bottom - rows.Items(row)->ItemRect.top; };
+  EXPECT_GT(height(links), height(links + 1));
+  EXPECT_EQ(height(0), height(links + 1)) << "the button rows are as tall as plain entries";
   HWND menu_window = menu->Handle();
   POINT row_point = ScreenCenterOf(menu_window, rows.Items(1)->ItemRect);
   TdxBarItemLink* second = toolbar->ItemLinks().Items(1);
@@ -568,4 +574,55 @@ TEST_F(Customizing, ADragOverAMenuTitleOpensTheMenuForTheDrop) {
   EXPECT_EQ(toolbar->ItemLinks().Count(), buttons - 1);
   EXPECT_EQ(FindVisibleOfClass(L"ParloxBarMenu"), sub_item->ItemLinks().BarControl()->Handle())
       << "the menu the button went into stays open, no other";
+  EXPECT_EQ(dxBarActiveBarControl(), sub_item->ItemLinks().BarControl()) << "and is in menu mode again";
 }
+
+namespace {
+
+// An entry dragged out of one open menu over the title of another goes into that menu,
+// which stays open in menu mode.
+TEST_F(Customizing, AnEntryDraggedFromOneMenuIntoAnotherLeavesThatMenuInMenuMode) {
+  OpenCustomize();
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  ASSERT_GE(main_menu->ItemLinks().Count(), 2);
+  auto* source = dynamic_cast<TCustomdxBarSubItem*>(main_menu->ItemLinks().Items(0)->Item());
+  auto* target = dynamic_cast<TCustomdxBarSubItem*>(main_menu->ItemLinks().Items(1)->Item());
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  ASSERT_GE(source->ItemLinks().Count(), 2);
+  ASSERT_GE(target->ItemLinks().Count(), 1);
+  int source_entries = source->ItemLinks().Count(), target_entries = target->ItemLinks().Count();
+  TdxBarItem* dragged = source->ItemLinks().Items(0)->Item();
+  POINT second_title = LinkCenter(main_menu, 1);
+  // The first menu opens as a drag over its title would open it.
+  auto* title = dynamic_cast<TdxBarSubItemControl*>(main_menu->ItemLinks().Items(0)->Control());
+  ASSERT_NE(title, nullptr);
+  main_menu->Control()->SelectControl(title);
+  title->Activate(true);
+  PumpUntil([&] { return source->ItemLinks().BarControl() != nullptr; }, 3000);
+  TCustomdxBarControl* source_menu = source->ItemLinks().BarControl();
+  ASSERT_NE(source_menu, nullptr) << "menu window shown: " << (FindVisibleOfClass(L"ParloxBarMenu") != nullptr);
+  POINT from = ScreenCenterOf(source_menu->Handle(), source->ItemLinks().Items(0)->ItemRect);
+  Drive([&] {
+    DragMouse(from, second_title, 10, [&] {
+      WaitFor([&] { return target->ItemLinks().BarControl() != nullptr; });
+      TCustomdxBarControl* window = target->ItemLinks().BarControl();
+      ASSERT_NE(window, nullptr);
+      RECT first = target->ItemLinks().Items(0)->ItemRect;
+      POINT inside{(first.left + first.right) / 2, first.bottom - 3};
+      ::ClientToScreen(window->Handle(), &inside);
+      MoveMouseTo(POINT{inside.x, inside.y - 6});
+      MoveMouseTo(inside);
+      ::Sleep(100);
+    });
+  });
+  ASSERT_EQ(target->ItemLinks().Count(), target_entries + 1);
+  EXPECT_EQ(target->ItemLinks().Items(1)->Item(), dragged);
+  EXPECT_EQ(source->ItemLinks().Count(), source_entries - 1);
+  ASSERT_NE(target->ItemLinks().BarControl(), nullptr);
+  EXPECT_EQ(dxBarActiveBarControl(), target->ItemLinks().BarControl());
+  SaveScreen("drag_between_menus");
+}
+
+}  // namespace

@@ -30,8 +30,13 @@ class TTestMDIChild : public TForm {
   TTestMDIChild(TComponent* owner, TTestMDIFrame* frame) : TForm(owner), frame_(frame) {}
   // The WM_ACTIVATE messages the child received.
   int Activations = 0;
+  // Greys the close entry whenever its system menu is about to open.
+  bool GreyCloseOnInit = false;
   void Dispatch(TMessage& message) override {
     if (message.Msg == WM_ACTIVATE) ++Activations;
+    if (message.Msg == WM_INITMENUPOPUP && HIWORD(message.LParam) && GreyCloseOnInit) {
+      ::EnableMenuItem(reinterpret_cast<HMENU>(message.WParam), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    }
     TForm::Dispatch(message);
   }
 

@@ -344,3 +344,70 @@ TEST_F(MDIMenus, TheFramesActivationReachesTheActiveChild) {
 }
 
 }  // namespace
+
+namespace {
+
+// The system-menu entries and the caption buttons of a maximised child show the states the
+// child's window has now, including the child's own changes as its system menu opens.
+TEST_F(MDIMenus, TheSystemEntriesShowTheMaximisedChildsCurrentStates) {
+  TTestMDIChild* child = AddChild("&Eins");
+  child->GreyCloseOnInit = true;
+  Send(WM_MDIMAXIMIZE, child);
+  ASSERT_EQ(Captions(), "[system];&Datei;&Eins;");
+  HMENU system_menu = ::GetSystemMenu(child->Handle(), FALSE);
+  EXPECT_FALSE(::GetMenuState(system_menu, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED) << "restore button usable";
+  EXPECT_FALSE(::GetMenuState(system_menu, SC_MINIMIZE, MF_BYCOMMAND) & MF_GRAYED) << "minimize button usable";
+
+  auto* system = dynamic_cast<TSystemMenuSubItem*>(main_bar->ItemLinks().Items(0)->Item());
+  ASSERT_NE(system, nullptr);
+  system->DoPopup();
+  auto enabled = [&](UINT command) -> std::string {
+    for (int i = 0; i < system->ItemLinks().Count(); ++i) {
+      TdxBarItem* item = system->ItemLinks().Items(i)->Item();
+      if (item->Tag == static_cast<int>(command)) return item->Enabled() ? "on" : "off";
+    }
+    return "missing";
+  };
+  const struct {
+    UINT command;
+    const char* state;
+  } cases[] = {{SC_RESTORE, "on"},   {SC_MOVE, "off"},     {SC_SIZE, "off"},
+               {SC_MINIMIZE, "on"},  {SC_MAXIMIZE, "off"}, {SC_CLOSE, "off"}};
+  for (const auto& c : cases) EXPECT_EQ(enabled(c.command), c.state) << "command " << std::hex << c.command;
+
+  // Restored, the same menu takes the restored window's states.
+  Send(WM_MDIRESTORE, child);
+  ASSERT_EQ(Captions(), "&Datei;");
+  dxBarUpdateSystemMenuStates(child->Handle());
+  EXPECT_TRUE(::GetMenuState(system_menu, SC_RESTORE, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(::GetMenuState(system_menu, SC_MAXIMIZE, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(::GetMenuState(system_menu, SC_MOVE, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+// A floating bar made visible on an MDI child shows at once while that child is the active
+// child of the active main form; a bar of another child waits for its activation.
+TEST_F(MDIMenus, AFloatingBarShowsOnTheActiveChildOfTheActiveMainForm) {
+  SetMainForm(frame.get());
+  TTestMDIChild* other = AddChild("&Eins");
+  TTestMDIChild* active = AddChild("&Zwei");
+  ASSERT_TRUE(guidriver::BringToFront(frame->Handle()));
+  ASSERT_EQ(::GetActiveWindow(), frame->Handle());
+  ASSERT_EQ(reinterpret_cast<HWND>(::SendMessageW(frame->ClientHandle(), WM_MDIGETACTIVE, 0, 0)), active->Handle());
+  auto floating = [](TTestMDIChild* child) -> TdxBarControl* {
+    TdxBar* bar = dxBarManagerOfForm(child)->Bars().Add();
+    bar->SetCaption("Floating");
+    bar->SetFloatLeft(660);
+    bar->SetFloatTop(80);
+    bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+    bar->SetVisible(true);
+    return bar->Control();
+  };
+  TdxBarControl* shown = floating(active);
+  TdxBarControl* waiting = floating(other);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(waiting, nullptr);
+  EXPECT_TRUE(shown->HandleAllocated() && ::IsWindowVisible(shown->Handle()));
+  EXPECT_FALSE(waiting->HandleAllocated() && ::IsWindowVisible(waiting->Handle()));
+}
+
+}  // namespace
