@@ -599,8 +599,8 @@ void TdxBarManager::CloseButtonClick() {
 void TdxBarManager::HelpButtonClick() {
   if (OnHelpButtonClick) OnHelpButtonClick(this);
 }
-void TdxBarManager::ShowCustomizingPopup(TdxBarItemLink* link) {
-  if (OnShowCustomizingPopup) OnShowCustomizingPopup(this, link);
+void TdxBarManager::ShowCustomizingPopup(TdxBarItemLinks* links) {
+  if (OnShowCustomizingPopup) OnShowCustomizingPopup(this, links);
 }
 void TdxBarManager::ShowToolbarsPopup(TdxBarItemLinks* links) {
   if (OnShowToolbarsPopup) OnShowToolbarsPopup(this, links);

@@ -4,6 +4,8 @@
 
 #include "bars/customizing_form.h"
 #include "bars/customizing_mode.h"
+#include "bars/customizing_popup.h"
+#include "bars/item_links.h"
 #include "bars/unit_routines.h"
 #include "bars_fixture.h"
 #include "framework/application.h"
@@ -203,4 +205,63 @@ TEST_F(CustomizingTest, TheCommandsPageListsTheVisibleCategoriesAndTheirCommands
   EXPECT_EQ(dialog->CommandsList->Items()[0], "Open file");
   dialog->CommandClick();
   EXPECT_EQ(dialog->LabelDescription->Caption(), "Opens a file");
+}
+
+// The rows of a link's customizing menu follow the link: the style rows only for
+// buttons (the link's style down), the group start only after the first link.
+TEST_F(CustomizingTest, TheCustomizingMenuRowsFollowTheLink) {
+  auto* edit = new TdxBarEdit(form.get());
+  edit->SetCaption("&Suche");
+  TdxBarItemLink* first = toolbar->ItemLinks().Items(0);
+  TdxBarItemLink* styled = Link(toolbar->ItemLinks(), Button("Save"));
+  styled->SetUserPaintStyle(TdxBarPaintStyle::psCaptionInMenu);
+  styled->SetBeginGroup(true);
+  TdxBarItemLink* field = Link(toolbar->ItemLinks(), edit);
+  struct Case {
+    TdxBarItemLink* link;
+    const char* rows;
+  } cases[] = {
+      {first, "&Reset; &Delete; | &Name:; | Defa&ult style [x]; &Text Only (Always) [ ]; Text &Only (in Menus) [ ]; "
+              "Image &and Text [ ]; | Begin a &Group [ ] (disabled); "},
+      {styled, "&Reset; &Delete; | &Name:; | Defa&ult style [ ]; &Text Only (Always) [ ]; Text &Only (in Menus) [x]; "
+               "Image &and Text [ ]; | Begin a &Group [x]; "},
+      {field, "&Reset; &Delete; | &Name:; | Defa&ult style [x] (disabled); &Text Only (Always) [ ] (disabled); "
+              "Text &Only (in Menus) [ ] (disabled); Image &and Text [ ] (disabled); | Begin a &Group [ ]; "},
+  };
+  int shown = 0;
+  manager->OnShowCustomizingPopup = TdxBarShowPopupEvent::FromCallable([&shown](TObject*, TdxBarItemLinks*) { ++shown; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link->Caption());
+    TdxBarItemLinks rows(manager, nullptr);
+    CreateCustomizingPopupRows(manager, rows);
+    InitCustomizingPopup(rows, c.link);
+    EXPECT_EQ(Describe(rows), c.rows);
+    EXPECT_EQ(dynamic_cast<TdxBarEdit*>(rows.Items(crName)->Item())->Text(), c.link->Caption());
+    EXPECT_EQ(CustomizedLink(), c.link);
+  }
+  EXPECT_EQ(shown, 3);
+}
+
+// The rows act on the customized link; a new name is kept, a blank one is not.
+TEST_F(CustomizingTest, TheCustomizingMenuRowsChangeTheLink) {
+  TdxBarItemLink* link = Link(toolbar->ItemLinks(), Button("Save"));
+  TdxBarItemLinks rows(manager, nullptr);
+  CreateCustomizingPopupRows(manager, rows);
+  InitCustomizingPopup(rows, link);
+  CustomizingPopupRowClick(rows, crTextOnlyAlways);
+  EXPECT_EQ(link->PaintStyle(), TdxBarPaintStyle::psCaption);
+  CustomizingPopupRowClick(rows, crBeginGroup);
+  EXPECT_TRUE(link->BeginGroup());
+  auto* name = dynamic_cast<TdxBarEdit*>(rows.Items(crName)->Item());
+  name->SetText("Sichern");
+  EXPECT_EQ(link->Caption(), "Sichern");
+  EXPECT_NE(link->UserDefine() & udCaption, 0u);
+  CustomizingPopupRowClick(rows, crReset);
+  EXPECT_EQ(link->UserDefine(), 0u);
+  EXPECT_EQ(link->Caption(), "Save");
+  int count = toolbar->ItemLinks().Count();
+  CustomizingPopupRowClick(rows, crDelete);
+  EXPECT_EQ(toolbar->ItemLinks().Count(), count - 1);
+  EXPECT_EQ(CustomizedLink(), nullptr);
+  CustomizingPopupRowClick(rows, crReset);  // no link any more: nothing happens
 }
