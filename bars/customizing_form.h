@@ -117,6 +117,7 @@ class TdxBarCustomizingForm : public TForm {
   void RefreshCommands();
   // Selects the item's category and its row.
   void SelectItem(TdxBarItem* item, bool always);
+  void RemoveItem(TdxBarItem* item);
 
   // ---- Options page ----
   void RefreshOptions();
@@ -151,3 +152,5 @@ void RefreshCustomizingBar(TdxBar* bar);
 void RefreshCustomizingOptions();
 void RefreshCustomizingCommands();
 void SelectCustomizingItem(TdxBarItem* item, bool always);
+// An item is gone: the commands list is filled again, its row index kept where it can be.
+void RemoveCustomizingItem(TdxBarItem* item);

@@ -197,6 +197,7 @@ void dxBarInstallCustomizing() {
     dxBarStoreLayout(*manager);
   };
   hooks.refresh_bar = [](TdxBar* bar) { RefreshCustomizingBar(bar); };
+  hooks.item_removed = [](TdxBarItem* item) { RemoveCustomizingItem(item); };
   hooks.customizing_dialog = []() -> HWND {
     TdxBarCustomizingForm* form = CustomizingForm();
     return form && form->HandleAllocated() ? form->Handle() : nullptr;

@@ -11,6 +11,7 @@ namespace {
 
 const wchar_t kDropDownClass[] = L"ParloxBarDropDown";
 const wchar_t kListProperty[] = L"ParloxBarDropDownList";
+constexpr int kBorder = 2;  // the frame on every side
 
 }  // namespace
 
@@ -26,7 +27,7 @@ void TdxBarDropDownListBox::CreateParams(TCreateParams& params) {
   RegisterFrameworkWindowClass(kDropDownClass, CS_DBLCLKS | CS_SAVEBITS);
   TCustomControl::CreateParams(params);
   params.class_name = kDropDownClass;
-  params.style = WS_POPUP | WS_BORDER | WS_CLIPCHILDREN;
+  params.style = WS_POPUP | WS_CLIPCHILDREN;
   params.ex_style = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
   params.parent = owner_;
   params.width = 100;
@@ -54,6 +55,8 @@ void TdxBarDropDownListBox::InitializeWnd() {
   std::vector<std::string> items;
   items.swap(items_);
   SetItems(items);
+  // Drawn as focused while the combo's editor keeps the real focus.
+  ::CallWindowProcW(list_proc_, list_, WM_SETFOCUS, 0, 0);
 }
 
 void TdxBarDropDownListBox::DestroyWnd() {
@@ -119,6 +122,23 @@ void TdxBarDropDownListBox::Choose(int index) {
   if (OnChoose) OnChoose(index);
 }
 
+void TdxBarDropDownListBox::PaintBorder() {
+  HDC dc = ::GetWindowDC(hwnd_);
+  if (!dc) return;
+  RECT r;
+  ::GetWindowRect(hwnd_, &r);
+  ::OffsetRect(&r, -r.left, -r.top);
+  TdxBarManager* manager = combo_ ? combo_->BarManager() : nullptr;
+  if (manager && manager->IsFlat()) {
+    ::FrameRect(dc, &r, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    ::InflateRect(&r, -1, -1);
+    ::FrameRect(dc, &r, ::GetSysColorBrush(COLOR_WINDOW));
+  } else {
+    ::DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+  }
+  ::ReleaseDC(hwnd_, dc);
+}
+
 LRESULT CALLBACK TdxBarDropDownListBox::ListProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   auto* self = static_cast<TdxBarDropDownListBox*>(::GetPropW(hwnd, kListProperty));
   if (!self || !self->list_proc_) return ::DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -161,7 +181,22 @@ void TdxBarDropDownListBox::Dispatch(TMessage& message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
+      // The first key of a list without a selection starts from its top visible row.
+      if (list_ && message.Msg == WM_KEYDOWN && ItemIndex() < 0 && Count() > 0) SetItemIndex(TopIndex());
       if (list_) message.Result = ::SendMessageW(list_, message.Msg, message.WParam, message.LParam);
+      return;
+    case WM_NCCALCSIZE: {
+      auto* rect = reinterpret_cast<RECT*>(message.LParam);
+      if (rect) ::InflateRect(rect, -kBorder, -kBorder);
+      message.Result = 0;
+      return;
+    }
+    case WM_NCPAINT:
+      PaintBorder();
+      message.Result = 0;
+      return;
+    case WM_ERASEBKGND:
+      message.Result = 1;
       return;
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:

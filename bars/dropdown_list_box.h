@@ -49,6 +49,8 @@ class TdxBarDropDownListBox : public TCustomControl {
   static LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   LRESULT ListMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   int EntryAt(POINT list_point) const;
+  // A raised edge, or in the flat style a shadow frame with a window-coloured one inside.
+  void PaintBorder();
   void Choose(int index);
 
   TdxBarCustomCombo* combo_;

@@ -445,6 +445,7 @@ void TdxBarManager::AddItem(TdxBarItem* item) {
 
 void TdxBarManager::RemoveItem(TdxBarItem* item) {
   items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+  if (const auto& removed = dxBarCustomizingHooks().item_removed) removed(item);
 }
 
 int TdxBarManager::IndexOfItem(const TdxBarItem* item) const {

@@ -205,6 +205,15 @@ TEST_F(CustomizingTest, TheCommandsPageListsTheVisibleCategoriesAndTheirCommands
   EXPECT_EQ(dialog->CommandsList->Items()[0], "Open file");
   dialog->CommandClick();
   EXPECT_EQ(dialog->LabelDescription->Caption(), "Opens a file");
+
+  // A listed command destroyed: the list forgets it, the row index kept within the list.
+  dialog->CommandsList->SetItemIndex(1);
+  delete dialog->CommandsList->Item(1);
+  ASSERT_EQ(dialog->CommandsList->Items().Count(), 1);
+  EXPECT_EQ(dialog->CommandsList->Items()[0], "Open file");
+  EXPECT_EQ(dialog->CommandsList->ItemIndex(), 0);
+  dialog->CommandsList->Invalidate();
+  ::UpdateWindow(dialog->CommandsList->Handle());
 }
 
 // The rows of a link's customizing menu follow the link: the style rows only for

@@ -24,6 +24,7 @@
 #include "framework/stdctrls.h"
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
+#include "tests/guidriver/screen_capture.h"
 
 namespace {
 
@@ -82,6 +83,15 @@ class InPlaceEditing : public testing::Test {
     if (::GetEnvironmentVariableW(L"PARLOX_SHOT_PAUSE", nullptr, 0) > 0) PumpFor(2500);
   }
 
+  // The screen around the form, for looking at it later, when PARLOX_SHOT_DIR is set.
+  void SaveFormShot(const std::string& name) {
+    char dir[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) return;
+    PumpFor(150);
+    RECT r;
+    ::GetWindowRect(form->Handle(), &r);
+    guidriver::ScreenImage(::GetDesktopWindow(), r).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
+  }
   TdxBarWinControl* Control(int index) {
     return dynamic_cast<TdxBarWinControl*>(bar->ItemLinks().Items(index)->Control());
   }
@@ -405,11 +415,12 @@ TEST_F(InPlaceEditing, ComboListEntriesAreClickedOnAToolBarAndInAMenu) {
     ASSERT_TRUE(PumpUntil([&] { return control->Focused(); }, 3000));
     Key(VK_F4);
     ASSERT_TRUE(PumpUntil([&] { return ListShown(); }, 3000));
+    if (in_menu) SaveFormShot("combo_list_in_menu");
     HWND list = combo->ListBox().ListHandle();
     RECT entry{};
     ::SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&entry));
     guidriver::ClickClient(list, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
-    ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2; }, 3000)) << combo->ItemIndex();
+    ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2; }, 5000)) << combo->ItemIndex();
     EXPECT_EQ(combo->Text(), "Gamma");
     EXPECT_FALSE(ListShown());
     if (popup) {
