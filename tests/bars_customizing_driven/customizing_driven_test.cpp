@@ -555,8 +555,8 @@ TEST_F(Customizing, TheLinksCustomizingMenuChangesTheLink) {
     menu = OpenLinkPopup(0);
     ASSERT_NE(menu, nullptr);
     first_group_enabled = RowEnabled(crBeginGroup);
-    PressKey(VK_ESCAPE);
-    WaitFor([&] { return CustomizingPopupWindow() == nullptr; });
+    PressKey(VK_ESCAPE);  // the menu's keys work while customizing
+    EXPECT_TRUE(WaitFor([&] { return CustomizingPopupWindow() == nullptr; }));
   });
   EXPECT_EQ(link->UserDefine(), 0u);
   EXPECT_EQ(link->Caption(), caption);
