@@ -17,6 +17,7 @@ constexpr int kBorder = 2;  // the frame on every side
 
 TdxBarDropDownListBox::TdxBarDropDownListBox(TdxBarCustomCombo* combo) : TCustomControl(nullptr), combo_(combo) {
   SetVisible(false);
+  TakeFont(nullptr);
 }
 
 TdxBarDropDownListBox::~TdxBarDropDownListBox() {
@@ -51,7 +52,7 @@ void TdxBarDropDownListBox::InitializeWnd() {
   ::SetPropW(list_, kListProperty, this);
   list_proc_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TdxBarDropDownListBox::ListProc)));
-  if (combo_ && combo_->BarManager()) ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(combo_->BarManager()->Font().Handle()), FALSE);
+  ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
   std::vector<std::string> items;
   items.swap(items_);
   SetItems(items);
@@ -79,6 +80,16 @@ void TdxBarDropDownListBox::SetItems(const std::vector<std::string>& items) {
   }
   ::SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(list_, nullptr, TRUE);
+}
+
+void TdxBarDropDownListBox::TakeFont(HFONT bar_font) {
+  if (bar_font) {
+    font_.SetHandle(bar_font);
+  } else if (combo_ && combo_->BarManager()) {
+    font_.Assign(combo_->BarManager()->Font());
+  }
+  font_.SetColor(clWindowText);
+  if (list_) ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
 }
 
 int TdxBarDropDownListBox::Count() const { return static_cast<int>(items_.size()); }
@@ -241,7 +252,7 @@ void TdxBarDropDownListBox::Dispatch(TMessage& message) {
       if (draw && combo_ && draw->hwndItem == list_) {
         bool selected = (draw->itemState & ODS_SELECTED) != 0;
         list_canvas_.SetHandle(draw->hDC);
-        if (combo_->BarManager()) list_canvas_.Font.Assign(combo_->BarManager()->Font());
+        list_canvas_.Font.Assign(font_);
         list_canvas_.Font.SetColor(SystemColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         list_canvas_.Brush.SetColor(SystemColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         try {
