@@ -499,6 +499,10 @@ void RefreshCustomizingOptions() {
   if (g_form) g_form->RefreshOptions();
 }
 
+void RefreshCustomizingStyle() {
+  if (g_form) g_form->RefreshStyle();
+}
+
 void RefreshCustomizingCommands() {
   if (g_form) g_form->RefreshCommands();
 }

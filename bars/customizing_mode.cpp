@@ -198,6 +198,12 @@ void dxBarInstallCustomizing() {
   };
   hooks.refresh_bar = [](TdxBar* bar) { RefreshCustomizingBar(bar); };
   hooks.item_removed = [](TdxBarItem* item) { RemoveCustomizingItem(item); };
+  hooks.options_changed = [](TdxBarManager* manager) {
+    if (TdxBarCustomizingForm* form = CustomizingForm(); form && form->BarManager() == manager) RefreshCustomizingOptions();
+  };
+  hooks.style_changed = [](TdxBarManager* manager) {
+    if (TdxBarCustomizingForm* form = CustomizingForm(); form && form->BarManager() == manager) RefreshCustomizingStyle();
+  };
   hooks.customizing_dialog = []() -> HWND {
     TdxBarCustomizingForm* form = CustomizingForm();
     return form && form->HandleAllocated() ? form->Handle() : nullptr;

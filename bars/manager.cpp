@@ -237,18 +237,21 @@ void TdxBarManager::SetLargeIcons(bool value) {
   CalcMetrics();
   MarkChanged();
   RelayoutBarWindows();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetMenuAnimations(TdxBarMenuAnimations value) {
   if (value == menu_animations_) return;
   menu_animations_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetMenusShowRecentItemsFirst(bool value) {
   if (value == menus_show_recent_items_first_) return;
   menus_show_recent_items_first_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetMostRecentItemsPercents(int value) {
@@ -267,18 +270,21 @@ void TdxBarManager::SetShowFullMenusAfterDelay(bool value) {
   if (value == show_full_menus_after_delay_) return;
   show_full_menus_after_delay_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetShowHint(bool value) {
   if (value == show_hint_) return;
   show_hint_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetShowShortCutInHint(bool value) {
   if (value == show_shortcut_in_hint_) return;
   show_shortcut_in_hint_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetStyle(TdxBarManagerStyle value) {
@@ -294,6 +300,7 @@ void TdxBarManager::SetStyle(TdxBarManagerStyle value) {
   }
   CalcMetrics();
   RelayoutBarWindows();
+  if (const auto& changed = dxBarCustomizingHooks().style_changed) changed(this);
 }
 
 void TdxBarManager::SetSunkenBorder(bool value) {

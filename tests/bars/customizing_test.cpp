@@ -188,6 +188,17 @@ TEST_F(CustomizingTest, OnlyTheOptionsPanelOfTheStyleShowsAndItsBoxesSetTheManag
   dialog->ComboBoxMenuAnimationsEx->SetItemIndex(3);
   dialog->ComboBoxMenuAnimationsEx->OnChange(dialog->ComboBoxMenuAnimationsEx);
   EXPECT_EQ(manager->MenuAnimations(), TdxBarMenuAnimations::maSlide);
+
+  // Changed from outside while the dialog is open: the page follows.
+  manager->SetShowHint(!manager->ShowHint());
+  EXPECT_EQ(dialog->CBHint1Ex->Checked(), manager->ShowHint());
+  EXPECT_EQ(dialog->CBHint2Ex->Enabled(), manager->ShowHint());
+  manager->SetMenuAnimations(TdxBarMenuAnimations::maRandom);
+  EXPECT_EQ(dialog->ComboBoxMenuAnimationsEx->ItemIndex(), 1);
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  EXPECT_TRUE(dialog->StandardOptionsPanel->Visible());
+  EXPECT_FALSE(dialog->EnhancedOptionsPanel->Visible());
+  EXPECT_EQ(dialog->ComboBoxMenuAnimations->ItemIndex(), 1);
 }
 
 TEST_F(CustomizingTest, TheCommandsPageListsTheVisibleCategoriesAndTheirCommands) {
