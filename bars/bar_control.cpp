@@ -14,6 +14,7 @@
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/popup_menu.h"
+#include "bars/quick_customizing.h"
 #include "bars/submenu_control.h"
 #include "bars/subitem_control.h"
 #include "bars/toolbar_control.h"
@@ -430,6 +431,7 @@ void TCustomdxBarControl::SetSelected(TdxBarItemControl* control) {
     if (!InActiveChain()) return;
   } else if (manager_) {
     manager_->SetSelectedItem(control);
+    if (control) dxBarQuickCustomizingSelection(this);
   }
   TdxBarWatch self = Watch();
   if (old) RepaintControl(old);

@@ -147,7 +147,7 @@ class TCustomdxBarControl : public TCustomControl {
   bool NavigationKey(uint16_t key);
   void Accelerator(uint16_t key);
   // The flat shadow of a floating window in the flat style (2 pixels right and below).
-  bool HasFlatShadow() const;
+  virtual bool HasFlatShadow() const;
   void UpdateShadowRegion();
   void PaintFlatShadow(HDC window_dc, const RECT& window_rect);
   // Whether the message is a mouse message for a window outside the active chain.

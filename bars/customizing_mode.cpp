@@ -13,6 +13,7 @@
 #include "bars/layout_storage.h"
 #include "bars/manager.h"
 #include "bars/popup_menu.h"
+#include "bars/quick_customizing.h"
 #include "bars/sub_items.h"
 #include "bars/toolbar_control.h"
 #include "bars/toolbars_popup.h"
@@ -75,6 +76,7 @@ void ForgetCustomizingControl(TdxBarItemControl* control) {
 void SetCustomizing(TdxBarManager* manager, bool value) {
   if (!manager || value == manager->IsCustomizing()) return;
   if (value && CustomizingForm()) return;
+  dxBarCancelQuickCustomizing();
   CloseActiveChain();
   for (TCustomdxBarControl* window : BarWindows(manager)) window->CloseChain();
   if (!value) SetCustomizingSelection(nullptr);
@@ -186,7 +188,12 @@ void dxBarInstallCustomizing() {
   dxBarInstallCustomizingTopmost();
   hooks.customize = [](TdxBarManager* manager) { SetCustomizing(manager, true); };
   hooks.show_toolbars_popup = [](TdxBarManager* manager, POINT point) { ShowToolbarsPopup(manager, point); };
+  hooks.open_quick_customizing = [](TdxBarControl* window, RECT mark) { return dxBarOpenQuickCustomizing(window, mark); };
+  hooks.close_quick_customizing = [](TdxBarControl* window) { dxBarCloseQuickCustomizing(window); };
   hooks.manager_destroying = [](TdxBarManager* manager) {
+    if (TdxBarQuickControl* quick = dxBarQuickControl(); quick && quick->BarManager() == manager) {
+      dxBarCancelQuickCustomizing();
+    }
     if (TdxBarCustomizingForm* form = CustomizingForm(); form && form->BarManager() == manager) {
       SetCustomizing(manager, false);
     }

@@ -13,6 +13,7 @@
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/popup_menu_links.h"
+#include "bars/quick_customizing.h"
 #include "bars/subitem_control.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
@@ -347,6 +348,7 @@ LRESULT CALLBACK MouseHook(int code, WPARAM message, LPARAM data) {
     auto* record = reinterpret_cast<MOUSEHOOKSTRUCT*>(data);
     LRESULT result = MouseProcedure(code, message, record);
     if (result || code < 0 || !record) return result;
+    dxBarQuickCustomizingMouse(static_cast<UINT>(message), record->pt);
     // A right click on a control with a linked popup menu shows that menu.
     if (message == WM_RBUTTONUP || message == WM_NCRBUTTONUP) {
       if (TWinControl* control = dxBarFindControl(record->hwnd)) {

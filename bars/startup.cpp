@@ -7,6 +7,7 @@
 #include "bars/combo_control.h"
 #include "bars/customizing_mode.h"
 #include "bars/groups.h"
+#include "bars/quick_customizing.h"
 #include "bars/subitem_control.h"
 #include "bars/sub_items.h"
 #include "bars/unit_routines.h"
@@ -63,8 +64,8 @@ void dxBarStartup() {
   dxBarRegisterItemControl<TdxBarSubItem>("TdxBarSubItem", &CreateSubItemControl, true);
   dxBarRegisterItemControl<TdxBarListItem>("TdxBarListItem", &CreateContainerItemControl, true);
   dxBarRegisterItemControl<TdxBarContainerItem>("TdxBarContainerItem", &CreateContainerItemControl, true);
-  dxBarRegisterItemControl<TdxBarQuickCustExtButton>("TdxBarQuickCustExtButton", &CreateButtonControl, false);
-  dxBarRegisterItemControl<TdxBarQuickCustItem>("TdxBarQuickCustItem", &CreateButtonControl, false);
+  dxBarRegisterItemControl<TdxBarQuickCustExtButton>("TdxBarQuickCustExtButton", &CreateQuickCustExtButtonControl, false);
+  dxBarRegisterItemControl<TdxBarQuickCustItem>("TdxBarQuickCustItem", &CreateQuickCustItemControl, false);
   dxBarRegisterItemControl<TSystemMenuSubItem>("TSystemMenuSubItem", &CreateSubItemControl, false);
   LoadCursors();
   dxBarInstallCustomizing();

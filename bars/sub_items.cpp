@@ -16,7 +16,8 @@ TCustomdxBarSubItem::TCustomdxBarSubItem(TComponent* owner) : TdxBarItem(owner) 
 }
 
 TCustomdxBarSubItem::~TCustomdxBarSubItem() {
-  SetDetachingBar(-1);
+  // Freed with its manager the bars may be gone already (and have forgotten the item).
+  if (detaching_bar_) SetDetachingBar(-1);
   item_links_.reset();
 }
 

@@ -55,6 +55,10 @@ TdxBarControl::~TdxBarControl() {
   }
   if (manager_ && manager_->KeyboardMenuBar() == this) manager_->SetKeyboardMenuBar(nullptr);
   StopMarkTimer();
+  if (mark_state_ == 2 && dxBarCustomizingHooks().close_quick_customizing) {
+    mark_state_ = 0;
+    dxBarCustomizingHooks().close_quick_customizing(this);
+  }
   if (dock_control_) dock_control_->Undock(this, false);
   own_destroy_ = true;
   for (HWND* kept : {&kept_docked_, &kept_floating_}) {
@@ -1044,9 +1048,11 @@ void TdxBarControl::LeftButtonDown(TMessage& message) {
   if (MarkExists() && manager_ && manager_->Style() != TdxBarManagerStyle::bmsStandard) {
     RECT mark = MarkRect();
     if (::PtInRect(&mark, p)) {
-      SetMarkState(mark_state_ == 2 ? 1 : 2);
-      // Without a quick-customizing window the mark does not stay dropped.
-      if (mark_state_ == 2) SetMarkState(1);
+      if (MarkClicked) {
+        MarkClicked = false;
+      } else {
+        SetMarkState(mark_state_ == 2 ? 1 : 2);
+      }
     }
   }
 }

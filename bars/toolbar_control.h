@@ -58,6 +58,8 @@ class TdxBarControl : public TCustomdxBarControl {
   RECT CaptionButtonRect(int button) const;
   SIZE CaptionButtonZone() const;
   bool Truncated = false;
+  // A press on the mark closed the quick-customizing window: that press does not open it again.
+  bool MarkClicked = false;
 
   // ---- operations ----
   void Relayout() override;
@@ -96,6 +98,8 @@ class TdxBarControl : public TCustomdxBarControl {
   void Dispatch(TMessage& message) override;
 
  protected:
+  // The non-client frame (the floating caption, the docked border).
+  virtual void NcPaint();
   void DrawControl(TdxBarItemControl* control) override;
   void CreateParams(TCreateParams& params) override;
   void InitializeWnd() override;
@@ -120,7 +124,6 @@ class TdxBarControl : public TCustomdxBarControl {
   int ControlLength(TdxBarItemControl* control) const;
   int ControlCross(TdxBarItemControl* control) const;
   void NcCalcSize(TMessage& message);
-  void NcPaint();
   void NcPaintTo(HDC window_dc);
   // WM_PRINT: the frame and the client area drawn into the given device context.
   void PrintWindow(HDC dc, LPARAM what);

@@ -19,12 +19,13 @@
 #include "bars/customizing_form.h"
 #include "bars/customizing_mode.h"
 #include "bars/customizing_popup.h"
-#include "bars/dock_control.h"
 #include "bars/button_items.h"
+#include "bars/dock_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/menu_animation.h"
 #include "bars/popup_menu.h"
+#include "bars/quick_customizing.h"
 #include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
 #include "framework/application.h"
@@ -609,4 +610,133 @@ TEST_F(Customizing, TheChosenMenuAnimationOpensTheMainMenusAnimated) {
   });
   EXPECT_GT(dxBarMenuAnimationsStarted(), before);
   PumpUntil([] { return !dxBarMenuAnimationThreadExists(); }, 3000);
+}
+
+namespace {
+
+// A visible window of this process of the class, other than `except`.
+HWND FindVisibleOfClass(const wchar_t* class_name, HWND except = nullptr) {
+  HWND found = nullptr;
+  for (HWND w = ::FindWindowExW(nullptr, nullptr, class_name, nullptr); w;
+       w = ::FindWindowExW(nullptr, w, class_name, nullptr)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(w) && w != except) found = w;
+  }
+  return found;
+}
+
+void SaveScreen(const std::string& name) {
+  char dir[MAX_PATH] = {};
+  if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) return;
+  PumpFor(150);
+  RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  ScreenImage(::GetDesktopWindow(), screen).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
+}
+
+}  // namespace
+
+// The tool bar's mark opens the quick window; "&Add or Remove Buttons" lists the bar's
+// buttons; clicking a row hides that button and clicking it again shows it, with the menu
+// kept open; a second press on the mark closes the window.
+TEST_F(Customizing, QuickCustomizationHidesAndShowsAButton) {
+  TdxBarControl* bar_window = toolbar->Control();
+  ASSERT_TRUE(bar_window->MarkExists());
+  RECT mark = bar_window->MarkRect();
+  POINT mark_point = ScreenCenterOf(bar_window->Handle(), mark);
+  int links = toolbar->ItemLinks().Count();
+  ASSERT_GE(links, 2);
+  int bars = manager->Bars().Count();
+  Drive([&] {
+    ClickAt(mark_point);
+    WaitFor([] { return FindVisibleOfClass(L"ParloxBarQuickControl") != nullptr; });
+  });
+  TdxBarQuickControl* quick = dxBarQuickControl();
+  ASSERT_NE(quick, nullptr);
+  EXPECT_EQ(bar_window->MarkState(), 2);
+  // Every button has room on the bar: the window holds the sub-item alone, below the mark.
+  ASSERT_EQ(quick->ItemLinks()->Count(), 1);
+  RECT quick_rect;
+  ::GetWindowRect(quick->Handle(), &quick_rect);
+  RECT mark_screen = mark;
+  ::MapWindowPoints(bar_window->Handle(), nullptr, reinterpret_cast<POINT*>(&mark_screen), 2);
+  EXPECT_EQ(quick_rect.top, mark_screen.bottom);
+  EXPECT_EQ(quick_rect.right, mark_screen.right);
+
+  HWND quick_window = quick->Handle();
+  POINT sub_point = ScreenCenterOf(quick_window, quick->ItemLinks()->Items(0)->ItemRect);
+  Drive([&] {
+    ClickAt(sub_point);
+    WaitFor([] { return FindVisibleOfClass(L"ParloxBarMenu") != nullptr; });
+  });
+  TdxBarItemLinks& rows = quick->AddRemoveItem()->ItemLinks();
+  // One row per button, "&Reset Toolbar", "&Customize...".
+  ASSERT_EQ(rows.Count(), links + 2);
+  EXPECT_EQ(rows.Items(links)->Item()->Caption(), "&Reset Toolbar");
+  EXPECT_EQ(rows.Items(links + 1)->Item()->Caption(), "&Customize...");
+  TCustomdxBarControl* menu = rows.BarControl();
+  ASSERT_NE(menu, nullptr);
+  HWND menu_window = menu->Handle();
+  POINT row_point = ScreenCenterOf(menu_window, rows.Items(1)->ItemRect);
+  TdxBarItemLink* second = toolbar->ItemLinks().Items(1);
+  ASSERT_TRUE(second->Visible());
+  Drive([&] { ClickAt(row_point); });
+  PumpUntil([&] { return !second->Visible(); }, 3000);
+  EXPECT_FALSE(second->Visible());
+  EXPECT_EQ(second->Control(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(menu_window)) << "the menu stays open";
+  SaveScreen("quick_customizing_hidden");
+
+  Drive([&] { ClickAt(row_point); });
+  PumpUntil([&] { return second->Visible(); }, 3000);
+  EXPECT_TRUE(second->Visible());
+  EXPECT_NE(second->Control(), nullptr);
+
+  // A click on the mark ends the menus and closes the window; the mark is normal again.
+  Drive([&] {
+    ClickAt(mark_point);
+    WaitFor([] { return FindVisibleOfClass(L"ParloxBarQuickControl") == nullptr; });
+  });
+  PumpUntil([] { return dxBarQuickControl() == nullptr; }, 3000);
+  EXPECT_EQ(dxBarQuickControl(), nullptr);
+  EXPECT_NE(bar_window->MarkState(), 2);
+  EXPECT_EQ(manager->Bars().Count(), bars) << "the window's own bar went with it";
+}
+
+// A bar too short for its buttons: the quick window shows the buttons that found no room,
+// then the sub-item; a click elsewhere closes it.
+TEST_F(Customizing, QuickWindowShowsTheButtonsWithoutRoom) {
+  // A long caption on the first button leaves no room for the last ones.
+  toolbar->ItemLinks().Items(0)->SetUserCaption(std::string(30, 'W'));
+  toolbar->SetVisible(false);
+  toolbar->SetVisible(true);
+  PumpFor(200);
+  TdxBarControl* bar_window = toolbar->Control();
+  ASSERT_NE(bar_window, nullptr);
+  int cut = 0;
+  for (int i = 0; i < toolbar->ItemLinks().Count(); ++i) {
+    TdxBarItemLink* link = toolbar->ItemLinks().Items(i);
+    if (link->Control() && ::IsRectEmpty(&link->ItemRect)) ++cut;
+  }
+  ASSERT_GT(cut, 0);
+  POINT mark_point = ScreenCenterOf(bar_window->Handle(), bar_window->MarkRect());
+  Drive([&] {
+    ClickAt(mark_point);
+    WaitFor([] { return FindVisibleOfClass(L"ParloxBarQuickControl") != nullptr; });
+  });
+  TdxBarQuickControl* quick = dxBarQuickControl();
+  ASSERT_NE(quick, nullptr);
+  ASSERT_EQ(quick->ItemLinks()->Count(), cut + 1);
+  EXPECT_EQ(quick->ItemLinks()->Items(cut)->Item(), quick->AddRemoveItem());
+  EXPECT_TRUE(quick->ItemLinks()->Items(cut)->BeginGroup());
+  SaveScreen("quick_customizing_cut");
+  RECT form_rect;
+  ::GetWindowRect(form->Handle(), &form_rect);
+  Drive([&] {
+    ClickAt(POINT{form_rect.left + 100, form_rect.bottom - 40});
+    WaitFor([] { return FindVisibleOfClass(L"ParloxBarQuickControl") == nullptr; });
+  });
+  PumpUntil([] { return dxBarQuickControl() == nullptr; }, 3000);
+  EXPECT_EQ(dxBarQuickControl(), nullptr);
+  EXPECT_EQ(bar_window->MarkState(), 0);
 }
