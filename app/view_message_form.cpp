@@ -191,9 +191,14 @@ void TFormViewMessage::View1Click(TObject*) {
 void TFormViewMessage::Save1Click(TObject*) {
   TIpMimeEntity* entity = SelectedEntity();
   if (entity == nullptr) return;
-  std::string proposed = FilePartOf(ProposedName(*entity));
-  SaveDialog1->FileName = proposed.empty() ? "*.*" : proposed;
+  SaveDialog1->FileName = SaveProposal(*entity);
   if (SaveDialog1->Execute()) entity->DecodeBodyFile(SaveDialog1->FileName);
+}
+
+std::string SaveProposal(const TIpMimeEntity& entity) {
+  // Made safe too: a proposed device name such as "NUL" would swallow the part unseen.
+  std::string name = SafePartFileName(ProposedName(entity));
+  return name.empty() ? "*.*" : name;
 }
 
 void TFormViewMessage::Open1Click(TObject*) {

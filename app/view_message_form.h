@@ -75,5 +75,7 @@ class TFormViewMessage : public TForm {
 // no path parts, no characters the file system refuses, no device names such as "CON".
 // Empty when nothing usable is left.
 std::string SafePartFileName(const std::string& proposed);
+// The name the save dialog proposes for a part: its own name made safe, else "*.*".
+std::string SaveProposal(const TIpMimeEntity& entity);
 // A folder of the user's temporary directory made for this program alone.
 std::string PrivateTempFolder();

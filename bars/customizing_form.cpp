@@ -178,6 +178,8 @@ void TdxBarCustomizingForm::LoadTexts() {
 
 void TdxBarCustomizingForm::CreateParams(TCreateParams& params) {
   TForm::CreateParams(params);
+  RegisterFrameworkWindowClass(L"ParloxBarCustomizingForm", CS_DBLCLKS | CS_SAVEBITS | CS_OWNDC);
+  params.class_name = L"ParloxBarCustomizingForm";
   params.style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU;
   params.ex_style = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
   if (!manager_) return;

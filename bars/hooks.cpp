@@ -12,6 +12,7 @@
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/mdi_menus.h"
 #include "bars/popup_menu_links.h"
 #include "bars/quick_customizing.h"
 #include "bars/subitem_control.h"
@@ -363,12 +364,33 @@ LRESULT CALLBACK MouseHook(int code, WPARAM message, LPARAM data) {
   return own ? own : next;
 }
 
+// The messages of an MDI child that count for its frame.
+bool IsMDIChildMessage(const CWPSTRUCT& message) {
+  if (message.message != WM_CHILDACTIVATE && message.message != WM_DESTROY && message.message != WM_MDIACTIVATE) {
+    return false;
+  }
+  HWND parent = ::GetParent(message.hwnd);
+  wchar_t name[256] = {};
+  return parent && ::GetClassNameW(parent, name, 256) > 0 && ::lstrcmpiW(name, L"MDICLIENT") == 0;
+}
+
 LRESULT CALLBACK WindowHook(int code, WPARAM flag, LPARAM data) {
+  TdxBarManager* mdi_frame_manager = nullptr;
+  HWND mdi_child = nullptr;
+  UINT mdi_message = 0;
   ExceptionBarrier(nullptr, [&] {
     if (code < 0) return;
     auto* message = reinterpret_cast<CWPSTRUCT*>(data);
     if (!message) return;
     HWND window = message->hwnd;
+    bool mdi = IsMDIChildMessage(*message);
+    if (mdi) {
+      mdi_child = window;
+      mdi_message = message->message;
+      window = ::GetParent(::GetParent(window));
+      if (TCustomForm* frame = FormOf(window)) mdi_frame_manager = dxBarManagerOfForm(frame);
+      if (message->message != WM_DESTROY) return;
+    }
     if (message->message == WM_HELP && dxBarActiveBarControl()) {
       TdxBarManager* manager = dxBarActiveBarControl()->BarManager();
       if (manager && manager->OwnerForm()) window = manager->OwnerForm()->Handle();
@@ -379,7 +401,13 @@ LRESULT CALLBACK WindowHook(int code, WPARAM flag, LPARAM data) {
       dxBarFormMessage(manager, message->message, message->wParam, message->lParam);
     }
   });
-  return ::CallNextHookEx(State().window, code, flag, data);
+  LRESULT result = ::CallNextHookEx(State().window, code, flag, data);
+  if (mdi_frame_manager) {
+    ExceptionBarrier(nullptr, [&] {
+      dxBarUpdateMDIState(mdi_frame_manager, mdi_message == WM_DESTROY ? mdi_child : nullptr);
+    });
+  }
+  return result;
 }
 
 std::vector<TdxBarControl*> FloatingWindows(TdxBarManager* manager) {
@@ -469,10 +497,22 @@ bool dxBarEditorMenuKey(WPARAM key, LPARAM key_data) {
 
 TdxBarManager* dxBarKeyManager() {
   TCustomForm* form = FormOf(::GetActiveWindow());
-  TdxBarManager* manager = form ? dxBarManagerOfForm(form) : nullptr;
-  if (manager) return manager;
   TCustomForm* main = MainForm();
   TdxBarManager* main_manager = main ? dxBarManagerOfForm(main) : nullptr;
+  // An MDI frame with an active child stands for that child; a child without a manager of
+  // its own, or whose main-menu bar has no window (merged into the frame's), takes the
+  // main form's.
+  if (HWND client = form && form->HandleAllocated() ? dxBarMDIClientOf(form->Handle()) : nullptr) {
+    if (TCustomForm* child = FormOf(reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0)))) {
+      TdxBarManager* child_manager = dxBarManagerOfForm(child);
+      if (child_manager && child_manager->MainMenuBar() && child_manager->MainMenuBar()->Control()) {
+        return child_manager;
+      }
+      return main_manager ? main_manager : dxBarManagerOfForm(form);
+    }
+  }
+  TdxBarManager* manager = form ? dxBarManagerOfForm(form) : nullptr;
+  if (manager) return manager;
   if (!form || !main_manager || form == main) return nullptr;
   if (main_manager->AllowCallFromAnotherForm && main->HandleAllocated() && ::IsWindowEnabled(main->Handle())) {
     return main_manager;

@@ -13,6 +13,8 @@
 #include "bars/item_control.h"
 #include "bars/manager.h"
 #include "bars/startup.h"
+#include "bars/subitem_control.h"
+#include "bars/submenu_control.h"
 #include "bars/unit_routines.h"
 #include "framework/application.h"
 #include "framework/cursors.h"
@@ -108,6 +110,36 @@ void Relayout(TCustomdxBarControl* window) {
   if (window && window->HandleAllocated()) window->Relayout();
 }
 
+// The drag moved over a control of a window: it becomes that window's selection, which
+// closes a menu another of its controls opened; a sub-item opens its menu, so that the
+// drop can go on inside it.
+void SelectUnderDrag(TCustomdxBarControl* window, TdxBarItemControl* control, TdxBarItemLink* dragged) {
+  if (!window || !control || !window->OwnsControl(control)) return;
+  TdxBarWatch alive = control->Watch();
+  if (window->SelectedControl() != control) window->SelectControl(control);
+  if (!Alive(alive)) return;
+  auto* sub = dynamic_cast<TdxBarSubItemControl*>(control);
+  if (!sub || control->ItemLink() == dragged || sub->SubMenuControl()) return;
+  // A menu never opens inside itself (the dragged sub-item's own menu).
+  for (TCustomdxBarControl* w = window; w; w = w->ParentBar()) {
+    auto* menu = dynamic_cast<TdxBarSubMenuControl*>(w);
+    if (menu && menu->SubItem() && menu->SubItem() == sub->SubItem()) return;
+  }
+  sub->Activate(true);
+}
+
+// The menus that a drag opened and that do not lead to `keep` are closed.
+void CloseMenusBesides(TdxBarManager* manager, TCustomdxBarControl* keep) {
+  for (int i = 0; i < manager->Bars().Count(); ++i) {
+    TdxBarControl* window = manager->Bars().Items(i)->Control();
+    if (!window || !window->ChildBar()) continue;
+    if (keep && window->ChildBar()->IsAncestorOf(keep)) continue;
+    if (TdxBarItemControl* selected = window->SelectedControl()) {
+      if (dynamic_cast<TdxBarSubItemControl*>(selected)) selected->Deactivate(true);
+    }
+  }
+}
+
 }  // namespace
 
 bool dxBarItemDragging() { return g_dragging; }
@@ -179,8 +211,23 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
     mark.Erase();
     last = place;
     last_copy = copy;
-    if (place.control && !LeavesLinkWhereItIs(place, Alive(link_alive) ? link : nullptr, copy)) mark.Show(place);
-    if (place.control) SetCustomizingSelection(place.control);
+    TdxBarItemLink* dragged = Alive(link_alive) ? link : nullptr;
+    if (place.control) {
+      TdxBarWatch target_alive = place.target->Watch();
+      SelectUnderDrag(place.target, place.control, dragged);
+      if (!Alive(target_alive)) {
+        last = TdxBarDropPlace();
+        return;
+      }
+    }
+    // While the target has a menu open below it, the mark waits for the drop place there.
+    bool menu_open = place.target && place.target->ChildBar();
+    if (place.control) {
+      SetCustomizingSelection(place.control);
+      // The selection repaints first: the inverted mark goes over the finished picture.
+      if (place.target->HandleAllocated()) ::UpdateWindow(place.target->Handle());
+    }
+    if (place.control && !menu_open && !LeavesLinkWhereItIs(place, dragged, copy)) mark.Show(place);
   };
   // The mouse has left the drag rectangle already: that counts as the first move.
   moved = true;
@@ -237,12 +284,15 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
     }
   } end;
   if (!dropped || !moved) {
+    CloseMenusBesides(manager, link && link->Links() ? link->Links()->BarControl() : nullptr);
     if (link && link->Control() && link->Links()->BarControl()) link->Links()->BarControl()->RepaintControl(link->Control());
     return;
   }
   POINT drop;
   ::GetCursorPos(&drop);
   TdxBarDropPlace place = dxBarDropPlaceAt(manager, drop);
+  CloseMenusBesides(manager, place.target);
+  if (place.target) place = dxBarDropPlaceAt(manager, drop);
   if (!place.target) {
     if (link && !copy) {
       TCustomdxBarControl* window = link->Links()->BarControl();

@@ -118,6 +118,11 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   TdxBarClickItemEvent OnClickItem;
 
   // ---- state ----
+  // On an MDI frame form: its active MDI child (nullptr for none), whether that child is
+  // maximised, and the visibility the child's own main-menu bar had before it was merged.
+  HWND ActiveMDIChild = nullptr;
+  bool MDIChildMaximized = false;
+  bool MergedChildBarVisible = false;
   TCustomForm* OwnerForm() const { return owner_form_; }
   TdxBar* MainMenuBar() const { return main_menu_bar_; }
   void SetMainMenuBar(TdxBar* bar) { main_menu_bar_ = bar; }

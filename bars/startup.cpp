@@ -7,6 +7,7 @@
 #include "bars/combo_control.h"
 #include "bars/customizing_mode.h"
 #include "bars/groups.h"
+#include "bars/mdi_menus.h"
 #include "bars/quick_customizing.h"
 #include "bars/subitem_control.h"
 #include "bars/sub_items.h"
@@ -66,7 +67,7 @@ void dxBarStartup() {
   dxBarRegisterItemControl<TdxBarContainerItem>("TdxBarContainerItem", &CreateContainerItemControl, true);
   dxBarRegisterItemControl<TdxBarQuickCustExtButton>("TdxBarQuickCustExtButton", &CreateQuickCustExtButtonControl, false);
   dxBarRegisterItemControl<TdxBarQuickCustItem>("TdxBarQuickCustItem", &CreateQuickCustItemControl, false);
-  dxBarRegisterItemControl<TSystemMenuSubItem>("TSystemMenuSubItem", &CreateSubItemControl, false);
+  dxBarRegisterItemControl<TSystemMenuSubItem>("TSystemMenuSubItem", &CreateSystemMenuSubItemControl, false);
   LoadCursors();
   dxBarInstallCustomizing();
 }

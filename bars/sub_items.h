@@ -121,4 +121,8 @@ class TdxBarContainerItem : public TCustomdxBarContainerItem {
 class TSystemMenuSubItem : public TCustomdxBarSubItem {
  public:
   explicit TSystemMenuSubItem(TComponent* owner) : TCustomdxBarSubItem(owner) {}
+  // The MDI child whose system menu the item shows; its entries are made anew from that
+  // menu each time it opens.
+  HWND Child = nullptr;
+  void DoPopup() override;
 };

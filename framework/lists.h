@@ -53,6 +53,7 @@ class TStringList : public TPersistent {
   // Add in a sorted list inserts at the sorted place and obeys Duplicates
   // (dupError raises EStringListError "String list does not allow duplicates").
   int Add(const std::string& text);
+  int Add(std::string&& text);  // takes the text over
   int AddObject(const std::string& text, TObject* object);
   // Raises EStringListError "Operation not allowed on sorted string list" when Sorted.
   void Insert(int index, const std::string& text);

@@ -72,6 +72,13 @@ void TStringList::PutObject(int index, TObject* object) {
 
 int TStringList::Add(const std::string& text) { return AddObject(text, nullptr); }
 
+int TStringList::Add(std::string&& text) {
+  if (sorted_) return AddObject(text, nullptr);
+  items_.push_back(Item{std::move(text), nullptr});
+  Changed();
+  return Count() - 1;
+}
+
 int TStringList::AddObject(const std::string& text, TObject* object) {
   int index = Count();
   if (sorted_) {

@@ -431,7 +431,22 @@ LRESULT TTreeView::CNNotify(NMHDR& header) {
     case NM_CLICK:
       Click();
       return 0;
+    case NM_RCLICK:
+      // The tree keeps the right button's release to itself (to tell a click from a
+      // drag), so its pop-up menu is asked for here; the answer stops a second request.
+      ::SendMessageW(Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()),
+                     static_cast<LPARAM>(::GetMessagePos()));
+      return TRUE;
     default:
       return 0;
+  }
+}
+
+void TTreeView::KeyDown(uint16_t& key, TShiftState shift) {
+  TWinControl::KeyDown(key, shift);
+  // Shift+F10 asks for the pop-up menu at the tree, as the Apps key does.
+  if (key == VK_F10 && (shift & (ssShift | ssAlt | ssCtrl)) == ssShift) {
+    key = 0;
+    ::SendMessageW(Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Handle()), static_cast<LPARAM>(-1));
   }
 }

@@ -163,6 +163,7 @@ class TTreeView : public TWinControl {
   void DestroyWnd() override;
   LRESULT CNNotify(NMHDR& header) override;
   void Notification(TComponent* component, TOperation operation) override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
 
  private:
   friend class TTreeNodes;

@@ -200,6 +200,33 @@ void TIpHtmlInternalPanel::Scroll(TIpHtmlScrollBar& bar, int code, int thumb) {
   }
 }
 
+bool TIpHtmlInternalPanel::TabFromPage(bool back) {
+  // Forward: the page's first link (or form control); else, and backward, the form's next
+  // control, so the Tab key never stays caught in the page.
+  HWND next = back ? nullptr : ::GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+  if (next == nullptr || next == hwnd_ || !::IsChild(hwnd_, next)) {
+    next = ::GetNextDlgTabItem(::GetAncestor(hwnd_, GA_ROOT), hwnd_, back ? TRUE : FALSE);
+  }
+  if (next == nullptr || next == hwnd_) return false;
+  ::SetFocus(next);
+  return true;
+}
+
+bool TIpHtmlInternalPanel::ScrollByKey(UINT key) {
+  if (NoScroll || !hscroll_ || !vscroll_) return false;
+  switch (key) {
+    case VK_UP: Scroll(*vscroll_, SB_LINEUP, 0); return true;
+    case VK_DOWN: Scroll(*vscroll_, SB_LINEDOWN, 0); return true;
+    case VK_LEFT: Scroll(*hscroll_, SB_LINEUP, 0); return true;
+    case VK_RIGHT: Scroll(*hscroll_, SB_LINEDOWN, 0); return true;
+    case VK_PRIOR: Scroll(*vscroll_, SB_PAGEUP, 0); return true;
+    case VK_NEXT: Scroll(*vscroll_, SB_PAGEDOWN, 0); return true;
+    case VK_HOME: Scroll(*vscroll_, SB_TOP, 0); return true;
+    case VK_END: Scroll(*vscroll_, SB_BOTTOM, 0); return true;
+    default: return false;
+  }
+}
+
 void TIpHtmlInternalPanel::Paint(HDC dc) {
   if (layout_pending_ || (html_ != nullptr && !laid_out_)) LayoutDocument();
   RECT client = ClientRect();
@@ -366,6 +393,14 @@ void TIpHtmlInternalPanel::Dispatch(TMessage& message) {
         message.Result = 0;
         return;
       }
+      if (message.WParam == VK_TAB && (::GetKeyState(VK_CONTROL) & 0x8000) == 0 && TabFromPage(::GetKeyState(VK_SHIFT) < 0)) {
+        message.Result = 0;
+        return;
+      }
+      if (ScrollByKey(static_cast<UINT>(message.WParam))) {
+        message.Result = 0;
+        return;
+      }
       break;
     case WM_COPY:
       CopyToClipboard();
@@ -397,14 +432,18 @@ void TIpHtmlInternalPanel::Dispatch(TMessage& message) {
       hint_text_.clear();
       message.Result = 0;
       return;
+    // The second press of a double click is a press like the first.
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN: {
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK: {
       POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
       HideHint();
-      MouseDownAt(p, message.Msg == WM_LBUTTONDOWN   ? TMouseButton::mbLeft
-                     : message.Msg == WM_RBUTTONDOWN ? TMouseButton::mbRight
-                                                     : TMouseButton::mbMiddle);
+      MouseDownAt(p, message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK   ? TMouseButton::mbLeft
+                     : message.Msg == WM_RBUTTONDOWN || message.Msg == WM_RBUTTONDBLCLK ? TMouseButton::mbRight
+                                                                                        : TMouseButton::mbMiddle);
       TWinControl::Dispatch(message);
       return;
     }

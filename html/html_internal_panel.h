@@ -74,6 +74,10 @@ class TIpHtmlInternalPanel : public TCustomPanel {
   void EnsureBuffer(int width, int height);
   void UpdateScrollBars();
   void Scroll(TIpHtmlScrollBar& bar, int code, int thumb);
+  // Arrow keys scroll a line, Page Up and Down a page, Home and End to either end.
+  bool ScrollByKey(UINT key);
+  // Tab moves into the page's links, Shift+Tab out of the page; false when there is nowhere to go.
+  bool TabFromPage(bool back);
   void MouseDownAt(POINT p, TMouseButton button);
   void MouseMoveAt(POINT p, bool left_down);
   void MouseUpAt(POINT p, TMouseButton button);

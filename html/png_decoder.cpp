@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "html/png_inflate.h"
 
@@ -15,25 +12,9 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 // Chunk data are read in pieces of this size, so that a chunk's stated length never
 // allocates more than the file holds.
 constexpr size_t kReadPiece = 16384;
-// zlib inflates at most 1032 bytes from one compressed byte: image data that cannot
-// possibly fill the picture are refused before anything is allocated for it.
+// zlib inflates at most 1032 bytes from one compressed byte: the picture is made only
+// once there are image data that can possibly fill it.
 constexpr uint64_t kMaxInflateRatio = 1040;
-
-struct PassLayout {
-  uint32_t x0, y0, dx, dy;
-};
-constexpr PassLayout kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-constexpr PassLayout kWholeImage = {0, 0, 1, 1};
-
-std::string Printf(const char* format, ...) {
-  char buffer[256];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
-  va_end(args);
-  return std::string(buffer, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof(buffer) - 1));
-}
 
 uint32_t BigEndian32(const uint8_t* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
@@ -69,6 +50,17 @@ bool IsHandledChunk(const std::string& type) {
   return UnsupportedChunkName(type) != nullptr;
 }
 
+// Each 8-bit channel value through the file's gamma to a display of gamma 2.2.
+void MakeGammaTable(double gamma, uint8_t table[256]) {
+  double exponent = 1 / (gamma * 2.2);
+  for (int c = 0; c < 256; ++c)
+    table[c] = static_cast<uint8_t>(std::clamp(std::nearbyint(255 * std::pow(c / 255.0, exponent)), 0.0, 255.0));
+}
+
+uint32_t GammaCorrected(uint32_t color, const uint8_t table[256]) {
+  return table[color & 0xFF] | (uint32_t{table[(color >> 8) & 0xFF]} << 8) | (uint32_t{table[(color >> 16) & 0xFF]} << 16);
+}
+
 }  // namespace
 
 size_t PngMemorySource::Read(void* buffer, size_t count) {
@@ -100,7 +92,7 @@ void PngDecoder::Decode(PngSource& source) {
   for (bool first = true;; first = false) {
     ChunkHeader chunk = ReadChunkHeader(source);
     if (first && chunk.type != "IHDR") Fail("IHDR Chunk is missing");
-    Log(Printf("PNG Chunk: %s  Length: %u", Printable(chunk.type).c_str(), chunk.length));
+    LogF("PNG Chunk: %s  Length: %u", Printable(chunk.type).c_str(), chunk.length);
     Log(" ");
     const std::string& type = chunk.type;
     if (type == "*EOF") Fail("End of PNG found with no IEND chunk");
@@ -111,11 +103,11 @@ void PngDecoder::Decode(PngSource& source) {
     }
     if (const char* name = UnsupportedChunkName(type)) {
       SkipChunk(source, chunk.length);
-      Warn(Printf("A %s chunk was found in the PNG File. This feature is not supported in this version of the PNG decoder",
+      Warn(PngPrintf("A %s chunk was found in the PNG File. This feature is not supported in this version of the PNG decoder",
                   name));
       continue;
     }
-    ReadChunkData(source, chunk.length, chunk_);
+    ReadChunkData(source, chunk.length);
     if (type == "IEND") {
       DecodeImage();
       return;
@@ -145,14 +137,14 @@ PngDecoder::ChunkHeader PngDecoder::ReadChunkHeader(PngSource& source) {
   return chunk;
 }
 
-void PngDecoder::ReadChunkData(PngSource& source, uint32_t length, std::vector<uint8_t>& into) {
-  if (&into == &chunk_) chunk_.clear();
+template <class Take>
+void PngDecoder::ReadChunkPieces(PngSource& source, uint32_t length, Take take) {
   uint8_t piece[kReadPiece];
   size_t remaining = length;
   while (remaining > 0) {
     size_t wanted = std::min(remaining, sizeof(piece));
     size_t got = source.Read(piece, wanted);
-    into.insert(into.end(), piece, piece + got);
+    if (got) take(piece, got);
     remaining -= got;
     if (got < wanted) break;
   }
@@ -161,33 +153,23 @@ void PngDecoder::ReadChunkData(PngSource& source, uint32_t length, std::vector<u
   if (source.Read(crc, sizeof(crc)) != sizeof(crc)) Warn("CRC Code is truncated");
 }
 
+void PngDecoder::ReadChunkData(PngSource& source, uint32_t length) {
+  chunk_.clear();
+  ReadChunkPieces(source, length, [this](const uint8_t* data, size_t size) { chunk_.insert(chunk_.end(), data, data + size); });
+}
+
 void PngDecoder::SkipChunk(PngSource& source, uint32_t length) {
-  uint8_t scratch[kReadPiece];
-  size_t remaining = length;
-  while (remaining > 0) {
-    size_t piece = std::min(remaining, sizeof(scratch));
-    size_t got = source.Read(scratch, piece);
-    remaining -= got;
-    if (got < piece) break;
-  }
-  if (remaining > 0) Warn("Chunk data is truncated");
-  if (source.Read(scratch, 4) != 4) Warn("CRC Code is truncated");
+  ReadChunkPieces(source, length, [](const uint8_t*, size_t) {});
 }
 
-uint64_t PngDecoder::RowBytesFor(uint64_t width) const {
-  return (width * PngChannels(header_.color_type) * header_.bit_depth + 7) / 8;
-}
-
-// The bytes of all rows with their filter bytes: of the image, or of its seven passes.
-uint64_t PngDecoder::ExpectedDataSize() const {
-  if (header_.interlace_method != 1) return uint64_t{header_.height} * (1 + row_bytes_);
-  uint64_t total = 0;
-  for (const PassLayout& pass : kAdam7) {
-    uint64_t w = header_.width > pass.x0 ? (header_.width - pass.x0 + pass.dx - 1) / pass.dx : 0;
-    uint64_t h = header_.height > pass.y0 ? (header_.height - pass.y0 + pass.dy - 1) / pass.dy : 0;
-    if (w && h) total += h * (1 + RowBytesFor(w));
-  }
-  return total;
+PngImageLayout PngDecoder::Layout() const {
+  PngImageLayout layout;
+  layout.width = header_.width;
+  layout.height = header_.height;
+  layout.color_type = header_.color_type;
+  layout.bit_depth = header_.bit_depth;
+  layout.interlaced = header_.interlace_method == 1;
+  return layout;
 }
 
 void PngDecoder::HandleHeader() {
@@ -203,28 +185,28 @@ void PngDecoder::HandleHeader() {
   h.compression_method = d[10];
   h.filter_method = d[11];
   h.interlace_method = d[12];
-  Log(Printf("Image size is %ux%u pixels", h.width, h.height));
-  Log(Printf("Bit Depth: %d", h.bit_depth));
-  Log(Printf("Color Type: %d", h.color_type));
-  Log(Printf("Compression Method: %d", h.compression_method));
-  Log(Printf("Filter Method: %d", h.filter_method));
-  Log(Printf("Interlace Method: %d", h.interlace_method));
+  LogF("Image size is %ux%u pixels", h.width, h.height);
+  LogF("Bit Depth: %d", h.bit_depth);
+  LogF("Color Type: %d", h.color_type);
+  LogF("Compression Method: %d", h.compression_method);
+  LogF("Filter Method: %d", h.filter_method);
+  LogF("Interlace Method: %d", h.interlace_method);
   uint8_t depth = h.bit_depth;
   if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)
-    Fail(Printf("Unsupported Bit Depth of %d", depth));
-  if (PngChannels(h.color_type) == 0) Fail(Printf("Unrecognized color type of %d", h.color_type));
-  if (!PngDepthAllowed(h.color_type, depth)) Fail(Printf("Unsupported Bit Depth of %d", depth));
+    Fail(PngPrintf("Unsupported Bit Depth of %d", depth));
+  if (PngChannels(h.color_type) == 0) Fail(PngPrintf("Unrecognized color type of %d", h.color_type));
+  if (!PngDepthAllowed(h.color_type, depth)) Fail(PngPrintf("Unsupported Bit Depth of %d", depth));
   // Checked before anything is sized by them: at most 2^31 - 1 each (the PNG rule) and
   // a picture the program can hold.
   if (h.width == 0 || h.height == 0 || h.width > 0x7FFFFFFFu || h.height > 0x7FFFFFFFu ||
       uint64_t{h.width} * h.height > kPngMaxPixels)
-    Fail(Printf("Unsupported Image Size of %ux%u", h.width, h.height));
-  row_bytes_ = RowBytesFor(h.width);
-  // Room for the compressed data: as much as the image's rows with some slack, and at
+    Fail(PngPrintf("Unsupported Image Size of %ux%u", h.width, h.height));
+  // The most compressed data taken: as much as the image's rows with some slack, and at
   // least what stored (uncompressed) deflate blocks of all rows take.
-  uint64_t expected = ExpectedDataSize();
-  compressed_limit_ = std::max({uint64_t{1024}, (uint64_t{h.height} + 1) * (row_bytes_ + 2),
-                                expected + expected / 64 + 1024});
+  uint64_t row_bytes = PngRowStream::RowBytes(Layout(), h.width);
+  expected_data_ = PngRowStream::DataSize(Layout());
+  compressed_limit_ = std::max({uint64_t{1024}, (uint64_t{h.height} + 1) * (row_bytes + 2),
+                                expected_data_ + expected_data_ / 64 + 1024});
   have_header_ = true;
 }
 
@@ -238,16 +220,61 @@ void PngDecoder::HandlePalette() {
   }
   for (size_t i = 0; i < entries; ++i) {
     palette_[i] = PngPaletteEntry{d[3 * i], d[3 * i + 1], d[3 * i + 2], 255};
-    Log(Printf("Palette Entry %d - Red: %d   Green: %d   Blue: %d", static_cast<int>(i), d[3 * i], d[3 * i + 1],
-               d[3 * i + 2]));
+    LogF("Palette Entry %d - Red: %d   Green: %d   Blue: %d", static_cast<int>(i), d[3 * i], d[3 * i + 1],
+               d[3 * i + 2]);
   }
 }
 
 void PngDecoder::HandleImageData(PngSource& source, uint32_t length) {
-  if (compressed_limit_ <= compressed_.size() + uint64_t{length}) Fail("PNG Buffer too small.");
-  // Room for the rest of the file at once, when its size is known: no copies as it grows.
-  if (compressed_.empty()) compressed_.reserve(static_cast<size_t>(std::min(compressed_limit_, source.Remaining())));
-  ReadChunkData(source, length, compressed_);
+  if (compressed_limit_ <= compressed_total_ + uint64_t{length}) Fail("PNG Buffer too small.");
+  ReadChunkPieces(source, length, [this](const uint8_t* data, size_t size) {
+    compressed_total_ += size;
+    TakeImageData(data, size);
+  });
+}
+
+void PngDecoder::TakeImageData(const uint8_t* data, size_t size) {
+  if (header_.interlace_method > 1 || zlib_error_) return;  // refused at the end
+  if (rows_) {
+    if (rows_->WantsData()) FeedRows(data, size);
+    return;
+  }
+  auto enough = [this](uint64_t bytes) { return bytes * kMaxInflateRatio + 1024 >= expected_data_; };
+  if (pending_.empty() && enough(size)) {
+    StartImage();
+    FeedRows(data, size);
+    return;
+  }
+  if (pending_.empty()) pending_.reserve(static_cast<size_t>(expected_data_ / kMaxInflateRatio + 1));
+  pending_.insert(pending_.end(), data, data + size);
+  if (!enough(pending_.size())) return;
+  StartImage();
+  std::vector<uint8_t> held;
+  held.swap(pending_);
+  FeedRows(held.data(), held.size());
+}
+
+void PngDecoder::StartImage() {
+  const Header& h = header_;
+  PngPixels pixels = events_.ResizePicture(static_cast<int>(h.width), static_cast<int>(h.height));
+  uint8_t gamma_table[256];
+  bool use_gamma = correct_gamma_ && gamma_ != 0;
+  uint32_t transparent_color = transparent_color_;
+  if (use_gamma) {
+    MakeGammaTable(gamma_, gamma_table);
+    transparent_color = GammaCorrected(transparent_color, gamma_table);
+  }
+  converter_.emplace(h.color_type, h.bit_depth, palette_, transparent_, transparent_color,
+                     use_gamma ? gamma_table : nullptr);
+  rows_ = std::make_unique<PngRowStream>(Layout(), pixels, *converter_, detailed_log_ ? &image_log_ : nullptr);
+}
+
+void PngDecoder::FeedRows(const uint8_t* data, size_t size) {
+  try {
+    rows_->Feed(data, size);
+  } catch (const EZDecompressionError& e) {
+    zlib_error_ = e.Message();
+  }
 }
 
 void PngDecoder::HandleTransparency() {
@@ -288,11 +315,11 @@ void PngDecoder::HandleTransparency() {
         const PngPaletteEntry& e = palette_[i];
         transparent_color_ = e.red | (uint32_t{e.green} << 8) | (uint32_t{e.blue} << 16);
       }
-      Log(Printf("Palette Transparency: %d  Alpha %d", static_cast<int>(i), d[i]));
+      LogF("Palette Transparency: %d  Alpha %d", static_cast<int>(i), d[i]);
     }
     transparent_ = found;
   }
-  Log(Printf("Transparent Color: %X", transparent_color_));
+  LogF("Transparent Color: %X", transparent_color_);
 }
 
 void PngDecoder::HandleGamma() {
@@ -300,7 +327,7 @@ void PngDecoder::HandleGamma() {
   if (d.size() > 4) Warn("gAMA chunk is long");
   if (d.size() < 4) Fail("gAMA chunk is short.");
   gamma_ = BigEndian32(&d[0]) / 100000.0;
-  Log(Printf("Gamma Correction: %.2f", gamma_));
+  LogF("Gamma Correction: %.2f", gamma_);
 }
 
 void PngDecoder::HandleText() {
@@ -338,88 +365,19 @@ void PngDecoder::HandleTime() {
 void PngDecoder::DecodeImage() {
   if (!have_header_) Fail("IHDR Chunk is missing");
   Log("");
-  const Header& h = header_;
-  if (h.interlace_method > 1) Fail("Unrecognized Interlace Method");
-  bool interlaced = h.interlace_method == 1;
-  uint64_t expected = ExpectedDataSize();
-  if (compressed_.empty() || expected > compressed_.size() * kMaxInflateRatio + 1024) Fail("Image data is truncated");
-  int width = static_cast<int>(h.width), height = static_cast<int>(h.height);
-
-  // Rows one after the other are inflated into the picture's own memory and turned into
-  // pixels in place, row by row from the top: where the rows take less room than the
-  // pixels they sit at its end, so that no pixel written overtakes a byte not yet read.
-  // The seven passes of an interlaced image fill the picture all over: they get a buffer
-  // of their own.
-  PngPixels pixels;
-  uint8_t* data = nullptr;
-  std::unique_ptr<uint8_t[]> own_data;
-  bool in_place = false;
-  if (!interlaced) {
-    uint64_t pixel_bytes = uint64_t{h.width} * h.height * 4;
-    uint64_t room = std::max(pixel_bytes, expected);
-    pixels = events_.ResizePicture(width, height, static_cast<size_t>(room));
-    in_place = pixels.room >= room;
-    if (in_place) data = pixels.top_row + (expected < pixel_bytes ? pixel_bytes - expected : 0);
+  if (header_.interlace_method > 1) Fail("Unrecognized Interlace Method");
+  if (!rows_) Fail("Image data is truncated");  // none, or far too few for the picture
+  if (zlib_error_) throw EZDecompressionError(*zlib_error_);
+  if (!rows_->Complete()) {
+    if (rows_->StreamEnded()) Fail("Image data is truncated");
+    PngInflater::RaiseCutOff();
   }
-  if (!in_place) {
-    own_data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(expected));
-    data = own_data.get();
+  for (size_t start = 0, end; (end = image_log_.find('\0', start)) != std::string::npos; start = end + 1)
+    events_.LogLine(std::string_view(image_log_).substr(start, end - start));
+  if (correct_gamma_ && gamma_ != 0 && transparent_) {
+    uint8_t gamma_table[256];
+    MakeGammaTable(gamma_, gamma_table);
+    transparent_color_ = GammaCorrected(transparent_color_, gamma_table);
   }
-  size_t inflated = InflateAtOnce(compressed_.data(), compressed_.size(), data, static_cast<size_t>(expected));
-  std::vector<uint8_t>().swap(compressed_);
-  if (inflated < expected) Fail("Image data is truncated");
-  Log(Printf("Effective filter is %d", data[0]));
-  if (interlaced) pixels = events_.ResizePicture(width, height, 0);
-
-  uint8_t gamma_table[256];
-  bool use_gamma = correct_gamma_ && gamma_ != 0;
-  if (use_gamma) {
-    double exponent = 1 / (gamma_ * 2.2);  // file gamma to a display of gamma 2.2
-    for (int c = 0; c < 256; ++c)
-      gamma_table[c] = static_cast<uint8_t>(std::clamp(std::nearbyint(255 * std::pow(c / 255.0, exponent)), 0.0, 255.0));
-    if (transparent_)
-      transparent_color_ = gamma_table[transparent_color_ & 0xFF] | (uint32_t{gamma_table[(transparent_color_ >> 8) & 0xFF]} << 8) |
-                           (uint32_t{gamma_table[(transparent_color_ >> 16) & 0xFF]} << 16);
-  }
-  PngPixelConverter converter(h.color_type, h.bit_depth, palette_, transparent_, transparent_color_,
-                              use_gamma ? gamma_table : nullptr);
-  size_t bpp = PngBytesPerPixel(h.color_type, h.bit_depth);
-  std::vector<uint8_t> zero_row(static_cast<size_t>(row_bytes_), 0);
-  // In place, the row above is kept here: its bytes give way to pixels.
-  std::vector<uint8_t> row_above(in_place ? static_cast<size_t>(row_bytes_) : 0);
-  size_t position = 0;
-  uint8_t previous_filter = data[0];
-  for (int p = 0; p < (interlaced ? 7 : 1); ++p) {
-    const PassLayout& pass = interlaced ? kAdam7[p] : kWholeImage;
-    uint32_t pass_width = h.width > pass.x0 ? (h.width - pass.x0 + pass.dx - 1) / pass.dx : 0;
-    uint32_t pass_height = h.height > pass.y0 ? (h.height - pass.y0 + pass.dy - 1) / pass.dy : 0;
-    if (pass_width == 0) pass_height = 0;  // a pass without pixels has no rows
-    if (pass_height == 0) pass_width = 0;
-    size_t row_bytes = static_cast<size_t>(RowBytesFor(pass_width));
-    if (interlaced)
-      Log(Printf("Unfilering Pass %d  Size: %llux%u  From: %llux%u", p + 1,
-                 static_cast<unsigned long long>(row_bytes), pass_height, static_cast<unsigned long long>(row_bytes_),
-                 h.height));
-    if (pass_width == 0 || pass_height == 0) continue;
-    const uint8_t* prev = zero_row.data();
-    for (uint32_t r = 0; r < pass_height; ++r) {
-      uint8_t filter = data[position];
-      uint8_t* row = &data[position + 1];
-      if (filter != previous_filter) {
-        Log(Printf("Filter changed on Row %u to %X", r, filter));
-        previous_filter = filter;
-      }
-      UnfilterPngRow(filter, row, prev, row_bytes, bpp);
-      if (in_place) {
-        std::memcpy(row_above.data(), row, row_bytes);
-        prev = row_above.data();
-      } else {
-        prev = row;
-      }
-      uint8_t* target = pixels.top_row + static_cast<ptrdiff_t>(pass.y0 + size_t{r} * pass.dy) * pixels.stride;
-      converter.ConvertRow(row, pass_width, reinterpret_cast<uint32_t*>(target) + pass.x0, pass.dx);
-      position += 1 + row_bytes;
-    }
-  }
-  Log(Printf("Memory required for image: %llu bytes", static_cast<unsigned long long>(inflated)));
+  LogF("Memory required for image: %llu bytes", static_cast<unsigned long long>(expected_data_));
 }

@@ -1,15 +1,20 @@
-// The PNG decoder's window-free core: reads the chunks of a PNG file, inflates the
-// collected image data in one call, unfilters it (Adam7 passes included) and writes
-// 32-bit pixels. What it finds goes to a PngDecodeEvents; the picture class
-// (png_image.h) and the native tests each implement one.
+// The PNG decoder's window-free core: reads the chunks of a PNG file and turns the image
+// data into 32-bit pixels as they come (png_row_stream.h), Adam7 passes included. What
+// it finds goes to a PngDecodeEvents; the picture class (png_image.h) and the native
+// tests each implement one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/exceptions.h"
+#include "html/png_row_stream.h"
 #include "html/png_rows.h"
 
 PARLOX_DECLARE_EXCEPTION(EIpPNGError, Exception);
@@ -20,31 +25,17 @@ class PngSource {
   virtual ~PngSource() = default;
   // Reads up to count bytes; returns how many were read (fewer only at the end).
   virtual size_t Read(void* buffer, size_t count) = 0;
-  // The bytes left to read, or 0 when that is not known.
-  virtual uint64_t Remaining() { return 0; }
 };
 
 class PngMemorySource : public PngSource {
  public:
   PngMemorySource(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
   size_t Read(void* buffer, size_t count) override;
-  uint64_t Remaining() override { return size_ - position_; }
 
  private:
   const uint8_t* data_;
   size_t size_;
   size_t position_ = 0;
-};
-
-// The rows of the decoded picture: four bytes a pixel (blue, green, red, 0), row 0 at
-// the top; stride is the distance in bytes from a row to the next (negative for a
-// bottom-up bitmap).
-struct PngPixels {
-  uint8_t* top_row = nullptr;
-  ptrdiff_t stride = 0;
-  // The bytes from top_row on that the decoder may use as work space before it writes
-  // the pixels (0: none).
-  size_t room = 0;
 };
 
 // The values of a tIME chunk as stored (unchecked).
@@ -57,16 +48,14 @@ class PngDecodeEvents {
  public:
   virtual ~PngDecodeEvents() = default;
   // One line of the decoder's log (detailed lines, warnings and errors).
-  virtual void LogLine(const std::string& line) = 0;
+  virtual void LogLine(std::string_view line) = 0;
   // A warning, after it was logged; decoding goes on.
   virtual void Warning(const std::string& text) = 0;
   // One line of the picture's comments (tEXt chunks).
   virtual void CommentLine(const std::string& line) = 0;
-  // Makes the picture width x height pixels and tells where its rows are. With `room`
-  // above 0 the decoder asks for rows that follow one another from the top (stride
-  // 4 x width) with `room` bytes of work space from the top row on; it gets that when
-  // PngPixels::room is at least as much, else it works in memory of its own.
-  virtual PngPixels ResizePicture(int width, int height, size_t room) = 0;
+  // Makes the picture width x height pixels (blue, green, red, 0) and tells where its
+  // rows are. The decoder writes every pixel of a picture it decodes whole.
+  virtual PngPixels ResizePicture(int width, int height) = 0;
   // Takes the modification time; returns false when it is no valid date and time, and
   // puts the picture's modification date as text (for the log) into `text`.
   virtual bool ModificationTime(const PngModificationTime& time, std::string& text) = 0;
@@ -108,26 +97,38 @@ class PngDecoder {
   void Report(const std::string& text, bool is_warning);
   [[noreturn]] void Fail(const std::string& text);
   void Warn(const std::string& text) { Report(text, true); }
-  void Log(const std::string& line) {
+  void Log(std::string_view line) {
     if (detailed_log_) events_.LogLine(line);
+  }
+  // A formatted detailed line: formatted only when it is logged.
+  template <class... A>
+  void LogF(const char* format, A... args) {
+    if (!detailed_log_) return;
+    PngLineBuffer line;
+    events_.LogLine(PngFormatLine(line, format, args...));
   }
 
   ChunkHeader ReadChunkHeader(PngSource& source);
-  // Reads the chunk's data into chunk_ (or appends it to the compressed data) and its CRC.
-  void ReadChunkData(PngSource& source, uint32_t length, std::vector<uint8_t>& into);
+  // Reads the chunk's data piece by piece, hands each piece to `take`, then reads its CRC.
+  template <class Take>
+  void ReadChunkPieces(PngSource& source, uint32_t length, Take take);
+  void ReadChunkData(PngSource& source, uint32_t length);
   void SkipChunk(PngSource& source, uint32_t length);
 
   void HandleHeader();
   void HandlePalette();
   void HandleImageData(PngSource& source, uint32_t length);
+  void TakeImageData(const uint8_t* data, size_t size);
+  // Makes the picture and the row stream that fills it.
+  void StartImage();
+  void FeedRows(const uint8_t* data, size_t size);
   void HandleTransparency();
   void HandleGamma();
   void HandleText();
   void HandleTime();
   void DecodeImage();
 
-  uint64_t RowBytesFor(uint64_t width) const;
-  uint64_t ExpectedDataSize() const;
+  PngImageLayout Layout() const;
 
   PngDecodeEvents& events_;
   const bool detailed_log_;
@@ -135,7 +136,6 @@ class PngDecoder {
 
   Header header_;
   bool have_header_ = false;
-  uint64_t row_bytes_ = 0;
   uint64_t compressed_limit_ = 0;
   PngPaletteEntry palette_[256];
   bool transparent_ = false;
@@ -143,5 +143,15 @@ class PngDecoder {
   uint32_t transparent_color_ = kPngDefaultTransparentColor;
   double gamma_ = 0;
   std::vector<uint8_t> chunk_;
-  std::vector<uint8_t> compressed_;
+  // The image data: their bytes so far, those held until they can fill the picture
+  // (a few bytes must not make a large picture), and the rows they become.
+  uint64_t expected_data_ = 0;
+  uint64_t compressed_total_ = 0;
+  std::vector<uint8_t> pending_;
+  std::optional<PngPixelConverter> converter_;
+  std::unique_ptr<PngRowStream> rows_;
+  // Lines of the unfiltering (each ended by a zero byte), logged when the image is done;
+  // and a zlib failure, raised there (a file without its end is reported as that first).
+  std::string image_log_;
+  std::optional<std::string> zlib_error_;
 };

@@ -1,13 +1,16 @@
 #include "html/png_image.h"
 
+#include <string_view>
+#include <vector>
+
 #include "framework/canvas.h"
 #include "framework/dialogs.h"
 #include "framework/streams.h"
 
 namespace {
 
-// Pictures from this size on get the room their decoder asks for.
-constexpr size_t kSectionPixelBytes = size_t{1} << 20;
+// Pictures up to this size (bytes of pixels) are decoded in memory of their own.
+constexpr size_t kSmallPictureBytes = 256 * 1024;
 
 class StreamSource : public PngSource {
  public:
@@ -28,21 +31,27 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
  public:
   explicit LoadEvents(TIpPNGImage& image) : image_(image) {}
 
-  void LogLine(const std::string& line) override { image_.log_.Add(line); }
+  void LogLine(std::string_view line) override {
+    image_.pending_log_.append(line);
+    image_.pending_log_.push_back('\0');
+  }
   void Warning(const std::string& text) override {
     if (image_.ShowWarnings) ShowMessage(text);
   }
   void CommentLine(const std::string& line) override { image_.comments_.Add(line); }
 
-  ~LoadEvents() override {
-    if (work_view_) ::UnmapViewOfFile(work_view_);
-  }
-
-  // A new top-down 32-bit bitmap, not cleared: the decoder writes every pixel. Where a
-  // large picture's decoder needs more room than the pixels take, the bitmap's memory is
-  // a section of that size, and the decoder works in a view of all of it (for a small
-  // picture a section costs more than it saves).
-  PngPixels ResizePicture(int width, int height, size_t room) override {
+  // A small picture is decoded into memory of its own and becomes a bitmap at the end
+  // (MakeBitmap): a DIB section costs more to make than such a picture to decode. A
+  // larger one is decoded straight into a new top-down 32-bit DIB section.
+  PngPixels ResizePicture(int width, int height) override {
+    size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (pixels * 4 <= kSmallPictureBytes) {
+      small_.assign(pixels, 0);
+      small_width_ = width;
+      small_height_ = height;
+      return PngPixels{reinterpret_cast<uint8_t*>(small_.data()), static_cast<ptrdiff_t>(width) * 4};
+    }
+    small_.clear();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -50,23 +59,20 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    size_t pixel_bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    HANDLE section = nullptr;
-    if (room > pixel_bytes && pixel_bytes >= kSectionPixelBytes) {
-      uint64_t size = room;
-      section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
-                                     static_cast<DWORD>(size), nullptr);
-      if (!section) throw EOutOfResources("Out of system resources");
-    }
     void* bits = nullptr;
-    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, section, 0);
-    if (dib && section) work_view_ = ::MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, room);
-    if (section) ::CloseHandle(section);  // the bitmap's view keeps it
+    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dib) throw EOutOfResources("Out of system resources");
     image_.bitmap_->SetHandle(dib);
-    if (section && !work_view_) throw EOutOfResources("Out of system resources");
-    if (section) return PngPixels{static_cast<uint8_t*>(work_view_), static_cast<ptrdiff_t>(width) * 4, room};
-    return PngPixels{static_cast<uint8_t*>(bits), static_cast<ptrdiff_t>(width) * 4, pixel_bytes};
+    return PngPixels{static_cast<uint8_t*>(bits), static_cast<ptrdiff_t>(width) * 4};
+  }
+
+  // Gives a small picture its bitmap, with whatever was decoded (also after a failure).
+  void MakeBitmap() {
+    if (small_.empty()) return;
+    HBITMAP bitmap = ::CreateBitmap(small_width_, small_height_, 1, 32, small_.data());
+    small_.clear();
+    if (!bitmap) throw EOutOfResources("Out of system resources");
+    image_.bitmap_->SetHandle(bitmap);
   }
 
   bool ModificationTime(const PngModificationTime& t, std::string& text) override {
@@ -85,13 +91,24 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
 
  private:
   TIpPNGImage& image_;
-  void* work_view_ = nullptr;
+  std::vector<uint32_t> small_;
+  int small_width_ = 0, small_height_ = 0;
 };
 
 TIpPNGImage::TIpPNGImage() : bitmap_(std::make_unique<TBitmap>()) {}
 TIpPNGImage::~TIpPNGImage() = default;
 
+void TIpPNGImage::TakePendingLog() const {
+  if (pending_log_.empty()) return;
+  std::string_view lines = pending_log_;
+  for (size_t start = 0, end; (end = lines.find('\0', start)) != std::string_view::npos; start = end + 1)
+    log_.Add(std::string(lines.substr(start, end - start)));
+  pending_log_.clear();
+  pending_log_.shrink_to_fit();
+}
+
 void TIpPNGImage::ReportPngMessage(const std::string& text, bool is_warning) {
+  TakePendingLog();
   log_.Add(is_warning ? "**** WARNING ****" : "**** ERROR ****");
   log_.Add(text);
   if (!is_warning) throw EIpPNGError(text);
@@ -116,6 +133,7 @@ void TIpPNGImage::Draw(TCanvas& canvas, const RECT& r) {
 void TIpPNGImage::LoadFromStream(TStream& stream) {
   comments_.Clear();
   log_.Clear();
+  pending_log_.clear();
   transparent_ = false;
   transparent_mode_ = TTransparentMode::tmFixed;
   transparent_color_ = clWhite;
@@ -131,9 +149,14 @@ void TIpPNGImage::LoadFromStream(TStream& stream) {
     decoder.Decode(source);
   } catch (...) {
     take_transparency();
+    try {
+      events.MakeBitmap();
+    } catch (const EOutOfResources&) {  // the load's own error is the one to report
+    }
     throw;
   }
   take_transparency();
+  events.MakeBitmap();
   Changed();
 }
 
@@ -155,7 +178,8 @@ void TIpPNGImage::Assign(const TPersistent& source) {
   }
   bitmap_->Assign(*other->bitmap_);
   comments_.Assign(other->comments_);
-  log_.Assign(other->log_);
+  log_.Assign(other->Log());
+  pending_log_.clear();
   CorrectGamma = other->CorrectGamma;
   DetailedLog = other->DetailedLog;
   modification_date_ = other->modification_date_;

@@ -22,8 +22,14 @@ class TIpPNGImage : public TGraphic {
   TStringList& Comments() { return comments_; }
   const TStringList& Comments() const { return comments_; }
   // What the last load found: detailed lines (with DetailedLog), warnings and errors.
-  TStringList& Log() { return log_; }
-  const TStringList& Log() const { return log_; }
+  TStringList& Log() {
+    TakePendingLog();
+    return log_;
+  }
+  const TStringList& Log() const {
+    TakePendingLog();
+    return log_;
+  }
   TDateTime ModificationDate() const { return modification_date_; }
 
   bool CorrectGamma = false;
@@ -59,9 +65,14 @@ class TIpPNGImage : public TGraphic {
 
  private:
   class LoadEvents;
+  // Moves the lines a load logged into log_ (a picture's log is seldom read: the lines
+  // wait as one block, each ended by a zero byte).
+  void TakePendingLog() const;
+
   std::unique_ptr<TBitmap> bitmap_;
   TStringList comments_;
-  TStringList log_;
+  mutable TStringList log_;
+  mutable std::string pending_log_;
   TDateTime modification_date_ = 0;
   TColor transparent_color_ = clWhite;
   TTransparentMode transparent_mode_ = TTransparentMode::tmFixed;

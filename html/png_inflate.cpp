@@ -2,39 +2,43 @@
 
 #include <zlib.h>
 
+#include <memory>
+
 #include "framework/checked.h"
 
-namespace {
-
-class InflateStream {
- public:
-  InflateStream() {
-    int result = inflateInit(&stream_);
-    if (result != Z_OK) Raise(result);
+PngInflater::PngInflater() : stream_(new z_stream{}) {
+  int result = inflateInit(stream_);
+  if (result != Z_OK) {
+    std::unique_ptr<z_stream> owned(stream_);
+    Raise(result);
   }
-  ~InflateStream() { inflateEnd(&stream_); }
-  InflateStream(const InflateStream&) = delete;
-  InflateStream& operator=(const InflateStream&) = delete;
+}
 
-  z_stream& get() { return stream_; }
-  [[noreturn]] void Raise(int result) const { throw EZDecompressionError(stream_.msg ? stream_.msg : zError(result)); }
+PngInflater::~PngInflater() {
+  inflateEnd(stream_);
+  delete stream_;
+}
 
- private:
-  z_stream stream_{};
-};
+void PngInflater::Raise(int result) const { throw EZDecompressionError(stream_->msg ? stream_->msg : zError(result)); }
 
-}  // namespace
+void PngInflater::RaiseCutOff() { throw EZDecompressionError(zError(Z_BUF_ERROR)); }
 
-size_t InflateAtOnce(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size) {
-  InflateStream inflater;
-  z_stream& z = inflater.get();
-  z.next_in = const_cast<Bytef*>(in);
-  z.avail_in = checked::Cast<uInt>(in_size);
-  z.next_out = out;
-  z.avail_out = checked::Cast<uInt>(out_size);
-  int result = inflate(&z, Z_FINISH);
-  // A full output buffer ends the work: what would follow is not needed.
-  if (result == Z_STREAM_END || ((result == Z_OK || result == Z_BUF_ERROR) && z.avail_out == 0))
-    return out_size - z.avail_out;
-  inflater.Raise(result);
+void PngInflater::SetInput(const uint8_t* data, size_t size) {
+  stream_->next_in = const_cast<Bytef*>(data);
+  stream_->avail_in = checked::Cast<uInt>(size);
+}
+
+size_t PngInflater::InputLeft() const { return stream_->avail_in; }
+
+size_t PngInflater::Inflate(uint8_t* out, size_t size) {
+  if (ended_) return 0;
+  Bytef none = 0;
+  stream_->next_out = size ? out : &none;
+  stream_->avail_out = checked::Cast<uInt>(size);
+  int result = inflate(stream_, Z_NO_FLUSH);
+  if (result == Z_STREAM_END)
+    ended_ = true;
+  else if (result != Z_OK && result != Z_BUF_ERROR)  // a buffer error: no room or no input, not damage
+    Raise(result);
+  return size - stream_->avail_out;
 }

@@ -1,15 +1,12 @@
 #include "html/png_memory_picture.h"
 
-#include <algorithm>
 #include <cstdio>
 
-PngPixels PngMemoryPicture::ResizePicture(int new_width, int new_height, size_t room) {
+PngPixels PngMemoryPicture::ResizePicture(int new_width, int new_height) {
   width = new_width;
   height = new_height;
-  if (!give_room) room = 0;
-  pixels.assign(std::max(static_cast<size_t>(width) * static_cast<size_t>(height), (room + 3) / 4), 0xFFFFFF);
-  return PngPixels{reinterpret_cast<uint8_t*>(pixels.data()), static_cast<ptrdiff_t>(width) * 4,
-                   give_room ? pixels.size() * 4 : 0};
+  pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0xFFFFFF);
+  return PngPixels{reinterpret_cast<uint8_t*>(pixels.data()), static_cast<ptrdiff_t>(width) * 4};
 }
 
 bool PngMemoryPicture::ModificationTime(const PngModificationTime& t, std::string& text) {

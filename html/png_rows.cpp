@@ -1,5 +1,9 @@
 #include "html/png_rows.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -18,7 +22,69 @@ inline uint8_t Paeth(int a, int b, int c) {
   return static_cast<uint8_t>(pb <= pc ? b : c);
 }
 
+// Lines are made often (a palette logs one per entry): the few directives the decoder
+// uses are written here rather than by vsnprintf.
+std::string_view FormatLine(PngLineBuffer& buffer, const char* format, va_list args) {
+  char* const line = buffer.text;
+  char* out = line;
+  char* const end = line + sizeof(buffer.text) - 32;  // room for one number past the end
+  auto number = [&out](unsigned long long value, int base) {
+    char* first = out;
+    out = std::to_chars(out, out + 24, value, base).ptr;
+    if (base == 16)
+      for (char* c = first; c < out; ++c)
+        if (*c >= 'a') *c = static_cast<char>(*c - 'a' + 'A');
+  };
+  for (const char* p = format; *p && out < end; ++p) {
+    if (*p != '%') {
+      *out++ = *p;
+      continue;
+    }
+    ++p;
+    if (*p == 'd') {
+      int value = va_arg(args, int);
+      if (value < 0) *out++ = '-';
+      number(value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value), 10);
+    } else if (*p == 'u') {
+      number(va_arg(args, unsigned), 10);
+    } else if (*p == 'X') {
+      number(va_arg(args, unsigned), 16);
+    } else if (p[0] == 'l' && p[1] == 'l' && p[2] == 'u') {
+      number(va_arg(args, unsigned long long), 10);
+      p += 2;
+    } else if (*p == 's') {
+      for (const char* text = va_arg(args, const char*); *text && out < end; ++text) *out++ = *text;
+    } else if (p[0] == '.' && p[1] == '2' && p[2] == 'f') {
+      int n = std::snprintf(out, 24, "%.2f", va_arg(args, double));
+      out += std::clamp(n, 0, 23);
+      p += 2;
+    } else {  // %% and anything unknown: as written
+      if (*p != '%') *out++ = '%';
+      if (!*p) break;
+      *out++ = *p;
+    }
+  }
+  return std::string_view(line, static_cast<size_t>(out - line));
+}
+
 }  // namespace
+
+std::string_view PngFormatLine(PngLineBuffer& line, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string_view text = FormatLine(line, format, args);
+  va_end(args);
+  return text;
+}
+
+std::string PngPrintf(const char* format, ...) {
+  PngLineBuffer line;
+  va_list args;
+  va_start(args, format);
+  std::string text(FormatLine(line, format, args));
+  va_end(args);
+  return text;
+}
 
 void UnfilterPngRow(uint8_t filter, uint8_t* row, const uint8_t* prev, size_t length, size_t bpp) {
   if (bpp > length) bpp = length;

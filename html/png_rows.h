@@ -4,6 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdarg>
+#include <string>
+#include <string_view>
+
+// A line of the decoder's log, printf-formatted: %d %u %X %llu %s %.2f. PngFormatLine
+// writes it into `line` (cut at its size) and returns it.
+struct PngLineBuffer {
+  char text[512];
+};
+std::string_view PngFormatLine(PngLineBuffer& line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+std::string PngPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 struct PngPaletteEntry {
   uint8_t red = 0, green = 0, blue = 0, alpha = 255;

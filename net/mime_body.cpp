@@ -121,6 +121,11 @@ void TIpMimeEntity::DecodeBodyStrings(TStringList& lines) {
 void TIpMimeEntity::DecodeBodyFile(const std::string& file_name) {
   // Decoded into a temporary file beside the target, which replaces the target only
   // once decoding has succeeded.
+  // A write-protected file or a folder of that name is never replaced (the platform's
+  // rename would replace a protected file for a privileged user).
+  DWORD attributes = ::GetFileAttributesW(ToWide(file_name).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    throw EFCreateError("Cannot create file \"" + file_name + "\". " + SysErrorMessage(ERROR_ACCESS_DENIED));
   std::string dir = ExtractFilePath(file_name);
   if (dir.empty()) dir = ".";
   wchar_t temp[MAX_PATH + 1];

@@ -189,6 +189,27 @@ TEST(SafePartFileName, KeepsOnlyAHarmlessFilePart) {
   for (const auto& [proposed, expected] : cases) EXPECT_EQ(SafePartFileName(proposed), expected) << proposed;
 }
 
+// The save dialog proposes the part's content-type name, else its disposition's file
+// name, made safe; "*.*" when the part has neither or nothing usable is left.
+TEST(SaveProposal, IsThePartsOwnNameMadeSafe) {
+  struct Case {
+    const char* content_name;
+    const char* file_name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"bild.png", "anders.png", "bild.png"}, {"", "brief.pdf", "brief.pdf"},
+      {"..\\..\\NUL", "", "_NUL"},          {"C:\\temp\\a?b*.txt", "", "ab.txt"},
+      {"", "", "*.*"},                         {"..", "", "*.*"},
+  };
+  for (const Case& c : cases) {
+    TIpMimeEntity part(nullptr);
+    part.ContentName = c.content_name;
+    part.FileName = c.file_name;
+    EXPECT_EQ(SaveProposal(part), c.expected) << c.content_name << " / " << c.file_name;
+  }
+}
+
 // The provider answers only for the page itself; a mail whose frames and IFRAMEs name the
 // page again is shown once and stops.
 TEST_F(ViewMessage, SelfIncludingFramesStop) {

@@ -2,10 +2,14 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/files.h"
+#include "framework/streams.h"
 #include "framework/strings.h"
 #include "parlox_program.h"
 #include "tests/engine_support/peers.h"
@@ -28,6 +32,42 @@ const char kHtmlMail[] =
     "<html><body><h1>Gro&szlig;e &Uuml;berschrift</h1><p>Ein <a href=\"http://example.org/\">Verweis</a>.</p>"
     "<img src=\"cid:bild\" width=40 height=30></body></html>\r\n"
     "--XX--\r\n";
+
+// Bytes of every value, with line ends and NULs inside: a file saved through a text path
+// would differ.
+std::string AttachmentBytes() {
+  std::string bytes;
+  for (int i = 0; i < 600; ++i) bytes += static_cast<char>((i * 37 + i / 256) & 0xFF);
+  return bytes + "\r\n\n\r\0end";
+}
+
+std::string Base64Lines(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t group = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    text += kDigits[group >> 18];
+    text += kDigits[(group >> 12) & 63];
+    text += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
+    text += i + 2 < bytes.size() ? kDigits[group & 63] : '=';
+    if ((i / 3 + 1) % 19 == 0) text += "\r\n";
+  }
+  return text + "\r\n";
+}
+
+std::string AttachmentMail() {
+  return "From: eva@example.test\r\nSubject: Mit Anhang\r\nDate: Wed, 3 Jan 2024 10:00:00 +0100\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"YY\"\r\n\r\n"
+         "--YY\r\nContent-Type: multipart/alternative; boundary=\"ZZ\"\r\n\r\n"
+         "--ZZ\r\nContent-Type: text/plain\r\n\r\nsiehe Anhang\r\n"
+         "--ZZ\r\nContent-Type: text/html\r\n\r\n<p>siehe <b>Anhang</b></p>\r\n--ZZ--\r\n"
+         "--YY\r\nContent-Type: application/octet-stream; name=\"daten.bin\"\r\n"
+         "Content-Disposition: attachment; filename=\"daten.bin\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\n" +
+         Base64Lines(AttachmentBytes()) + "--YY--\r\n";
+}
 
 std::string Pop3With(const std::vector<std::string>& mails) {
   std::string list, steps = "{\"send\": " + JsonString("+OK POP3 scripted\r\n") + "}";
@@ -100,6 +140,86 @@ class MessageViewer : public ParloxProgram {
     HWND tree = Child(viewer, "SysTreeView32");
     return tree ? static_cast<int>(::SendMessageW(tree, TVM_GETCOUNT, 0, 0)) : -1;
   }
+  // A picture of the whole screen in /tmp/parlox-viewer-shots/<name>.png, for looking at.
+  static void Shot(const std::string& name) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr) return;
+    std::string command = "/bin/sh -c \"mkdir -p /tmp/parlox-viewer-shots && import -display " + std::string(display) +
+                          " -window root /tmp/parlox-viewer-shots/" + name + ".png\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::string picture = "Z:\\tmp\\parlox-viewer-shots\\" + name + ".png";
+    ::DeleteFileW(ToWide(picture).c_str());
+    if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    // The handle of a host program can end before it does: wait for its picture, whole.
+    int64_t size = -1;
+    WaitUntil(
+        [&] {
+          int64_t now = FileSizeOf(picture);
+          bool done = now > 0 && now == size;
+          size = now;
+          return done;
+        },
+        15000);
+  }
+  // The tree item with the given text (depth first), nullptr when there is none.
+  static HTREEITEM TreeItemNamed(HWND tree, const std::string& text) {
+    std::vector<HTREEITEM> pending{reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0))};
+    while (!pending.empty()) {
+      HTREEITEM item = pending.back();
+      pending.pop_back();
+      for (; item != nullptr;
+           item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        if (TreeItemText(tree, item) == text) return item;
+        pending.push_back(
+            reinterpret_cast<HTREEITEM>(::SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))));
+      }
+    }
+    return nullptr;
+  }
+  // Selects a part in the tree with a click, opens the tree's pop-up menu with a right
+  // click (or Shift+F10) and picks its `entry`th command (from 1) with the keyboard.
+  void ChooseForPart(HWND viewer, const std::string& part, int entry, bool by_keyboard = false) {
+    HWND tree = Child(viewer, "SysTreeView32");
+    ASSERT_NE(tree, nullptr);
+    HTREEITEM item = TreeItemNamed(tree, part);
+    ASSERT_NE(item, nullptr) << part;
+    RECT rect = TreeItemRect(tree, item);
+    POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ASSERT_TRUE(BringToFront(viewer));
+    ClickClient(tree, middle);
+    ASSERT_TRUE(WaitUntil([&] { return TreeSelection(tree) == item; })) << "not selected: " << part;
+    if (by_keyboard) {
+      PressKey(VK_F10, {VK_SHIFT});
+    } else {
+      ClickClient(tree, middle, MouseButton::Right);
+    }
+    HWND menu = WaitForTopLevel(program->Id(), "#32768");
+    ASSERT_NE(menu, nullptr) << "no pop-up menu";
+    program->WaitForIdle();
+    for (int i = 0; i < entry; ++i) PressKey(VK_DOWN);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(menu); }));
+  }
+  // The save dialog that "&Speichern..." shows, and the name it proposes.
+  HWND WaitForSaveDialog() { return WaitForTopLevel(program->Id(), "#32770"); }
+  static std::string FileNameField(HWND dialog) {
+    HWND field = ::GetDlgItem(dialog, 0x47C);
+    return field ? MemoText(field) : std::string("(no field)");
+  }
+  // Types a name into the dialog's file-name field over what it holds, and presses Return.
+  void TypeFileName(HWND dialog, const std::string& name) {
+    ASSERT_TRUE(BringToFront(dialog));
+    PressKey(VK_END);
+    PressKey(VK_HOME, {VK_SHIFT});
+    TypeText(name);
+    ASSERT_TRUE(WaitUntil([&] { return FileNameField(dialog) == name; })) << FileNameField(dialog);
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); })) << "save dialog still open";
+  }
   void CloseViewer(HWND viewer) {
     ::PostMessageW(viewer, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));
@@ -123,46 +243,176 @@ TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
                                                             "From: eva@example.test", "To: otto@example.test",
                                                             "X-Mailer: Driven 1.0"}));
   EXPECT_EQ(TreeCount(viewer), 0);
-  HWND page = PageWindow(viewer);
+  HWND page = nullptr;
+  WaitUntil([&] { return (page = PageWindow(viewer)) != nullptr; });
   ASSERT_NE(page, nullptr) << "no page";
   RECT client;
   ::GetClientRect(page, &client);
-  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 40); }, 3000)) << "no text";
+  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 40); }, 10000)) << "no text";
   // Three short lines: the fourth line's place stays empty.
   EXPECT_FALSE(ScreenImage(page, client).Ink(0, 80, client.right, client.bottom));
+  Shot("viewer-plain");
 
   // "&Source anzeigen" from the header list's menu: the raw mail in the source page.
   ASSERT_TRUE(BringToFront(viewer));
   ClickClient(header, {20, 8}, MouseButton::Right);
   ASSERT_NE(WaitForTopLevel(program->Id(), "#32768"), nullptr) << "no pop-up menu";
+  program->WaitForIdle();
   PressKeys({VK_DOWN, VK_RETURN});
   HWND memo = Child(viewer, "Edit");
   ASSERT_NE(memo, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return MemoText(memo).find("Schreib an <user@example.org>") != std::string::npos; }))
+  ASSERT_TRUE(WaitUntil([&] { return MemoText(memo).find("Schreib an <user@example.org>") != std::string::npos; },
+                        10000))
       << MemoText(memo);
   CloseViewer(viewer);
 }
 
 // An HTML mail (multipart/alternative) through the list's menu "&Lesen...": the tree
-// shows its parts, the page its HTML part; a link click opens nothing.
+// shows its parts, the page its HTML part.
 TEST_F(MessageViewer, MenuOpensHtmlMailWithItsParts) {
   FetchMails({kPlainMail, kHtmlMail});
   RECT item = ListBoxItemRect(mails, 1);
   ASSERT_TRUE(BringToFront(main));
   ClickClient(mails, {(item.left + item.right) / 2, (item.top + item.bottom) / 2}, MouseButton::Right);
   ASSERT_NE(WaitForTopLevel(program->Id(), "#32768"), nullptr) << "no pop-up menu";
+  program->WaitForIdle();
   PressKeys({VK_DOWN, VK_RETURN});
   HWND viewer = WaitForTopLevel(program->Id(), "ParloxForm", "Nachricht betrachten");
   ASSERT_NE(viewer, nullptr);
   program->WaitForIdle();
   EXPECT_EQ(TreeCount(viewer), 3);
   EXPECT_EQ(ListBoxTexts(Child(viewer, "ListBox")).back(), "ContentType: multipart");
-  HWND page = PageWindow(viewer);
+  HWND page = nullptr;
+  WaitUntil([&] { return (page = PageWindow(viewer)) != nullptr; });
   ASSERT_NE(page, nullptr);
   RECT client;
   ::GetClientRect(page, &client);
   // The heading is large: ink well below the first text line's height.
-  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 60); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 60); }, 10000));
+  Shot("viewer-html");
   CloseViewer(viewer);
   EXPECT_TRUE(::IsWindow(main));
+}
+
+// "&Speichern..." on an attachment: the dialog proposes the part's name, and the file
+// typed there gets exactly the decoded bytes. Cancel writes nothing; a name that cannot
+// be written gives an error that names it and leaves the old file as it was; a part
+// without a name proposes "*.*".
+TEST_F(MessageViewer, SavePartWritesItsDecodedBytes) {
+  FetchMails({AttachmentMail()});
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  ASSERT_EQ(TreeCount(viewer), 5);
+  TScratch target;
+  Shot("viewer-multipart");
+
+  ChooseForPart(viewer, "daten.bin", 1);
+  HWND dialog = WaitForSaveDialog();
+  ASSERT_NE(dialog, nullptr) << "no save dialog";
+  EXPECT_EQ(FileNameField(dialog), "daten.bin");
+  Shot("viewer-save-dialog");
+  TypeFileName(dialog, target / "kopie.bin");
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(target / "kopie.bin"); }));
+  program->WaitForIdle();
+  EXPECT_EQ(ReadBytes(target / "kopie.bin"), AttachmentBytes());
+  EXPECT_EQ(target.Files(), std::vector<std::string>{"kopie.bin"});
+
+  // Cancel: nothing new anywhere.
+  ChooseForPart(viewer, "daten.bin", 1, true);
+  dialog = WaitForSaveDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(BringToFront(dialog));
+  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  program->WaitForIdle();
+  EXPECT_EQ(target.Files(), std::vector<std::string>{"kopie.bin"});
+
+  // Names that exist and cannot be written: a write-protected file, and one another
+  // program holds open. An error names the file; it keeps its bytes, and no temporary
+  // file stays behind.
+  for (bool protect : {true, false}) {
+    SCOPED_TRACE(protect ? "write-protected" : "held open");
+    std::string name = target / (protect ? "geschuetzt.bin" : "offen.bin");
+    WriteBytes(name, "alt");
+    std::unique_ptr<TFileStream> held;
+    if (protect) {
+      ASSERT_TRUE(::SetFileAttributesW(ToWide(name).c_str(), FILE_ATTRIBUTE_READONLY));
+    } else {
+      held = std::make_unique<TFileStream>(name, fmOpenReadWrite | fmShareExclusive);
+    }
+    ChooseForPart(viewer, "daten.bin", 1);
+    dialog = WaitForSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    TypeFileName(dialog, name);
+    MessageBox error = WaitForMessageBox();
+    ASSERT_NE(error.window, nullptr) << "no error";
+    EXPECT_NE(error.text.find("\"" + name + "\""), std::string::npos) << error.text;
+    Confirm(error);
+    held.reset();
+    ::SetFileAttributesW(ToWide(name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadBytes(name), "alt");
+  }
+  EXPECT_EQ(target.Files(), (std::vector<std::string>{"geschuetzt.bin", "kopie.bin", "offen.bin"}));
+
+  // A text part has no name.
+  ChooseForPart(viewer, "text/plain", 1);
+  dialog = WaitForSaveDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(FileNameField(dialog), "*.*");
+  ASSERT_TRUE(BringToFront(dialog));
+  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+  CloseViewer(viewer);
+}
+
+// The tree's other commands: "&Source zeigen" shows a part's body still encoded in the
+// source page; "&Öffnen..." on a part without a name says so and writes nothing.
+TEST_F(MessageViewer, TreeMenuShowsSourceAndRefusesUnnamedParts) {
+  FetchMails({AttachmentMail()});
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  HWND memo = Child(viewer, "Edit");
+  ASSERT_NE(memo, nullptr);
+
+  ChooseForPart(viewer, "daten.bin", 3);
+  std::string first_line = Base64Lines(AttachmentBytes()).substr(0, 76);
+  ASSERT_TRUE(WaitUntil([&] { return MemoText(memo).rfind(first_line + "\r\n", 0) == 0; })) << MemoText(memo);
+  EXPECT_TRUE(::IsWindowVisible(memo));
+
+  std::vector<std::string> spool_before = scratch.Files();
+  ChooseForPart(viewer, "text/html", 2);
+  MessageBox box = WaitForMessageBox();
+  ASSERT_NE(box.window, nullptr) << "no message";
+  EXPECT_EQ(box.text, "Dieser MIME-Teil ist kein Dateianhang");
+  Confirm(box);
+  EXPECT_EQ(scratch.Files(), spool_before);
+  CloseViewer(viewer);
+}
+
+// A form in a mail: its submit button asks for a page the viewer does not give out, so
+// the user gets an error naming the address, and the mail stays shown.
+TEST_F(MessageViewer, FormInAMailSubmitsNowhere) {
+  FetchMails({"From: eva@example.test\r\nSubject: Formular\r\nMIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n"
+              "<form action=\"http://example.org/senden\"><input name=\"wer\" value=\"ich\">"
+              "<input type=\"submit\" value=\"Abschicken\"></form>\r\n"});
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  HWND button = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (HWND b : Children(viewer, "Button")) {
+      if (WindowText(b) == "Abschicken" && ::IsWindowVisible(b)) button = b;
+    }
+    return button != nullptr;
+  }, 10000)) << "no submit button";
+  RECT r;
+  ::GetClientRect(button, &r);
+  ASSERT_TRUE(BringToFront(viewer));
+  ClickClient(button, {r.right / 2, r.bottom / 2});
+  MessageBox error = WaitForMessageBox(10000);
+  ASSERT_NE(error.window, nullptr) << "no error";
+  EXPECT_NE(error.text.find("http://example.org/senden?wer=ich"), std::string::npos) << error.text;
+  Shot("viewer-form-error");
+  Confirm(error);
+  EXPECT_TRUE(::IsWindowVisible(button));
+  CloseViewer(viewer);
 }

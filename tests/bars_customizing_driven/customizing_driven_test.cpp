@@ -26,6 +26,7 @@
 #include "bars/menu_animation.h"
 #include "bars/popup_menu.h"
 #include "bars/quick_customizing.h"
+#include "bars/sub_items.h"
 #include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
 #include "framework/application.h"
@@ -77,6 +78,26 @@ HWND WaitForTopLevel(const std::string& caption) {
   HWND found = nullptr;
   WaitFor([&] { return (found = FindTopLevel(caption)) != nullptr; });
   return found;
+}
+
+// A visible window of this process of the class, other than `except`.
+HWND FindVisibleOfClass(const wchar_t* class_name, HWND except = nullptr) {
+  HWND found = nullptr;
+  for (HWND w = ::FindWindowExW(nullptr, nullptr, class_name, nullptr); w;
+       w = ::FindWindowExW(nullptr, w, class_name, nullptr)) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(w) && w != except) found = w;
+  }
+  return found;
+}
+
+void SaveScreen(const std::string& name) {
+  char dir[MAX_PATH] = {};
+  if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) return;
+  PumpFor(150);
+  RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  ScreenImage(::GetDesktopWindow(), screen).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
 }
 
 POINT Center(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -271,17 +292,7 @@ TEST_F(Customizing, TheToolbarsPopupListsTheToolbarAndOpensTheCustomizeDialog) {
     ClickClient(bar_window, first, MouseButton::Right);
     // The popup: "Toolbar", then "&Customize..." as the last row.
     HWND popup = nullptr;
-    WaitFor([&] {
-      HWND w = ::GetForegroundWindow();
-      (void)w;
-      POINT p;
-      ::GetCursorPos(&p);
-      p.x += 10;
-      p.y += 10;
-      HWND under = ::WindowFromPoint(p);
-      if (under && under != bar_window && ::GetAncestor(under, GA_ROOT) != form->Handle()) popup = under;
-      return popup != nullptr;
-    });
+    WaitFor([&] { return (popup = FindVisibleOfClass(L"ParloxBarMenu")) != nullptr; });
     ASSERT_NE(popup, nullptr);
     RECT r;
     ::GetClientRect(popup, &r);
@@ -612,30 +623,6 @@ TEST_F(Customizing, TheChosenMenuAnimationOpensTheMainMenusAnimated) {
   PumpUntil([] { return !dxBarMenuAnimationThreadExists(); }, 3000);
 }
 
-namespace {
-
-// A visible window of this process of the class, other than `except`.
-HWND FindVisibleOfClass(const wchar_t* class_name, HWND except = nullptr) {
-  HWND found = nullptr;
-  for (HWND w = ::FindWindowExW(nullptr, nullptr, class_name, nullptr); w;
-       w = ::FindWindowExW(nullptr, w, class_name, nullptr)) {
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(w, &pid);
-    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(w) && w != except) found = w;
-  }
-  return found;
-}
-
-void SaveScreen(const std::string& name) {
-  char dir[MAX_PATH] = {};
-  if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) return;
-  PumpFor(150);
-  RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-  ScreenImage(::GetDesktopWindow(), screen).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
-}
-
-}  // namespace
-
 // The tool bar's mark opens the quick window; "&Add or Remove Buttons" lists the bar's
 // buttons; clicking a row hides that button and clicking it again shows it, with the menu
 // kept open; a second press on the mark closes the window.
@@ -739,4 +726,43 @@ TEST_F(Customizing, QuickWindowShowsTheButtonsWithoutRoom) {
   PumpUntil([] { return dxBarQuickControl() == nullptr; }, 3000);
   EXPECT_EQ(dxBarQuickControl(), nullptr);
   EXPECT_EQ(bar_window->MarkState(), 0);
+}
+
+// A button dragged over a menu title opens that menu; the drop inside it puts the button
+// into the menu; the other menus stay closed.
+TEST_F(Customizing, ADragOverAMenuTitleOpensTheMenuForTheDrop) {
+  OpenCustomize();
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  ASSERT_NE(main_menu->Control(), nullptr);
+  auto* sub_item = dynamic_cast<TCustomdxBarSubItem*>(main_menu->ItemLinks().Items(0)->Item());
+  ASSERT_NE(sub_item, nullptr);
+  int entries = sub_item->ItemLinks().Count();
+  ASSERT_GE(entries, 1);
+  int buttons = toolbar->ItemLinks().Count();
+  TdxBarItem* dragged = toolbar->ItemLinks().Items(0)->Item();
+  POINT from = LinkCenter(toolbar, 0);
+  POINT title = LinkCenter(main_menu, 0);
+  Drive([&] {
+    DragMouse(from, title, 10, [&] {
+      HWND menu = nullptr;
+      WaitFor([&] { return (menu = FindVisibleOfClass(L"ParloxBarMenu")) != nullptr; });
+      ASSERT_NE(menu, nullptr);
+      TCustomdxBarControl* window = sub_item->ItemLinks().BarControl();
+      ASSERT_NE(window, nullptr);
+      // The lower part of the first entry: the button goes after it.
+      RECT first = sub_item->ItemLinks().Items(0)->ItemRect;
+      POINT inside{(first.left + first.right) / 2, first.bottom - 3};
+      ::ClientToScreen(menu, &inside);
+      MoveMouseTo(POINT{inside.x, inside.y - 6});
+      MoveMouseTo(inside);
+      ::Sleep(100);
+      SaveScreen("drag_into_menu");
+    });
+  });
+  ASSERT_EQ(sub_item->ItemLinks().Count(), entries + 1);
+  EXPECT_EQ(sub_item->ItemLinks().Items(1)->Item(), dragged);
+  EXPECT_EQ(toolbar->ItemLinks().Count(), buttons - 1);
+  EXPECT_EQ(FindVisibleOfClass(L"ParloxBarMenu"), sub_item->ItemLinks().BarControl()->Handle())
+      << "the menu the button went into stays open, no other";
 }

@@ -8,6 +8,7 @@
 
 #include "framework/application.h"
 #include "framework/form.h"
+#include "framework/stdctrls.h"
 #include "framework/streams.h"
 #include "html/html_document.h"
 #include "html/html_exception.h"
@@ -189,6 +190,80 @@ TEST_F(HtmlPanel, ScrollRangeWheelAndAnchors) {
   EXPECT_EQ(page.ViewTop(), page.PageRect().bottom - page.ClientRect().bottom);
   ::SendMessageW(page.Handle(), WM_VSCROLL, SB_LINEUP, 0);
   EXPECT_EQ(page.ViewTop(), page.PageRect().bottom - page.ClientRect().bottom - 8);
+}
+
+// With the page focused by a click, the keys scroll: arrows a line, Page Up and Down
+// the visible height, Home and End to either end; a page that fits stays put.
+TEST_F(HtmlPanel, KeysScrollThePage) {
+  Open("http://test/start");
+  ASSERT_NE(Page(), nullptr);
+  TIpHtmlInternalPanel& page = *Page();
+  RECT client = page.ClientRect();
+  const int32_t bottom = page.PageRect().bottom - client.bottom;
+  guidriver::ClickClient(page.Handle(), {client.right - 20, client.bottom / 2});
+  PumpFor(50);
+  ASSERT_EQ(::GetFocus(), page.Handle());
+  const std::pair<WORD, int32_t> steps[] = {
+      {VK_NEXT, client.bottom}, {VK_DOWN, client.bottom + 8}, {VK_UP, client.bottom},   {VK_PRIOR, 0},
+      {VK_UP, 0},               {VK_END, bottom},             {VK_DOWN, bottom},         {VK_HOME, 0},
+  };
+  for (const auto& [key, top] : steps) {
+    guidriver::PressKey(key);
+    PumpFor(30);
+    EXPECT_EQ(page.ViewTop(), top) << "key " << key;
+  }
+  guidriver::PressKey(VK_RIGHT);
+  PumpFor(30);
+  EXPECT_EQ(page.ViewLeft(), 0);
+
+  pages->pages["kurz"] = "<html><body><p>kurz</p></body></html>";
+  Open("http://test/kurz");
+  ASSERT_NE(Page(), nullptr);
+  guidriver::ClickClient(Page()->Handle(), {50, 100});
+  PumpFor(50);
+  guidriver::PressKey(VK_NEXT);
+  PumpFor(30);
+  EXPECT_EQ(Page()->ViewTop(), 0);
+}
+
+// From the focused page, Tab walks through its links (each hot while it has the focus)
+// and then on out of the page; Shift+Tab leaves the page backwards.
+TEST_F(HtmlPanel, TabReachesTheLinksAndLeavesThePage) {
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetAlign(TAlign::alTop);
+  Open("http://test/start");
+  ASSERT_NE(Page(), nullptr);
+  HWND page = Page()->Handle();
+  RECT client = Page()->ClientRect();
+  // The second click comes soon after the first at the same point, so the system may
+  // report it as a double click: that focuses the page too.
+  auto focus_page = [&] {
+    guidriver::ClickClient(page, {client.right - 20, client.bottom / 2});
+    PumpFor(50);
+    ASSERT_EQ(::GetFocus(), page);
+  };
+  auto focused_link = [&]() -> TIpHtmlNodeA* {
+    auto* rect = dynamic_cast<TIpHtmlFocusRect*>(TWinControl::FromHandle(::GetFocus()));
+    return rect != nullptr ? rect->Anchor() : nullptr;
+  };
+  focus_page();
+  std::vector<std::string> walked;
+  for (int i = 0; i < 3; ++i) {
+    guidriver::PressKey(VK_TAB);
+    PumpFor(30);
+    TIpHtmlNodeA* link = focused_link();
+    if (link == nullptr) break;
+    EXPECT_TRUE(link->Hot) << link->HRef;
+    walked.push_back(link->HRef);
+  }
+  EXPECT_EQ(walked, (std::vector<std::string>{"zwei", "http://example.org/x"}));
+  EXPECT_EQ(::GetFocus(), edit->Handle());
+
+  focus_page();
+  guidriver::PressKey(VK_TAB, {VK_SHIFT});
+  PumpFor(30);
+  EXPECT_EQ(::GetFocus(), edit->Handle());
 }
 
 // Over a link the cursor is the hand and the link hints its HREF;

@@ -5,6 +5,7 @@ set(PNG_CORE_SOURCES
   ${PARLOX_ROOT}/html/png_decoder.cpp
   ${PARLOX_ROOT}/html/png_rows.cpp
   ${PARLOX_ROOT}/html/png_inflate.cpp
+  ${PARLOX_ROOT}/html/png_row_stream.cpp
   ${PARLOX_ROOT}/html/png_memory_picture.cpp
   ${PARLOX_ROOT}/framework/checked.cpp)
 parlox_native_library(parlox_png_core SOURCES ${PNG_CORE_SOURCES})

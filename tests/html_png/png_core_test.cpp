@@ -22,10 +22,8 @@ struct Decoded {
   std::string zlib_error; // the message of EZDecompressionError, if raised
 };
 
-std::unique_ptr<Decoded> Decode(const std::string& file, bool detailed_log = true, bool correct_gamma = false,
-                                bool give_room = true) {
+std::unique_ptr<Decoded> Decode(const std::string& file, bool detailed_log = true, bool correct_gamma = false) {
   auto d = std::make_unique<Decoded>();
-  d->picture.give_room = give_room;
   d->decoder = std::make_unique<PngDecoder>(d->picture, detailed_log, correct_gamma);
   PngMemorySource source(file.data(), file.size());
   try {
@@ -83,6 +81,8 @@ TEST(PngCore, MalformedFilesRaiseTheirErrorAndLogIt) {
       {"text first", sig + PngChunk("tEXt", std::string("a\0b", 3)) + ihdr, "IHDR Chunk is missing"},
       {"signature only", sig, "IHDR Chunk is missing"},
       {"no IEND", sig + ihdr + idat, "End of PNG found with no IEND chunk"},
+      {"damaged data and no IEND", sig + ihdr + PngChunk("IDAT", Zlib(Grey8(4, 2)).substr(0, 2) + std::string(20, '\xFF')),
+       "End of PNG found with no IEND chunk"},
       {"IEND cut off", sig + ihdr + idat + PngChunk("IEND", "").substr(0, 6), "End of PNG found with no IEND chunk"},
       {"PLTE of 770 bytes", PngFile(4, 2, 8, 3, Grey8(4, 2), {PngChunk("PLTE", std::string(770, '\1'))}),
        "Invalid Palette Length"},
@@ -118,17 +118,32 @@ TEST(PngCore, MalformedFilesRaiseTheirErrorAndLogIt) {
   }
 }
 
+// Each case: the IDAT chunks' data. The checksum is checked also when it comes in a
+// chunk of its own after every row is written.
 TEST(PngCore, DamagedCompressedDataRaisesTheZlibError) {
   std::string good = Zlib(Grey8(4, 2));
   std::string bad_adler = good;
   bad_adler.back() ^= 1;
   std::string garbage = good.substr(0, 2) + std::string(20, '\xFF');
-  for (const std::string& data : {bad_adler, garbage, good.substr(0, good.size() - 6)}) {
-    std::string file = PngSignature() + PngChunk("IHDR", PngHeaderData(4, 2, 8, 0)) + PngChunk("IDAT", data) +
-                       PngChunk("IEND", "");
-    auto d = Decode(file);
+  std::string body = good.substr(0, good.size() - 4);
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;
+    bool damaged;
+  } cases[] = {
+      {"bad checksum", {bad_adler}, true},
+      {"garbage", {garbage}, true},
+      {"cut off", {good.substr(0, good.size() - 6)}, true},
+      {"bad checksum alone", {body, bad_adler.substr(body.size())}, true},
+      {"good checksum alone", {body, good.substr(body.size())}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string file = PngSignature() + PngChunk("IHDR", PngHeaderData(4, 2, 8, 0));
+    for (const std::string& data : c.chunks) file += PngChunk("IDAT", data);
+    auto d = Decode(file + PngChunk("IEND", ""));
     EXPECT_TRUE(d->error.empty()) << d->error;
-    EXPECT_FALSE(d->zlib_error.empty());
+    EXPECT_EQ(!d->zlib_error.empty(), c.damaged);
   }
 }
 
@@ -189,8 +204,17 @@ TEST(PngCore, InterlacedOnePixelDecodesFromThePassOneRow) {
   auto d = Decode(PngFile(1, 1, 8, 2, Bytes({0, 10, 20, 30}), {}, 1));
   ASSERT_EQ(d->error, "");
   EXPECT_EQ(d->picture.Pixel(0, 0), 0x0A141Eu);
-  EXPECT_TRUE(Contains(d->picture.log, "Unfilering Pass 1  Size: 3x1  From: 3x1"));
-  EXPECT_TRUE(Contains(d->picture.log, "Unfilering Pass 2  Size: 0x0  From: 3x1"));
+  // The unfiltering's lines follow the chunks', between IEND's blank line and the size.
+  std::vector<std::string> tail(d->picture.log.end() - 12, d->picture.log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"PNG Chunk: IEND  Length: 0", " ", "", "Effective filter is 0",
+                                            "Unfilering Pass 1  Size: 3x1  From: 3x1",
+                                            "Unfilering Pass 2  Size: 0x0  From: 3x1",
+                                            "Unfilering Pass 3  Size: 0x0  From: 3x1",
+                                            "Unfilering Pass 4  Size: 0x0  From: 3x1",
+                                            "Unfilering Pass 5  Size: 0x0  From: 3x1",
+                                            "Unfilering Pass 6  Size: 0x0  From: 3x1",
+                                            "Unfilering Pass 7  Size: 0x0  From: 3x1",
+                                            "Memory required for image: 4 bytes"}));
 }
 
 TEST(PngCore, SixteenBitSamplesShowTheirHighByte) {
@@ -238,10 +262,9 @@ TEST(PngCore, EveryFormatThroughEveryFilterDecodesToItsSamples) {
         std::vector<std::string> chunks;
         if (pair[0] == 3) chunks.push_back(PngChunk("PLTE", plte));
         for (int first_filter = 0; first_filter < 5; ++first_filter) {
-          // In the picture's memory, and in the decoder's own (odd filters).
           auto d = Decode(PngFile(image.width, image.height, pair[1], pair[0], EncodeRows(image, interlaced, first_filter),
                                   chunks, interlaced ? 1 : 0),
-                          false, false, first_filter % 2 == 0);
+                          false);
           ASSERT_EQ(d->error + d->zlib_error, "");
           for (uint32_t y = 0; y < image.height; ++y)
             for (uint32_t x = 0; x < image.width; ++x)
@@ -346,12 +369,28 @@ TEST(PngCore, TruncatedChunksWarnBeforeTheMissingEnd) {
   EXPECT_EQ(d->picture.warnings, (std::vector<std::string>{"Chunk data is truncated", "CRC Code is truncated"}));
 }
 
-TEST(PngCore, ImageDataInManyChunks) {
-  std::string data = Zlib(Grey8(40, 30, 0x22));
-  std::string file = PngSignature() + PngChunk("IHDR", PngHeaderData(40, 30, 8, 0));
-  for (size_t i = 0; i < data.size(); i += 7) file += PngChunk("IDAT", data.substr(i, 7));
-  file += PngChunk("IEND", "");
-  auto d = Decode(file, false);
-  ASSERT_EQ(d->error, "");
-  EXPECT_EQ(d->picture.Pixel(39, 29), 0x222222u);
+// The image data cut anywhere by the chunks (rows, passes and the checksum split, a large
+// picture's data held until they can fill it, more rows than one set holds) give the
+// same pixels.
+TEST(PngCore, ImageDataSplitIntoChunksAnywhere) {
+  struct Case {
+    int depth, type;
+    bool interlaced;
+    uint32_t width, height;
+    size_t piece;
+  } cases[] = {
+      {8, 0, false, 40, 30, 7}, {16, 6, true, 13, 11, 1}, {1, 0, true, 9, 9, 1}, {8, 2, false, 600, 500, 100},
+      {8, 2, true, 600, 500, 100000},  // passes change inside a set of rows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in pieces of " + std::to_string(c.piece));
+    TestImage image = RandomImage(c.width, c.height, c.depth, c.type, 3);
+    std::string data = Zlib(EncodeRows(image, c.interlaced, 1));
+    std::string file = PngSignature() + PngChunk("IHDR", PngHeaderData(c.width, c.height, c.depth, c.type, c.interlaced));
+    for (size_t i = 0; i < data.size(); i += c.piece) file += PngChunk("IDAT", data.substr(i, c.piece));
+    auto d = Decode(file + PngChunk("IEND", ""), false);
+    ASSERT_EQ(d->error + d->zlib_error, "");
+    for (uint32_t y = 0; y < image.height; ++y)
+      for (uint32_t x = 0; x < image.width; ++x) ASSERT_EQ(d->picture.Pixel(x, y), ExpectedPixel(image, x, y, {})) << x << "," << y;
+  }
 }

@@ -74,6 +74,29 @@ TEST(PngImage, AFailedLoadKeepsItsErrorInTheLog) {
   EXPECT_EQ(image.Log().Text(), "**** ERROR ****\r\nInvalid PNG Signature\r\n");
 }
 
+// A file that ends without IEND: the error, and the bitmap with the rows decoded before
+// it, small pictures (made into a bitmap at the end) and large alike.
+TEST(PngImage, AFailedLoadLeavesTheRowsDecodedSoFar) {
+  for (uint32_t width : {3u, 700u}) {
+    SCOPED_TRACE(width);
+    TestImage picture = RandomImage(width, 400, 8, 2, 9);
+    std::string file = PngFile(width, 400, 8, 2, EncodeRows(picture, false, 1));
+    file.resize(file.size() - 12);  // IEND cut off
+    TIpPNGImage image;
+    TStringStream stream(file);
+    EXPECT_THROW(image.LoadFromStream(stream), EIpPNGError);
+    EXPECT_EQ(image.Log()[image.Log().Count() - 1], "End of PNG found with no IEND chunk");
+    ASSERT_EQ(image.Width(), static_cast<int>(width));
+    ASSERT_EQ(image.Height(), 400);
+    std::vector<uint32_t> pixels = BitmapPixels(image.Bitmap());
+    for (uint32_t y : {0u, 399u})
+      for (uint32_t x : {0u, width - 1}) {
+        uint32_t expected = uint32_t{picture.Sample(x, y, 0)} << 16 | picture.Sample(x, y, 1) << 8 | picture.Sample(x, y, 2);
+        EXPECT_EQ(pixels[y * width + x], expected) << x << "," << y;
+      }
+  }
+}
+
 TEST(PngImage, SavingAndTheClipboardAreRefused) {
   TIpPNGImage image;
   Load(image, PalettePng());
@@ -101,6 +124,12 @@ TEST(PngImage, SavingAndTheClipboardAreRefused) {
     EXPECT_EQ(e.Message(), "PNG Clipboard support is not supported.");
   }
   EXPECT_EQ(image.Palette(), nullptr);
+  // The refusals follow the load's lines in the log.
+  const TStringList& log = image.Log();
+  EXPECT_EQ(log[0], "PNG Chunk: IHDR  Length: 13");
+  EXPECT_EQ(log[log.Count() - 2], "**** ERROR ****");
+  EXPECT_EQ(log[log.Count() - 1], "PNG Clipboard support is not supported.");
+  EXPECT_EQ(log.IndexOf("PNG Saving is not supported"), log.IndexOf("Memory required for image: 8 bytes") + 2);
 }
 
 TEST(PngImage, ThePictureClassLoadsPngFilesThroughIt) {
@@ -152,9 +181,9 @@ TEST(PngImage, AssignCopiesThePictureAndWhatItFound) {
   EXPECT_EQ(bitmap.Canvas().Pixel(0, 1), RGB(0, 0, 255));
 }
 
-// Large pictures whose rows take more room than their pixels are decoded in the bitmap's
-// own memory: the pixels equal those of the decoder working in memory of its own.
-TEST(PngImage, LargePicturesDecodeInTheBitmapsMemory) {
+// Large pictures, whose rows take more room than their pixels, decode into the bitmap
+// as into the core's own picture.
+TEST(PngImage, LargePicturesDecodeIntoTheBitmap) {
   struct Case {
     int depth, type;
   } cases[] = {{8, 6}, {16, 2}, {8, 2}};
@@ -165,7 +194,6 @@ TEST(PngImage, LargePicturesDecodeInTheBitmapsMemory) {
     TIpPNGImage image;
     Load(image, file);
     PngMemoryPicture reference;
-    reference.give_room = false;
     PngDecoder decoder(reference, false, false);
     PngMemorySource source(file.data(), file.size());
     decoder.Decode(source);

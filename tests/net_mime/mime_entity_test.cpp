@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include "framework/strings.h"
 #include "mime_test_util.h"
 #include "net/encoding.h"
 #include "test_support.h"
@@ -327,6 +329,18 @@ TEST(MimeEntity, DecodeBodyFileReplacesOnlyOnSuccess) {
   e.Body().WriteLine("bmV3");
   e.DecodeBodyFile(dir.Win("out.bin"));
   EXPECT_EQ(ReadBytes(dir.Win("out.bin")), "new");
+
+  // A write-protected file and a folder of the name are left alone.
+  WriteBytes(dir.Win("protected.bin"), "kept");
+  ASSERT_TRUE(::SetFileAttributesW(ToWide(dir.Win("protected.bin")).c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::CreateDirectoryW(ToWide(dir.Win("folder")).c_str(), nullptr));
+  for (const char* name : {"protected.bin", "folder"}) {
+    EXPECT_THROW(e.DecodeBodyFile(dir.Win(name)), EFCreateError) << name;
+  }
+  ::SetFileAttributesW(ToWide(dir.Win("protected.bin")).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBytes(dir.Win("protected.bin")), "kept");
+  EXPECT_TRUE(::RemoveDirectoryW(ToWide(dir.Win("folder")).c_str()));  // still empty
+  EXPECT_EQ(test::ListFiles(dir.Unix(""), "*").size(), 2u);
 }
 
 TEST(MimeEntity, FormData) {

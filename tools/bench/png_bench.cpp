@@ -1,6 +1,6 @@
 // PNG benchmark program: decodes files held in memory through the picture class, as the
 // program loads pictures, and keeps the best time of REPEAT decodes of each.
-//   png_bench.exe REPEAT FILE...
+//   png_bench.exe REPEAT [--no-log] FILE...   (--no-log: DetailedLog off)
 // Prints "<file> <seconds>" per file, then the peak memory over the start
 // ("peak_bytes <n>", the largest file held included), the largest file ("file_bytes <n>")
 // and the decoded pixels of the last file ("pixel_bytes <n>").
@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "framework/streams.h"
 #include "html/png_image.h"
@@ -30,16 +31,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   int repeat = std::atoi(argv[1]);
+  int first = 2;
+  bool detailed_log = true;
+  if (std::string(argv[2]) == "--no-log") {
+    detailed_log = false;
+    ++first;
+  }
   size_t baseline = PeakBytes();
   size_t file_bytes = 0, pixel_bytes = 0;
   try {
-    for (int i = 2; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
       TMemoryStream file;
       file.LoadFromFile(argv[i]);
       file_bytes = std::max(file_bytes, static_cast<size_t>(file.Size()));
       double best = 1e9;
       for (int k = 0; k < repeat; ++k) {
         TIpPNGImage image;
+        image.DetailedLog = detailed_log;
         file.SetPosition(0);
         double t0 = Seconds();
         image.LoadFromStream(file);
