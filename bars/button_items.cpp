@@ -310,6 +310,10 @@ void TdxBarCustomCombo::UpdateDropDownWindow() {
   std::vector<std::string> entries;
   for (int i = 0; i < items_.Count(); ++i) entries.push_back(items_.Strings(i));
   list.HandleNeeded();
+  TdxBarItemLink* shown = CurItemLink();
+  TdxBarItemControl* shown_control = shown ? shown->Control() : nullptr;
+  TCustomdxBarControl* bar = shown_control ? shown_control->BarControl() : nullptr;
+  list.TakeFont(bar ? bar->FontHandle() : nullptr);
   list.SetItems(entries);
   int control_width = 0, caption_width = 0;
   if (TdxBarItemLink* link = CurItemLink()) {
@@ -396,7 +400,7 @@ void TdxBarCustomCombo::MeasureItem(int index, int& height) {
     } else {
       HDC screen = ::GetDC(nullptr);
       measure_canvas_.SetHandle(screen);
-      if (BarManager()) measure_canvas_.Font.Assign(BarManager()->Font());
+      measure_canvas_.Font.Assign(ListBox().ListFont());
       height = measure_canvas_.TextHeight("Qq");
       measure_canvas_.SetHandle(nullptr);
       ::ReleaseDC(nullptr, screen);
@@ -408,7 +412,7 @@ void TdxBarCustomCombo::MeasureItem(int index, int& height) {
 void TdxBarCustomCombo::MeasureItemWidth(int index, int& width) {
   HDC screen = ::GetDC(nullptr);
   measure_canvas_.SetHandle(screen);
-  if (BarManager()) measure_canvas_.Font.Assign(BarManager()->Font());
+  measure_canvas_.Font.Assign(ListBox().ListFont());
   width = measure_canvas_.TextWidth(index >= 0 && index < items_.Count() ? items_.Strings(index) : Text()) + 2;
   measure_canvas_.SetHandle(nullptr);
   ::ReleaseDC(nullptr, screen);

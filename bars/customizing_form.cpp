@@ -2,8 +2,11 @@
 // unit-wide dialog that ShowCustomizingForm opens and closes.
 #include "bars/customizing_form.h"
 
+#include <algorithm>
+
 #include "bars/bar.h"
 #include "bars/customizing_mode.h"
+#include "bars/customizing_popup.h"
 #include "bars/customizing_mouse.h"
 #include "bars/manager.h"
 #include "bars/name_editor.h"
@@ -191,7 +194,7 @@ void TdxBarCustomizingForm::Dispatch(TMessage& message) {
     if (owner && owner->HandleAllocated() && from != owner->Handle()) {
       ::SendMessageW(owner->Handle(), WM_NCACTIVATE, TRUE, 0);
     }
-    if (PageControl->ActivePage() == TabSheet1) UpdateBarButtons();
+    if (!OpenCustomizingPopup() && PageControl->ActivePage() == TabSheet1) UpdateBarButtons();
   }
   TForm::Dispatch(message);
 }
@@ -375,6 +378,15 @@ void TdxBarCustomizingForm::SelectItem(TdxBarItem* item, bool always) {
   }
 }
 
+void TdxBarCustomizingForm::RemoveItem(TdxBarItem* item) {
+  (void)item;
+  int row = CommandsList->ItemIndex();
+  CategoryClick(LCategories);
+  int count = CommandsList->Items().Count();
+  CommandsList->SetItemIndex(std::min(row, count - 1));
+  RefreshCommands();
+}
+
 // ---- Options page ---------------------------------------------------------------------
 
 void TdxBarCustomizingForm::RefreshStyle() {
@@ -489,10 +501,18 @@ void RefreshCustomizingOptions() {
   if (g_form) g_form->RefreshOptions();
 }
 
+void RefreshCustomizingStyle() {
+  if (g_form) g_form->RefreshStyle();
+}
+
 void RefreshCustomizingCommands() {
   if (g_form) g_form->RefreshCommands();
 }
 
 void SelectCustomizingItem(TdxBarItem* item, bool always) {
   if (g_form) g_form->SelectItem(item, always);
+}
+
+void RemoveCustomizingItem(TdxBarItem* item) {
+  if (g_form && !g_form->IsDestroying() && item && item->BarManager() == g_form->BarManager()) g_form->RemoveItem(item);
 }

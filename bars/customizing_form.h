@@ -117,6 +117,7 @@ class TdxBarCustomizingForm : public TForm {
   void RefreshCommands();
   // Selects the item's category and its row.
   void SelectItem(TdxBarItem* item, bool always);
+  void RemoveItem(TdxBarItem* item);
 
   // ---- Options page ----
   void RefreshOptions();
@@ -149,5 +150,9 @@ void ShowCustomizingForm(TdxBarManager* manager, bool show);
 // Keep the open dialog current (each does nothing when none is open).
 void RefreshCustomizingBar(TdxBar* bar);
 void RefreshCustomizingOptions();
+// The manager's style changed: the commands list's colour and the options panel follow.
+void RefreshCustomizingStyle();
 void RefreshCustomizingCommands();
 void SelectCustomizingItem(TdxBarItem* item, bool always);
+// An item is gone: the commands list is filled again, its row index kept where it can be.
+void RemoveCustomizingItem(TdxBarItem* item);

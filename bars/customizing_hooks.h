@@ -9,6 +9,7 @@
 
 class TdxBar;
 class TdxBarControl;
+class TdxBarItem;
 class TCustomdxBarControl;
 class TdxBarItemControl;
 class TdxBarManager;
@@ -29,6 +30,11 @@ struct TdxBarCustomizingHooks {
   std::function<void(TdxBarManager* manager)> manager_destroying;
   // A bar's caption or visibility changed (the Customize dialog's row follows).
   std::function<void(TdxBar* bar)> refresh_bar;
+  // An item left its manager (the Customize dialog's commands list forgets it).
+  std::function<void(TdxBarItem* item)> item_removed;
+  // The manager's display options or its style changed (the Options page follows).
+  std::function<void(TdxBarManager* manager)> options_changed;
+  std::function<void(TdxBarManager* manager)> style_changed;
   // In customizing mode: a press on a control of a bar window (selects it and arms a
   // drag), and a right click on one (the customizing popup); true when handled.
   std::function<bool(TCustomdxBarControl* window, TdxBarItemControl* control, POINT client_point)> customizing_press;

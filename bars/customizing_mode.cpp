@@ -7,6 +7,7 @@
 #include "bars/button_items.h"
 #include "bars/customizing_form.h"
 #include "bars/customizing_hooks.h"
+#include "bars/customizing_popup.h"
 #include "bars/item_control.h"
 #include "bars/item_drag.h"
 #include "bars/layout_storage.h"
@@ -153,10 +154,11 @@ bool CustomizingPress(TCustomdxBarControl* window, TdxBarItemControl* control, P
   return true;
 }
 
-bool CustomizingRightClick(TCustomdxBarControl* window, TdxBarItemControl* control, POINT) {
+bool CustomizingRightClick(TCustomdxBarControl* window, TdxBarItemControl* control, POINT screen_point) {
   if (!control || !control->BelongsToManager()) return true;
   window->SetSelected(control);
   SetCustomizingSelection(control);
+  if (TdxBarItemLink* link = control->ItemLink()) ShowCustomizingPopup(window->BarManager(), link, screen_point);
   return true;
 }
 
@@ -183,6 +185,7 @@ void dxBarInstallCustomizing() {
   hooks.customizing_press = CustomizingPress;
   hooks.customizing_right_click = CustomizingRightClick;
   hooks.draw_customizing_frame = DrawCustomizingFrame;
+  dxBarInstallCustomizingTopmost();
   hooks.customize = [](TdxBarManager* manager) { SetCustomizing(manager, true); };
   hooks.show_toolbars_popup = [](TdxBarManager* manager, POINT point) { ShowToolbarsPopup(manager, point); };
   hooks.open_quick_customizing = [](TdxBarControl* window, RECT mark) { return dxBarOpenQuickCustomizing(window, mark); };
@@ -201,6 +204,13 @@ void dxBarInstallCustomizing() {
     dxBarStoreLayout(*manager);
   };
   hooks.refresh_bar = [](TdxBar* bar) { RefreshCustomizingBar(bar); };
+  hooks.item_removed = [](TdxBarItem* item) { RemoveCustomizingItem(item); };
+  hooks.options_changed = [](TdxBarManager* manager) {
+    if (TdxBarCustomizingForm* form = CustomizingForm(); form && form->BarManager() == manager) RefreshCustomizingOptions();
+  };
+  hooks.style_changed = [](TdxBarManager* manager) {
+    if (TdxBarCustomizingForm* form = CustomizingForm(); form && form->BarManager() == manager) RefreshCustomizingStyle();
+  };
   hooks.customizing_dialog = []() -> HWND {
     TdxBarCustomizingForm* form = CustomizingForm();
     return form && form->HandleAllocated() ? form->Handle() : nullptr;

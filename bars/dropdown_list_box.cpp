@@ -11,11 +11,13 @@ namespace {
 
 const wchar_t kDropDownClass[] = L"ParloxBarDropDown";
 const wchar_t kListProperty[] = L"ParloxBarDropDownList";
+constexpr int kBorder = 2;  // the frame on every side
 
 }  // namespace
 
 TdxBarDropDownListBox::TdxBarDropDownListBox(TdxBarCustomCombo* combo) : TCustomControl(nullptr), combo_(combo) {
   SetVisible(false);
+  TakeFont(nullptr);
 }
 
 TdxBarDropDownListBox::~TdxBarDropDownListBox() {
@@ -26,7 +28,7 @@ void TdxBarDropDownListBox::CreateParams(TCreateParams& params) {
   RegisterFrameworkWindowClass(kDropDownClass, CS_DBLCLKS | CS_SAVEBITS);
   TCustomControl::CreateParams(params);
   params.class_name = kDropDownClass;
-  params.style = WS_POPUP | WS_BORDER | WS_CLIPCHILDREN;
+  params.style = WS_POPUP | WS_CLIPCHILDREN;
   params.ex_style = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
   params.parent = owner_;
   params.width = 100;
@@ -50,10 +52,12 @@ void TdxBarDropDownListBox::InitializeWnd() {
   ::SetPropW(list_, kListProperty, this);
   list_proc_ = reinterpret_cast<WNDPROC>(
       ::SetWindowLongPtrW(list_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TdxBarDropDownListBox::ListProc)));
-  if (combo_ && combo_->BarManager()) ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(combo_->BarManager()->Font().Handle()), FALSE);
+  ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
   std::vector<std::string> items;
   items.swap(items_);
   SetItems(items);
+  // Drawn as focused while the combo's editor keeps the real focus.
+  ::CallWindowProcW(list_proc_, list_, WM_SETFOCUS, 0, 0);
 }
 
 void TdxBarDropDownListBox::DestroyWnd() {
@@ -76,6 +80,16 @@ void TdxBarDropDownListBox::SetItems(const std::vector<std::string>& items) {
   }
   ::SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(list_, nullptr, TRUE);
+}
+
+void TdxBarDropDownListBox::TakeFont(HFONT bar_font) {
+  if (bar_font) {
+    font_.SetHandle(bar_font);
+  } else if (combo_ && combo_->BarManager()) {
+    font_.Assign(combo_->BarManager()->Font());
+  }
+  font_.SetColor(clWindowText);
+  if (list_) ::SendMessageW(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
 }
 
 int TdxBarDropDownListBox::Count() const { return static_cast<int>(items_.size()); }
@@ -117,6 +131,23 @@ void TdxBarDropDownListBox::Choose(int index) {
   if (index < 0) return;
   SetItemIndex(index);
   if (OnChoose) OnChoose(index);
+}
+
+void TdxBarDropDownListBox::PaintBorder() {
+  HDC dc = ::GetWindowDC(hwnd_);
+  if (!dc) return;
+  RECT r;
+  ::GetWindowRect(hwnd_, &r);
+  ::OffsetRect(&r, -r.left, -r.top);
+  TdxBarManager* manager = combo_ ? combo_->BarManager() : nullptr;
+  if (manager && manager->IsFlat()) {
+    ::FrameRect(dc, &r, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    ::InflateRect(&r, -1, -1);
+    ::FrameRect(dc, &r, ::GetSysColorBrush(COLOR_WINDOW));
+  } else {
+    ::DrawEdge(dc, &r, EDGE_RAISED, BF_RECT);
+  }
+  ::ReleaseDC(hwnd_, dc);
 }
 
 LRESULT CALLBACK TdxBarDropDownListBox::ListProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -161,7 +192,22 @@ void TdxBarDropDownListBox::Dispatch(TMessage& message) {
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
+      // The first key of a list without a selection starts from its top visible row.
+      if (list_ && message.Msg == WM_KEYDOWN && ItemIndex() < 0 && Count() > 0) SetItemIndex(TopIndex());
       if (list_) message.Result = ::SendMessageW(list_, message.Msg, message.WParam, message.LParam);
+      return;
+    case WM_NCCALCSIZE: {
+      auto* rect = reinterpret_cast<RECT*>(message.LParam);
+      if (rect) ::InflateRect(rect, -kBorder, -kBorder);
+      message.Result = 0;
+      return;
+    }
+    case WM_NCPAINT:
+      PaintBorder();
+      message.Result = 0;
+      return;
+    case WM_ERASEBKGND:
+      message.Result = 1;
       return;
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
@@ -206,7 +252,7 @@ void TdxBarDropDownListBox::Dispatch(TMessage& message) {
       if (draw && combo_ && draw->hwndItem == list_) {
         bool selected = (draw->itemState & ODS_SELECTED) != 0;
         list_canvas_.SetHandle(draw->hDC);
-        if (combo_->BarManager()) list_canvas_.Font.Assign(combo_->BarManager()->Font());
+        list_canvas_.Font.Assign(font_);
         list_canvas_.Font.SetColor(SystemColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
         list_canvas_.Brush.SetColor(SystemColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         try {

@@ -29,6 +29,10 @@ class TdxBarDropDownListBox : public TCustomControl {
   int TopIndex() const;
   void SetTopIndex(int index);
   TCanvas& ListCanvas() { return list_canvas_; }
+  // The entries' font: a copy of the font of the bar window showing the combo (the
+  // manager's font when there is none), in the window-text colour.
+  const TFont& ListFont() const { return font_; }
+  void TakeFont(HFONT bar_font);
   // The owner window of the list (the manager's form), nullptr when it hangs free.
   void SetOwnerWindow(HWND owner);
   // Takes the mouse after opening while the left button is down (the press that opened it).
@@ -49,6 +53,8 @@ class TdxBarDropDownListBox : public TCustomControl {
   static LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   LRESULT ListMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   int EntryAt(POINT list_point) const;
+  // A raised edge, or in the flat style a shadow frame with a window-coloured one inside.
+  void PaintBorder();
   void Choose(int index);
 
   TdxBarCustomCombo* combo_;
@@ -56,5 +62,6 @@ class TdxBarDropDownListBox : public TCustomControl {
   HWND list_ = nullptr;
   WNDPROC list_proc_ = nullptr;
   TCanvas list_canvas_;
+  TFont font_;
   std::vector<std::string> items_;
 };

@@ -5,6 +5,8 @@
 
 #include "bars/bar.h"
 #include "bars/bar_control.h"
+#include "bars/button_items.h"
+#include "bars/combo_control.h"
 #include "bars/dock_control.h"
 #include "bars/hints.h"
 #include "bars/item_control.h"
@@ -155,7 +157,7 @@ LRESULT KeyboardProcedure(int code, WPARAM key, LPARAM key_data) {
     TCustomdxBarControl* active = dxBarActiveBarControl();
     TdxBarManager* active_manager = active ? active->BarManager() : nullptr;
     if (active && active_manager && !active_manager->MenuFloatDragging) {
-      if (!active_manager->IsCustomizingOrDesigning() && !IsInputOfActiveEditor(active)) {
+      if (!active->IsCustomizing() && !IsInputOfActiveEditor(active)) {
         HWND focus = ::GetFocus();
         MSG pending;
         while (focus && ::PeekMessageW(&pending, focus, WM_CONTEXTMENU, WM_CONTEXTMENU, PM_REMOVE)) {
@@ -253,9 +255,13 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM key, LPARAM key_data) {
   }
   KeyInProgress outer = current;
   if (code == HC_ACTION) current = KeyInProgress{true, false, key, key_data};
+  // A key that comes through the hook while an editor's direct call runs (a dialog its
+  // command opened) is a hook call of its own.
+  bool direct = State().direct_call;
+  State().direct_call = false;
   LRESULT own = ExceptionBarrier(nullptr, LRESULT{0}, [&] { return KeyboardProcedure(code, key, key_data); });
+  State().direct_call = direct;
   if (code == HC_ACTION) current = outer;
-  if (State().direct_call) return 0;
   LRESULT next = ::CallNextHookEx(State().keyboard, code, key, key_data);
   return own ? own : next;
 }
@@ -271,6 +277,11 @@ bool InActiveChainWindows(HWND window) {
     if (selected && selected->HasOwnWindow()) {
       HWND editor = selected->OwnWindow();
       if (editor && (window == editor || ::IsChild(editor, window))) return true;
+    }
+    auto* combo = dynamic_cast<TCustomdxBarComboControl*>(selected);
+    if (combo && combo->DroppedDown() && combo->Combo()) {
+      HWND list = combo->Combo()->GetDropDownWindow();
+      if (list && (window == list || ::IsChild(list, window))) return true;
     }
   }
   // A chain also runs from the active window down its children.
@@ -475,6 +486,18 @@ void dxBarSetKeyboardDirectCall(bool value) { State().direct_call = value; }
 
 LRESULT dxBarKeyboardProcedure(int code, WPARAM key, LPARAM key_data) {
   return KeyboardProcedure(code, key, key_data);
+}
+
+bool dxBarEditorMenuKey(WPARAM key, LPARAM key_data) {
+  HookState& s = State();
+  if (key == VK_MENU) s.alt_pressed = true;
+  bool saved = s.direct_call;
+  s.direct_call = true;
+  struct Reset {
+    bool saved;
+    ~Reset() { State().direct_call = saved; }
+  } reset{saved};
+  return KeyboardProcedure(HC_ACTION, key, key_data) != 0;
 }
 
 TdxBarManager* dxBarKeyManager() {

@@ -25,6 +25,10 @@ void dxBarSetKeyboardDirectCall(bool value);
 
 // The keyboard and mouse procedures, also for an in-place editor's direct call.
 LRESULT dxBarKeyboardProcedure(int code, WPARAM key, LPARAM key_data);
+// A system key an in-place editor did not keep (its menu chain is closed already): the
+// manager's menu keys and shortcuts, called directly; Alt counts as pressed. True when
+// the key was used.
+bool dxBarEditorMenuKey(WPARAM key, LPARAM key_data);
 
 // The owner form's handler, driven by the window hook.
 void dxBarFormMessage(TdxBarManager* manager, UINT message, WPARAM wparam, LPARAM lparam);

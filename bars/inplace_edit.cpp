@@ -6,6 +6,7 @@
 
 #include "bars/bar_control.h"
 #include "bars/button_items.h"
+#include "bars/hooks.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/toolbar_control.h"
@@ -27,7 +28,9 @@ std::function<void(TdxBarManager*, bool)>& dxBarCustomizingTopmostHook() {
   return hook;
 }
 std::function<bool(TdxBarManager*, WPARAM, LPARAM)>& dxBarEditorMenuKeyHook() {
-  static std::function<bool(TdxBarManager*, WPARAM, LPARAM)> hook;
+  static std::function<bool(TdxBarManager*, WPARAM, LPARAM)> hook = [](TdxBarManager*, WPARAM key, LPARAM data) {
+    return dxBarEditorMenuKey(key, data);
+  };
   return hook;
 }
 
@@ -486,8 +489,8 @@ void TdxBarEditControl::ControlActivate(bool by_mouse) {
 }
 
 bool TdxBarEditControl::IsSelected() const {
-  TdxBarManager* manager = BarManager();
-  return !(manager && manager->IsCustomizing()) && TdxBarWinControl::IsSelected();
+  TCustomdxBarControl* bar = BarControl();
+  return !(bar && bar->IsCustomizing()) && TdxBarWinControl::IsSelected();
 }
 
 void TdxBarEditControl::WidthChanged() {

@@ -18,8 +18,8 @@ class TdxBarEdit;
 // Set by the customizing part: makes its windows topmost (true) or not while an editor
 // gives the focus back.
 std::function<void(TdxBarManager*, bool)>& dxBarCustomizingTopmostHook();
-// Set by the keyboard part: a system key pressed in an editor goes to the manager's menu
-// keys (the key, the key data).
+// A system key pressed in an editor goes to the manager's menu keys (the key, the key
+// data); by default the keyboard procedure, called directly.
 std::function<bool(TdxBarManager*, WPARAM, LPARAM)>& dxBarEditorMenuKeyHook();
 
 class TdxBarWinControl : public TdxBarItemControl {

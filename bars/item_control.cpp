@@ -142,7 +142,8 @@ bool TdxBarItemControl::BelongsToManager() const {
 
 bool TdxBarItemControl::CanSelect() const {
   TdxBarManager* manager = BarManager();
-  if (manager && manager->IsCustomizingOrDesigning()) return BelongsToManager();
+  bool customizing = bar_control_ ? bar_control_->IsCustomizing() : manager && manager->IsCustomizingOrDesigning();
+  if (customizing) return BelongsToManager();
   return true;
 }
 

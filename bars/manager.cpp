@@ -237,18 +237,21 @@ void TdxBarManager::SetLargeIcons(bool value) {
   CalcMetrics();
   MarkChanged();
   RelayoutBarWindows();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetMenuAnimations(TdxBarMenuAnimations value) {
   if (value == menu_animations_) return;
   menu_animations_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetMenusShowRecentItemsFirst(bool value) {
   if (value == menus_show_recent_items_first_) return;
   menus_show_recent_items_first_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetMostRecentItemsPercents(int value) {
@@ -267,18 +270,21 @@ void TdxBarManager::SetShowFullMenusAfterDelay(bool value) {
   if (value == show_full_menus_after_delay_) return;
   show_full_menus_after_delay_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetShowHint(bool value) {
   if (value == show_hint_) return;
   show_hint_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetShowShortCutInHint(bool value) {
   if (value == show_shortcut_in_hint_) return;
   show_shortcut_in_hint_ = value;
   MarkChanged();
+  if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
 void TdxBarManager::SetStyle(TdxBarManagerStyle value) {
@@ -294,6 +300,7 @@ void TdxBarManager::SetStyle(TdxBarManagerStyle value) {
   }
   CalcMetrics();
   RelayoutBarWindows();
+  if (const auto& changed = dxBarCustomizingHooks().style_changed) changed(this);
 }
 
 void TdxBarManager::SetSunkenBorder(bool value) {
@@ -445,6 +452,7 @@ void TdxBarManager::AddItem(TdxBarItem* item) {
 
 void TdxBarManager::RemoveItem(TdxBarItem* item) {
   items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+  if (const auto& removed = dxBarCustomizingHooks().item_removed) removed(item);
 }
 
 int TdxBarManager::IndexOfItem(const TdxBarItem* item) const {
@@ -599,8 +607,8 @@ void TdxBarManager::CloseButtonClick() {
 void TdxBarManager::HelpButtonClick() {
   if (OnHelpButtonClick) OnHelpButtonClick(this);
 }
-void TdxBarManager::ShowCustomizingPopup(TdxBarItemLink* link) {
-  if (OnShowCustomizingPopup) OnShowCustomizingPopup(this, link);
+void TdxBarManager::ShowCustomizingPopup(TdxBarItemLinks* links) {
+  if (OnShowCustomizingPopup) OnShowCustomizingPopup(this, links);
 }
 void TdxBarManager::ShowToolbarsPopup(TdxBarItemLinks* links) {
   if (OnShowToolbarsPopup) OnShowToolbarsPopup(this, links);

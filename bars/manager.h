@@ -113,7 +113,7 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   TNotifyEvent OnHideCustomizingForm;
   TdxBarMenuMergeEvent OnMenuMerge;
   TNotifyEvent OnShowCustomizingForm;
-  TdxBarItemLinkEvent OnShowCustomizingPopup;
+  TdxBarShowPopupEvent OnShowCustomizingPopup;
   TdxBarShowPopupEvent OnShowToolbarsPopup;
   TdxBarClickItemEvent OnClickItem;
 
@@ -186,7 +186,7 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   void BarDockingStyleChange(TdxBar* bar);
   void CloseButtonClick();
   void HelpButtonClick();
-  void ShowCustomizingPopup(TdxBarItemLink* link);
+  void ShowCustomizingPopup(TdxBarItemLinks* links);
   void ShowToolbarsPopup(TdxBarItemLinks* links);
   // The tool-bars popup at a screen point and the Customize dialog (the customizing part
   // provides them; without it nothing happens).

@@ -65,6 +65,8 @@ TdxBarMenuAnimations dxBarResolveMenuAnimation(TdxBarMenuAnimations kind, int ra
 
 namespace {
 
+int g_started = 0;  // animations started, for tests
+
 // Program-wide: one animation at a time. The GUI thread sets it up, starts the worker and
 // alone closes the thread handle; from the start until `running` drops the worker owns
 // the drawing fields. The GUI thread reaches the worker only through the atomics.
@@ -239,8 +241,11 @@ bool dxBarStartMenuAnimation(TdxBarSubMenuControl* menu) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     return false;
   }
+  ++g_started;
   return true;
 }
+
+int dxBarMenuAnimationsStarted() { return g_started; }
 
 void dxBarStopMenuAnimation(TdxBarSubMenuControl* menu, bool destroying) {
   AnimationState& s = State();

@@ -40,6 +40,8 @@ bool dxBarStartMenuAnimation(TdxBarSubMenuControl* menu);
 void dxBarStopMenuAnimation(TdxBarSubMenuControl* menu, bool destroying = false);
 // The menu's frames are being drawn (its own painting waits).
 bool dxBarMenuAnimating(const TdxBarSubMenuControl* menu);
+// How many animations were started in this process (tests).
+int dxBarMenuAnimationsStarted();
 // A worker thread exists (running or ended and not yet released).
 bool dxBarMenuAnimationThreadExists();
 // The off-screen pictures and their contexts that exist now (0 between animations).

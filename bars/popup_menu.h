@@ -37,6 +37,9 @@ class TdxBarPopupMenu : public TComponent {
   virtual void DoPaintBar(TCanvas& canvas, const RECT& rect);
   bool Running() const { return running_; }
   bool NoWait = false;
+  // A popup of the framework itself (the tool-bars list, a link's customizing menu): its
+  // entries work as plain menu entries while the manager customizes.
+  bool FrameworkPopup = false;
   // A drop-down button shows the menu: the button control, and whether the first entry
   // is selected.
   void SetDroppedFromButton(TdxBarItemControl* control, bool select_first);

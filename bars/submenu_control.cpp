@@ -286,6 +286,11 @@ bool TdxBarSubMenuControl::CustomizingAllowed() const {
   return sub_item && sub_item->AllowCustomizing;
 }
 
+bool TdxBarSubMenuControl::IsCustomizing() const {
+  TdxBarPopupMenu* popup = PopupMenuOwner();
+  return !(popup && popup->FrameworkPopup) && TCustomdxBarControl::IsCustomizing();
+}
+
 bool TdxBarSubMenuControl::MarkExists() const {
   return RecentItemsApply() && item_links_ && item_links_->ShownItemCount() < item_links_->VisibleItemCount();
 }

@@ -82,6 +82,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
 
   // ---- behaviour ----
   bool CustomizingAllowed() const override;
+  bool IsCustomizing() const override;
   int BeginGroupSize() const override;
   HFONT FontHandle() const override;
   void ApplyFont() override;

@@ -16,6 +16,7 @@ void ShowToolbarsPopup(TdxBarManager* manager, POINT screen_point) {
   auto popup = std::make_unique<TdxBarPopupMenu>(nullptr);
   popup->SetBarManager(manager);
   popup->SetUseRecentItems(false);
+  popup->FrameworkPopup = true;
   BuildToolbarsList(manager, popup->ItemLinks());
   if (popup->ItemLinks().Count() == 0) return;
   CloseActiveChain();

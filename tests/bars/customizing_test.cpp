@@ -4,6 +4,8 @@
 
 #include "bars/customizing_form.h"
 #include "bars/customizing_mode.h"
+#include "bars/customizing_popup.h"
+#include "bars/item_links.h"
 #include "bars/unit_routines.h"
 #include "bars_fixture.h"
 #include "framework/application.h"
@@ -186,6 +188,17 @@ TEST_F(CustomizingTest, OnlyTheOptionsPanelOfTheStyleShowsAndItsBoxesSetTheManag
   dialog->ComboBoxMenuAnimationsEx->SetItemIndex(3);
   dialog->ComboBoxMenuAnimationsEx->OnChange(dialog->ComboBoxMenuAnimationsEx);
   EXPECT_EQ(manager->MenuAnimations(), TdxBarMenuAnimations::maSlide);
+
+  // Changed from outside while the dialog is open: the page follows.
+  manager->SetShowHint(!manager->ShowHint());
+  EXPECT_EQ(dialog->CBHint1Ex->Checked(), manager->ShowHint());
+  EXPECT_EQ(dialog->CBHint2Ex->Enabled(), manager->ShowHint());
+  manager->SetMenuAnimations(TdxBarMenuAnimations::maRandom);
+  EXPECT_EQ(dialog->ComboBoxMenuAnimationsEx->ItemIndex(), 1);
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  EXPECT_TRUE(dialog->StandardOptionsPanel->Visible());
+  EXPECT_FALSE(dialog->EnhancedOptionsPanel->Visible());
+  EXPECT_EQ(dialog->ComboBoxMenuAnimations->ItemIndex(), 1);
 }
 
 TEST_F(CustomizingTest, TheCommandsPageListsTheVisibleCategoriesAndTheirCommands) {
@@ -203,4 +216,72 @@ TEST_F(CustomizingTest, TheCommandsPageListsTheVisibleCategoriesAndTheirCommands
   EXPECT_EQ(dialog->CommandsList->Items()[0], "Open file");
   dialog->CommandClick();
   EXPECT_EQ(dialog->LabelDescription->Caption(), "Opens a file");
+
+  // A listed command destroyed: the list forgets it, the row index kept within the list.
+  dialog->CommandsList->SetItemIndex(1);
+  delete dialog->CommandsList->Item(1);
+  ASSERT_EQ(dialog->CommandsList->Items().Count(), 1);
+  EXPECT_EQ(dialog->CommandsList->Items()[0], "Open file");
+  EXPECT_EQ(dialog->CommandsList->ItemIndex(), 0);
+  dialog->CommandsList->Invalidate();
+  ::UpdateWindow(dialog->CommandsList->Handle());
+}
+
+// The rows of a link's customizing menu follow the link: the style rows only for
+// buttons (the link's style down), the group start only after the first link.
+TEST_F(CustomizingTest, TheCustomizingMenuRowsFollowTheLink) {
+  auto* edit = new TdxBarEdit(form.get());
+  edit->SetCaption("&Suche");
+  TdxBarItemLink* first = toolbar->ItemLinks().Items(0);
+  TdxBarItemLink* styled = Link(toolbar->ItemLinks(), Button("Save"));
+  styled->SetUserPaintStyle(TdxBarPaintStyle::psCaptionInMenu);
+  styled->SetBeginGroup(true);
+  TdxBarItemLink* field = Link(toolbar->ItemLinks(), edit);
+  struct Case {
+    TdxBarItemLink* link;
+    const char* rows;
+  } cases[] = {
+      {first, "&Reset; &Delete; | &Name:; | Defa&ult style [x]; &Text Only (Always) [ ]; Text &Only (in Menus) [ ]; "
+              "Image &and Text [ ]; | Begin a &Group [ ] (disabled); "},
+      {styled, "&Reset; &Delete; | &Name:; | Defa&ult style [ ]; &Text Only (Always) [ ]; Text &Only (in Menus) [x]; "
+               "Image &and Text [ ]; | Begin a &Group [x]; "},
+      {field, "&Reset; &Delete; | &Name:; | Defa&ult style [x] (disabled); &Text Only (Always) [ ] (disabled); "
+              "Text &Only (in Menus) [ ] (disabled); Image &and Text [ ] (disabled); | Begin a &Group [ ]; "},
+  };
+  int shown = 0;
+  manager->OnShowCustomizingPopup = TdxBarShowPopupEvent::FromCallable([&shown](TObject*, TdxBarItemLinks*) { ++shown; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link->Caption());
+    TdxBarItemLinks rows(manager, nullptr);
+    CreateCustomizingPopupRows(manager, rows);
+    InitCustomizingPopup(rows, c.link);
+    EXPECT_EQ(Describe(rows), c.rows);
+    EXPECT_EQ(dynamic_cast<TdxBarEdit*>(rows.Items(crName)->Item())->Text(), c.link->Caption());
+    EXPECT_EQ(CustomizedLink(), c.link);
+  }
+  EXPECT_EQ(shown, 3);
+}
+
+// The rows act on the customized link; a new name is kept, a blank one is not.
+TEST_F(CustomizingTest, TheCustomizingMenuRowsChangeTheLink) {
+  TdxBarItemLink* link = Link(toolbar->ItemLinks(), Button("Save"));
+  TdxBarItemLinks rows(manager, nullptr);
+  CreateCustomizingPopupRows(manager, rows);
+  InitCustomizingPopup(rows, link);
+  CustomizingPopupRowClick(rows, crTextOnlyAlways);
+  EXPECT_EQ(link->PaintStyle(), TdxBarPaintStyle::psCaption);
+  CustomizingPopupRowClick(rows, crBeginGroup);
+  EXPECT_TRUE(link->BeginGroup());
+  auto* name = dynamic_cast<TdxBarEdit*>(rows.Items(crName)->Item());
+  name->SetText("Sichern");
+  EXPECT_EQ(link->Caption(), "Sichern");
+  EXPECT_NE(link->UserDefine() & udCaption, 0u);
+  CustomizingPopupRowClick(rows, crReset);
+  EXPECT_EQ(link->UserDefine(), 0u);
+  EXPECT_EQ(link->Caption(), "Save");
+  int count = toolbar->ItemLinks().Count();
+  CustomizingPopupRowClick(rows, crDelete);
+  EXPECT_EQ(toolbar->ItemLinks().Count(), count - 1);
+  EXPECT_EQ(CustomizedLink(), nullptr);
+  CustomizingPopupRowClick(rows, crReset);  // no link any more: nothing happens
 }

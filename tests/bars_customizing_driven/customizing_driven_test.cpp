@@ -18,15 +18,21 @@
 #include "bars/bar.h"
 #include "bars/customizing_form.h"
 #include "bars/customizing_mode.h"
+#include "bars/customizing_popup.h"
+#include "bars/button_items.h"
 #include "bars/dock_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/menu_animation.h"
+#include "bars/popup_menu.h"
 #include "bars/quick_customizing.h"
 #include "bars/sub_items.h"
 #include "bars/subitem_control.h"
+#include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
 #include "framework/application.h"
+#include "framework/stdctrls.h"
 #include "framework/strings.h"
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
@@ -230,6 +236,48 @@ class Customizing : public testing::Test {
     ScreenImage(dialog->Handle(), r).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
   }
 
+  // The window of the open customizing menu (polled from the input thread).
+  static HWND CustomizingPopupWindow() {
+    TdxBarPopupMenu* popup = OpenCustomizingPopup();
+    TCustomdxBarControl* menu = popup ? popup->ItemLinks().BarControl() : nullptr;
+    return menu && menu->HandleAllocated() && ::IsWindowVisible(menu->Handle()) ? menu->Handle() : nullptr;
+  }
+  // Right-clicks the tool bar's link and waits for its customizing menu.
+  HWND OpenLinkPopup(int index) {
+    ClickAt(LinkCenter(toolbar, index), MouseButton::Right);
+    HWND menu = nullptr;
+    WaitFor([&] { return (menu = CustomizingPopupWindow()) != nullptr; });
+    ::Sleep(100);
+    return menu;
+  }
+  // Clicks a row of the open customizing menu and waits until the menu is gone.
+  static void ClickRow(HWND menu, int row, int from_right = 0) {
+    TdxBarPopupMenu* popup = OpenCustomizingPopup();
+    ASSERT_NE(popup, nullptr);
+    RECT r = popup->ItemLinks().Items(row)->ItemRect;
+    POINT at = from_right ? POINT{r.right - from_right, (r.top + r.bottom) / 2} : Center(r);
+    ClickClient(menu, at);
+  }
+  static TdxBarItem* RowItem(int row) {
+    TdxBarPopupMenu* popup = OpenCustomizingPopup();
+    return popup && row < popup->ItemLinks().Count() ? popup->ItemLinks().Items(row)->Item() : nullptr;
+  }
+  static bool RowEnabled(int row) {
+    TdxBarItem* item = RowItem(row);
+    return item && item->Enabled();
+  }
+  static bool RowDown(int row) {
+    auto* button = dynamic_cast<TdxBarButton*>(RowItem(row));
+    return button && button->Down();
+  }
+  void SaveWindowShot(HWND window, const std::string& name) {
+    char dir[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH) || !window) return;
+    RECT r;
+    ::GetClientRect(window, &r);
+    ScreenImage(window, r).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
+  }
+
   std::unique_ptr<TFormMain> form;
   TdxBarManager* manager = nullptr;
   TdxBar* toolbar = nullptr;
@@ -427,6 +475,155 @@ TEST_F(Customizing, ItemDragsAreCancelledByEscapeOnlyAndCopiedWhileCtrlIsHeld) {
   EXPECT_EQ(toolbar->ItemLinks().Items(0)->Item(), toolbar->ItemLinks().Items(3)->Item());
 }
 
+// The customizing menu of a link: its rows follow the link; a style, a group start, a
+// new name, a reset and a deletion reach the link; a blank name is refused.
+TEST_F(Customizing, TheLinksCustomizingMenuChangesTheLink) {
+  OpenCustomize();
+  TdxBarItemLink* link = toolbar->ItemLinks().Items(1);
+  std::string caption = link->Caption();
+  int count = toolbar->ItemLinks().Count();
+
+  // The rows of the second link; a style chosen.
+  struct Rows {
+    int count = 0;
+    std::vector<std::string> captions;
+    bool styles_enabled = false, style_down = false, group_enabled = false;
+  } rows;
+  Drive([&] {
+    HWND menu = OpenLinkPopup(1);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(OpenCustomizingPopup(), nullptr);
+    TdxBarItemLinks& links = OpenCustomizingPopup()->ItemLinks();
+    rows.count = links.Count();
+    for (int i = 0; i < links.Count(); ++i) rows.captions.push_back(links.Items(i)->Item()->Caption());
+    rows.styles_enabled = RowEnabled(crImageAndText);
+    rows.style_down = RowDown(crDefaultStyle + static_cast<int>(link->PaintStyle()));
+    rows.group_enabled = RowEnabled(crBeginGroup);
+    SaveWindowShot(menu, "customizing_popup");
+    ClickRow(menu, crImageAndText);
+    WaitFor([&] { return CustomizingPopupWindow() == nullptr; });
+  });
+  EXPECT_EQ(rows.count, 8);
+  EXPECT_EQ(rows.captions, (std::vector<std::string>{"&Reset", "&Delete", "&Name:", "Defa&ult style",
+                                                     "&Text Only (Always)", "Text &Only (in Menus)", "Image &and Text",
+                                                     "Begin a &Group"}));
+  EXPECT_TRUE(rows.styles_enabled);
+  EXPECT_TRUE(rows.style_down);
+  EXPECT_TRUE(rows.group_enabled);
+  EXPECT_EQ(link->UserPaintStyle(), TdxBarPaintStyle::psCaptionGlyph);
+  EXPECT_EQ(CustomizedLink(), nullptr);
+
+  // A new name typed into the name row; the group start toggled.
+  bool style_down = false;
+  Drive([&] {
+    HWND menu = OpenLinkPopup(1);
+    ASSERT_NE(menu, nullptr);
+    style_down = RowDown(crImageAndText);
+    ClickRow(menu, crName, 20);
+    ::Sleep(200);
+    PressKey(VK_HOME);
+    PressKey(VK_END, {VK_SHIFT});
+    TypeText("Neu");
+    PressKey(VK_RETURN);
+    WaitFor([&] { return CustomizingPopupWindow() == nullptr; });
+    menu = OpenLinkPopup(1);
+    ASSERT_NE(menu, nullptr);
+    ClickRow(menu, crBeginGroup);
+    WaitFor([&] { return CustomizingPopupWindow() == nullptr; });
+  });
+  EXPECT_TRUE(style_down);
+  EXPECT_EQ(link->Caption(), "Neu");
+  EXPECT_TRUE(link->BeginGroup());
+
+  // A blank name: the message, the menu closed, the name kept.
+  bool message_seen = false;
+  Drive([&] {
+    HWND menu = OpenLinkPopup(1);
+    ASSERT_NE(menu, nullptr);
+    ClickRow(menu, crName, 20);
+    ::Sleep(200);
+    PressKey(VK_HOME);
+    PressKey(VK_END, {VK_SHIFT});
+    PressKey(VK_DELETE);
+    PressKey(VK_RETURN);
+    message_seen = WaitFor([&] {
+      HWND box = ::GetForegroundWindow();
+      wchar_t text[64] = {};
+      ::GetWindowTextW(box, text, 64);
+      return box && FromWide(text) == Application->Title && CustomizingPopupWindow() == nullptr;
+    });
+    SaveWindowShot(::GetForegroundWindow(), "customizing_blank_name");
+    PressKey(VK_RETURN);
+    WaitFor([&] { return ::GetForegroundWindow() == CustomizingForm()->Handle(); });
+  });
+  EXPECT_TRUE(message_seen);
+  EXPECT_EQ(link->Caption(), "Neu");
+
+  // Reset drops every override; the first link's menu has no group start to choose.
+  bool first_group_enabled = true;
+  Drive([&] {
+    HWND menu = OpenLinkPopup(1);
+    ASSERT_NE(menu, nullptr);
+    ClickRow(menu, crReset);
+    WaitFor([&] { return CustomizingPopupWindow() == nullptr; });
+    menu = OpenLinkPopup(0);
+    ASSERT_NE(menu, nullptr);
+    first_group_enabled = RowEnabled(crBeginGroup);
+    PressKey(VK_ESCAPE);  // the menu's keys work while customizing
+    EXPECT_TRUE(WaitFor([&] { return CustomizingPopupWindow() == nullptr; }));
+  });
+  EXPECT_EQ(link->UserDefine(), 0u);
+  EXPECT_EQ(link->Caption(), caption);
+  EXPECT_EQ(link->UserPaintStyle(), TdxBarPaintStyle::psStandard);
+  EXPECT_FALSE(first_group_enabled);
+
+  // Delete frees the link.
+  Drive([&] {
+    HWND menu = OpenLinkPopup(1);
+    ASSERT_NE(menu, nullptr);
+    ClickRow(menu, crDelete);
+    WaitFor([&] { return CustomizingPopupWindow() == nullptr; });
+  });
+  EXPECT_EQ(toolbar->ItemLinks().Count(), count - 1);
+  EXPECT_TRUE(manager->IsCustomizing());
+}
+
+// The menu animation chosen on the Options page opens the main window's menus animated.
+TEST_F(Customizing, TheChosenMenuAnimationOpensTheMainMenusAnimated) {
+  OpenCustomize();
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  dialog->PageControl->SetActivePage(dialog->TabSheet3);
+  PumpFor(100);
+  TComboBox* choice = dialog->ComboBoxMenuAnimationsEx;
+  ASSERT_TRUE(choice->Visible());
+  HWND dialog_window = dialog->Handle();
+  Drive([&] {
+    RECT r;
+    ::GetClientRect(choice->Handle(), &r);
+    ClickClient(choice->Handle(), Center(r));
+    ::Sleep(200);
+    PressKey('U');
+    PressKey(VK_RETURN);
+    WaitFor([&] { return manager->MenuAnimations() == TdxBarMenuAnimations::maUnfold; });
+    // Enter in the closed list is the dialog's default button, Close.
+    if (FindTopLevel("Customize")) ClickButton(dialog_window, "Close");
+    WaitFor([&] { return FindTopLevel("Customize") == nullptr; });
+  });
+  ASSERT_EQ(manager->MenuAnimations(), TdxBarMenuAnimations::maUnfold);
+  ASSERT_EQ(CustomizingForm(), nullptr);
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  int before = dxBarMenuAnimationsStarted();
+  POINT title = LinkCenter(main_menu, 0);
+  Drive([&] {
+    ClickAt(title);
+    WaitFor([&] { return dxBarMenuAnimationsStarted() > before; });
+    PressKey(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
+  });
+  EXPECT_GT(dxBarMenuAnimationsStarted(), before);
+  PumpUntil([] { return !dxBarMenuAnimationThreadExists(); }, 3000);
+}
 
 // The tool bar's mark opens the quick window; "&Add or Remove Buttons" lists the bar's
 // buttons; clicking a row hides that button and clicking it again shows it, with the menu

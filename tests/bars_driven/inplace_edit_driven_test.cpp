@@ -24,6 +24,7 @@
 #include "framework/stdctrls.h"
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
+#include "tests/guidriver/screen_capture.h"
 
 namespace {
 
@@ -82,6 +83,15 @@ class InPlaceEditing : public testing::Test {
     if (::GetEnvironmentVariableW(L"PARLOX_SHOT_PAUSE", nullptr, 0) > 0) PumpFor(2500);
   }
 
+  // The screen around the form, for looking at it later, when PARLOX_SHOT_DIR is set.
+  void SaveFormShot(const std::string& name) {
+    char dir[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) return;
+    PumpFor(150);
+    RECT r;
+    ::GetWindowRect(form->Handle(), &r);
+    guidriver::ScreenImage(::GetDesktopWindow(), r).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
+  }
   TdxBarWinControl* Control(int index) {
     return dynamic_cast<TdxBarWinControl*>(bar->ItemLinks().Items(index)->Control());
   }
@@ -372,6 +382,81 @@ TEST_F(InPlaceEditing, AReadOnlyComboNeverDropsDown) {
   EXPECT_FALSE(ListShown());
   Type({'Q'});
   EXPECT_EQ(EditorText(1), "Alpha");
+}
+
+// A click on an entry of the open list takes it, on a tool bar and in a menu (the menus'
+// mouse hook counts the list as part of the open chain).
+TEST_F(InPlaceEditing, ComboListEntriesAreClickedOnAToolBarAndInAMenu) {
+  Show();
+  for (bool in_menu : {false, true}) {
+    SCOPED_TRACE(in_menu ? "in a menu" : "on a tool bar");
+    combo->SetItemIndex(0);
+    TdxBarPopupMenu* popup = nullptr;
+    TdxBarItemLink* link = bar->ItemLinks().Items(1);
+    if (in_menu) {
+      popup = new TdxBarPopupMenu(form.get());
+      popup->NoWait = true;
+      auto* first = new TdxBarButton(form.get());
+      first->SetCaption("Erster");
+      popup->ItemLinks().Add()->SetItem(first);
+      link = popup->ItemLinks().Add();
+      link->SetItem(combo);
+      RECT form_rect;
+      ::GetWindowRect(form->Handle(), &form_rect);
+      popup->Popup(form_rect.left + 40, form_rect.top + 80);
+      PumpFor(50);
+    }
+    TCustomdxBarControl* window = link->Links()->BarControl();
+    ASSERT_NE(window, nullptr);
+    RECT r = link->ItemRect;
+    guidriver::ClickClient(window->Handle(), POINT{r.right - 40, (r.top + r.bottom) / 2});
+    auto* control = dynamic_cast<TdxBarComboControl*>(link->Control());
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return control->Focused(); }, 3000));
+    Key(VK_F4);
+    ASSERT_TRUE(PumpUntil([&] { return ListShown(); }, 3000));
+    if (in_menu) SaveFormShot("combo_list_in_menu");
+    HWND list = combo->ListBox().ListHandle();
+    RECT entry{};
+    ::SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&entry));
+    guidriver::ClickClient(list, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
+    ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2; }, 5000)) << combo->ItemIndex();
+    EXPECT_EQ(combo->Text(), "Gamma");
+    EXPECT_FALSE(ListShown());
+    if (popup) {
+      PumpUntil([&] { return popup->ItemLinks().BarControl() == nullptr; }, 3000);
+      delete popup;
+    }
+    PumpFor(600);  // the next click is no double click
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// An editor in a bar's keyboard menu mode: the hook leaves Alt+letter to the editor, which
+// ends the menu mode and hands the key to the manager's keys: the short-cut runs once.
+TEST_F(InPlaceEditing, AltLetterInAnEditorOfTheMenuModeRunsTheShortCut) {
+  auto* command = new TdxBarButton(form.get());
+  command->SetCaption("Befehl");
+  command->SetShortCut(static_cast<TShortCut>(0x8000 | 'K'));
+  int runs = 0;
+  command->OnClick = TNotifyEvent::FromCallable([&runs](TObject*) { ++runs; });
+  bar->ItemLinks().Add()->SetItem(command);
+  Show();
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  window->EnterMenuMode(Control(0));
+  ASSERT_EQ(manager->KeyboardMenuBar(), window);
+  RECT r = bar->ItemLinks().Items(0)->ItemRect;
+  guidriver::ClickClient(window->Handle(), POINT{r.right - 30, (r.top + r.bottom) / 2});
+  ASSERT_TRUE(PumpUntil([&] { return Control(0) && Control(0)->Focused(); }, 3000));
+  ASSERT_EQ(manager->KeyboardMenuBar(), window);
+  Key('K', {VK_MENU});
+  ASSERT_TRUE(PumpUntil([&] { return runs > 0; }, 3000));
+  PumpFor(100);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(manager->KeyboardMenuBar(), nullptr);
+  EXPECT_EQ(EditorText(0), "Start");
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 // An edit item in a popup menu: clicked, typed into, Enter writes and closes the menu.
