@@ -15,6 +15,7 @@
 #include "bars/popup_menu.h"
 #include "bars/quick_customizing.h"
 #include "bars/sub_items.h"
+#include "bars/subitem_control.h"
 #include "bars/toolbar_control.h"
 #include "bars/toolbars_popup.h"
 #include "bars/unit_routines.h"
@@ -148,9 +149,13 @@ bool CustomizingPress(TCustomdxBarControl* window, TdxBarItemControl* control, P
   SetCustomizingSelection(control);
   POINT screen = client_point;
   ::ClientToScreen(window->Handle(), &screen);
-  if (::DragDetect(window->Handle(), screen) && Alive(alive)) {
-    dxBarDragItem(window->BarManager(), control->Item(), control->ItemLink(), screen);
+  if (::DragDetect(window->Handle(), screen)) {
+    if (Alive(alive)) dxBarDragItem(window->BarManager(), control->Item(), control->ItemLink(), screen);
+    return true;
   }
+  // A click without a drag opens a sub-item's menu (or closes it when open), so that
+  // the entries inside can be selected and customized too.
+  if (auto* sub = dynamic_cast<TdxBarSubItemControl*>(control); sub && Alive(alive)) sub->ControlActivate(true);
   return true;
 }
 

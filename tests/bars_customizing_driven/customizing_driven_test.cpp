@@ -110,12 +110,6 @@ POINT ScreenCenterOf(HWND window, const RECT& client_rect) {
   return p;
 }
 
-POINT ScreenCenter(HWND window) {
-  RECT r;
-  ::GetWindowRect(window, &r);
-  return Center(r);
-}
-
 class Customizing : public testing::Test {
  protected:
   void SetUp() override {
@@ -823,3 +817,23 @@ TEST_F(Customizing, AnEntryDraggedFromOneMenuIntoAnotherLeavesThatMenuInMenuMode
 }
 
 }  // namespace
+
+TEST_F(Customizing, AClickOnAMenuTitleOpensItsMenuAndASecondClickClosesIt) {
+  OpenCustomize();
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  POINT title = LinkCenter(main_menu, 0);
+  HWND opened = nullptr;
+  bool closed = false;
+  Drive([&] {
+    ClickAt(title);
+    WaitFor([&] { return (opened = FindVisibleOfClass(L"ParloxBarMenu")) != nullptr; });
+    ::Sleep(100);
+    if (opened) SaveScreen("customizing_menu_open");
+    ClickAt(title);
+    closed = WaitFor([] { return FindVisibleOfClass(L"ParloxBarMenu") == nullptr; });
+  });
+  ASSERT_NE(opened, nullptr) << "the menu opens on a click while customizing";
+  EXPECT_TRUE(closed) << "a second click on the title closes it";
+  EXPECT_NE(CustomizingForm(), nullptr) << "customizing goes on";
+}
