@@ -456,7 +456,9 @@ void TdxBarQuickCustExtButtonControl::Paint(const RECT& rect, TdxBarPaintKind ki
   // The column the row is wider by (the check area).
   int square = std::min<int>(CheckArea(*this), rect.right - rect.left);
   RECT column{rect.left, rect.top, rect.left + square, rect.bottom};
-  HBRUSH brush = flat ? manager->FlatGlyphColumnBrush() : ::GetSysColorBrush(COLOR_BTNFACE);
+  HBRUSH brush = !flat       ? ::GetSysColorBrush(COLOR_BTNSHADOW)
+                 : IsSelected() ? manager->FlatGlyphColumnBrush()
+                                : manager->FlatBackgroundBrush();
   ::FillRect(dc, &column, brush);
   RECT rest = rect;
   rest.left += square;

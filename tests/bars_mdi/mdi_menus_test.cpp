@@ -204,7 +204,9 @@ TEST_F(MDIMenus, AWin32MenuBecomesButtonsAndSubItems) {
     EXPECT_EQ(links.Items(i)->OwnBeginGroup(), rows[i].begin_group);
     EXPECT_EQ(item->ShortCut(), rows[i].shortcut);
     auto* button = dynamic_cast<TdxBarButton*>(item);
-    if (button) EXPECT_EQ(button->Down(), rows[i].down);
+    if (button) {
+      EXPECT_EQ(button->Down(), rows[i].down);
+    }
   }
   EXPECT_NE(TextToShortCut("Ctrl+F4"), 0);
   auto* more = dynamic_cast<TdxBarSubItem*>(links.Items(3)->Item());
