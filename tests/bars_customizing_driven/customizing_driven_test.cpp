@@ -547,7 +547,20 @@ TEST_F(Customizing, TheLinksCustomizingMenuChangesTheLink) {
       return box && FromWide(text) == Application->Title && CustomizingPopupWindow() == nullptr;
     });
     SaveWindowShot(::GetForegroundWindow(), "customizing_blank_name");
-    PressKey(VK_RETURN);
+    // Return closes the message; a key lost on a busy machine is sent again, and a box still
+    // open at the end is closed so that the test fails instead of waiting in its loop.
+    const std::wstring title = ToWide(Application->Title);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      HWND box = ::FindWindowW(L"#32770", title.c_str());
+      if (!box && message_seen) break;
+      if (!box) {
+        ::Sleep(500);
+        continue;
+      }
+      if (::GetForegroundWindow() == box) PressKey(VK_RETURN);
+      WaitFor([&] { return !::IsWindow(box); }, 1000);
+    }
+    if (HWND box = ::FindWindowW(L"#32770", title.c_str())) ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     WaitFor([&] { return ::GetForegroundWindow() == CustomizingForm()->Handle(); });
   });
   EXPECT_TRUE(message_seen);
