@@ -68,3 +68,20 @@ using ModuleHandle = UniqueHandle<HMODULE, ModuleTraits>;
 using RegKeyHandle = UniqueHandle<HKEY, RegKeyTraits>;
 using WindowHandle = UniqueHandle<HWND, WindowTraits>;
 using GdiObjectHandle = UniqueHandle<HGDIOBJ, GdiObjectTraits>;
+
+// BeginPaint ... EndPaint for one WM_PAINT, ended also when painting throws.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND window) : window_(window), dc_(::BeginPaint(window, &ps_)) {}
+  ~PaintScope() { ::EndPaint(window_, &ps_); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+
+  HDC dc() const { return dc_; }
+  const RECT& area() const { return ps_.rcPaint; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT ps_{};
+  HDC dc_;
+};

@@ -26,10 +26,13 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 }
 
 // Decimal, "$" hex or "0x" hex; anything else gives the fallback.
-int TIniFile::ReadInteger(const std::string& section, const std::string& ident, int fallback) const {
-  std::string text = ReadString(section, ident, "");
+int IniStrToIntDef(std::string text, int fallback) {
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = "$" + text.substr(2);
   return StrToIntDef(text, fallback);
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& ident, int fallback) const {
+  return IniStrToIntDef(ReadString(section, ident, ""), fallback);
 }
 
 bool TIniFile::ReadBool(const std::string& section, const std::string& ident, bool fallback) const {

@@ -7,6 +7,9 @@
 
 class TStringList;
 
+// An ini file's integer: decimal, "$" hex or "0x" hex; anything else gives the fallback.
+int IniStrToIntDef(std::string text, int fallback);
+
 class TIniFile : public TObject {
  public:
   explicit TIniFile(std::string file_name) : file_name_(std::move(file_name)) {}

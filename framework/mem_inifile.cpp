@@ -4,6 +4,7 @@
 #include "framework/exceptions.h"
 #include "framework/file_replace.h"
 #include "framework/files.h"
+#include "framework/inifile.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
 
@@ -83,9 +84,7 @@ std::string TMemIniFile::ReadString(const std::string& section, const std::strin
 }
 
 int TMemIniFile::ReadInteger(const std::string& section, const std::string& ident, int fallback) const {
-  std::string text = ReadString(section, ident, "");
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text = "$" + text.substr(2);
-  return StrToIntDef(text, fallback);
+  return IniStrToIntDef(ReadString(section, ident, ""), fallback);
 }
 
 bool TMemIniFile::ReadBool(const std::string& section, const std::string& ident, bool fallback) const {

@@ -11,6 +11,7 @@
 #include "hint.h"
 #include "menus.h"
 #include "strings.h"
+#include "handles.h"
 
 const wchar_t* const kControlWindowClass = L"ParloxControl";
 
@@ -806,20 +807,17 @@ void TCustomControl::Dispatch(TMessage& message) {
       return;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(hwnd_, &ps);
-      canvas_.SetHandle(dc);
+      PaintScope paint(hwnd_);
+      canvas_.SetHandle(paint.dc());
       canvas_.Font.Assign(Font());
       try {
         Paint();
-        PaintControls(dc);
+        PaintControls(paint.dc());
       } catch (...) {
         canvas_.SetHandle(nullptr);
-        ::EndPaint(hwnd_, &ps);
         throw;
       }
       canvas_.SetHandle(nullptr);
-      ::EndPaint(hwnd_, &ps);
       message.Result = 0;
       return;
     }

@@ -8,6 +8,7 @@
 
 #include "framework/application.h"
 #include "framework/picture.h"
+#include "framework/handles.h"
 #include "html/animated_picture.h"
 #include "html/html_document.h"
 #include "html/html_gdi_canvas.h"
@@ -356,15 +357,8 @@ void TIpHtmlInternalPanel::Dispatch(TMessage& message) {
       message.Result = 1;
       return;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(hwnd_, &ps);
-      try {
-        Paint(dc);
-      } catch (...) {
-        ::EndPaint(hwnd_, &ps);
-        throw;
-      }
-      ::EndPaint(hwnd_, &ps);
+      PaintScope paint(hwnd_);
+      Paint(paint.dc());
       message.Result = 0;
       return;
     }

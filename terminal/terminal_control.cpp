@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/form.h"
+#include "framework/handles.h"
 #include "net/sock_control.h"
 #include "terminal/terminal_emulator.h"
 
@@ -382,15 +383,8 @@ void TIpCustomTerminal::Dispatch(TMessage& message) {
       }
       break;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(hwnd_, &ps);
-      try {
-        Paint(dc, ps.rcPaint);
-      } catch (...) {
-        ::EndPaint(hwnd_, &ps);
-        throw;
-      }
-      ::EndPaint(hwnd_, &ps);
+      PaintScope paint(hwnd_);
+      Paint(paint.dc(), paint.area());
       message.Result = 0;
       return;
     }

@@ -16,7 +16,6 @@
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/popup_menu.h"
-#include "bars/startup.h"
 #include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
 #include "framework/application.h"
@@ -27,13 +26,6 @@
 #include "tests/guidriver/screen_capture.h"
 
 namespace {
-
-class BarsEnvironment : public testing::Environment {
- public:
-  void SetUp() override { dxBarStartup(); }
-  void TearDown() override { dxBarShutdown(); }
-};
-const testing::Environment* const kBars = testing::AddGlobalTestEnvironment(new BarsEnvironment);
 
 class InPlaceEditing : public testing::Test {
  protected:

@@ -10,7 +10,6 @@
 #include "bars/button_items.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
-#include "bars/startup.h"
 #include "bars/toolbar_control.h"
 #include "framework/application.h"
 #include "framework/form.h"
@@ -18,13 +17,6 @@
 #include "tests/guidriver/input.h"
 
 namespace {
-
-class BarsEnvironment : public testing::Environment {
- public:
-  void SetUp() override { dxBarStartup(); }
-  void TearDown() override { dxBarShutdown(); }
-};
-const testing::Environment* const kBars = testing::AddGlobalTestEnvironment(new BarsEnvironment);
 
 class ToolBarClicks : public testing::Test {
  protected:

@@ -71,7 +71,9 @@ TEST(TerminalControl, LazyDisplayPaintsWithinItsDelays) {
   // check is skipped when the machine was too busy to drain the burst within the limit.
   DWORD start = ::GetTickCount();
   w.InjectAndDrain(std::string(150, 's'));
-  if (::GetTickCount() - start < 900) EXPECT_TRUE(b.HasInvalidRect());
+  if (::GetTickCount() - start < 900) {
+    EXPECT_TRUE(b.HasInvalidRect());
+  }
   ASSERT_TRUE(PumpUntil([&] { return !b.HasInvalidRect(); }, 5000));
   // A burst over the byte limit is painted at the next tick, long before the time limit.
   PumpFor(250);
