@@ -97,13 +97,11 @@ TEST_F(ParloxProgram, ControlHintsAreDrawnAsMarkup) {
     }
   }
   EXPECT_EQ(differing, 0);
-  if (const char* folder = std::getenv("PARLOX_SCREENSHOTS")) {
-    RECT dialog_rect;
-    ::GetWindowRect(dialog, &dialog_rect);
-    RECT around{std::min(dialog_rect.left, r.left), std::min(dialog_rect.top, r.top),
-                std::max(dialog_rect.right, r.right), std::max(dialog_rect.bottom, r.bottom)};
-    ScreenImage(nullptr, around).SaveBmp(std::string(folder) + "\\options_dialog_hint.bmp");
-  }
+  RECT dialog_rect;
+  ::GetWindowRect(dialog, &dialog_rect);
+  RECT around{std::min(dialog_rect.left, r.left), std::min(dialog_rect.top, r.top),
+              std::max(dialog_rect.right, r.right), std::max(dialog_rect.bottom, r.bottom)};
+  SaveScreenshot("options_dialog_hint", nullptr, around);
   PressKey(VK_ESCAPE);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
 }

@@ -95,11 +95,9 @@ HWND FindVisibleOfClass(const wchar_t* class_name, HWND except = nullptr) {
 }
 
 void SaveScreen(const std::string& name) {
-  char dir[MAX_PATH] = {};
-  if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) return;
+  if (!ScreenshotsWanted()) return;
   PumpFor(150);
-  RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-  ScreenImage(::GetDesktopWindow(), screen).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
+  SaveScreenshot(name);
 }
 
 POINT Center(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
@@ -220,14 +218,12 @@ class Customizing : public testing::Test {
   }
 
   void SaveShot(const std::string& name) {
-    char dir[MAX_PATH] = {};
-    if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) return;
     TdxBarCustomizingForm* dialog = CustomizingForm();
-    if (!dialog) return;
+    if (!ScreenshotsWanted() || !dialog) return;
     PumpFor(150);
     RECT r;
     ::GetClientRect(dialog->Handle(), &r);
-    ScreenImage(dialog->Handle(), r).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
+    SaveScreenshot(name, dialog->Handle(), r);
   }
 
   // The window of the open customizing menu (polled from the input thread).
@@ -265,11 +261,10 @@ class Customizing : public testing::Test {
     return button && button->Down();
   }
   void SaveWindowShot(HWND window, const std::string& name) {
-    char dir[MAX_PATH] = {};
-    if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH) || !window) return;
+    if (!window) return;
     RECT r;
     ::GetClientRect(window, &r);
-    ScreenImage(window, r).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
+    SaveScreenshot(name, window, r);
   }
 
   std::unique_ptr<TFormMain> form;

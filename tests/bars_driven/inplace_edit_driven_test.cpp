@@ -75,14 +75,13 @@ class InPlaceEditing : public testing::Test {
     if (::GetEnvironmentVariableW(L"PARLOX_SHOT_PAUSE", nullptr, 0) > 0) PumpFor(2500);
   }
 
-  // The screen around the form, for looking at it later, when PARLOX_SHOT_DIR is set.
+  // The screen around the form, for looking at it later, when screenshots are wanted.
   void SaveFormShot(const std::string& name) {
-    char dir[MAX_PATH] = {};
-    if (!::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) return;
+    if (!guidriver::ScreenshotsWanted()) return;
     PumpFor(150);
     RECT r;
     ::GetWindowRect(form->Handle(), &r);
-    guidriver::ScreenImage(::GetDesktopWindow(), r).SaveBmp(std::string(dir) + "\\" + name + ".bmp");
+    guidriver::SaveScreenshot(name, nullptr, r);
   }
   TdxBarWinControl* Control(int index) {
     return dynamic_cast<TdxBarWinControl*>(bar->ItemLinks().Items(index)->Control());

@@ -239,11 +239,9 @@ TEST_F(MDIMenus, TheSystemEntryOpensTheChildsSystemMenuAndADoubleClickClosesTheC
     if (system->ItemLinks().Items(i)->Item()->Tag == SC_CLOSE) has_close = true;
   }
   EXPECT_TRUE(has_close);
-  char dir[MAX_PATH] = {};
-  if (::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) {
+  if (guidriver::ScreenshotsWanted()) {
     PumpFor(150);
-    RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    guidriver::ScreenImage(::GetDesktopWindow(), screen).SaveBmp(std::string(dir) + "\\mdi_system_menu.bmp");
+    guidriver::SaveScreenshot("mdi_system_menu");
   }
   guidriver::PressKey(VK_ESCAPE);
   guidriver::PressKey(VK_ESCAPE);
@@ -313,11 +311,7 @@ TEST_F(MDIMenus, TheCaptionButtonsOfTheMaximisedChildRestoreIt) {
   ASSERT_TRUE(window->MDIButtonsShown());
   ASSERT_TRUE(guidriver::BringToFront(frame->Handle()));
   PumpFor(50);
-  char dir[MAX_PATH] = {};
-  if (::GetEnvironmentVariableA("PARLOX_SHOT_DIR", dir, MAX_PATH)) {
-    RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    guidriver::ScreenImage(::GetDesktopWindow(), screen).SaveBmp(std::string(dir) + "\\mdi_caption_buttons.bmp");
-  }
+  guidriver::SaveScreenshot("mdi_caption_buttons");
   RECT restore = window->CaptionButtonRect(1);
   POINT at{(restore.left + restore.right) / 2, (restore.top + restore.bottom) / 2};
   ::ClientToScreen(window->Handle(), &at);

@@ -93,12 +93,7 @@ void ClickAt(HWND window, POINT client_point) {
   MouseButton(false);
 }
 
-void SaveScreenshot(const std::string& name) {
-  const char* folder = std::getenv("PARLOX_SCREENSHOTS");
-  if (!folder || !*folder) return;
-  guidriver::ScreenImage screen(nullptr, RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
-  screen.SaveBmp(std::string(folder) + "\\" + name + ".bmp");
-}
+void SaveScreenshot(const std::string& name) { guidriver::SaveScreenshot(name); }
 
 namespace {
 bool IsExtendedKey(WORD key) {

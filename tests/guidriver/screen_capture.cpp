@@ -1,6 +1,7 @@
 #include "screen_capture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 namespace guidriver {
@@ -81,6 +82,25 @@ void ScreenImage::SaveBmp(const std::string& file_name) const {
   out.write(reinterpret_cast<const char*>(&file), sizeof(file));
   out.write(reinterpret_cast<const char*>(&info), sizeof(info));
   out.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+}
+
+namespace {
+const char* ScreenshotFolder() {
+  const char* folder = std::getenv("PARLOX_SCREENSHOTS");
+  return folder && *folder ? folder : nullptr;
+}
+}  // namespace
+
+bool ScreenshotsWanted() { return ScreenshotFolder() != nullptr; }
+
+void SaveScreenshot(const std::string& name, HWND window, RECT client_rect) {
+  const char* folder = ScreenshotFolder();
+  if (!folder) return;
+  ScreenImage(window, client_rect).SaveBmp(std::string(folder) + "\\" + name + ".bmp");
+}
+
+void SaveScreenshot(const std::string& name) {
+  SaveScreenshot(name, nullptr, RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
 }
 
 }  // namespace guidriver

@@ -28,4 +28,13 @@ class ScreenImage {
   std::vector<uint32_t> pixels_;  // top-down, 0x00RRGGBB
 };
 
+// Screenshots of the driven tests, for looking at after a run: BMP files in the folder
+// (a Windows path) that the environment variable PARLOX_SCREENSHOTS names.
+bool ScreenshotsWanted();
+// Saves "<name>.bmp" of `window`'s client rectangle `client_rect` (screen coordinates when
+// `window` is null); nothing when screenshots are not wanted.
+void SaveScreenshot(const std::string& name, HWND window, RECT client_rect);
+// The same for the whole screen.
+void SaveScreenshot(const std::string& name);
+
 }  // namespace guidriver
