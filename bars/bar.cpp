@@ -470,8 +470,7 @@ bool IsFormInUse(TCustomForm* form) {
   if (!(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_MDICHILD)) return false;
   TCustomForm* main = MainForm();
   if (!main || main == form || !main->HandleAllocated() || active != main->Handle()) return false;
-  HWND client = dxBarMDIClientOf(main->Handle());
-  return client && reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) == window;
+  return dxBarActiveMDIChildOf(main->Handle()) == window;
 }
 
 }  // namespace

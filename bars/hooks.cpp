@@ -420,8 +420,7 @@ std::vector<TdxBarControl*> FloatingWindows(TdxBarManager* manager) {
 }
 
 HWND ActiveMDIChildOf(TCustomForm* form) {
-  HWND client = form && form->HandleAllocated() ? dxBarMDIClientOf(form->Handle()) : nullptr;
-  return client ? reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  return form && form->HandleAllocated() ? dxBarActiveMDIChildOf(form->Handle()) : nullptr;
 }
 
 // Floating bars follow the activation of their form.

@@ -294,6 +294,11 @@ void dxBarBuildMenuItems(TCustomdxBarSubItem* sub_item, HMENU menu, HWND target)
 
 HWND dxBarMDIClientOf(HWND frame) { return frame ? ::FindWindowExW(frame, nullptr, L"MDICLIENT", nullptr) : nullptr; }
 
+HWND dxBarActiveMDIChildOf(HWND frame) {
+  HWND client = dxBarMDIClientOf(frame);
+  return client ? reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+}
+
 void dxBarAddSystemMenuItem(TdxBarManager* manager, HWND child) {
   TdxBar* main_bar = manager ? manager->MainMenuBar() : nullptr;
   if (!main_bar || !child || !::GetSystemMenu(child, FALSE)) return;
@@ -324,8 +329,7 @@ void dxBarRemoveSystemMenuItem(TdxBarManager* manager) {
 
 void dxBarUpdateMDIState(TdxBarManager* manager, HWND going) {
   if (!manager || !manager->OwnerForm() || !manager->OwnerForm()->HandleAllocated()) return;
-  HWND client = dxBarMDIClientOf(manager->OwnerForm()->Handle());
-  HWND child = client ? reinterpret_cast<HWND>(::SendMessageW(client, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+  HWND child = dxBarActiveMDIChildOf(manager->OwnerForm()->Handle());
   // A child that goes, is hidden or has no form yet (its window is being made) is not the
   // active child the bar follows; a later message brings the form's child in.
   if (child == going || (child && (!::IsWindow(child) || !::IsWindowVisible(child)))) child = nullptr;

@@ -30,6 +30,8 @@ TdxBarItemControl* CreateSystemMenuSubItemControl(TdxBarItemLink* link);
 
 // The frame's MDI client window (class "MDICLIENT"), nullptr when the form has none.
 HWND dxBarMDIClientOf(HWND frame);
+// The frame's active MDI child, nullptr when it has no MDI client or no child.
+HWND dxBarActiveMDIChildOf(HWND frame);
 // Brings the manager's main-menu bar up to date with the frame's active MDI child;
 // `going` is a child window being destroyed (it counts as no longer active).
 void dxBarUpdateMDIState(TdxBarManager* manager, HWND going = nullptr);
