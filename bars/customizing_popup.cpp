@@ -183,15 +183,16 @@ void ShowCustomizingPopup(TdxBarManager* manager, TdxBarItemLink* link, POINT sc
   popup->OnCloseUp = TNotifyEvent::FromCallable([manager](TObject*) { PopupClosed(manager); });
   state.popup = popup.get();
   state.blank_name = false;
-  struct Reset {
-    ~Reset() {
-      State().popup = nullptr;
-      SetCustomized(nullptr);
-    }
-  } reset;
-  popup->Popup(screen_point.x, screen_point.y);
-  state.popup = nullptr;
-  SetCustomized(nullptr);
+  {
+    // The popup is forgotten as soon as its loop ends, before any message below.
+    struct Reset {
+      ~Reset() {
+        State().popup = nullptr;
+        SetCustomized(nullptr);
+      }
+    } reset;
+    popup->Popup(screen_point.x, screen_point.y);
+  }
   popup.reset();
   if (state.blank_name) {
     state.blank_name = false;
