@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "html/html_node.h"
+#include "html/html_table_grid.h"
 
 class TEdit;
 class TIpHtmlNodeOPTION;
@@ -527,7 +528,9 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
 
   // Layout results: columns, border metrics, the body and the whole table.
   int32_t ColCount = -1;
-  std::vector<int32_t> ColTextWidthMin, ColTextWidthMax, ColWidth, ColStart, RowSp;
+  // Per column: the content width minimum and maximum, the final width and the start of
+  // its cell box (runs of equal columns).
+  THtmlColumnRuns Columns;
   int32_t CS2 = 0, RUV = 0, RUH = 0, BL = 0, BR = 0, BT = 0, BB = 0;
   int32_t CellOverhead = 0;
   THtmlRect BorderRect, BorderRect2;
@@ -546,12 +549,10 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   template <class RowFunction>
   void ForEachRow(bool by_group_kind, RowFunction row_function);
   static std::vector<TIpHtmlNodeTableHeaderOrCell*> CellsOf(TIpHtmlNodeTR& row);
-  void SkipCovered(int32_t& column);
-  void MarkCovered(int32_t& column, const TIpHtmlNodeTableHeaderOrCell& cell);
-  void EndRow(int32_t column);
   void CountColumns();
   void ComputeMinMaxWidth();
   void CalcSize(int32_t available_width);
+  void SizeColumns();
   bool size_width_set_ = false;
   int32_t size_width_ = 0;
 };
