@@ -6,6 +6,7 @@
 // reaches the end of the queue and places each element on exactly one line.
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <vector>
 
 #include "html/html_canvas.h"
@@ -247,7 +248,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   Band left_band, right_band;
   int64_t indent = 0;
   int pending_indents = 0, pending_outdents = 0, pending_clear = 0;
-  std::vector<TIpHtmlElement*> left_floats, right_floats;
+  // Floats waiting to be placed, in queue order.
+  std::deque<TIpHtmlElement*> left_floats, right_floats;
 
   size_t i = 0;
   while (i < count) {
@@ -265,7 +267,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   }
 
   auto place_floats = [&](int64_t at) {
-    auto place = [&](std::vector<TIpHtmlElement*>& queue, Band& band, bool left) {
+    auto place = [&](std::deque<TIpHtmlElement*>& queue, Band& band, bool left) {
       if (band.height != 0) return;
       while (!queue.empty()) {
         TIpHtmlElement& f = *queue.front();
@@ -288,7 +290,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         doc.SetElementBox(f, box);
         band.width = Clamp32(int64_t{band.width} + size.cx);
         band.height = std::max(band.height, size.cy);
-        queue.erase(queue.begin());
+        queue.pop_front();
       }
     };
     place(left_floats, left_band, true);
@@ -321,6 +323,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
     bool center_line = false;
     bool skip_blanks = soft_or_wrap || (paragraph_start && (!fonts.Preformatted || indent > 0));
     int last_opportunity = -1;
+    bool line_has_width = false;  // an entry of the line takes room
     enum class End { Queue, Wrap, Soft, Hard, Clear, Float } end = End::Queue;
     line.clear();
 
@@ -333,12 +336,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       switch (e.Kind) {
         case Kind::ekWord:
           if (e.BlankCount > 0) {
-            bool leading = true;
-            for (const LineEntry& entry : line) {
-              if (entry.width > 0) leading = false;
-            }
             opportunity = true;
-            if (leading && skip_blanks) {
+            if (!line_has_width && skip_blanks) {
               // A leading blank takes no room at all: a line of blanks is no line.
               line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment, 0});
               last_opportunity = static_cast<int>(line.size()) - 1;
@@ -426,12 +425,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
           break;
       }
       if (w > remaining) {
-        bool placed_any = false;
-        for (const LineEntry& entry : line) {
-          if (entry.width > 0) placed_any = true;
-        }
         bool band_active = left_band.height > 0 || right_band.height > 0;
-        if (placed_any || band_active) {
+        if (line_has_width || band_active) {
           end = End::Wrap;
           goto line_done;
         }
@@ -443,6 +438,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       remaining -= w;
       line_width += w;
       line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment, hyphen});
+      if (w > 0) line_has_width = true;
       x += w;
       if (opportunity) last_opportunity = static_cast<int>(line.size()) - 1;
       if (content || e.Kind == Kind::ekSoftHyphen) after_wrap = false;
