@@ -579,10 +579,18 @@ class TIpHtmlNodeControl : public TIpHtmlNodeAlignInline {
   void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
   void ClearShownFlag() override { Shown = false; }
   void HideIfNotShown() override;
+  // The control and the window it shows in go (they are the window's to free).
+  void ForgetControl();
 
  protected:
   // The text extent of `text` in the parent window's font.
   THtmlSize ParentTextExtent(TWinControl* parent, const std::string& text) const;
+  // Makes FControl's window in the window it shows in, in document order among the page's
+  // controls (the tab order). A control gets its window when it first shows: a page of a
+  // thousand form fields makes the windows of the few on screen.
+  void MakeWindow();
+  // The window the control shows in (CreateControl's parent).
+  TWinControl* window_parent_ = nullptr;
 };
 
 class TIpHtmlNodeINPUT : public TIpHtmlNodeControl {
@@ -642,6 +650,7 @@ class TIpHtmlNodeSELECT : public TIpHtmlNodeControl {
   std::string Name;
   int32_t Size = -1, TabIndex = -1;
   void CreateControl(TWinControl* parent) override;
+  THtmlSize GetDimensions(int32_t available_width) override;
   void AddValues(std::vector<std::string>& names, std::vector<std::string>& values) override;
   void Reset() override;
   bool Successful() override;
@@ -651,6 +660,9 @@ class TIpHtmlNodeSELECT : public TIpHtmlNodeControl {
   void FillItems();
   // The OPTION of each item, in item order.
   std::vector<TIpHtmlNodeOPTION*> options_;
+  // How many options it lists (its share of the page's kMaxListedOptions), -1 before the
+  // first fill.
+  int listed_ = -1;
 };
 
 class TIpHtmlNodeTEXTAREA : public TIpHtmlNodeControl {
