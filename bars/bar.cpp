@@ -211,6 +211,12 @@ void TdxBar::SetDockedDockControl(TdxDockControl* value) {
   if (manager) manager->DesignerModified();
 }
 
+void TdxBar::ForgetDockControl(TdxDockControl* site) {
+  if (TdxBarControl* window = Control(); window && window->DockControl() == site) item_links_->FreeBarControl();
+  if (dock_control_ == site) dock_control_ = nullptr;
+  if (docked_dock_control_ == site) docked_dock_control_ = nullptr;
+}
+
 TdxBarDockingStyle TdxBar::DockedDockingStyle() const {
   return docked_dock_control_ ? docked_dock_control_->DockingStyle() : docked_docking_style_;
 }

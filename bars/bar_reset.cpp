@@ -29,18 +29,6 @@ class FlagScope {
   bool old_;
 };
 
-class LockScope {
- public:
-  explicit LockScope(TdxBarManager* manager) : manager_(manager), old_(manager->LockUpdate()) { manager_->SetLockUpdate(true); }
-  ~LockScope() { manager_->SetLockUpdate(old_); }
-  LockScope(const LockScope&) = delete;
-  LockScope& operator=(const LockScope&) = delete;
-
- private:
-  TdxBarManager* manager_;
-  bool old_;
-};
-
 void DropEventLines(std::vector<TFormAssignment>& assignments) {
   std::vector<TFormAssignment> kept;
   for (TFormAssignment& assignment : assignments) {
@@ -148,7 +136,7 @@ bool TdxBar::ResetFromDesign() {
   manager->BarBeforeReset(this);
   std::set<const TdxBarItem*> done;
   if (manager->UseFullReset) {
-    LockScope lock(manager);
+    TdxBarManagerLockScope lock(manager);
     bool was_visible = visible_;
     struct RestoreVisible {
       TdxBar* bar;

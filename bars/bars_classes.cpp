@@ -299,6 +299,8 @@ void RegisterBarsClasses() {
       .Property("Align", [](TdxBarDockControl& d, TdxBarDockAlign v) { d.SetDockAlign(v); })
       .Property("AllowDocking", [](TdxBarDockControl& d, bool v) { d.SetAllowDocking(v); })
       .Property("AllowZeroSizeInDesignTime", [](TdxBarDockControl& d, bool v) { d.AllowZeroSizeInDesignTime = v; })
+      .Property("Color", [](TdxBarDockControl& d, int v) { d.SetColor(v); })
+      .Property("ParentColor", [](TdxBarDockControl& d, bool v) { d.SetParentColor(v); })
       .Property("SunkenBorder", [](TdxBarDockControl& d, bool v) { d.SetSunkenBorder(v); })
       .Property("UseOwnColor", [](TdxBarDockControl& d, bool v) { d.SetUseOwnColor(v); })
       .Property("UseOwnSunkenBorder", [](TdxBarDockControl& d, bool v) { d.SetUseOwnSunkenBorder(v); })
