@@ -493,7 +493,11 @@ void TdxBar::ShowWindow() {
     window->SetClientSize(size.cx, size.cy);
     window->SetBounds(float_left_, float_top_, window->Width(), window->Height());
     bool shown = form && form->Visible() && (IsFormInUse(form) || manager->IsCustomizing());
-    if (shown) window->ShowWithoutActivation();
+    if (shown) {
+      window->ShowWithoutActivation();
+    } else {
+      window->HandleNeeded();  // hidden until its form is activated
+    }
     return;
   }
   TdxDockControl* site = CurrentDockControl();
