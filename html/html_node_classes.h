@@ -497,6 +497,8 @@ class TIpHtmlNodeIMG : public TIpHtmlNodeAlignInline {
   void InvalidateSize() override;
   void ReportDrawRects(const TIpHtmlRectCallback& callback, void* data) override;
   void ReportMapRects(const TIpHtmlRectCallback& callback, void* data) override;
+  // The size is computed again when next asked for (the layout caches are reset).
+  void ForgetSize() { size_set_ = false; }
   // A picture that arrives later.
   void LoadImages(TPicture* picture) override;
   // Fetches the picture through the document (the default picture when none comes).
@@ -541,6 +543,12 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   void SetRect(const THtmlRect& target) override;
   int32_t GetContainerWidth() override;
   void InvalidateSize() override;
+  // The minimum and maximum widths and the size are computed again when next asked for
+  // (the layout caches are reset).
+  void ForgetSize() {
+    CalcMinWidth = CalcMaxWidth = -1;
+    size_width_set_ = false;
+  }
 
  private:
   template <class RowFunction>
