@@ -96,7 +96,8 @@ THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
 // ---- Minimum and maximum width ----
 
 void TIpHtmlNodeBlock::PrepareQueue(const TIpHtmlProps& props) {
-  if (!props.AIsEqualTo(*Props)) {
+  if (!props.AIsEqualTo(*Props) || props_stale_) {
+    props_stale_ = false;
     SetProps(props);
     Props->Assign(props);
   }

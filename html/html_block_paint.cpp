@@ -126,7 +126,7 @@ void TIpHtmlNodeLI::Draw(TIpHtmlNodeBlock&) {
   THtmlPoint at = Owner->MapPagePoint({Element->Box.left, Element->Box.top});
   THtmlRect bullet{at.x, at.y, at.x + 7, at.y + 7};
   TColor colour = Props->FontColor();
-  switch (ListType) {
+  switch (ListType()) {
     case TIpHtmlULType::ulDisc: Owner->Target->Ellipse(bullet, colour, colour); break;
     case TIpHtmlULType::ulSquare: Owner->Target->FillRect(bullet, colour); break;
     case TIpHtmlULType::ulCircle: Owner->Target->Ellipse(bullet, colour, kNoHtmlColor); break;

@@ -162,7 +162,7 @@ TEST(HtmlLayout, FloatsAndClears) {
       auto* text = new (*p.doc) TIpHtmlNodeText(body);
       text->InitEscapedText(word);
       auto* br = new (*p.doc) TIpHtmlNodeBR(body);
-      if (clear && std::string(word) == "aa") br->Clear = TIpHtmlBreakClear::hbcLeft;
+      if (clear && std::string(word) == "aa") br->SetClear(TIpHtmlBreakClear::hbcLeft);
     }
   };
   Page beside("<BODY></BODY>");

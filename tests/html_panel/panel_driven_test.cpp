@@ -254,8 +254,8 @@ TEST_F(HtmlPanel, TabReachesTheLinksAndLeavesThePage) {
     PumpFor(30);
     TIpHtmlNodeA* link = focused_link();
     if (link == nullptr) break;
-    EXPECT_TRUE(link->Hot) << link->HRef;
-    walked.push_back(link->HRef);
+    EXPECT_TRUE(link->Hot) << link->HRef();
+    walked.push_back(link->HRef());
   }
   EXPECT_EQ(walked, (std::vector<std::string>{"zwei", "http://example.org/x"}));
   EXPECT_EQ(::GetFocus(), edit->Handle());
