@@ -11,6 +11,7 @@
 #include "framework/picture.h"
 #include "framework/stdctrls.h"
 #include "framework/strings.h"
+#include "html/animated_picture.h"
 #include "html/html_document.h"
 #include "html/html_entities.h"
 #include "html/html_node_classes.h"
@@ -268,6 +269,8 @@ void TIpHtmlNodeINPUT::BuildGlyph() {
   canvas.FillRect(RECT{0, 0, button->Glyph.Width(), button->Glyph.Height()});
   graphic.SetTransparent(false);
   canvas.Draw(0, 0, graphic);
+  // The glyph is made once: an animated picture does not go on drawing on it.
+  if (auto* animated = dynamic_cast<TIpAnimatedGraphic*>(&graphic)) animated->ForgetCanvas(&canvas);
   button->GlyphChanged();
   button->SetBounds(button->Left(), button->Top(), button->Glyph.Width() + 4, button->Glyph.Height() + 4);
 }
