@@ -12,6 +12,7 @@
 #include "html/html_node.h"
 
 class TEdit;
+class TOpenDialog;
 class TIpHtmlNodeOPTION;
 
 // The text of an ordered-list item's number ("12", "c", "XIV", ...).
@@ -684,6 +685,7 @@ class TIpHtmlNodeINPUT : public TIpHtmlNodeControl {
   bool initial_checked_ = false;
   TPicture* picture_ = nullptr;  // image input: its own picture or the default one
   TEdit* file_edit_ = nullptr;
+  TOpenDialog* file_dialog_ = nullptr;  // owned by the file input's panel, made at the first click
 };
 
 class TIpHtmlNodeBUTTON : public TIpHtmlNodeControl {
