@@ -116,7 +116,10 @@ void TIpHtmlNodeBODY::Render(const TIpHtmlProps& props) {
   TIpHtml& doc = *Owner;
   THtmlRect client{doc.ClientOrigin.x, doc.ClientOrigin.y, doc.ClientOrigin.x + doc.ClientWidth,
                    doc.ClientOrigin.y + doc.ClientHeight};
+  // Also under a background picture: where it is transparent, or while it is missing, the
+  // page colour shows.
   doc.Target->FillRect(client, BgColor() != kNoHtmlColor ? BgColor() : 0xFFFFFF);
+  if (!background_.empty()) PaintBackgroundPicture();
   TIpHtmlNodeBlock::Render(props);
 }
 

@@ -89,16 +89,24 @@ class TIpHtmlNodeBODY : public TIpHtmlNodeBlock {
   void SetVLink(TColor value);
   TColor ALink() const { return alink_; }
   void SetALink(TColor value);
+  // The URL of the background picture; a new one is fetched when the page is next painted.
   const std::string& Background() const { return background_; }
   void SetBackground(const std::string& value);
   TPicture* BgPicture = nullptr;  // the loaded background picture (owned)
-  // Fills the visible client area with the page colour (white without one), then paints.
+  // Fills the visible client area with the page colour (white without one), tiles the
+  // background picture over it (fetched at the first paint), then paints the content.
   void Render(const TIpHtmlProps& props) override;
+  // A background picture that arrives later: it replaces the old one and shows.
+  void LoadImages(TPicture* picture) override;
 
  private:
+  // (html_images.cpp)
+  void PaintBackgroundPicture();
+  void ReleaseBackgroundPicture();
   TColor bg_color_ = kNoHtmlColor, text_ = kNoHtmlColor, link_ = kNoHtmlColor, vlink_ = kNoHtmlColor,
          alink_ = kNoHtmlColor;
   std::string background_;
+  bool background_fetched_ = false;
 };
 
 class TIpHtmlNodeCAPTION : public TIpHtmlNodeBlock {
