@@ -95,7 +95,8 @@ void TIpVT100Emulator::KeyDown(uint16_t& key, TShiftState shift) {
   std::vector<TIpKeyByte> bytes;
   if (!logic_.TranslateKey(key, modifiers, bytes)) return;
   for (const TIpKeyByte& b : bytes) SendChar(b.byte, b.echo);
-  if (plain == VK_NUMLOCK && key == 0) {
+  // A repeat dropped with auto-repeat off sends nothing and leaves the lamp alone.
+  if (plain == VK_NUMLOCK && !bytes.empty()) {
     // NumLock used as PF1 leaves the lamp as it was.
     BYTE state[256];
     if (::GetKeyboardState(state)) {

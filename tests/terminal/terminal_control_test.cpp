@@ -198,3 +198,31 @@ TEST(TerminalControl, WindowClosedWithBlocksQueuedFreesThem) {
   PumpFor(50);
   SUCCEED();
 }
+
+TEST(TerminalControl, NumLockAsPf1KeepsTheLampAndADroppedRepeatLeavesItAlone) {
+  TerminalWindow w;
+  auto num_lock = [] {
+    BYTE state[256] = {};
+    ::GetKeyboardState(state);
+    return (state[VK_NUMLOCK] & 1) != 0;
+  };
+  // A key message as the keyboard makes it: NumLock is an extended key, a repeat has its
+  // previous-state bit set. The system toggles the lamp before the message arrives; the
+  // terminal toggles it back when it sends the key as PF1.
+  auto press = [&](bool repeat) {
+    const LPARAM data = 1 | (0x45 << 16) | (1 << 24) | (repeat ? (1 << 30) : 0);
+    ::SendMessageW(w.terminal->Handle(), WM_KEYDOWN, VK_NUMLOCK, data);
+  };
+  const bool before = num_lock();
+  press(false);
+  EXPECT_NE(num_lock(), before);
+  press(true);
+  EXPECT_EQ(num_lock(), before);
+  // With auto-repeat off the repeat is dropped: nothing is sent, the lamp is not touched.
+  w.InjectAndDrain("\x1b[?8l");
+  ASSERT_FALSE(w.emulator->Logic().AutoRepeat());
+  press(true);
+  EXPECT_EQ(num_lock(), before);
+  press(false);
+  EXPECT_NE(num_lock(), before);
+}
