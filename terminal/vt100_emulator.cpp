@@ -83,7 +83,7 @@ void TIpVT100Emulator::BuildBlinkList() {
 }
 
 void TIpVT100Emulator::BlinkPaint(bool visible) {
-  for (const TBlinkRun& run : blink_runs_) PaintRow(run.row, run.first_col, run.last_col, visible);
+  for (const TBlinkRun& run : blink_runs_) PaintLine(run.row, run.first_col, true, visible, run.last_col);
 }
 
 void TIpVT100Emulator::KeyDown(uint16_t& key, TShiftState shift) {
@@ -111,14 +111,17 @@ void TIpVT100Emulator::KeyPress(char& ch) {
   if (ch == '\r' && logic_.NewLineMode()) SendChar('\n', true);
 }
 
-void TIpVT100Emulator::PaintRow(int row, int first_col, int last_col, bool with_text) {
+void TIpVT100Emulator::PaintLine(int row, int first_col, bool line_cols, bool with_text, int last_col) {
   TIpCustomTerminal* t = Terminal();
   if (!t || row < t->FirstVisibleRow() || row >= t->FirstVisibleRow() + t->VisibleRows()) return;
   const uint8_t size = logic_.LineAttrs().GetLineAttr(row);
   int first_visible = t->FirstVisibleCol(), visible = t->VisibleCols();
   if (size != kLineNormal) {
-    first_col = (first_col - 1) / 2 + 1;
-    last_col = (last_col - 1) / 2 + 1;
+    // Each cell of the row covers two screen columns.
+    if (!line_cols) {
+      first_col = (first_col - 1) / 2 + 1;
+      last_col = (last_col - 1) / 2 + 1;
+    }
     first_visible = (first_visible - 1) / 2 + 1;
     visible = (visible + 1) / 2;
   }
