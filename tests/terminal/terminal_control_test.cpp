@@ -226,3 +226,24 @@ TEST(TerminalControl, NumLockAsPf1KeepsTheLampAndADroppedRepeatLeavesItAlone) {
   press(false);
   EXPECT_NE(num_lock(), before);
 }
+
+TEST(TerminalControl, BytesArrivingWhileTheWindowIsMadeAgainAreKept) {
+  TerminalWindow w;
+  // Wide enough for 80 columns without a horizontal scroll bar: the 132-column mode makes
+  // the window again with one, and the next byte has arrived before that happens.
+  const int width = 80 * w.terminal->CharWidth() + 8 + ::GetSystemMetrics(SM_CXVSCROLL);
+  w.form->SetClientSize(width, 290);
+  w.terminal->SetBounds(0, 0, width, 290);
+  PumpFor(100);
+  ASSERT_EQ(::GetWindowLongW(w.terminal->Handle(), GWL_STYLE) & WS_HSCROLL, 0);
+  const std::string mode = "\x1b[?3h";
+  ::SendMessageW(w.terminal->Handle(), kIpMsgReceivedBytes,
+                 reinterpret_cast<WPARAM>(IpAllocReceivedCopy(reinterpret_cast<const uint8_t*>(mode.data()), mode.size())),
+                 static_cast<LPARAM>(mode.size()));
+  ::SendMessageW(w.terminal->Handle(), kIpMsgDrainTerminal, 0, 0);
+  MSG pending;
+  ASSERT_TRUE(::PeekMessageW(&pending, w.terminal->Handle(), kIpMsgRecreateTerminal, kIpMsgRecreateTerminal, PM_NOREMOVE));
+  w.Inject("1");
+  PumpFor(150);
+  EXPECT_EQ(w.Row(1), "1");
+}
