@@ -272,3 +272,65 @@ TEST(HtmlGdiRender, AnimatedPictureForgetsThePaintCanvas) {
   EXPECT_EQ(animation.draws, 1);
   EXPECT_EQ(animation.DrawingCanvas, nullptr);
 }
+
+namespace {
+
+// The engine's GDI canvas, counting the pictures drawn.
+class TCountingCanvas : public TIpHtmlGdiCanvas {
+ public:
+  using TIpHtmlGdiCanvas::TIpHtmlGdiCanvas;
+  void DrawGraphic(TGraphic& graphic, const THtmlRect& rect) override {
+    ++pictures;
+    TIpHtmlGdiCanvas::DrawGraphic(graphic, rect);
+  }
+  int pictures = 0;
+};
+
+// A picture of one colour, or with a red top-left quarter on blue.
+TPicture* SolidPicture(int width, int height, TColor colour, bool quarter = false) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetSize(width, height);
+  TCanvas& canvas = bitmap->Canvas();
+  canvas.Brush.SetColor(colour);
+  canvas.FillRect(RECT{0, 0, width, height});
+  if (quarter) {
+    canvas.Brush.SetColor(kRed);
+    canvas.FillRect(RECT{0, 0, width / 2, height / 2});
+  }
+  auto* picture = new TPicture;
+  picture->SetGraphic(std::move(bitmap));
+  return picture;
+}
+
+}  // namespace
+
+// A background picture of one pixel covers the view with a few drawings of a sheet of its
+// copies, not with one drawing a pixel; a large one is drawn tile by tile.
+TEST(HtmlGdiRender, BackgroundPicturesOfAnySizeCoverTheView) {
+  struct Case {
+    int width, height;
+    int most_drawings;
+    std::vector<std::pair<POINT, TColor>> spots;
+  } cases[] = {
+      {1, 1, 16, {{{0, 0}, 0x00FF00}, {{799, 599}, 0x00FF00}, {{400, 300}, 0x00FF00}}},
+      {3, 700, 4, {{{0, 0}, 0x00FF00}, {{799, 599}, 0x00FF00}}},
+      {300, 300, 9, {{{1, 1}, kRed}, {{160, 1}, kBlue}, {{301, 1}, kRed}, {{301, 301}, kRed}, {{599, 599}, kBlue}}},
+  };
+  for (const Case& c : cases) {
+    auto doc = html_test::Parse("<BODY BACKGROUND=muster.bmp></BODY>");
+    bool quarter = c.width >= 300;
+    doc->OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>::FromCallable(
+        [&](TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*& picture) {
+          picture = SolidPicture(c.width, c.height, quarter ? kBlue : 0x00FF00, quarter);
+        });
+    TRenderBitmap target(800, 600);
+    TCountingCanvas canvas(target.Dc());
+    THtmlRect page;
+    doc->Layout(canvas, 800, page);
+    doc->Render(canvas, {0, 0, 800, 600}, {0, 0});
+    EXPECT_LE(canvas.pictures, c.most_drawings) << c.width << "x" << c.height;
+    for (const auto& [at, colour] : c.spots) {
+      EXPECT_EQ(target.Pixel(at.x, at.y), colour) << c.width << "x" << c.height << " at " << at.x << "," << at.y;
+    }
+  }
+}
