@@ -17,6 +17,7 @@
 #include "html/html_node_classes.h"
 #include "tests/html/fixed_canvas.h"
 #include "tests/html/html_test_support.h"
+#include "tests/html/test_pictures.h"
 
 namespace {
 
@@ -148,21 +149,10 @@ TEST(HtmlGdiRender, GdiMeasuresFontsAndStyles) {
 
 namespace {
 
-// An 8 x 8 tile: red in the top-left quarter, blue elsewhere.
-TPicture* TilePicture() {
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetSize(8, 8);
-  TCanvas& canvas = bitmap->Canvas();
-  canvas.Brush.SetColor(static_cast<TColor>(0xFF0000));
-  canvas.FillRect(RECT{0, 0, 8, 8});
-  canvas.Brush.SetColor(static_cast<TColor>(0x0000FF));
-  canvas.FillRect(RECT{0, 0, 4, 4});
-  auto* picture = new TPicture;
-  picture->SetGraphic(std::move(bitmap));
-  return picture;
-}
-
 constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000;
+
+// An 8 x 8 tile: red in the top-left quarter, blue elsewhere.
+TPicture* TilePicture() { return html_test::QuarteredPicture(8, 8, kBlue, kRed); }
 
 }  // namespace
 
@@ -286,22 +276,6 @@ class TCountingCanvas : public TIpHtmlGdiCanvas {
   int pictures = 0;
 };
 
-// A picture of one colour, or with a red top-left quarter on blue.
-TPicture* SolidPicture(int width, int height, TColor colour, bool quarter = false) {
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetSize(width, height);
-  TCanvas& canvas = bitmap->Canvas();
-  canvas.Brush.SetColor(colour);
-  canvas.FillRect(RECT{0, 0, width, height});
-  if (quarter) {
-    canvas.Brush.SetColor(kRed);
-    canvas.FillRect(RECT{0, 0, width / 2, height / 2});
-  }
-  auto* picture = new TPicture;
-  picture->SetGraphic(std::move(bitmap));
-  return picture;
-}
-
 }  // namespace
 
 // A background picture of one pixel covers the view with a few drawings of a sheet of its
@@ -321,7 +295,8 @@ TEST(HtmlGdiRender, BackgroundPicturesOfAnySizeCoverTheView) {
     bool quarter = c.width >= 300;
     doc->OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>::FromCallable(
         [&](TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*& picture) {
-          picture = SolidPicture(c.width, c.height, quarter ? kBlue : 0x00FF00, quarter);
+          picture = quarter ? html_test::QuarteredPicture(c.width, c.height, kBlue, kRed)
+                            : html_test::QuarteredPicture(c.width, c.height, 0x00FF00, 0x00FF00);
         });
     TRenderBitmap target(800, 600);
     TCountingCanvas canvas(target.Dc());
