@@ -74,9 +74,11 @@ void TIpHtmlNodeP::Enqueue() {
   }
 }
 
+void TIpHtmlNodeP::SetAlign(TIpHtmlAlign value) { ChangeContent(align_, value); }
+
 void TIpHtmlNodeP::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
-  Props->SetAlignment(Align);
+  Props->SetAlignment(align_);
   TIpHtmlNodeMulti::SetProps(*Props);
 }
 
@@ -90,11 +92,15 @@ void TIpHtmlNodeHeader::Enqueue() {
   }
 }
 
+void TIpHtmlNodeHeader::SetAlign(TIpHtmlAlign value) { ChangeContent(align_, value); }
+
+void TIpHtmlNodeHeader::SetSize(int32_t value) { ChangeContent(size_, value); }
+
 void TIpHtmlNodeHeader::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
-  Props->SetFontSize(kHeadingSizes[(Size < 1 ? 1 : Size > 6 ? 6 : Size) - 1]);
+  Props->SetFontSize(kHeadingSizes[(size_ < 1 ? 1 : size_ > 6 ? 6 : size_) - 1]);
   Props->SetFontStyle(html_font::Bold);
-  Props->SetAlignment(Align);
+  Props->SetAlignment(align_);
   TIpHtmlNodeMulti::SetProps(*Props);
 }
 
@@ -105,13 +111,25 @@ void TIpHtmlNodeDIV::Enqueue() {
   if (content) EnqueueElement(Owner->HardBreak());
 }
 
+void TIpHtmlNodeDIV::SetAlign(TIpHtmlAlign value) { ChangeContent(align_, value); }
+
 void TIpHtmlNodeDIV::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
-  Props->SetAlignment(Align);
+  Props->SetAlignment(align_);
   TIpHtmlNodeMulti::SetProps(*Props);
 }
 
 // ---- Lists ----
+
+void TIpHtmlNodeList::SetListType(TIpHtmlULType value) { ChangeContent(list_type_, value); }
+
+void TIpHtmlNodeOL::SetStart(int32_t value) { ChangeContent(start_, value); }
+
+void TIpHtmlNodeOL::SetStyle(TIpHtmlOLStyle value) { ChangeContent(style_, value); }
+
+void TIpHtmlNodeLI::SetListType(TIpHtmlULType value) { ChangeContent(list_type_, value); }
+
+void TIpHtmlNodeLI::SetValue(int32_t value) { ChangeContent(value_, value); }
 
 void TIpHtmlNodeList::Enqueue() {
   if (ChildCount() > 0) EnqueueElement(Owner->SoftBreak());
@@ -129,11 +147,11 @@ void TIpHtmlNodeOL::Enqueue() {
   if (ChildCount() > 0) EnqueueElement(Owner->SoftBreak());
   Parent->EnqueueElement(Owner->SharedElement(Kind::ekIndent));
   // Items count from START; an item's VALUE sets the number for it and those after it.
-  Counter = Start;
+  Counter = start_;
   for (int i = 0; i < ChildCount(); ++i) {
     TIpHtmlNode* child = ChildNode(i);
     if (auto* item = dynamic_cast<TIpHtmlNodeLI*>(child)) {
-      if (item->Value > 0) Counter = item->Value;
+      if (item->Value() > 0) Counter = item->Value();
       item->Enqueue();
       Parent->EnqueueElement(Owner->SoftBreak());
       if (Counter < INT32_MAX) ++Counter;
@@ -156,7 +174,7 @@ void TIpHtmlNodeLI::Enqueue() {
       NumberElement = Owner->NewElement(Kind::ekWord, this);
       NumberElement->Props = Props;
     }
-    Owner->SetElementWord(*NumberElement, ListItemText(list->Counter, list->Style) + ".");
+    Owner->SetElementWord(*NumberElement, ListItemText(list->Counter, list->Style()) + ".");
     EnqueueElement(NumberElement);
   } else {
     EnqueueElement(Element);
@@ -211,9 +229,14 @@ THtmlSize TIpHtmlNodeLI::GetDimensions(int32_t) { return {8, 8}; }
 
 void TIpHtmlNodeLI::CalcMinMaxWidth(int32_t& min, int32_t& max) { min = max = 8; }
 
+void TIpHtmlNodeBR::SetClear(TIpHtmlBreakClear value) {
+  clear_ = value;
+  ContentChanged();
+}
+
 void TIpHtmlNodeBR::Enqueue() {
   Kind kind = Kind::ekHardBreak;
-  switch (Clear) {
+  switch (clear_) {
     case TIpHtmlBreakClear::hbcLeft: kind = Kind::ekClearLeft; break;
     case TIpHtmlBreakClear::hbcRight: kind = Kind::ekClearRight; break;
     case TIpHtmlBreakClear::hbcAll: kind = Kind::ekClearBoth; break;
@@ -234,15 +257,42 @@ TIpHtmlNodeA::~TIpHtmlNodeA() {
   if (Owner->HotNode == this) Owner->HotNode = nullptr;
 }
 
+void TIpHtmlNodeA::SetHRef(const std::string& value) {
+  if (value == href_) return;
+  bool had_ref = HasRef();
+  href_ = value;
+  if (Owner != nullptr && HasRef() != had_ref) {
+    auto& anchors = Owner->AnchorList;
+    if (HasRef()) {
+      anchors.push_back(this);
+    } else {
+      anchors.erase(std::remove(anchors.begin(), anchors.end(), this), anchors.end());
+      Hot = false;
+      if (Owner->HotNode == this) Owner->HotNode = nullptr;
+    }
+  }
+  ContentChanged();
+}
+
+void TIpHtmlNodeA::SetName(const std::string& value) {
+  if (value == name_) return;
+  name_ = value;
+  if (Owner == nullptr) return;
+  auto& names = Owner->NameList;
+  names.erase(std::remove_if(names.begin(), names.end(), [this](const auto& entry) { return entry.second == this; }),
+              names.end());
+  if (!name_.empty()) names.emplace_back(name_, this);
+}
+
 void TIpHtmlNodeA::SetProps(const TIpHtmlProps& props) {
   inherited_ = &props;
   Props->Assign(props);
   if (Hot) {
     Props->SetFontColor(Props->ALinkColor());
     Props->SetFontStyle(Props->FontStyle() | html_font::Underline);
-  } else if (!HRef.empty()) {
+  } else if (HasRef()) {
     Props->SetFontStyle(Props->FontStyle() | html_font::Underline);
-    Props->SetFontColor(Owner->IsVisited(HRef) ? Props->VLinkColor() : Props->LinkColor());
+    Props->SetFontColor(Owner->IsVisited(href_) ? Props->VLinkColor() : Props->LinkColor());
   }
   TIpHtmlNodeMulti::SetProps(*Props);
 }
