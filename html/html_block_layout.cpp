@@ -81,13 +81,13 @@ void TIpHtmlFontState::SelectOnTarget() {
 
 THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
   if (element.MeasuredFont != font_) {
-    auto known = font_->WordExtents.find(element.Text);
+    auto known = font_->WordExtents.find(std::string_view(element.Text));
     if (known != font_->WordExtents.end()) {
       element.Extent = known->second;
     } else {
       SelectOnTarget();
       element.Extent = document_.Target->TextExtent(NbspToSpace(element.Text));
-      if (font_->WordExtents.size() < kMaxCachedWords) font_->WordExtents.emplace(element.Text, element.Extent);
+      if (font_->WordExtents.size() < kMaxCachedWords) font_->WordExtents.emplace(element.Text.str(), element.Extent);
     }
     element.MeasuredFont = font_;
   }
