@@ -322,7 +322,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   bool soft_or_wrap = false;    // the line follows an automatic wrap or a soft break
   bool after_wrap = false;
   std::vector<LineEntry> line;
-  line.reserve(256);
+  line.reserve(32);
 
   while (i < count) {
     // Line start: indents, floats, room.
