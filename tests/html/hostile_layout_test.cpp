@@ -24,6 +24,9 @@ struct Laid {
   THtmlRect page;
 
   explicit Laid(std::string_view html, int32_t width = 800) : doc(html_test::Parse(html)) {
+    // As in the viewer: every picture is the default one.
+    doc->OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>::FromCallable(
+        [](TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*& picture) { picture = nullptr; });
     doc->Layout(canvas, width, page);
     doc->Render(canvas, {0, 0, width, 600}, {0, 0});
   }
@@ -88,7 +91,9 @@ TEST(HtmlHostile, SpansAtTheIntegerLimitsGiveSmallGrids) {
       EXPECT_LE(cell->Colspan, kMaxHtmlColSpan);
       EXPECT_GE(cell->Rowspan, 1);
       EXPECT_LE(cell->Rowspan, kMaxHtmlRowSpan);
-      if (!cell->PadRect.IsEmpty()) EXPECT_LE(cell->PadRect.bottom, table->BorderRect.bottom);
+      if (!cell->PadRect.IsEmpty()) {
+        EXPECT_LE(cell->PadRect.bottom, table->BorderRect.bottom);
+      }
     }
   }
 }
@@ -144,8 +149,10 @@ TEST(HtmlHostile, ManyCellsAreAllPlacedOnTheirGrid) {
   ASSERT_GT(cells.size(), 3000u);
   for (size_t i = 0; i < cells.size(); ++i) {
     ASSERT_FALSE(cells[i]->PadRect.IsEmpty()) << i;
-    if (i % 100 != 0) EXPECT_EQ(cells[i]->PadRect.top, cells[i - 1]->PadRect.top) << i;
-    if (i % 100 != 0) EXPECT_GT(cells[i]->PadRect.left, cells[i - 1]->PadRect.left) << i;
+    if (i % 100 != 0) {
+      EXPECT_EQ(cells[i]->PadRect.top, cells[i - 1]->PadRect.top) << i;
+      EXPECT_GT(cells[i]->PadRect.left, cells[i - 1]->PadRect.left) << i;
+    }
   }
 }
 
