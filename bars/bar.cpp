@@ -453,10 +453,25 @@ void TdxBar::SetVisible(bool value) {
   } else {
     HideWindow();
   }
+  VisibleChanged();
+}
+
+void TdxBar::VisibleChanged() {
+  TdxBarManager* manager = BarManager();
   if (!manager) return;
   RefreshCustomizingLine();
   if (!manager->IsDestroying() && manager->OnBarVisibleChange) manager->OnBarVisibleChange(manager, this);
   if (Bars() && !Bars()->Loading) manager->DesignerModified();
+}
+
+void TdxBar::WindowLost() {
+  TdxBarManager* manager = BarManager();
+  if (!manager) return;
+  auto& pending = manager->PendingVisibleBars();
+  if (std::find(pending.begin(), pending.end(), this) == pending.end()) pending.push_back(this);
+  if (!visible_) return;
+  visible_ = false;  // the window object goes when the bar is shown again or freed
+  VisibleChanged();
 }
 
 namespace {
@@ -477,7 +492,9 @@ bool IsFormInUse(TCustomForm* form) {
 
 void TdxBar::ShowWindow() {
   TdxBarManager* manager = BarManager();
-  if (!manager || !visible_ || Control()) return;
+  if (!manager || !visible_) return;
+  if (Control() && Control()->WindowLost()) item_links_->FreeBarControl();
+  if (Control()) return;
   TCustomForm* form = manager->OwnerForm();
   auto* window = static_cast<TdxBarControl*>(item_links_->CreateBarControl());
   TdxBarDockingStyle style = DockingStyle();

@@ -85,6 +85,9 @@ class TdxBar : public TCollectionItem {
   void SetUseRestSpace(bool value);
   bool Visible() const { return visible_; }
   void SetVisible(bool value);
+  // The system destroyed the bar's window with its owner's while the form stays: the bar
+  // becomes invisible and waits to be shown again when the form's window is made anew.
+  void WindowLost();
   bool WholeRow() const { return whole_row_; }
   void SetWholeRow(bool value);
 
@@ -136,6 +139,8 @@ class TdxBar : public TCollectionItem {
   void ShowWindow();
   void HideWindow();
   void RefreshCustomizingLine();
+  // The dialog's line, OnBarVisibleChange and the design follow a change of Visible.
+  void VisibleChanged();
   bool Loading() const;
 
   bool allow_close_ = true;

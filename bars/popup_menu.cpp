@@ -131,9 +131,15 @@ void TdxBarPopupMenu::Popup(int x, int y) {
   TdxBarWatch self_alive;
   menu->BeforeShow = [this] { DoPopup(); };
   menu->AfterClose = [this] { CloseUp(); };
-  menu->Show();
+  // The caller waits from the first selection on (a menu opened by keys selects at once).
+  running_ = !NoWait;
+  try {
+    menu->Show();
+  } catch (...) {
+    running_ = false;
+    throw;
+  }
   if (NoWait) return;
-  running_ = true;
   MSG msg;
   for (;;) {
     BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
