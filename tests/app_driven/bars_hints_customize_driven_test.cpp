@@ -84,23 +84,30 @@ class BarsDriven : public ParloxProgram {
     return floating;
   }
 
-  // Opens the Customize dialog from the bar's tool-bars popup ("&Customize...", its last row).
+  // Opens the Customize dialog from the bar's tool-bars popup ("&Customize...", its last
+  // row). On a loaded machine a click is sometimes lost: up to three tries.
   HWND OpenCustomize(HWND bar) {
     RECT client;
     ::GetClientRect(bar, &client);
-    ClickClient(bar, POINT{client.right - 6, client.bottom / 2}, MouseButton::Right);
-    HWND popup = nullptr;
-    WaitUntil([&] {
-      std::vector<HWND> menus = Shown("ParloxBarMenu");
-      popup = menus.empty() ? nullptr : menus.front();
-      return popup != nullptr;
-    });
-    if (!popup) return nullptr;
-    program->WaitForIdle();
-    RECT r;
-    ::GetClientRect(popup, &r);
-    ClickClient(popup, POINT{(r.left + r.right) / 2, r.bottom - 8});
-    return WaitForTopLevel(program->Id(), "ParloxBarCustomizingForm", "Customize");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      program->WaitForIdle();
+      ClickClient(bar, POINT{client.right - 6, client.bottom / 2}, MouseButton::Right);
+      HWND popup = nullptr;
+      WaitUntil([&] {
+        std::vector<HWND> menus = Shown("ParloxBarMenu");
+        popup = menus.empty() ? nullptr : menus.front();
+        return popup != nullptr;
+      }, 3000);
+      if (!popup) continue;
+      program->WaitForIdle();
+      RECT r;
+      ::GetClientRect(popup, &r);
+      ClickClient(popup, POINT{(r.left + r.right) / 2, r.bottom - 8});
+      if (HWND dialog = WaitForTopLevel(program->Id(), "ParloxBarCustomizingForm", "Customize", 3000)) return dialog;
+      PressKey(VK_ESCAPE);
+      WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }, 2000);
+    }
+    return nullptr;
   }
 
   // Shows the dialog's " Commands " page.

@@ -839,8 +839,8 @@ TEST_F(Customizing, AClickOnAMenuTitleOpensItsMenuAndASecondClickClosesIt) {
   Drive([&] {
     ClickAt(title);
     WaitFor([&] { return (opened = FindVisibleOfClass(L"ParloxBarMenu")) != nullptr; });
-    ::Sleep(100);
-    if (opened) SaveScreen("customizing_menu_open");
+    if (opened && ScreenshotsWanted()) SaveScreenshot("customizing_menu_open");
+    ::Sleep(::GetDoubleClickTime() + 50);  // a second click, not the second half of a double click
     ClickAt(title);
     closed = WaitFor([] { return FindVisibleOfClass(L"ParloxBarMenu") == nullptr; });
   });
@@ -869,7 +869,10 @@ TEST_F(Customizing, ALinkDraggedOffLeavesTheGroupBoundaryWhereItWas) {
   POINT first = LinkCenter(toolbar, 0);
   Drive([&] { DragMouse(first, off, 12); });
   EXPECT_EQ(Names(toolbar), "Editieren1;BarButtonMultiStart|;BarButtonOrderNews;BarButtonExit;");
-  SaveShot("customize_group_kept");
+  if (ScreenshotsWanted()) {
+    PumpFor(150);
+    SaveWindowShot(toolbar->Control()->Handle(), "customize_group_kept");
+  }
 }
 
 // A menu entry's long hint is the menu's status hint; it becomes the application's hint
