@@ -11,6 +11,7 @@
 
 #include "html/html_node.h"
 
+class TBitmap;
 class TEdit;
 class TOpenDialog;
 class TIpHtmlNodeOPTION;
@@ -103,10 +104,15 @@ class TIpHtmlNodeBODY : public TIpHtmlNodeBlock {
   // (html_images.cpp)
   void PaintBackgroundPicture();
   void ReleaseBackgroundPicture();
+  void MakeBackgroundSheet(TColor page_colour);
   TColor bg_color_ = kNoHtmlColor, text_ = kNoHtmlColor, link_ = kNoHtmlColor, vlink_ = kNoHtmlColor,
          alink_ = kNoHtmlColor;
   std::string background_;
   bool background_fetched_ = false;
+  // A small picture is tiled as a sheet of its copies on the page colour (owned, made when
+  // first needed).
+  TBitmap* background_sheet_ = nullptr;
+  TColor background_sheet_colour_ = kNoHtmlColor;
 };
 
 class TIpHtmlNodeCAPTION : public TIpHtmlNodeBlock {
