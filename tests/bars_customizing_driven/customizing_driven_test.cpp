@@ -610,8 +610,9 @@ TEST_F(Customizing, TheChosenMenuAnimationOpensTheMainMenusAnimated) {
     PressKey('U');
     PressKey(VK_RETURN);
     WaitFor([&] { return manager->MenuAnimations() == TdxBarMenuAnimations::maUnfold; });
-    // Enter in the closed list is the dialog's default button, Close.
-    if (FindTopLevel("Customize")) ClickButton(dialog_window, "Close");
+    // Enter in the closed list is the dialog's default button, Close (clicked when the
+    // dialog is still open after a while).
+    if (!WaitFor([&] { return FindTopLevel("Customize") == nullptr; }, 2000)) ClickButton(dialog_window, "Close");
     WaitFor([&] { return FindTopLevel("Customize") == nullptr; });
   });
   ASSERT_EQ(manager->MenuAnimations(), TdxBarMenuAnimations::maUnfold);
