@@ -211,6 +211,12 @@ void TdxBar::SetDockedDockControl(TdxDockControl* value) {
   if (manager) manager->DesignerModified();
 }
 
+void TdxBar::ForgetDockControl(TdxDockControl* site) {
+  if (TdxBarControl* window = Control(); window && window->DockControl() == site) item_links_->FreeBarControl();
+  if (dock_control_ == site) dock_control_ = nullptr;
+  if (docked_dock_control_ == site) docked_dock_control_ = nullptr;
+}
+
 TdxBarDockingStyle TdxBar::DockedDockingStyle() const {
   return docked_dock_control_ ? docked_dock_control_->DockingStyle() : docked_docking_style_;
 }
@@ -453,25 +459,10 @@ void TdxBar::SetVisible(bool value) {
   } else {
     HideWindow();
   }
-  VisibleChanged();
-}
-
-void TdxBar::VisibleChanged() {
-  TdxBarManager* manager = BarManager();
   if (!manager) return;
   RefreshCustomizingLine();
   if (!manager->IsDestroying() && manager->OnBarVisibleChange) manager->OnBarVisibleChange(manager, this);
   if (Bars() && !Bars()->Loading) manager->DesignerModified();
-}
-
-void TdxBar::WindowLost() {
-  TdxBarManager* manager = BarManager();
-  if (!manager) return;
-  auto& pending = manager->PendingVisibleBars();
-  if (std::find(pending.begin(), pending.end(), this) == pending.end()) pending.push_back(this);
-  if (!visible_) return;
-  visible_ = false;  // the window object goes when the bar is shown again or freed
-  VisibleChanged();
 }
 
 namespace {
@@ -492,9 +483,7 @@ bool IsFormInUse(TCustomForm* form) {
 
 void TdxBar::ShowWindow() {
   TdxBarManager* manager = BarManager();
-  if (!manager || !visible_) return;
-  if (Control() && Control()->WindowLost()) item_links_->FreeBarControl();
-  if (Control()) return;
+  if (!manager || !visible_ || Control()) return;
   TCustomForm* form = manager->OwnerForm();
   auto* window = static_cast<TdxBarControl*>(item_links_->CreateBarControl());
   TdxBarDockingStyle style = DockingStyle();
@@ -504,7 +493,11 @@ void TdxBar::ShowWindow() {
     window->SetClientSize(size.cx, size.cy);
     window->SetBounds(float_left_, float_top_, window->Width(), window->Height());
     bool shown = form && form->Visible() && (IsFormInUse(form) || manager->IsCustomizing());
-    if (shown) window->ShowWithoutActivation();
+    if (shown) {
+      window->ShowWithoutActivation();
+    } else {
+      window->HandleNeeded();  // hidden until its form is activated
+    }
     return;
   }
   TdxDockControl* site = CurrentDockControl();

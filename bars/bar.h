@@ -41,6 +41,9 @@ class TdxBar : public TCollectionItem {
   void SetDockControl(TdxDockControl* value);
   TdxDockControl* DockedDockControl() const { return docked_dock_control_; }
   void SetDockedDockControl(TdxDockControl* value);
+  // The site goes with the form: a window of the bar in it is freed and the bar no
+  // longer names it, all without events.
+  void ForgetDockControl(TdxDockControl* site);
   TdxBarDockingStyle DockedDockingStyle() const;
   void SetDockedDockingStyle(TdxBarDockingStyle value);
   int DockedLeft() const { return docked_left_; }
@@ -85,9 +88,6 @@ class TdxBar : public TCollectionItem {
   void SetUseRestSpace(bool value);
   bool Visible() const { return visible_; }
   void SetVisible(bool value);
-  // The system destroyed the bar's window with its owner's while the form stays: the bar
-  // becomes invisible and waits to be shown again when the form's window is made anew.
-  void WindowLost();
   bool WholeRow() const { return whole_row_; }
   void SetWholeRow(bool value);
 
@@ -139,8 +139,6 @@ class TdxBar : public TCollectionItem {
   void ShowWindow();
   void HideWindow();
   void RefreshCustomizingLine();
-  // The dialog's line, OnBarVisibleChange and the design follow a change of Visible.
-  void VisibleChanged();
   bool Loading() const;
 
   bool allow_close_ = true;

@@ -38,8 +38,6 @@ class TdxBarControl : public TCustomdxBarControl {
   bool IsDragging() const { return dragging_; }
   // An edit link's width is being dragged by its edge (customizing).
   bool EditSizing() const { return edit_sizing_.active; }
-  // The system destroyed the window with its owner's; the object waits to be freed.
-  bool WindowLost() const { return window_lost_; }
   // The press on a control ended somewhere else (in a control's own window).
   void ClearMousePressedOnControl() { mouse_pressed_on_control_ = false; }
   POINT GrabPoint(TdxBarDockingStyle style) const;
@@ -156,7 +154,6 @@ class TdxBarControl : public TCustomdxBarControl {
   RECT EditSizingFrame() const;
   void InvertEditSizingFrame();
   bool own_destroy_ = false;
-  bool window_lost_ = false;
   struct EditSizingState {
     bool active = false;
     int side = 1;

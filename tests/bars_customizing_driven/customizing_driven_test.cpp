@@ -291,7 +291,9 @@ TEST_F(Customizing, TheToolbarsPopupListsTheToolbarAndOpensTheCustomizeDialog) {
     RECT r;
     ::GetClientRect(popup, &r);
     ClickClient(popup, POINT{(r.left + r.right) / 2, r.bottom - 8});
-    WaitForTopLevel("Customize");
+    // A lost click leaves the popup's loop running: it is ended, so the test fails
+    // instead of waiting in it.
+    if (!WaitForTopLevel("Customize")) PressKey(VK_ESCAPE);
   });
   ASSERT_NE(CustomizingForm(), nullptr);
   EXPECT_TRUE(manager->IsCustomizing());
