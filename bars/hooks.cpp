@@ -644,8 +644,13 @@ void dxBarFormMessage(TdxBarManager* manager, UINT message, WPARAM wparam, LPARA
       break;
     }
     case WM_WINDOWPOSCHANGED: {
-      // The Customize dialog is shown and hidden with the form it customizes.
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
+      // Floating bars stay over their form when it comes up (Wine may raise the form over
+      // the windows it owns); while customizing the Customize dialog stays over them.
+      if (pos && !(pos->flags & SWP_NOZORDER) && !manager->IsCustomizing() && ::IsWindowVisible(form->Handle())) {
+        dxBarRaiseFloatingBarsLater(manager);
+      }
+      // The Customize dialog is shown and hidden with the form it customizes.
       HWND dialog = CustomizingDialogWindow();
       if (!pos || !dialog || !manager->IsCustomizing()) break;
       if (pos->flags & SWP_SHOWWINDOW) ::ShowWindow(dialog, SW_SHOW);

@@ -25,6 +25,16 @@ RECT WindowRect(HWND window) {
 
 POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
+// The screen's pixels in a rectangle, row by row.
+std::vector<COLORREF> Pixels(const RECT& r) {
+  ScreenImage image(nullptr, r);
+  std::vector<COLORREF> pixels;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) pixels.push_back(image.Pixel(x, y));
+  }
+  return pixels;
+}
+
 RECT Around(const RECT& a, const RECT& b) {
   return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
@@ -185,6 +195,42 @@ TEST_F(BarsDriven, FOneInAnOpenMenuClosesIt) {
   PressKey(VK_ESCAPE);
 }
 
+// Resting on a menu entry shows no tool-tip: a menu in menu mode has its entries' hints on
+// the status hint only, and neither the bars' hint window nor the HTML hint comes up.
+TEST_F(BarsDriven, AMenuEntryShowsNoToolTip) {
+  Start();
+  HWND menu_bar = FindMenuBar(main);
+  ASSERT_NE(menu_bar, nullptr);
+  ASSERT_TRUE(BringToFront(main));
+  RECT client;
+  ::GetClientRect(menu_bar, &client);
+  ClickClient(menu_bar, POINT{30, client.bottom / 2});
+  HWND menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<HWND> menus = Shown("ParloxBarMenu");
+    menu = menus.size() == 1 ? menus.front() : nullptr;
+    return menu != nullptr;
+  })) << "no menu opened";
+  program->WaitForIdle();
+  // The first entry ("Optionen...", hint "Optionen") selected by the resting mouse: its row
+  // takes the selection colour.
+  POINT entry{40, 10};
+  RECT row{entry.x, entry.y, entry.x + 1, entry.y + 1};
+  COLORREF plain = ScreenImage(menu, row).Pixel(entry.x, entry.y);
+  MoveMouseToClient(menu, POINT{entry.x + 1, entry.y});
+  MoveMouseToClient(menu, entry);
+  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(menu, row).Pixel(entry.x, entry.y) != plain; }))
+      << "the entry is not selected";
+  // Longer than a tool-tip's delay (1 s) on a loaded machine.
+  EXPECT_FALSE(WaitUntil([&] { return !Shown("ParloxBarHint").empty() || !Shown("ParloxHint").empty(); }, 2500))
+      << "a tool-tip showed for a menu entry";
+  EXPECT_TRUE(::IsWindowVisible(menu)) << "the menu closed";
+  SaveScreenshot("menu_entry_without_tooltip", nullptr, Around(WindowRect(menu_bar), WindowRect(menu)));
+  PressKey(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }));
+}
+
 // A right click on a category of the Commands page selects it and lists its commands.
 TEST_F(BarsDriven, ARightClickOnACategoryListsItsCommands) {
   Start();
@@ -252,12 +298,22 @@ TEST_F(BarsDriven, AFloatingToolBarStaysInFrontWhileCustomizing) {
   EXPECT_TRUE(InFrontAt(floating, CentreOf(WindowRect(floating))));
   SaveScreenshot("customize_command_dropped");
 
+  // The right half of the bar's caption as the screen shows it now (the dialog covers at
+  // most its left part).
+  RECT bar_rect = WindowRect(floating);
+  RECT caption{CentreOf(bar_rect).x, bar_rect.top + 2, bar_rect.right - 2, bar_rect.top + 12};
+  std::vector<COLORREF> caption_pixels = Pixels(caption);
+
   ClickClient(ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
   program->WaitForIdle();
   EXPECT_TRUE(::IsWindowVisible(floating));
   EXPECT_TRUE(WaitUntil([&] { return InFrontAt(floating, CentreOf(WindowRect(floating))); }))
       << "after Close the floating bar lies behind";
+  // What the user sees: the caption on the screen again.
+  EXPECT_TRUE(WaitUntil([&] { return Pixels(caption) == caption_pixels; }, 5000))
+      << "after Close the screen does not show the floating bar";
+  SaveScreenshot("after_customize_closed");
   // The command landed where it was dropped: the mouse coming to rest there shows its
   // tool-tip.
   // (A bar takes the cursor's place when it selects: a move that comes right after
@@ -275,5 +331,7 @@ TEST_F(BarsDriven, AFloatingToolBarStaysInFrontWhileCustomizing) {
     }, 2500);
   }
   EXPECT_TRUE(landed) << "no command under the drop point: " << (hint ? WindowText(hint) : std::string("no tool-tip"));
+  EXPECT_TRUE(WaitUntil([&] { return Pixels(caption) == caption_pixels; }, 5000))
+      << "the screen no longer shows the floating bar";
   SaveScreenshot("after_customize_floating_toolbar");
 }
