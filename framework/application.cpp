@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/actions.h"
 #include "framework/files.h"
 #include "framework/pagecontrol.h"
 #include "framework/strings.h"
@@ -140,7 +141,13 @@ void TApplication::RemoveDialogWindow(HWND hwnd) {
 void TApplication::SetHint(const std::string& hint) {
   if (hint == hint_) return;
   hint_ = hint;
-  if (OnHint) OnHint(this);
+  if (OnHint) {
+    OnHint(this);
+    return;
+  }
+  THintAction action(nullptr);
+  action.SetHint(hint);
+  action.Execute();
 }
 
 std::string TApplication::ExeName() const { return ParamStr0(); }
