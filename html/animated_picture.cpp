@@ -78,6 +78,12 @@ void TIpAnimatedGraphic::Draw(TCanvas& canvas, const RECT& r) {
   DrawingRect = r;
 }
 
+void TIpAnimatedGraphic::ForgetCanvas(const TCanvas* canvas) {
+  if (canvas == nullptr) return;
+  if (DrawingCanvas == canvas) DrawingCanvas = nullptr;
+  if (SecondDrawingCanvas == canvas) SecondDrawingCanvas = nullptr;
+}
+
 void TIpAnimatedGraphic::LoadFromStream(TStream&) {
   SetWidth(50);
   SetHeight(50);

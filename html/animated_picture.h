@@ -94,6 +94,8 @@ class TIpAnimatedGraphic : public TGraphic {
   void SetHeight(int height) override;
   // Records where it was drawn (with AggressiveDrawing); a subclass paints.
   void Draw(TCanvas& canvas, const RECT& r) override;
+  // The canvas goes away: frames shown later are no longer drawn on it.
+  void ForgetCanvas(const TCanvas* canvas);
   // The placeholder: 50 x 50 white with an "X".
   void LoadFromStream(TStream& stream) override;
   void Assign(const TPersistent& source) override;

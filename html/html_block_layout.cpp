@@ -45,6 +45,15 @@ void TIpHtmlFontState::Apply(const TIpHtmlProps* props) {
   }
 }
 
+void TIpHtmlFontState::Restore(const Saved& saved) {
+  font_ = saved.font;
+  colours_ = saved.colours;
+  Alignment = saved.alignment;
+  VAlignment = saved.valignment;
+  FontBaseline = saved.font_baseline;
+  Preformatted = saved.preformatted;
+}
+
 void TIpHtmlFontState::SelectFont(TIpHtmlPropA* font) {
   font_ = font;
   if (!font->SizeOfSpaceKnown || font->TmHeight == 0) {
@@ -87,7 +96,8 @@ THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
 // ---- Minimum and maximum width ----
 
 void TIpHtmlNodeBlock::PrepareQueue(const TIpHtmlProps& props) {
-  if (!props.AIsEqualTo(*Props)) {
+  if (!props.AIsEqualTo(*Props) || props_stale_) {
+    props_stale_ = false;
     SetProps(props);
     Props->Assign(props);
   }
@@ -218,6 +228,15 @@ struct LineEntry {
   int32_t x, base_offset, ascent_offset, width, height;
   TIpHtmlVAlign3 valign;
   int32_t hyphen_width;
+  int32_t descent;
+  // The fonts in force after the element: where a wrap back to it goes on.
+  TIpHtmlFontState::Saved fonts;
+};
+
+// A float waiting for its place, with its position in the queue.
+struct QueuedFloat {
+  TIpHtmlElement* element;
+  size_t queue_index;
 };
 
 struct Band {
@@ -247,7 +266,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   Band left_band, right_band;
   int64_t indent = 0;
   int pending_indents = 0, pending_outdents = 0, pending_clear = 0;
-  std::vector<TIpHtmlElement*> left_floats, right_floats;
+  std::vector<QueuedFloat> left_floats, right_floats;
 
   size_t i = 0;
   while (i < count) {
@@ -255,9 +274,9 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
     auto* object = e.Kind == Kind::ekObject ? dynamic_cast<TIpHtmlNodeAlignInline*>(e.Owner) : nullptr;
     if (object == nullptr) break;
     if (object->Align() == TIpHtmlImageAlign::hiaLeft) {
-      left_floats.push_back(&e);
+      left_floats.push_back({&e, i});
     } else if (object->Align() == TIpHtmlImageAlign::hiaRight) {
-      right_floats.push_back(&e);
+      right_floats.push_back({&e, i});
     } else {
       break;
     }
@@ -265,10 +284,10 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   }
 
   auto place_floats = [&](int64_t at) {
-    auto place = [&](std::vector<TIpHtmlElement*>& queue, Band& band, bool left) {
+    auto place = [&](std::vector<QueuedFloat>& queue, Band& band, bool left) {
       if (band.height != 0) return;
       while (!queue.empty()) {
-        TIpHtmlElement& f = *queue.front();
+        TIpHtmlElement& f = *queue.front().element;
         auto* node = static_cast<TIpHtmlNodeAlignInline*>(f.Owner);
         THtmlSize size = node->GetDimensions(Clamp32(block_width));
         if (block_width - left_band.width - right_band.width - size.cx - indent < 0 &&
@@ -340,7 +359,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
             opportunity = true;
             if (leading && skip_blanks) {
               // A leading blank takes no room at all: a line of blanks is no line.
-              line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment, 0});
+              line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment, 0, 0,
+                              fonts.Save()});
               last_opportunity = static_cast<int>(line.size()) - 1;
               continue;
             }
@@ -360,7 +380,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
           if (node == nullptr) break;
           TIpHtmlImageAlign align = node->Align();
           if (align == TIpHtmlImageAlign::hiaLeft || align == TIpHtmlImageAlign::hiaRight) {
-            (align == TIpHtmlImageAlign::hiaLeft ? left_floats : right_floats).push_back(&e);
+            (align == TIpHtmlImageAlign::hiaLeft ? left_floats : right_floats).push_back({&e, i});
             if (line.empty()) {
               ++i;
               end = End::Float;
@@ -442,27 +462,29 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       line_height = std::max({line_height, h, ascent + descent});
       remaining -= w;
       line_width += w;
-      line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment, hyphen});
+      line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment, hyphen,
+                      descent, fonts.Save()});
       x += w;
       if (opportunity) last_opportunity = static_cast<int>(line.size()) - 1;
       if (content || e.Kind == Kind::ekSoftHyphen) after_wrap = false;
     }
   line_done:
     if (end == End::Wrap && last_opportunity >= 0 && last_opportunity + 1 < static_cast<int>(line.size())) {
-      // The line ends at its last break opportunity; what follows starts the next line.
+      // The line ends at its last break opportunity; what follows starts the next line,
+      // with the fonts in force there, and the floats met after it are met again.
       i = line[static_cast<size_t>(last_opportunity) + 1].queue_index;
       line.resize(static_cast<size_t>(last_opportunity) + 1);
+      fonts.Restore(line.back().fonts);
+      for (std::vector<QueuedFloat>* queue : {&left_floats, &right_floats}) {
+        while (!queue->empty() && queue->back().queue_index >= i) queue->pop_back();
+      }
       line_width = 0;
       line_ascent = line_descent = line_height = 0;
       for (const LineEntry& entry : line) {
         line_width += entry.width;
         line_ascent = std::max(line_ascent, entry.ascent_offset - entry.base_offset);
-        line_height = std::max(line_height, entry.height);
-      }
-      for (const LineEntry& entry : line) {
-        int32_t descent = entry.height - (entry.ascent_offset - entry.base_offset);
-        if (entry.element->Kind != Kind::ekObject) descent = fonts.Descent();
-        line_descent = std::max(line_descent, std::max(descent, 0));
+        line_descent = std::max(line_descent, std::max(entry.descent, 0));
+        line_height = std::max({line_height, entry.height, entry.ascent_offset - entry.base_offset + entry.descent});
       }
       line_height = std::max(line_height, line_ascent + line_descent);
     }

@@ -116,7 +116,10 @@ void TIpHtmlNodeBODY::Render(const TIpHtmlProps& props) {
   TIpHtml& doc = *Owner;
   THtmlRect client{doc.ClientOrigin.x, doc.ClientOrigin.y, doc.ClientOrigin.x + doc.ClientWidth,
                    doc.ClientOrigin.y + doc.ClientHeight};
+  // Also under a background picture: where it is transparent, or while it is missing, the
+  // page colour shows.
   doc.Target->FillRect(client, BgColor() != kNoHtmlColor ? BgColor() : 0xFFFFFF);
+  if (!background_.empty()) PaintBackgroundPicture();
   TIpHtmlNodeBlock::Render(props);
 }
 
@@ -126,7 +129,7 @@ void TIpHtmlNodeLI::Draw(TIpHtmlNodeBlock&) {
   THtmlPoint at = Owner->MapPagePoint({Element->Box.left, Element->Box.top});
   THtmlRect bullet{at.x, at.y, at.x + 7, at.y + 7};
   TColor colour = Props->FontColor();
-  switch (ListType) {
+  switch (ListType()) {
     case TIpHtmlULType::ulDisc: Owner->Target->Ellipse(bullet, colour, colour); break;
     case TIpHtmlULType::ulSquare: Owner->Target->FillRect(bullet, colour); break;
     case TIpHtmlULType::ulCircle: Owner->Target->Ellipse(bullet, colour, kNoHtmlColor); break;

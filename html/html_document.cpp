@@ -123,3 +123,10 @@ void TIpHtml::ReportReference(const std::string& href) {
   url = url.substr(0, url.find('#'));
   if (!url.empty()) OnLinkFound(this, url);
 }
+
+bool TIpHtml::CheckURL(const std::string& url) {
+  if (!url.empty() && url[0] == '#') return true;
+  bool available = false;
+  OnCheckURL(this, url, available);
+  return available;
+}

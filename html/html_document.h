@@ -201,6 +201,11 @@ class TIpHtml : public TObject {
 
   // `relative` resolved against BaseURL.
   std::string BuildURL(const std::string& relative) const;
+  // Whether the data provider has a URL (the frame connects it); unavailable without a
+  // handler.
+  TEvent<TIpHtml*, const std::string&, bool&> OnCheckURL;
+  // True for a local "#name"; otherwise the data provider's answer.
+  bool CheckURL(const std::string& url);
   void FormGet(const std::string& url) { OnFormGet(this, url); }
   // Takes `data`; frees it when nobody listens.
   void FormPost(const std::string& url, TIpFormDataEntity* data);

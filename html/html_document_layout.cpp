@@ -68,6 +68,10 @@ void TIpHtml::ResetLayoutCaches() {
           block->MinWidth = block->MaxWidth = -1;
           block->LastHeightWidth = block->LastHeight = 0;
           block->InvalidateLayout();
+        } else if (auto* table = dynamic_cast<TIpHtmlNodeTABLE*>(node)) {
+          table->ForgetSize();
+        } else if (auto* image = dynamic_cast<TIpHtmlNodeIMG*>(node)) {
+          image->ForgetSize();
         }
       },
       nullptr);

@@ -80,8 +80,8 @@ void TIpHtmlParser::ParseHeader(TIpHtmlNode* parent, int level) {
   auto end_token = static_cast<TIpHtmlToken>(Cur() + 1);
   auto* header = new (doc_) TIpHtmlNodeHeader(parent);
   ReadBaseProps(header);
-  header->Size = level;
-  header->Align = doc_.ParseAlignment();
+  header->size_ = level;
+  header->align_ = doc_.ParseAlignment();
   Next();
   ParseBodyText(header, {end_token});
   CloseOrReport(end_token);
@@ -98,7 +98,7 @@ void TIpHtmlParser::ParseUnorderedList(TIpHtmlNode* parent, Set end) {
   TIpHtmlULType by_level = doc_.ListLevel == 0   ? TIpHtmlULType::ulDisc
                            : doc_.ListLevel == 1 ? TIpHtmlULType::ulCircle
                                                  : TIpHtmlULType::ulSquare;
-  list->ListType = doc_.ParseULType(by_level);
+  list->list_type_ = doc_.ParseULType(by_level);
   list->Compact = doc_.ParseBoolean("COMPACT");
   Next();
   ++doc_.ListLevel;
@@ -110,8 +110,8 @@ void TIpHtmlParser::ParseUnorderedList(TIpHtmlNode* parent, Set end) {
 void TIpHtmlParser::ParseOrderedList(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   auto* list = new (doc_) TIpHtmlNodeOL(parent);
-  list->Style = doc_.ParseOLStyle(TIpHtmlOLStyle::olArabic);
-  list->Start = doc_.ParseInteger("START", 1);
+  list->style_ = doc_.ParseOLStyle(TIpHtmlOLStyle::olArabic);
+  list->start_ = doc_.ParseInteger("START", 1);
   list->Compact = doc_.ParseBoolean("COMPACT");
   Next();
   ParseListItems(list, htOLEnd, end + Set{htOLEnd}, true);
@@ -120,7 +120,7 @@ void TIpHtmlParser::ParseOrderedList(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseListItems(TIpHtmlNodeMulti* list, TIpHtmlToken end_token, Set items_end, bool ordered) {
   auto* unordered = dynamic_cast<TIpHtmlNodeList*>(list);
-  TIpHtmlULType list_type = ordered || unordered == nullptr ? TIpHtmlULType::ulDisc : unordered->ListType;
+  TIpHtmlULType list_type = ordered || unordered == nullptr ? TIpHtmlULType::ulDisc : unordered->ListType();
   while (!items_end.Contains(Cur()) && Cur() != htEof) {
     if (Cur() != htLI) {
       ParseBodyText(list, items_end + Set{htLI, end_token});
@@ -129,8 +129,8 @@ void TIpHtmlParser::ParseListItems(TIpHtmlNodeMulti* list, TIpHtmlToken end_toke
     OpenElement open(*this);
     auto* item = new (doc_) TIpHtmlNodeLI(list);
     ReadBaseProps(item);
-    item->ListType = doc_.ParseULType(list_type);
-    item->Value = doc_.ParseInteger("VALUE", -1);
+    item->list_type_ = doc_.ParseULType(list_type);
+    item->value_ = doc_.ParseInteger("VALUE", -1);
     item->Compact = doc_.ParseBoolean("COMPACT");
     Next();
     ParseBodyText(item, (items_end + Set{htLI, htLIEnd, end_token}) - Set{htP, htPEnd});
@@ -305,7 +305,7 @@ void TIpHtmlParser::ParseParagraph(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   auto* paragraph = new (doc_) TIpHtmlNodeP(parent);
   ReadBaseProps(paragraph);
-  paragraph->Align = doc_.ParseAlignment();
+  paragraph->align_ = doc_.ParseAlignment();
   Next();
   ParseBodyText(paragraph, end + Set{htP, htPEnd, htTABLE});
   if (Cur() == htPEnd) {
@@ -330,7 +330,7 @@ void TIpHtmlParser::ParseFont(TIpHtmlNode* parent, Set end) {
 void TIpHtmlParser::ParseDiv(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   auto* div = new (doc_) TIpHtmlNodeDIV(parent);
-  div->Align = doc_.ParseAlignment();
+  div->align_ = doc_.ParseAlignment();
   ReadBaseProps(div);
   Next();
   ParseBodyText(div, end + Set{htDIVEnd});
@@ -341,7 +341,7 @@ void TIpHtmlParser::ParseAlignedDiv(TIpHtmlNode* parent, Set end, TIpHtmlAlign a
   OpenElement open(*this);
   auto end_token = static_cast<TIpHtmlToken>(Cur() + 1);
   auto* div = new (doc_) TIpHtmlNodeDIV(parent);
-  div->Align = align;
+  div->align_ = align;
   Next();
   ParseBodyText(div, end + Set{end_token});
   tk_.EnsureClosure(end_token, end);
@@ -424,17 +424,17 @@ void TIpHtmlParser::ParsePhrase(TIpHtmlNode* parent, Set end) {
 void TIpHtmlParser::ParseAnchor(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   auto* anchor = new (doc_) TIpHtmlNodeA(parent);
-  anchor->Name = doc_.Attr("NAME");
-  anchor->HRef = doc_.Attr("HREF");
+  anchor->name_ = doc_.Attr("NAME");
+  anchor->href_ = doc_.Attr("HREF");
   anchor->Rel = doc_.Attr("REL");
   anchor->Rev = doc_.Attr("REV");
   ReadBaseProps(anchor);
   anchor->Shape = doc_.ParseShape();
   anchor->TabIndex = doc_.ParseInteger("TABINDEX", -1);
   anchor->Target = doc_.Attr("TARGET");
-  references_.push_back(&anchor->HRef);
-  if (!anchor->HRef.empty()) doc_.AnchorList.push_back(anchor);
-  if (!anchor->Name.empty()) doc_.NameList.emplace_back(anchor->Name, anchor);
+  references_.push_back(&anchor->href_);
+  if (anchor->HasRef()) doc_.AnchorList.push_back(anchor);
+  if (!anchor->name_.empty()) doc_.NameList.emplace_back(anchor->name_, anchor);
   Next();
   ParseBodyText(anchor, (end + Set{htAEnd}) - Set{htA});
   if (Cur() == htAEnd) {
@@ -443,7 +443,7 @@ void TIpHtmlParser::ParseAnchor(TIpHtmlNode* parent, Set end) {
     Expected(htAEnd);
   }
   // A named anchor without content still has a place.
-  if (anchor->ChildCount() == 0 && !anchor->Name.empty()) {
+  if (anchor->ChildCount() == 0 && !anchor->name_.empty()) {
     auto* text = new (doc_) TIpHtmlNodeText(anchor);
     text->InitEscapedText("&nbsp;");
   }
@@ -462,7 +462,7 @@ void TIpHtmlParser::ParseHorizontalRule(TIpHtmlNode* parent) {
 
 void TIpHtmlParser::ParseBreak(TIpHtmlNode* parent) {
   auto* br = new (doc_) TIpHtmlNodeBR(parent);
-  br->Clear = doc_.ParseBrClear();
+  br->clear_ = doc_.ParseBrClear();
   ReadBaseProps(br);
   Next();
 }

@@ -19,6 +19,19 @@ class TIpHtmlFontState {
   // Selects the font in force on the target when another one is selected there.
   void SelectOnTarget();
 
+  // What is in force at one place of the queue, so that a line that wraps back to an
+  // earlier break can go on from there with the fonts of that place.
+  struct Saved {
+    TIpHtmlPropA* font;
+    const TIpHtmlPropB* colours;
+    TIpHtmlAlign alignment;
+    TIpHtmlVAlign3 valignment;
+    int32_t font_baseline;
+    bool preformatted;
+  };
+  Saved Save() const { return {font_, colours_, Alignment, VAlignment, FontBaseline, Preformatted}; }
+  void Restore(const Saved& saved);
+
   const TIpHtmlPropA* Font() const { return font_; }
   const TIpHtmlPropB* Colours() const { return colours_; }
   int32_t SpaceWidth() const { return font_->KnownSizeOfSpace.cx; }

@@ -11,6 +11,7 @@
 #include "framework/picture.h"
 #include "framework/stdctrls.h"
 #include "framework/strings.h"
+#include "html/animated_picture.h"
 #include "html/html_document.h"
 #include "html/html_entities.h"
 #include "html/html_node_classes.h"
@@ -232,6 +233,7 @@ void TIpHtmlNodeINPUT::CreateControl(TWinControl* parent) {
       browse->SetBounds(200 - button_width, 1, button_width, ClampExtent(int64_t{text.cy} + 10));
       browse->SetParent(panel);
       browse->OnClick = TNotifyEvent(this, &TIpHtmlNodeINPUT::BrowseClicked);
+      file_dialog_ = nullptr;
       file_edit_ = new TEdit(panel);
       file_edit_->SetBounds(1, 1, std::max(200 - button_width, 0), std::max(height - 2, 0));
       file_edit_->SetParent(panel);
@@ -268,6 +270,8 @@ void TIpHtmlNodeINPUT::BuildGlyph() {
   canvas.FillRect(RECT{0, 0, button->Glyph.Width(), button->Glyph.Height()});
   graphic.SetTransparent(false);
   canvas.Draw(0, 0, graphic);
+  // The glyph is made once: an animated picture does not go on drawing on it.
+  if (auto* animated = dynamic_cast<TIpAnimatedGraphic*>(&graphic)) animated->ForgetCanvas(&canvas);
   button->GlyphChanged();
   button->SetBounds(button->Left(), button->Top(), button->Glyph.Width() + 4, button->Glyph.Height() + 4);
 }
@@ -326,11 +330,16 @@ void TIpHtmlNodeINPUT::ButtonClicked(TObject*) {
 
 void TIpHtmlNodeINPUT::BrowseClicked(TObject*) {
   if (FControl == nullptr || file_edit_ == nullptr) return;
-  auto* dialog = new TOpenDialog(FControl);
-  if (dialog->Execute()) file_edit_->SetText(dialog->FileName);
+  // One dialog for every click, owned by the field's panel; it starts where the last
+  // choice was made.
+  if (file_dialog_ == nullptr) file_dialog_ = new TOpenDialog(FControl);
+  if (file_dialog_->Execute()) file_edit_->SetText(file_dialog_->FileName);
 }
 
-std::string TIpHtmlNodeINPUT::FileName() const { return file_edit_ != nullptr ? file_edit_->Text() : std::string(); }
+std::string TIpHtmlNodeINPUT::FileName() const {
+  // The edit field goes with the panel that owns it.
+  return FControl != nullptr && file_edit_ != nullptr ? file_edit_->Text() : std::string();
+}
 
 bool TIpHtmlNodeINPUT::Successful() {
   if (Name.empty() || Disabled) return false;

@@ -60,6 +60,7 @@ void TIpHtmlFrame::WireDocument() {
   html.OnControlClicked = TEvent<TIpHtml*, TIpHtmlNode*>(this, &TIpHtmlFrame::ControlClicked);
   html.OnControlMade = TEvent<TIpHtml*, TIpHtmlNode*>(this, &TIpHtmlFrame::ControlMade);
   html.OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>(this, &TIpHtmlFrame::GetImage);
+  html.OnCheckURL = TEvent<TIpHtml*, const std::string&, bool&>(this, &TIpHtmlFrame::DocumentCheckURL);
 }
 
 void TIpHtmlFrame::FreeContent() {
@@ -377,13 +378,18 @@ void TIpHtmlFrame::GetImage(TIpHtml*, TIpHtmlNode* node, const std::string& url,
   if (DataProvider != nullptr) DataProvider->GetImage(node, url, picture);
 }
 
+void TIpHtmlFrame::DocumentCheckURL(TIpHtml*, const std::string& url, bool& available) {
+  std::string content_type;
+  available = DataProvider != nullptr && DataProvider->CheckURL(ResolveURL(url), content_type);
+}
+
 // ---- Internal panel events ----
 
 void TIpHtmlFrame::PanelHotChange(TObject*) {
   TIpHtmlNode* node = html_->HotNode;
   std::string url;
   if (auto* anchor = dynamic_cast<TIpHtmlNodeA*>(node)) {
-    url = anchor->HRef;
+    url = anchor->HRef();
     if (html_->HotPoint.x >= 0) {
       url += "?" + std::to_string(html_->HotPoint.x) + "," + std::to_string(html_->HotPoint.y);
     }
@@ -398,7 +404,7 @@ void TIpHtmlFrame::PanelCurElementChange(TObject*) { viewer_->CurElementChanged(
 void TIpHtmlFrame::PanelHotClick(TObject*) {
   TIpHtmlNode* node = html_->HotNode;
   if (auto* anchor = dynamic_cast<TIpHtmlNodeA*>(node)) {
-    viewer_->LinkClicked(anchor->HRef, anchor->Target);
+    viewer_->LinkClicked(anchor->HRef(), anchor->Target);
   } else if (auto* area = dynamic_cast<TIpHtmlNodeAREA*>(node)) {
     viewer_->LinkClicked(area->HRef, area->Target);
   }

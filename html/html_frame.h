@@ -99,6 +99,7 @@ class TIpHtmlFrame : public TObject {
   void ControlClicked(TIpHtml*, TIpHtmlNode* node);
   void ControlMade(TIpHtml*, TIpHtmlNode* node);
   void GetImage(TIpHtml*, TIpHtmlNode* node, const std::string& url, TPicture*& picture);
+  void DocumentCheckURL(TIpHtml*, const std::string& url, bool& available);
   // Internal panel events.
   void PanelHotChange(TObject*);
   void PanelCurElementChange(TObject*);

@@ -4,6 +4,7 @@
 
 #include "framework/canvas.h"
 #include "framework/picture.h"
+#include "html/animated_picture.h"
 
 namespace {
 
@@ -90,9 +91,15 @@ void TIpHtmlGdiCanvas::InvertRect(const THtmlRect& rect) {
 }
 
 void TIpHtmlGdiCanvas::DrawGraphic(TGraphic& graphic, const THtmlRect& rect) {
-  // The framework's canvas selects its own tools and gives the context back as it was.
+  // The framework's canvas selects its own tools and sets the context's text colour,
+  // background mode and colour: all of it is given back afterwards, so that the words
+  // painted later stay transparent.
+  int saved = ::SaveDC(dc_);
   TCanvas canvas;
   canvas.SetHandle(dc_);
   canvas.StretchDraw(ToRect(rect), graphic);
   canvas.SetHandle(nullptr);
+  ::RestoreDC(dc_, saved);
+  // An animated picture keeps no reference to this canvas, which ends here.
+  if (auto* animated = dynamic_cast<TIpAnimatedGraphic*>(&graphic)) animated->ForgetCanvas(&canvas);
 }

@@ -6,6 +6,7 @@
 #include "html/animated_picture.h"
 #include "html/html_canvas.h"
 #include "html/html_document.h"
+#include "html/html_background_tiles.h"
 #include "html/html_exception.h"
 #include "html/html_node_classes.h"
 #include "net/url.h"
@@ -69,6 +70,47 @@ void TIpHtml::BeginPaintObjects() {
 
 void TIpHtml::EndPaintObjects() {
   for (TIpHtmlNode* control : ControlList) control->HideIfNotShown();
+}
+
+// ---- The BODY's background picture ----
+
+void TIpHtmlNodeBODY::ReleaseBackgroundPicture() {
+  TPicture* picture = BgPicture;
+  BgPicture = nullptr;
+  if (Owner == nullptr || !Owner->IsDefaultPicture(picture)) delete picture;
+}
+
+void TIpHtmlNodeBODY::LoadImages(TPicture* picture) {
+  TIpHtml& doc = *Owner;
+  doc.CheckPicture(picture);
+  ReleaseBackgroundPicture();
+  BgPicture = picture;
+  background_fetched_ = true;
+  // The tiles cover the margins as well: the whole visible page shows it.
+  doc.InvalidateRect({doc.ClientOrigin.x, doc.ClientOrigin.y, doc.ClientOrigin.x + doc.ClientWidth,
+                      doc.ClientOrigin.y + doc.ClientHeight});
+}
+
+void TIpHtmlNodeBODY::PaintBackgroundPicture() {
+  TIpHtml& doc = *Owner;
+  if (!background_fetched_) {
+    // Asked for once; a picture that comes later arrives through LoadImages.
+    background_fetched_ = true;
+    if (TPicture* picture = doc.GetImage(this, doc.BuildURL(background_))) {
+      ReleaseBackgroundPicture();
+      BgPicture = picture;
+    }
+  }
+  if (BgPicture == nullptr || BgPicture->Graphic() == nullptr || BgPicture->Graphic()->Empty()) return;
+  TGraphic& graphic = *BgPicture->Graphic();
+  const THtmlSize tile{graphic.Width(), graphic.Height()};
+  const THtmlRect& view = doc.PageViewRect;
+  ForEachBackgroundTile(tile, std::max(PageRect.right, view.right), std::max(PageRect.bottom, view.bottom), view,
+                        [&](THtmlPoint at) {
+                          THtmlPoint screen = doc.MapPagePoint(at);
+                          doc.Target->DrawGraphic(graphic, {screen.x, screen.y, static_cast<int32_t>(int64_t{screen.x} + tile.cx),
+                                                            static_cast<int32_t>(int64_t{screen.y} + tile.cy)});
+                        });
 }
 
 // ---- IMG ----

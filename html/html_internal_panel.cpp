@@ -47,16 +47,19 @@ void TIpHtmlInternalPanel::InitializeWnd() {
   UpdateScrollBars();
 }
 
-void TIpHtmlInternalPanel::DestroyWnd() {
-  HideHint();
-  if (html_ != nullptr) {
-    for (TIpHtmlNodeIMG* image : html_->ImageNodes) {
-      if (auto* animated = image->Picture != nullptr ? dynamic_cast<TIpAnimatedGraphic*>(image->Picture->Graphic()) : nullptr) {
-        animated->AggressiveDrawing = false;
-        animated->DrawingCanvas = nullptr;
-      }
+void TIpHtmlInternalPanel::StopAnimationDrawing() {
+  if (html_ == nullptr || !window_canvas_) return;
+  for (TIpHtmlNodeIMG* image : html_->ImageNodes) {
+    if (auto* animated = image->Picture != nullptr ? dynamic_cast<TIpAnimatedGraphic*>(image->Picture->Graphic()) : nullptr) {
+      animated->AggressiveDrawing = false;
+      animated->ForgetCanvas(window_canvas_.get());
     }
   }
+}
+
+void TIpHtmlInternalPanel::DestroyWnd() {
+  HideHint();
+  StopAnimationDrawing();
   window_canvas_.reset();
   hscroll_.reset();
   vscroll_.reset();
@@ -64,6 +67,7 @@ void TIpHtmlInternalPanel::DestroyWnd() {
 }
 
 void TIpHtmlInternalPanel::SetHtml(TIpHtml* html) {
+  StopAnimationDrawing();
   if (html_ != nullptr && html_->Target == canvas_.get()) html_->Target = nullptr;
   html_ = html;
   view_left_ = view_top_ = 0;
@@ -239,20 +243,17 @@ void TIpHtmlInternalPanel::Paint(HDC dc) {
   }
   ::BitBlt(dc, 0, 0, client.right, client.bottom, buffer_dc_, 0, 0, SRCCOPY);
   if (html_ == nullptr) return;
-  // Animated pictures go straight onto the screen, after the page.
-  if (!html_->GifQueue.empty()) {
-    TCanvas screen;
-    screen.SetHandle(dc);
+  // Animated pictures go straight onto the screen, after the page, through the window's
+  // canvas: it lives as long as the window, so the frames a picture shows later are drawn
+  // there too (the window forgets them before it goes).
+  if (!html_->GifQueue.empty() && window_canvas_) {
     for (const TIpHtml::GifQueueEntry& entry : html_->GifQueue) {
-      if (auto* animated = dynamic_cast<TIpAnimatedGraphic*>(entry.Graphic)) {
-        animated->AggressiveDrawing = true;
-        animated->DrawingCanvas = window_canvas_.get();
-      }
-      screen.StretchDraw(RECT{entry.R.left, entry.R.top, entry.R.right, entry.R.bottom}, *entry.Graphic);
+      if (auto* animated = dynamic_cast<TIpAnimatedGraphic*>(entry.Graphic)) animated->AggressiveDrawing = true;
+      window_canvas_->StretchDraw(RECT{entry.R.left, entry.R.top, entry.R.right, entry.R.bottom}, *entry.Graphic);
     }
-    screen.SetHandle(nullptr);
-    html_->GifQueue.clear();
+    window_canvas_->Release();
   }
+  html_->GifQueue.clear();
   // Pictures are asked for once the text shows.
   html_->LoadPictures();
 }

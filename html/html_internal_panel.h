@@ -71,6 +71,8 @@ class TIpHtmlInternalPanel : public TCustomPanel {
 
  private:
   void Paint(HDC dc);
+  // The document's animated pictures stop drawing on this window.
+  void StopAnimationDrawing();
   void EnsureBuffer(int width, int height);
   void UpdateScrollBars();
   void Scroll(TIpHtmlScrollBar& bar, int code, int thumb);

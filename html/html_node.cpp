@@ -167,6 +167,11 @@ void TIpHtmlNodeInline::EnqueueElement(TIpHtmlElement* element) {
 
 bool TIpHtmlNodeInline::ElementQueueIsEmpty() { return Parent == nullptr || Parent->ElementQueueIsEmpty(); }
 
+void TIpHtmlNodeInline::ContentChanged() {
+  if (TIpHtmlNodeBlock* block = ParentBlock()) block->Requeue();
+  InvalidateSize();
+}
+
 TIpHtmlNodeGenInline::TIpHtmlNodeGenInline(TIpHtmlNode* parent)
     : TIpHtmlNodeInline(parent), own_props_(Owner->PropStore()) {
   Props = &own_props_;

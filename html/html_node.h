@@ -122,6 +122,11 @@ class TIpHtmlNodeInline : public TIpHtmlNodeCore {
   void Invalidate() override;
   void EnqueueElement(TIpHtmlElement* element) override;
   bool ElementQueueIsEmpty() override;
+
+ protected:
+  // An attribute that shapes the content changed: the enclosing block applies the props
+  // and builds its queue again, and the size is invalid.
+  void ContentChanged();
 };
 
 // An inline element that changes the render properties of its content.
@@ -171,6 +176,11 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   void AppendSelection(std::string& text) override;
   // Empties the queue (the records stay in the pool or the document).
   void ClearQueue() { ElementQueue.clear(); }
+  // The next use applies the props down the subtree again and builds a new queue.
+  void Requeue() {
+    ClearQueue();
+    props_stale_ = true;
+  }
 
   // Paints the queue on the document's target (building it first when empty).
   virtual void Render(const TIpHtmlProps& props);
@@ -200,6 +210,7 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   void MoveBy(int32_t dx, int32_t dy);
   TIpHtmlProps own_props_;
   bool laid_out_ = false;
+  bool props_stale_ = false;
 };
 
 // Non-visual nodes: they take part in nothing of layout.

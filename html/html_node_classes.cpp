@@ -24,6 +24,7 @@ TIpHtmlNodeBODY::TIpHtmlNodeBODY(TIpHtmlNode* parent) : TIpHtmlNodeBlock(parent)
 }
 
 TIpHtmlNodeBODY::~TIpHtmlNodeBODY() {
+  ReleaseBackgroundPicture();
   if (Owner != nullptr && Owner->Body == this) Owner->Body = nullptr;
 }
 
@@ -43,6 +44,8 @@ HTML_BODY_SETTER(ALink, alink_)
 void TIpHtmlNodeBODY::SetBackground(const std::string& value) {
   if (value == background_) return;
   background_ = value;
+  ReleaseBackgroundPicture();
+  background_fetched_ = false;
   InvalidateSize();
 }
 

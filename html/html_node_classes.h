@@ -12,6 +12,7 @@
 #include "html/html_node.h"
 
 class TEdit;
+class TOpenDialog;
 class TIpHtmlNodeOPTION;
 
 // The text of an ordered-list item's number ("12", "c", "XIV", ...).
@@ -88,16 +89,24 @@ class TIpHtmlNodeBODY : public TIpHtmlNodeBlock {
   void SetVLink(TColor value);
   TColor ALink() const { return alink_; }
   void SetALink(TColor value);
+  // The URL of the background picture; a new one is fetched when the page is next painted.
   const std::string& Background() const { return background_; }
   void SetBackground(const std::string& value);
   TPicture* BgPicture = nullptr;  // the loaded background picture (owned)
-  // Fills the visible client area with the page colour (white without one), then paints.
+  // Fills the visible client area with the page colour (white without one), tiles the
+  // background picture over it (fetched at the first paint), then paints the content.
   void Render(const TIpHtmlProps& props) override;
+  // A background picture that arrives later: it replaces the old one and shows.
+  void LoadImages(TPicture* picture) override;
 
  private:
+  // (html_images.cpp)
+  void PaintBackgroundPicture();
+  void ReleaseBackgroundPicture();
   TColor bg_color_ = kNoHtmlColor, text_ = kNoHtmlColor, link_ = kNoHtmlColor, vlink_ = kNoHtmlColor,
          alink_ = kNoHtmlColor;
   std::string background_;
+  bool background_fetched_ = false;
 };
 
 class TIpHtmlNodeCAPTION : public TIpHtmlNodeBlock {
@@ -231,13 +240,24 @@ class TIpHtmlNodeNOSCRIPT : public TIpHtmlNodeInline {
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
 };
 
+// The setters of the layout-relevant fields below store a changed value and lay the page
+// out again (the parser fills the fields of a node it builds directly).
+
 class TIpHtmlNodeHeader : public TIpHtmlNodePropsInline {
  public:
   explicit TIpHtmlNodeHeader(TIpHtmlNode* parent);
   void Enqueue() override;
   void SetProps(const TIpHtmlProps& props) override;
-  TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
-  int32_t Size = 1;  // heading level 1-6
+  TIpHtmlAlign Align() const { return align_; }
+  void SetAlign(TIpHtmlAlign value);
+  // The heading level 1-6.
+  int32_t Size() const { return size_; }
+  void SetSize(int32_t value);
+
+ private:
+  friend class TIpHtmlParser;
+  TIpHtmlAlign align_ = TIpHtmlAlign::haDefault;
+  int32_t size_ = 1;
 };
 
 class TIpHtmlNodeP : public TIpHtmlNodePropsInline {
@@ -245,7 +265,12 @@ class TIpHtmlNodeP : public TIpHtmlNodePropsInline {
   explicit TIpHtmlNodeP(TIpHtmlNode* parent);
   void Enqueue() override;
   void SetProps(const TIpHtmlProps& props) override;
-  TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
+  TIpHtmlAlign Align() const { return align_; }
+  void SetAlign(TIpHtmlAlign value);
+
+ private:
+  friend class TIpHtmlParser;
+  TIpHtmlAlign align_ = TIpHtmlAlign::haDefault;
 };
 
 class TIpHtmlNodeADDRESS : public TIpHtmlNodeInline {
@@ -258,7 +283,12 @@ class TIpHtmlNodeList : public TIpHtmlNodeInline {
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
   void Enqueue() override;
   bool Compact = false;
-  TIpHtmlULType ListType = TIpHtmlULType::ulDisc;
+  TIpHtmlULType ListType() const { return list_type_; }
+  void SetListType(TIpHtmlULType value);
+
+ private:
+  friend class TIpHtmlParser;
+  TIpHtmlULType list_type_ = TIpHtmlULType::ulDisc;
 };
 
 class TIpHtmlNodeUL : public TIpHtmlNodeList {
@@ -280,10 +310,17 @@ class TIpHtmlNodeOL : public TIpHtmlNodeInline {
  public:
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
   bool Compact = false;
-  int32_t Start = 1;
-  TIpHtmlOLStyle Style = TIpHtmlOLStyle::olArabic;
+  int32_t Start() const { return start_; }
+  void SetStart(int32_t value);
+  TIpHtmlOLStyle Style() const { return style_; }
+  void SetStyle(TIpHtmlOLStyle value);
   int32_t Counter = 0;  // the number of the item being enqueued
   void Enqueue() override;
+
+ private:
+  friend class TIpHtmlParser;
+  int32_t start_ = 1;
+  TIpHtmlOLStyle style_ = TIpHtmlOLStyle::olArabic;
 };
 
 class TIpHtmlNodeFORM : public TIpHtmlNodeInline {
@@ -328,7 +365,12 @@ class TIpHtmlNodeDIV : public TIpHtmlNodePropsInline {
   explicit TIpHtmlNodeDIV(TIpHtmlNode* parent);
   void Enqueue() override;
   void SetProps(const TIpHtmlProps& props) override;
-  TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
+  TIpHtmlAlign Align() const { return align_; }
+  void SetAlign(TIpHtmlAlign value);
+
+ private:
+  friend class TIpHtmlParser;
+  TIpHtmlAlign align_ = TIpHtmlAlign::haDefault;
 };
 
 class TIpHtmlNodeBLINK : public TIpHtmlNodeInline {
@@ -350,8 +392,14 @@ class TIpHtmlNodeQ : public TIpHtmlNodeInline {
 class TIpHtmlNodeBR : public TIpHtmlNodeInline {
  public:
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
-  TIpHtmlBreakClear Clear = TIpHtmlBreakClear::hbcNone;
+  TIpHtmlBreakClear Clear() const { return clear_; }
+  // Lays the page out again even for the same value.
+  void SetClear(TIpHtmlBreakClear value);
   void Enqueue() override;
+
+ private:
+  friend class TIpHtmlParser;
+  TIpHtmlBreakClear clear_ = TIpHtmlBreakClear::hbcNone;
 };
 
 class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
@@ -359,7 +407,16 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   explicit TIpHtmlNodeA(TIpHtmlNode* parent);
   int32_t TabIndex = -1;
   TIpHtmlMapShape Shape = TIpHtmlMapShape::hmsDefault;
-  std::string HRef, Name, Rel, Rev, Target;
+  const std::string& HRef() const { return href_; }
+  // A link joins the document's AnchorList, an anchor without HREF leaves it; the colours
+  // follow.
+  void SetHRef(const std::string& value);
+  // Whether it has an HREF (and is in the document's AnchorList).
+  bool HasRef() const { return !href_.empty(); }
+  const std::string& Name() const { return name_; }
+  // The document's NameList follows.
+  void SetName(const std::string& value);
+  std::string Rel, Rev, Target;
   bool Hot = false;  // under the mouse
   // The rectangles (page coordinates) its words and objects cover, merged along lines;
   // gathered after each layout when first needed.
@@ -367,7 +424,7 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   // The rectangles of server-side map pictures (ISMAP) inside it.
   std::vector<THtmlRect> MapAreaList;
   ~TIpHtmlNodeA() override;
-  std::string GetHint() override { return HRef; }
+  std::string GetHint() override { return href_; }
   // Link colours and underline; the hot colour while under the mouse.
   void SetProps(const TIpHtmlProps& props) override;
   // Scrolls the anchor's rectangles into view (the document's OnShowRect).
@@ -383,8 +440,10 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   }
 
  private:
+  friend class TIpHtmlParser;
   void GatherAreas();
   const TIpHtmlProps* inherited_ = nullptr;
+  std::string href_, name_;
 };
 
 class TIpHtmlNodeAPPLET : public TIpHtmlNodeInline {
@@ -427,8 +486,10 @@ class TIpHtmlNodeLI : public TIpHtmlNodeAlignInline {
  public:
   explicit TIpHtmlNodeLI(TIpHtmlNode* parent);
   bool Compact = false;
-  TIpHtmlULType ListType = TIpHtmlULType::ulDisc;
-  int32_t Value = -1;
+  TIpHtmlULType ListType() const { return list_type_; }
+  void SetListType(TIpHtmlULType value);
+  int32_t Value() const { return value_; }
+  void SetValue(int32_t value);
   // The item's number in an ordered list ("3."), a word element of its own (made when the
   // item is first enqueued in an ordered list).
   TIpHtmlElement* NumberElement = nullptr;
@@ -438,6 +499,11 @@ class TIpHtmlNodeLI : public TIpHtmlNodeAlignInline {
   void Draw(TIpHtmlNodeBlock& block) override;
   THtmlSize GetDimensions(int32_t available_width) override;
   void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
+
+ private:
+  friend class TIpHtmlParser;
+  TIpHtmlULType list_type_ = TIpHtmlULType::ulDisc;
+  int32_t value_ = -1;
 };
 
 class TIpHtmlNodeHR : public TIpHtmlNodeAlignInline {
@@ -497,6 +563,8 @@ class TIpHtmlNodeIMG : public TIpHtmlNodeAlignInline {
   void InvalidateSize() override;
   void ReportDrawRects(const TIpHtmlRectCallback& callback, void* data) override;
   void ReportMapRects(const TIpHtmlRectCallback& callback, void* data) override;
+  // The size is computed again when next asked for (the layout caches are reset).
+  void ForgetSize() { size_set_ = false; }
   // A picture that arrives later.
   void LoadImages(TPicture* picture) override;
   // Fetches the picture through the document (the default picture when none comes).
@@ -541,6 +609,12 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   void SetRect(const THtmlRect& target) override;
   int32_t GetContainerWidth() override;
   void InvalidateSize() override;
+  // The minimum and maximum widths and the size are computed again when next asked for
+  // (the layout caches are reset).
+  void ForgetSize() {
+    CalcMinWidth = CalcMaxWidth = -1;
+    size_width_set_ = false;
+  }
 
  private:
   template <class RowFunction>
@@ -619,6 +693,7 @@ class TIpHtmlNodeINPUT : public TIpHtmlNodeControl {
   bool initial_checked_ = false;
   TPicture* picture_ = nullptr;  // image input: its own picture or the default one
   TEdit* file_edit_ = nullptr;
+  TOpenDialog* file_dialog_ = nullptr;  // owned by the file input's panel, made at the first click
 };
 
 class TIpHtmlNodeBUTTON : public TIpHtmlNodeControl {

@@ -74,9 +74,15 @@ void TIpHtmlNodeP::Enqueue() {
   }
 }
 
+void TIpHtmlNodeP::SetAlign(TIpHtmlAlign value) {
+  if (value == align_) return;
+  align_ = value;
+  ContentChanged();
+}
+
 void TIpHtmlNodeP::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
-  Props->SetAlignment(Align);
+  Props->SetAlignment(align_);
   TIpHtmlNodeMulti::SetProps(*Props);
 }
 
@@ -90,11 +96,23 @@ void TIpHtmlNodeHeader::Enqueue() {
   }
 }
 
+void TIpHtmlNodeHeader::SetAlign(TIpHtmlAlign value) {
+  if (value == align_) return;
+  align_ = value;
+  ContentChanged();
+}
+
+void TIpHtmlNodeHeader::SetSize(int32_t value) {
+  if (value == size_) return;
+  size_ = value;
+  ContentChanged();
+}
+
 void TIpHtmlNodeHeader::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
-  Props->SetFontSize(kHeadingSizes[(Size < 1 ? 1 : Size > 6 ? 6 : Size) - 1]);
+  Props->SetFontSize(kHeadingSizes[(size_ < 1 ? 1 : size_ > 6 ? 6 : size_) - 1]);
   Props->SetFontStyle(html_font::Bold);
-  Props->SetAlignment(Align);
+  Props->SetAlignment(align_);
   TIpHtmlNodeMulti::SetProps(*Props);
 }
 
@@ -105,13 +123,49 @@ void TIpHtmlNodeDIV::Enqueue() {
   if (content) EnqueueElement(Owner->HardBreak());
 }
 
+void TIpHtmlNodeDIV::SetAlign(TIpHtmlAlign value) {
+  if (value == align_) return;
+  align_ = value;
+  ContentChanged();
+}
+
 void TIpHtmlNodeDIV::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
-  Props->SetAlignment(Align);
+  Props->SetAlignment(align_);
   TIpHtmlNodeMulti::SetProps(*Props);
 }
 
 // ---- Lists ----
+
+void TIpHtmlNodeList::SetListType(TIpHtmlULType value) {
+  if (value == list_type_) return;
+  list_type_ = value;
+  ContentChanged();
+}
+
+void TIpHtmlNodeOL::SetStart(int32_t value) {
+  if (value == start_) return;
+  start_ = value;
+  ContentChanged();
+}
+
+void TIpHtmlNodeOL::SetStyle(TIpHtmlOLStyle value) {
+  if (value == style_) return;
+  style_ = value;
+  ContentChanged();
+}
+
+void TIpHtmlNodeLI::SetListType(TIpHtmlULType value) {
+  if (value == list_type_) return;
+  list_type_ = value;
+  ContentChanged();
+}
+
+void TIpHtmlNodeLI::SetValue(int32_t value) {
+  if (value == value_) return;
+  value_ = value;
+  ContentChanged();
+}
 
 void TIpHtmlNodeList::Enqueue() {
   if (ChildCount() > 0) EnqueueElement(Owner->SoftBreak());
@@ -129,11 +183,11 @@ void TIpHtmlNodeOL::Enqueue() {
   if (ChildCount() > 0) EnqueueElement(Owner->SoftBreak());
   Parent->EnqueueElement(Owner->SharedElement(Kind::ekIndent));
   // Items count from START; an item's VALUE sets the number for it and those after it.
-  Counter = Start;
+  Counter = start_;
   for (int i = 0; i < ChildCount(); ++i) {
     TIpHtmlNode* child = ChildNode(i);
     if (auto* item = dynamic_cast<TIpHtmlNodeLI*>(child)) {
-      if (item->Value > 0) Counter = item->Value;
+      if (item->Value() > 0) Counter = item->Value();
       item->Enqueue();
       Parent->EnqueueElement(Owner->SoftBreak());
       if (Counter < INT32_MAX) ++Counter;
@@ -156,7 +210,7 @@ void TIpHtmlNodeLI::Enqueue() {
       NumberElement = Owner->NewElement(Kind::ekWord, this);
       NumberElement->Props = Props;
     }
-    Owner->SetElementWord(*NumberElement, ListItemText(list->Counter, list->Style) + ".");
+    Owner->SetElementWord(*NumberElement, ListItemText(list->Counter, list->Style()) + ".");
     EnqueueElement(NumberElement);
   } else {
     EnqueueElement(Element);
@@ -211,9 +265,14 @@ THtmlSize TIpHtmlNodeLI::GetDimensions(int32_t) { return {8, 8}; }
 
 void TIpHtmlNodeLI::CalcMinMaxWidth(int32_t& min, int32_t& max) { min = max = 8; }
 
+void TIpHtmlNodeBR::SetClear(TIpHtmlBreakClear value) {
+  clear_ = value;
+  ContentChanged();
+}
+
 void TIpHtmlNodeBR::Enqueue() {
   Kind kind = Kind::ekHardBreak;
-  switch (Clear) {
+  switch (clear_) {
     case TIpHtmlBreakClear::hbcLeft: kind = Kind::ekClearLeft; break;
     case TIpHtmlBreakClear::hbcRight: kind = Kind::ekClearRight; break;
     case TIpHtmlBreakClear::hbcAll: kind = Kind::ekClearBoth; break;
@@ -234,15 +293,42 @@ TIpHtmlNodeA::~TIpHtmlNodeA() {
   if (Owner->HotNode == this) Owner->HotNode = nullptr;
 }
 
+void TIpHtmlNodeA::SetHRef(const std::string& value) {
+  if (value == href_) return;
+  bool had_ref = HasRef();
+  href_ = value;
+  if (Owner != nullptr && HasRef() != had_ref) {
+    auto& anchors = Owner->AnchorList;
+    if (HasRef()) {
+      anchors.push_back(this);
+    } else {
+      anchors.erase(std::remove(anchors.begin(), anchors.end(), this), anchors.end());
+      Hot = false;
+      if (Owner->HotNode == this) Owner->HotNode = nullptr;
+    }
+  }
+  ContentChanged();
+}
+
+void TIpHtmlNodeA::SetName(const std::string& value) {
+  if (value == name_) return;
+  name_ = value;
+  if (Owner == nullptr) return;
+  auto& names = Owner->NameList;
+  names.erase(std::remove_if(names.begin(), names.end(), [this](const auto& entry) { return entry.second == this; }),
+              names.end());
+  if (!name_.empty()) names.emplace_back(name_, this);
+}
+
 void TIpHtmlNodeA::SetProps(const TIpHtmlProps& props) {
   inherited_ = &props;
   Props->Assign(props);
   if (Hot) {
     Props->SetFontColor(Props->ALinkColor());
     Props->SetFontStyle(Props->FontStyle() | html_font::Underline);
-  } else if (!HRef.empty()) {
+  } else if (HasRef()) {
     Props->SetFontStyle(Props->FontStyle() | html_font::Underline);
-    Props->SetFontColor(Owner->IsVisited(HRef) ? Props->VLinkColor() : Props->LinkColor());
+    Props->SetFontColor(Owner->IsVisited(href_) ? Props->VLinkColor() : Props->LinkColor());
   }
   TIpHtmlNodeMulti::SetProps(*Props);
 }

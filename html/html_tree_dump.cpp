@@ -85,7 +85,7 @@ class Dumper {
   static std::string Name(const TIpHtmlNode& node) {
     if (auto* style = dynamic_cast<const TIpHtmlNodeFontStyle*>(&node)) return kFontStyleTags[static_cast<int>(style->Style)];
     if (auto* phrase = dynamic_cast<const TIpHtmlNodePhrase*>(&node)) return kPhraseTags[static_cast<int>(phrase->Style)];
-    if (auto* header = dynamic_cast<const TIpHtmlNodeHeader*>(&node)) return "H" + std::to_string(header->Size);
+    if (auto* header = dynamic_cast<const TIpHtmlNodeHeader*>(&node)) return "H" + std::to_string(header->Size());
     if (dynamic_cast<const TIpHtmlNodeHtml*>(&node)) return "HTML";
     std::string name = node.ClassName();
     constexpr std::string_view kPrefix = "TIpHtmlNode";
@@ -126,8 +126,8 @@ class Dumper {
       Attr("name", n->Name);
       Attr("content", n->Content);
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeA*>(&node)) {
-      Attr("name", n->Name);
-      Attr("href", n->HRef);
+      Attr("name", n->Name());
+      Attr("href", n->HRef());
       Attr("target", n->Target);
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeIMG*>(&node)) {
       Attr("src", n->Src);
@@ -153,22 +153,22 @@ class Dumper {
       Word("valign", kVAlign3[static_cast<int>(n->VAlign)], "default");
       Color("bgcolor", n->BgColor);
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeP*>(&node)) {
-      Word("align", kAligns[static_cast<int>(n->Align)], "default");
+      Word("align", kAligns[static_cast<int>(n->Align())], "default");
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeDIV*>(&node)) {
-      Word("align", kAligns[static_cast<int>(n->Align)], "default");
+      Word("align", kAligns[static_cast<int>(n->Align())], "default");
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeHeader*>(&node)) {
-      Word("align", kAligns[static_cast<int>(n->Align)], "default");
+      Word("align", kAligns[static_cast<int>(n->Align())], "default");
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeOL*>(&node)) {
-      Attr("start", n->Start, 1);
-      Attr("type", static_cast<int32_t>(n->Style), 0);
+      Attr("start", n->Start(), 1);
+      Attr("type", static_cast<int32_t>(n->Style()), 0);
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeLI*>(&node)) {
-      Attr("value", n->Value, -1);
+      Attr("value", n->Value(), -1);
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeHR*>(&node)) {
       Length("width", n->Width.get());
       Attr("size", n->Size ? n->Size->Value() : 1, 1);
       Flag("noshade", n->NoShade);
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeBR*>(&node)) {
-      Attr("clear", static_cast<int32_t>(n->Clear), 0);
+      Attr("clear", static_cast<int32_t>(n->Clear()), 0);
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeFRAME*>(&node)) {
       Attr("name", n->Name);
       Attr("src", n->Src);

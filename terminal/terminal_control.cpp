@@ -257,6 +257,11 @@ void TIpCustomTerminal::WriteString(const std::string& text) {
 }
 
 void TIpCustomTerminal::ReceiveBlock(WPARAM block, LPARAM length) {
+  QueueBlock(block, length);
+  ::PostMessageW(hwnd_, kIpMsgDrainTerminal, 0, 0);
+}
+
+void TIpCustomTerminal::QueueBlock(WPARAM block, LPARAM length) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(block);
   try {
     if (length > 0) queue_.Append(bytes, static_cast<size_t>(length));
@@ -265,7 +270,6 @@ void TIpCustomTerminal::ReceiveBlock(WPARAM block, LPARAM length) {
     throw;
   }
   IpFreeReceivedCopy(block);
-  ::PostMessageW(hwnd_, kIpMsgDrainTerminal, 0, 0);
 }
 
 void TIpCustomTerminal::Drain() {
@@ -293,6 +297,12 @@ void TIpCustomTerminal::FreeQueuedBlocks() {
   MSG msg;
   while (::PeekMessageW(&msg, hwnd_, kIpMsgReceivedBytes, kIpMsgReceivedBytes, PM_REMOVE))
     IpFreeReceivedCopy(msg.wParam);
+}
+
+void TIpCustomTerminal::KeepQueuedBlocks() {
+  MSG msg;
+  while (::PeekMessageW(&msg, hwnd_, kIpMsgReceivedBytes, kIpMsgReceivedBytes, PM_REMOVE))
+    QueueBlock(msg.wParam, msg.lParam);
 }
 
 void TIpCustomTerminal::TimerTick() {
@@ -350,6 +360,8 @@ void TIpCustomTerminal::InitializeWnd() {
   MeasureCell();
   Layout();
   timer_running_ = ::SetTimer(hwnd_, kTimerId, kTimerInterval, nullptr) != 0;
+  // Bytes kept from the window this one replaces.
+  if (queue_.Count() > 0) ::PostMessageW(hwnd_, kIpMsgDrainTerminal, 0, 0);
 }
 
 void TIpCustomTerminal::DestroyWnd() {
@@ -358,7 +370,8 @@ void TIpCustomTerminal::DestroyWnd() {
   if (timer_running_) ::KillTimer(hwnd_, kTimerId);
   timer_running_ = false;
   if (caret_created_) DestroyCaret();
-  FreeQueuedBlocks();
+  // The window may be made again (new scroll bars): what was received stays to be shown.
+  KeepQueuedBlocks();
   TIpBaseWinControl::DestroyWnd();
 }
 

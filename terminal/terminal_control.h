@@ -163,7 +163,12 @@ class TIpCustomTerminal : public TIpBaseWinControl, public IIpTelnetTerminal {
   void CloseCapture();
   void OpenCapture(TIpCaptureMode mode);
   void ResizeNotice();
+  // The blocks still posted to the window: freed (the control goes) / taken into the
+  // receive queue (the window goes, the control stays).
   void FreeQueuedBlocks();
+  void KeepQueuedBlocks();
+  // Appends a received block to the receive queue and frees it.
+  void QueueBlock(WPARAM block, LPARAM length);
   TIpTerminalBuffer& Buffer() const;
 
   bool active_ = true;

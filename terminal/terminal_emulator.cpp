@@ -131,21 +131,27 @@ void TIpTerminalEmulator::FollowTerminalColours() {
   full_repaint_ = true;
 }
 
+int TIpTerminalEmulator::PaintRowShift() const {
+  return terminal_->FreezeScrollBack ? 0 : terminal_->VertScrollShift();
+}
+
 void TIpTerminalEmulator::LazyPaint() {
   if (!terminal_ || !buffer_) return;
-  const int shift = terminal_->FreezeScrollBack ? 0 : terminal_->VertScrollShift();
   if (full_repaint_) {
     full_repaint_ = false;
     TIpTerminalRect ignored;
     buffer_->GetInvalidRect(ignored);
     const int first = terminal_->FirstVisibleRow();
     for (int row = first; row < first + terminal_->VisibleRows(); ++row)
-      PaintRow(row, 1, buffer_->ColCount(), true);
+      PaintLine(row, 1, true, true, buffer_->ColCount());
     return;
   }
+  // The changed cells are the buffer's own: line columns.
+  const int shift = PaintRowShift();
+  const int extra = terminal_->FreezeScrollBack ? 0 : 1;
   TIpTerminalRect r;
   while (buffer_->GetInvalidRect(r)) {
-    for (int row = r.top + shift; row <= r.bottom + shift; ++row) PaintRow(row, r.left, r.right, true);
+    for (int row = r.top + shift; row <= r.bottom + shift + extra; ++row) PaintLine(row, r.left, true, true, r.right);
   }
 }
 
@@ -156,9 +162,12 @@ void TIpTerminalEmulator::Paint() {
   const int w = terminal_->CharWidth(), h = terminal_->CharHeight();
   const int first_col = clip.left / w + terminal_->FirstVisibleCol();
   const int last_col = (clip.right - 1) / w + terminal_->FirstVisibleCol();
-  const int first_row = clip.top / h + terminal_->FirstVisibleRow();
-  const int last_row = (clip.bottom - 1) / h + terminal_->FirstVisibleRow();
-  for (int row = first_row; row <= last_row; ++row) PaintRow(row, first_col, last_col, true);
+  const int shift = PaintRowShift();
+  const int extra = terminal_->FreezeScrollBack ? 0 : 1;
+  const int first_row = clip.top / h + terminal_->FirstVisibleRow() + shift;
+  const int last_row = (clip.bottom - 1) / h + terminal_->FirstVisibleRow() + shift + extra;
+  // The clip rectangle gives screen columns.
+  for (int row = first_row; row <= last_row; ++row) PaintLine(row, first_col, false, true, last_col);
 }
 
 void TIpTerminalEmulator::SplitAttrRuns(int row, int first_col, int last_col, bool with_char_sets,
@@ -238,7 +247,8 @@ void TIpTTYEmulator::Paint() {
   TIpTerminalEmulator::Paint();
 }
 
-void TIpTTYEmulator::PaintRow(int row, int first_col, int last_col, bool with_text) {
+void TIpTTYEmulator::PaintLine(int row, int first_col, bool line_cols, bool with_text, int last_col) {
+  (void)line_cols;  // no line sizes: screen and line columns are the same
   (void)with_text;
   TIpCustomTerminal* t = Terminal();
   if (!t || row < t->FirstVisibleRow() || row >= t->FirstVisibleRow() + t->VisibleRows()) return;

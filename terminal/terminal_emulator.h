@@ -53,11 +53,16 @@ class TIpTerminalEmulator : public TIpBaseComponent {
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
-  // Paints one row (terminal row numbers) over the columns; with_text false paints only
-  // the backgrounds (blinking text in its off phase).
-  virtual void PaintRow(int row, int first_col, int last_col, bool with_text) {
-    (void)row; (void)first_col; (void)last_col; (void)with_text;
+  // Paints one row (terminal row numbers) over the columns. The columns are screen
+  // columns, or with line_cols the row's own (buffer) columns, which differ on a row of
+  // double-width cells. with_text false paints only the backgrounds (blinking text in its
+  // off phase).
+  virtual void PaintLine(int row, int first_col, bool line_cols, bool with_text, int last_col) {
+    (void)row; (void)first_col; (void)line_cols; (void)with_text; (void)last_col;
   }
+  // How far painting shifts the rows: the vertical scroll position unless the terminal
+  // freezes its scroll-back.
+  int PaintRowShift() const;
   // The full-repaint flag of the descendants.
   bool full_repaint_ = false;
   // Relays the buffer's cursor moves to the control's OnCursorMoved.
@@ -103,7 +108,7 @@ class TIpTTYEmulator : public TIpTerminalEmulator {
   void Paint() override;
 
  protected:
-  void PaintRow(int row, int first_col, int last_col, bool with_text) override;
+  void PaintLine(int row, int first_col, bool line_cols, bool with_text, int last_col) override;
 
  private:
   std::unique_ptr<TIpTerminalBuffer> own_buffer_;

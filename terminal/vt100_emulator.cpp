@@ -83,7 +83,7 @@ void TIpVT100Emulator::BuildBlinkList() {
 }
 
 void TIpVT100Emulator::BlinkPaint(bool visible) {
-  for (const TBlinkRun& run : blink_runs_) PaintRow(run.row, run.first_col, run.last_col, visible);
+  for (const TBlinkRun& run : blink_runs_) PaintLine(run.row, run.first_col, true, visible, run.last_col);
 }
 
 void TIpVT100Emulator::KeyDown(uint16_t& key, TShiftState shift) {
@@ -95,7 +95,8 @@ void TIpVT100Emulator::KeyDown(uint16_t& key, TShiftState shift) {
   std::vector<TIpKeyByte> bytes;
   if (!logic_.TranslateKey(key, modifiers, bytes)) return;
   for (const TIpKeyByte& b : bytes) SendChar(b.byte, b.echo);
-  if (plain == VK_NUMLOCK && key == 0) {
+  // A repeat dropped with auto-repeat off sends nothing and leaves the lamp alone.
+  if (plain == VK_NUMLOCK && !bytes.empty()) {
     // NumLock used as PF1 leaves the lamp as it was.
     BYTE state[256];
     if (::GetKeyboardState(state)) {
@@ -110,14 +111,17 @@ void TIpVT100Emulator::KeyPress(char& ch) {
   if (ch == '\r' && logic_.NewLineMode()) SendChar('\n', true);
 }
 
-void TIpVT100Emulator::PaintRow(int row, int first_col, int last_col, bool with_text) {
+void TIpVT100Emulator::PaintLine(int row, int first_col, bool line_cols, bool with_text, int last_col) {
   TIpCustomTerminal* t = Terminal();
   if (!t || row < t->FirstVisibleRow() || row >= t->FirstVisibleRow() + t->VisibleRows()) return;
   const uint8_t size = logic_.LineAttrs().GetLineAttr(row);
   int first_visible = t->FirstVisibleCol(), visible = t->VisibleCols();
   if (size != kLineNormal) {
-    first_col = (first_col - 1) / 2 + 1;
-    last_col = (last_col - 1) / 2 + 1;
+    // Each cell of the row covers two screen columns.
+    if (!line_cols) {
+      first_col = (first_col - 1) / 2 + 1;
+      last_col = (last_col - 1) / 2 + 1;
+    }
     first_visible = (first_visible - 1) / 2 + 1;
     visible = (visible + 1) / 2;
   }

@@ -33,7 +33,7 @@ class TIpVT100Emulator : public TIpTerminalEmulator, private TIpVT100Host {
   void BuildBlinkList();
 
  protected:
-  void PaintRow(int row, int first_col, int last_col, bool with_text) override;
+  void PaintLine(int row, int first_col, bool line_cols, bool with_text, int last_col) override;
 
  private:
   struct TBlinkRun {

@@ -130,12 +130,6 @@ class MessageViewer : public ParloxProgram {
         reinterpret_cast<LPARAM>(&found));
     return found;
   }
-  // The text of another process's edit control (asked for with WM_GETTEXT).
-  static std::string MemoText(HWND memo) {
-    std::wstring text(static_cast<size_t>(::SendMessageW(memo, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
-    text.resize(static_cast<size_t>(::SendMessageW(memo, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
-    return FromWide(text);
-  }
   static int TreeCount(HWND viewer) {
     HWND tree = Child(viewer, "SysTreeView32");
     return tree ? static_cast<int>(::SendMessageW(tree, TVM_GETCOUNT, 0, 0)) : -1;
@@ -208,7 +202,7 @@ class MessageViewer : public ParloxProgram {
   HWND WaitForSaveDialog() { return WaitForTopLevel(program->Id(), "#32770"); }
   static std::string FileNameField(HWND dialog) {
     HWND field = ::GetDlgItem(dialog, 0x47C);
-    return field ? MemoText(field) : std::string("(no field)");
+    return field ? EditText(field) : std::string("(no field)");
   }
   // Types a name into the dialog's file-name field over what it holds, and presses Return.
   void TypeFileName(HWND dialog, const std::string& name) {
@@ -261,9 +255,9 @@ TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
   PressKeys({VK_DOWN, VK_RETURN});
   HWND memo = Child(viewer, "Edit");
   ASSERT_NE(memo, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return MemoText(memo).find("Schreib an <user@example.org>") != std::string::npos; },
+  ASSERT_TRUE(WaitUntil([&] { return EditText(memo).find("Schreib an <user@example.org>") != std::string::npos; },
                         10000))
-      << MemoText(memo);
+      << EditText(memo);
   CloseViewer(viewer);
 }
 
@@ -376,7 +370,7 @@ TEST_F(MessageViewer, TreeMenuShowsSourceAndRefusesUnnamedParts) {
 
   ChooseForPart(viewer, "daten.bin", 3);
   std::string first_line = Base64Lines(AttachmentBytes()).substr(0, 76);
-  ASSERT_TRUE(WaitUntil([&] { return MemoText(memo).rfind(first_line + "\r\n", 0) == 0; })) << MemoText(memo);
+  ASSERT_TRUE(WaitUntil([&] { return EditText(memo).rfind(first_line + "\r\n", 0) == 0; })) << EditText(memo);
   EXPECT_TRUE(::IsWindowVisible(memo));
 
   std::vector<std::string> spool_before = scratch.Files();

@@ -8,20 +8,6 @@
 
 using namespace guidriver;
 
-namespace {
-
-// The text of an edit control of the program (WM_GETTEXT crosses the process).
-std::string EditText(HWND edit) {
-  wchar_t text[256] = {};
-  DWORD_PTR ignored = 0;
-  ::SendMessageTimeoutW(edit, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &ignored);
-  std::string out;
-  for (const wchar_t* c = text; *c; ++c) out += static_cast<char>(*c);
-  return out;
-}
-
-}  // namespace
-
 TEST_F(ParloxProgram, OnlineTelnetOpensTheTelnetWindow) {
   Start();
   Press('O', {VK_MENU});

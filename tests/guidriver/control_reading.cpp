@@ -35,6 +35,18 @@ std::vector<std::string> StringItems(HWND box, UINT count_message, UINT length_m
 }
 }  // namespace
 
+std::string EditText(HWND edit) {
+  DWORD_PTR length = 0;
+  if (!::SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length)) return std::string();
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!::SendMessageTimeoutW(edit, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                             2000, &copied))
+    return std::string();
+  text.resize(std::min(static_cast<size_t>(copied), text.size() - 1));
+  return FromWide(text);
+}
+
 std::vector<ColumnInfo> ListViewColumns(HWND list_view) {
   auto header = reinterpret_cast<HWND>(::SendMessageW(list_view, LVM_GETHEADER, 0, 0));
   int count = header ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;

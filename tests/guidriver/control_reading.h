@@ -16,6 +16,9 @@ struct ColumnInfo {
   int width = 0;
 };
 
+// The text of an edit control (WM_GETTEXT: the system copies it between processes).
+std::string EditText(HWND edit);
+
 // The columns of a report-style list view, from its header.
 std::vector<ColumnInfo> ListViewColumns(HWND list_view);
 // Every row of a list view: the item text followed by its sub-item texts.

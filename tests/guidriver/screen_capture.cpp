@@ -54,24 +54,26 @@ bool ScreenImage::Ink(int left, int top, int right, int bottom) const {
   return false;
 }
 
-void ScreenImage::SaveBmp(const std::string& file_name) const {
-  uint32_t stride = (static_cast<uint32_t>(width_) * 3 + 3) & ~3u;
-  uint32_t image_size = stride * static_cast<uint32_t>(height_);
+void ScreenImage::SaveBmp(const std::string& file_name) const { WriteBmp(file_name, width_, height_, pixels_); }
+
+void WriteBmp(const std::string& file_name, int width, int height, const std::vector<uint32_t>& pixels) {
+  uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+  uint32_t image_size = stride * static_cast<uint32_t>(height);
   BITMAPFILEHEADER file{};
   BITMAPINFOHEADER info{};
   file.bfType = 0x4D42;
   file.bfOffBits = sizeof(file) + sizeof(info);
   file.bfSize = file.bfOffBits + image_size;
   info.biSize = sizeof(info);
-  info.biWidth = width_;
-  info.biHeight = -height_;
+  info.biWidth = width;
+  info.biHeight = -height;
   info.biPlanes = 1;
   info.biBitCount = 24;
   info.biSizeImage = image_size;
   std::string rows(image_size, '\0');
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      uint32_t p = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t p = pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
       char* out = rows.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 3;
       out[0] = static_cast<char>(p & 0xFF);
       out[1] = static_cast<char>((p >> 8) & 0xFF);
@@ -97,6 +99,10 @@ void SaveScreenshot(const std::string& name, HWND window, RECT client_rect) {
   const char* folder = ScreenshotFolder();
   if (!folder) return;
   ScreenImage(window, client_rect).SaveBmp(std::string(folder) + "\\" + name + ".bmp");
+}
+
+void SaveScreenshot(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels) {
+  if (const char* folder = ScreenshotFolder()) WriteBmp(std::string(folder) + "\\" + name + ".bmp", width, height, pixels);
 }
 
 void SaveScreenshot(const std::string& name) {

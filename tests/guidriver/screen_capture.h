@@ -28,12 +28,17 @@ class ScreenImage {
   std::vector<uint32_t> pixels_;  // top-down, 0x00RRGGBB
 };
 
+// Writes pixels (top-down rows of 0x00RRGGBB) as a 24-bit BMP file.
+void WriteBmp(const std::string& file_name, int width, int height, const std::vector<uint32_t>& pixels);
+
 // Screenshots of the driven tests, for looking at after a run: BMP files in the folder
 // (a Windows path) that the environment variable PARLOX_SCREENSHOTS names.
 bool ScreenshotsWanted();
 // Saves "<name>.bmp" of `window`'s client rectangle `client_rect` (screen coordinates when
 // `window` is null); nothing when screenshots are not wanted.
 void SaveScreenshot(const std::string& name, HWND window, RECT client_rect);
+// The same for pixels drawn off the screen (top-down rows of 0x00RRGGBB).
+void SaveScreenshot(const std::string& name, int width, int height, const std::vector<uint32_t>& pixels);
 // The same for the whole screen.
 void SaveScreenshot(const std::string& name);
 

@@ -8,9 +8,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/canvas.h"
+#include "framework/picture.h"
+#include "html/animated_picture.h"
 #include "html/html_gdi_canvas.h"
 #include "html/html_node_classes.h"
+#include "tests/html/fixed_canvas.h"
 #include "tests/html/html_test_support.h"
 
 namespace {
@@ -35,6 +40,8 @@ class TRenderBitmap {
     ::DeleteDC(dc_);
   }
   HDC Dc() const { return dc_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   int Stride() const { return (width_ * 3 + 3) & ~3; }
   // Red in the low byte, as colours are written.
   TColor Pixel(int x, int y) const {
@@ -137,4 +144,131 @@ TEST(HtmlGdiRender, GdiMeasuresFontsAndStyles) {
   EXPECT_GT(large.cx, plain.cx * 3 / 2);
   EXPECT_GT(metrics.Ascent, metrics.Descent);
   EXPECT_EQ(metrics.Height, metrics.Ascent + metrics.Descent);
+}
+
+namespace {
+
+// An 8 x 8 tile: red in the top-left quarter, blue elsewhere.
+TPicture* TilePicture() {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetSize(8, 8);
+  TCanvas& canvas = bitmap->Canvas();
+  canvas.Brush.SetColor(static_cast<TColor>(0xFF0000));
+  canvas.FillRect(RECT{0, 0, 8, 8});
+  canvas.Brush.SetColor(static_cast<TColor>(0x0000FF));
+  canvas.FillRect(RECT{0, 0, 4, 4});
+  auto* picture = new TPicture;
+  picture->SetGraphic(std::move(bitmap));
+  return picture;
+}
+
+constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000;
+
+}  // namespace
+
+// The BODY's BACKGROUND is asked for once, against the document's base, and tiled from the
+// page origin over the margins and the page, also where the view starts inside a tile.
+TEST(HtmlGdiRender, BackgroundPictureIsTiledFromThePageOrigin) {
+  auto doc = html_test::Parse(
+      "<HTML><HEAD><BASE HREF=\"http://test/mail/\"></HEAD><BODY BACKGROUND=\"kachel.bmp\"><P>x</P></BODY></HTML>");
+  doc->MarginWidth = doc->MarginHeight = 10;
+  std::vector<std::string> asked;
+  doc->OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>::FromCallable(
+      [&asked](TIpHtml*, TIpHtmlNode*, const std::string& url, TPicture*& picture) {
+        asked.push_back(url);
+        picture = TilePicture();
+      });
+  auto bitmap = Render(*doc, 100);
+  ASSERT_NE(doc->Body->BgPicture, nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"http://test/mail/kachel.bmp"}));
+  struct Spot {
+    int x, y;
+    TColor colour;
+  } spots[] = {{1, 1, kRed}, {5, 1, kBlue}, {1, 5, kBlue}, {9, 9, kRed}, {50, 2, kRed}, {54, 2, kBlue}, {98, 1, kRed}};
+  for (const Spot& s : spots) EXPECT_EQ(bitmap->Pixel(s.x, s.y), s.colour) << s.x << "," << s.y;
+  // The word on top is drawn without a box of its own: no white pixel anywhere.
+  int white = 0;
+  for (int y = 0; y < bitmap->Height(); ++y) {
+    for (int x = 0; x < bitmap->Width(); ++x) white += bitmap->Pixel(x, y) == 0xFFFFFF ? 1 : 0;
+  }
+  EXPECT_EQ(white, 0);
+  bitmap->SaveBmp("render/background.bmp");
+
+  // Seen from page row 4 on, the view starts in the blue half of the first tile row.
+  TRenderBitmap scrolled(100, 20);
+  TIpHtmlGdiCanvas canvas(scrolled.Dc());
+  THtmlRect page;
+  doc->Layout(canvas, 100, page);
+  doc->Render(canvas, {0, 4, 100, 24}, {0, 0});
+  EXPECT_EQ(scrolled.Pixel(1, 0), kBlue);
+  EXPECT_EQ(scrolled.Pixel(1, 4), kRed);
+  EXPECT_EQ(asked.size(), 1u);  // asked for once
+}
+
+// Without a picture the page colour shows; a picture that arrives later repaints the page
+// and is tiled from then on.
+TEST(HtmlGdiRender, BackgroundPictureThatArrivesLater) {
+  auto doc = html_test::Parse("<BODY BACKGROUND=spaeter.bmp BGCOLOR=#00FF00>x</BODY>");
+  doc->MarginWidth = doc->MarginHeight = 10;
+  doc->OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>::FromCallable(
+      [](TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&) {});
+  int repaints = 0;
+  doc->OnInvalidateRect = TEvent<TIpHtml*, const THtmlRect&>::FromCallable([&](TIpHtml*, const THtmlRect&) { ++repaints; });
+  auto before = Render(*doc, 100);
+  EXPECT_EQ(before->Pixel(1, 1), 0x00FF00);
+  doc->Body->LoadImages(TilePicture());
+  EXPECT_EQ(repaints, 1);
+  auto after = Render(*doc, 100);
+  EXPECT_EQ(after->Pixel(1, 1), kRed);
+  EXPECT_EQ(after->Pixel(5, 5), kBlue);
+}
+
+// A new canvas resets the pictures' sizes with the other layout caches: a picture that
+// changed its size meanwhile is laid out at its new size.
+TEST(HtmlGdiRender, ANewCanvasSizesPicturesAgain) {
+  auto doc = html_test::Parse("<BODY><IMG SRC=bild.bmp>");
+  doc->MarginWidth = doc->MarginHeight = 0;
+  TPicture* served = TilePicture();
+  doc->OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>::FromCallable(
+      [&served](TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*& picture) { picture = served; });
+  TFixedCanvas first, second;
+  THtmlRect page;
+  doc->Layout(first, 200, page);
+  auto* image = dynamic_cast<TIpHtmlNodeIMG*>(doc->Body->ChildNode(0));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Element->Box, (THtmlRect{0, 0, 8, 8}));
+  served->Bitmap().SetSize(40, 30);
+  doc->Layout(second, 200, page);
+  EXPECT_EQ(image->Element->Box, (THtmlRect{0, 0, 40, 30}));
+}
+
+namespace {
+
+// An animated picture that records the canvases it is drawn on.
+class TRecordingAnimation : public TIpAnimatedGraphic {
+ public:
+  void SaveToStream(TStream&) override {}
+  void Draw(TCanvas& canvas, const RECT& r) override {
+    TIpAnimatedGraphic::Draw(canvas, r);
+    ++draws;
+  }
+  int draws = 0;
+};
+
+}  // namespace
+
+// Drawing on the engine's canvas of a paint leaves no reference to that canvas in an
+// animated picture: later frames are not drawn on a canvas that is gone.
+TEST(HtmlGdiRender, AnimatedPictureForgetsThePaintCanvas) {
+  TRenderBitmap target(20, 20);
+  TRecordingAnimation animation;
+  animation.SetWidth(10);
+  animation.SetHeight(10);
+  animation.AggressiveDrawing = true;
+  {
+    TIpHtmlGdiCanvas canvas(target.Dc());
+    canvas.DrawGraphic(animation, {0, 0, 10, 10});
+  }
+  EXPECT_EQ(animation.draws, 1);
+  EXPECT_EQ(animation.DrawingCanvas, nullptr);
 }

@@ -2,6 +2,7 @@
 // with ascent 10): line breaking, breaks, floats, clears, indents, alignment, widths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -161,7 +162,7 @@ TEST(HtmlLayout, FloatsAndClears) {
       auto* text = new (*p.doc) TIpHtmlNodeText(body);
       text->InitEscapedText(word);
       auto* br = new (*p.doc) TIpHtmlNodeBR(body);
-      if (clear && std::string(word) == "aa") br->Clear = TIpHtmlBreakClear::hbcLeft;
+      if (clear && std::string(word) == "aa") br->SetClear(TIpHtmlBreakClear::hbcLeft);
     }
   };
   Page beside("<BODY></BODY>");
@@ -302,4 +303,55 @@ TEST(HtmlLayout, LinksLightUpUnderTheMouse) {
   EXPECT_EQ(p.doc->FindAnchor("here"), dynamic_cast<TIpHtmlNodeA*>(p.doc->Body->ChildNode(3)));
   EXPECT_TRUE(p.doc->IsVisited("#top"));
   EXPECT_FALSE(p.doc->IsVisited("x.html"));
+}
+
+namespace {
+
+// Fixed metrics in which bold letters are 8 pixels wide instead of 6.
+class TBoldWideCanvas : public TFixedCanvas {
+ public:
+  void SetFont(const std::string& name, int32_t size, uint8_t style) override {
+    TFixedCanvas::SetFont(name, size, style);
+    bold_ = (style & html_font::Bold) != 0;
+  }
+  THtmlSize TextExtent(std::string_view text) override {
+    THtmlSize size = TFixedCanvas::TextExtent(text);
+    if (bold_) {
+      for (char c : text) size.cx += c != ' ' && c != '-' ? 2 : 0;
+    }
+    return size;
+  }
+
+ private:
+  bool bold_ = false;
+};
+
+}  // namespace
+
+// Words that a wrap moves to the next line are measured, placed and painted in their own
+// font: bold "bb" follows the bold "aa " although the normal "cc" after it made the line
+// too long.
+TEST(HtmlLayout, WordsMovedByAWrapKeepTheirFont) {
+  Page p("<BODY><B>aa bb</B>cc");
+  TBoldWideCanvas canvas;
+  p.doc->Layout(canvas, 40, p.page);  // "aa bb" is 35 wide, "bbcc" cannot be broken
+  EXPECT_EQ(p.Words(), (W{"aa@0,0,16,13", "bb@0,13,16,26", "cc@16,13,28,26"}));
+  p.doc->Render(canvas, {0, 0, 40, 40}, {0, 0});
+  EXPECT_NE(std::find(canvas.drawn.begin(), canvas.drawn.end(), "text 0,13 \"bb\" Times New Roman 12 s1"),
+            canvas.drawn.end());
+  EXPECT_NE(std::find(canvas.drawn.begin(), canvas.drawn.end(), "text 16,13 \"cc\" Times New Roman 12"),
+            canvas.drawn.end());
+}
+
+// A float met in a line that then wraps back before it is met again in the next line, and
+// placed once, below that line.
+TEST(HtmlLayout, AFloatBeforeAWrapIsPlacedOnce) {
+  Page p("<BODY>");
+  TIpHtmlNodeBODY* body = p.doc->Body;
+  (new (*p.doc) TIpHtmlNodeText(body))->InitEscapedText("xx yy");
+  auto* box = new (*p.doc) TBox(body, {10, 10}, TIpHtmlImageAlign::hiaLeft);
+  (new (*p.doc) TIpHtmlNodeText(body))->InitEscapedText("zzzz");
+  p.Layout(40);  // "yyzzzz" cannot be broken and does not fit behind "xx "
+  EXPECT_EQ(p.Words(), (W{"xx@0,0,12,13", "yy@0,13,12,26", "zzzz@12,13,36,26"}));
+  EXPECT_EQ(box->Element->Box, (THtmlRect{0, 26, 10, 36}));
 }

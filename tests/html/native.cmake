@@ -2,6 +2,7 @@
 # and the parser fuzzer (parse, then free).
 set(HTML_NATIVE_SOURCES
   ${PARLOX_ROOT}/html/html_attribute_parsers.cpp
+  ${PARLOX_ROOT}/html/html_background_tiles.cpp
   ${PARLOX_ROOT}/html/html_block_layout.cpp
   ${PARLOX_ROOT}/html/html_block_paint.cpp
   ${PARLOX_ROOT}/html/html_document_layout.cpp

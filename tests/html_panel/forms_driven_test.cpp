@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/application.h"
+#include "framework/dialogs.h"
 #include "framework/files.h"
 #include "framework/form.h"
 #include "framework/streams.h"
+#include "framework/strings.h"
 #include "html/html_document.h"
 #include "html/html_frame.h"
 #include "html/html_internal_panel.h"
@@ -18,6 +22,8 @@
 #include "net/mime_entity.h"
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
+#include "tests/guidriver/screen_capture.h"
+#include "tests/guidriver/window_search.h"
 
 namespace {
 
@@ -151,4 +157,84 @@ TEST_F(HtmlForms, MultipartPostReadsNoFileForOtherFields) {
   EXPECT_EQ(urls[1], "http://test/antwort");
   EXPECT_NE(posted.find("file://" + secret), std::string::npos) << posted;
   EXPECT_EQ(posted.find("GEHEIM"), std::string::npos) << posted;
+}
+
+namespace {
+
+// Works the open dialog of this process from a second thread while this thread runs it:
+// puts `file_name` into the name field when one is given and presses Return, else presses
+// Escape, again until the dialog is gone (a key may be lost on a loaded machine).
+class OpenDialogDriver {
+ public:
+  explicit OpenDialogDriver(std::string file_name) : file_name_(std::move(file_name)), thread_([this] { Run(); }) {}
+  ~OpenDialogDriver() { thread_.join(); }
+  bool Found() const { return found_; }
+  bool Closed() const { return closed_; }
+  bool Done() const { return done_; }
+
+ private:
+  void Run() {
+    HWND dialog = guidriver::WaitForTopLevel(::GetCurrentProcessId(), "#32770", "", 10000);
+    found_ = dialog != nullptr;
+    if (dialog) Work(dialog);
+    done_ = true;
+  }
+
+  void Work(HWND dialog) {
+    guidriver::WaitUntil([&] { return guidriver::Child(dialog, "Edit") != nullptr; }, 5000);
+    if (!file_name_.empty()) {
+      HWND name = guidriver::Child(dialog, "Edit");
+      if (name) ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ToWide(file_name_).c_str()));
+    }
+    ::Sleep(300);  // only for the screenshot: the dialog draws its folder
+    static int shot = 0;
+    guidriver::SaveScreenshot("html_form_file_dialog" + std::to_string(++shot));
+    for (int attempt = 0; attempt < 10 && ::IsWindow(dialog); ++attempt) {
+      guidriver::BringToFront(dialog, 1000);
+      guidriver::PressKey(file_name_.empty() ? VK_ESCAPE : VK_RETURN);
+      guidriver::WaitUntil([&] { return !::IsWindow(dialog); }, 2000);
+    }
+    closed_ = !::IsWindow(dialog);
+  }
+
+  std::string file_name_;
+  std::atomic<bool> found_{false}, closed_{false}, done_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// Each Browse click opens the file input's one dialog, owned by its panel: a chosen file
+// goes into the field, a cancelled choice leaves it, and no further dialogs pile up.
+TEST_F(HtmlForms, FileInputBrowsesWithOneDialog) {
+  page = "<html><body><form action=\"antwort\"><input type=file name=\"datei\"></form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  TIpHtmlNodeINPUT* input = Input(TIpHtmlInputType::hitFile);
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(input->FControl, nullptr);
+  HWND browse = guidriver::Child(input->FControl->Handle(), "Button");
+  ASSERT_NE(browse, nullptr);
+  auto dialogs = [&] {
+    int count = 0;
+    for (int i = 0; i < input->FControl->ComponentCount(); ++i) {
+      count += dynamic_cast<TOpenDialog*>(input->FControl->Components(i)) != nullptr ? 1 : 0;
+    }
+    return count;
+  };
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
+  guidriver::SaveScreenshot("html_form_file_input", form->Handle(), RECT{0, 0, 400, 100});
+  for (const std::string& chosen : {secret, std::string()}) {
+    OpenDialogDriver driver(chosen);
+    RECT r;
+    ::GetClientRect(browse, &r);
+    guidriver::ClickClient(browse, {r.right / 2, r.bottom / 2});
+    ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 40000));
+    ASSERT_TRUE(driver.Found());
+    ASSERT_TRUE(driver.Closed());
+    PumpFor(50);
+    EXPECT_EQ(input->FileName(), secret);  // kept when the second choice is cancelled
+    EXPECT_EQ(dialogs(), 1);
+  }
 }

@@ -19,6 +19,10 @@ void TIpHtml::EndPaintObjects() {
   for (TIpHtmlNode* control : ControlList) control->HideIfNotShown();
 }
 
+void TIpHtmlNodeBODY::ReleaseBackgroundPicture() { BgPicture = nullptr; }
+void TIpHtmlNodeBODY::LoadImages(TPicture*) {}
+void TIpHtmlNodeBODY::PaintBackgroundPicture() {}
+
 TIpHtmlNodeIMG::~TIpHtmlNodeIMG() {
   if (Owner != nullptr && !Owner->Destroying) SetUseMap(std::string());
 }

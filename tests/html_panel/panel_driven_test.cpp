@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "framework/application.h"
+#include "framework/canvas.h"
 #include "framework/form.h"
 #include "framework/stdctrls.h"
 #include "framework/streams.h"
+#include "html/animated_picture.h"
 #include "html/html_document.h"
 #include "html/html_exception.h"
 #include "html/html_frame.h"
@@ -254,8 +256,8 @@ TEST_F(HtmlPanel, TabReachesTheLinksAndLeavesThePage) {
     PumpFor(30);
     TIpHtmlNodeA* link = focused_link();
     if (link == nullptr) break;
-    EXPECT_TRUE(link->Hot) << link->HRef;
-    walked.push_back(link->HRef);
+    EXPECT_TRUE(link->Hot) << link->HRef();
+    walked.push_back(link->HRef());
   }
   EXPECT_EQ(walked, (std::vector<std::string>{"zwei", "http://example.org/x"}));
   EXPECT_EQ(::GetFocus(), edit->Handle());
@@ -442,4 +444,135 @@ TEST_F(HtmlPanel, PicturesFromTheProviderAndImageMaps) {
     for (int x = 0; x < page.Width(); ++x) key_pixels += page.Pixel(x, y) == RGB(255, 0, 255);
   }
   EXPECT_EQ(key_pixels, 0);
+}
+
+namespace {
+
+// An 8 x 8 tile: red in the top-left quarter, blue elsewhere.
+TPicture* TilePicture() {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetSize(8, 8);
+  TCanvas& canvas = bitmap->Canvas();
+  canvas.Brush.SetColor(static_cast<TColor>(RGB(0, 0, 255)));
+  canvas.FillRect(RECT{0, 0, 8, 8});
+  canvas.Brush.SetColor(static_cast<TColor>(RGB(255, 0, 0)));
+  canvas.FillRect(RECT{0, 0, 4, 4});
+  auto* picture = new TPicture;
+  picture->SetGraphic(std::move(bitmap));
+  return picture;
+}
+
+// Two frames, red and green, shown in turn; each drawing copies the frame shown and records
+// it with the window of the canvas it went to.
+class TFlashingAnimation : public TIpAnimatedGraphic {
+ public:
+  void SaveToStream(TStream&) override {}
+  TFlashingAnimation() {
+    SetWidth(24);
+    SetHeight(24);
+    for (COLORREF colour : {RGB(255, 0, 0), RGB(0, 255, 0)}) {
+      auto* frame = new TIpAnimationFrame;
+      frame->Bitmap->SetSize(24, 24);
+      frame->Bitmap->Canvas().Brush.SetColor(static_cast<TColor>(colour));
+      frame->Bitmap->Canvas().FillRect(RECT{0, 0, 24, 24});
+      frame->Delay = 5;
+      Images().Add(frame);
+    }
+    NumFrames = 2;
+    ShowFrame(0);
+  }
+  void Draw(TCanvas& canvas, const RECT& r) override {
+    TIpAnimatedGraphic::Draw(canvas, r);
+    canvas.CopyRect(r, Bitmap().Canvas(), RECT{0, 0, 24, 24});
+    draws.push_back({CurrentFrame(), ::WindowFromDC(canvas.Handle())});
+  }
+  struct Drawing {
+    int frame;
+    HWND window;
+  };
+  std::vector<Drawing> draws;
+};
+
+}  // namespace
+
+// The BODY's background picture comes from the provider and is tiled behind the page from
+// its top-left corner.
+TEST_F(HtmlPanel, BackgroundPictureFromTheProvider) {
+  pages->pages["hintergrund"] = "<body background=\"kachel.bmp\"><p>Hallo</p></body>";
+  std::vector<std::string> asked;
+  pages->provider->OnGetImage = TIpGetImageDataEvent::FromCallable(
+      [&asked](TIpHtmlNode*, const std::string& url, TPicture*& picture) {
+        asked.push_back(url);
+        if (url.find("kachel.bmp") != std::string::npos) picture = TilePicture();
+      });
+  Open("http://test/hintergrund");
+  ASSERT_NE(Page(), nullptr);
+  ::UpdateWindow(Page()->Handle());
+  PumpFor(50);
+  EXPECT_EQ(asked, (std::vector<std::string>{"kachel.bmp"}));  // relative: no BASE
+  RECT client = Page()->ClientRect();
+  guidriver::ScreenImage shot(Page()->Handle(), client);
+  guidriver::SaveScreenshot("html_panel_background", Page()->Handle(), client);
+  struct Spot {
+    int x, y;
+    COLORREF colour;
+  } spots[] = {{1, 1, RGB(255, 0, 0)}, {5, 1, RGB(0, 0, 255)}, {9, 9, RGB(255, 0, 0)}, {13, 13, RGB(0, 0, 255)},
+               {client.right - 20, client.bottom - 20, (client.right - 20) % 8 < 4 && (client.bottom - 20) % 8 < 4
+                                                           ? RGB(255, 0, 0)
+                                                           : RGB(0, 0, 255)}};
+  for (const Spot& s : spots) EXPECT_EQ(shot.Pixel(s.x, s.y), s.colour) << s.x << "," << s.y;
+  EXPECT_TRUE(shot.Ink(panel->MarginWidth, 0, 120, 60));  // the text on top
+}
+
+// An animated picture is drawn onto the window after the page; the frames its timer shows
+// later go onto the same window, through a canvas that is still there.
+TEST_F(HtmlPanel, AnimatedPictureFramesGoOnTheWindow) {
+  TFlashingAnimation* animation = nullptr;
+  pages->pages["animiert"] = "<p><img src=\"blinkt\" border=0></p>";
+  pages->provider->OnGetImage = TIpGetImageDataEvent::FromCallable(
+      [&animation](TIpHtmlNode*, const std::string&, TPicture*& picture) {
+        auto graphic = std::make_unique<TFlashingAnimation>();
+        animation = graphic.get();
+        picture = new TPicture;
+        picture->SetGraphic(std::move(graphic));
+      });
+  Open("http://test/animiert");
+  ASSERT_NE(Page(), nullptr);
+  HWND window = Page()->Handle();
+  ::UpdateWindow(window);
+  PumpFor(50);
+  ASSERT_NE(animation, nullptr);
+  // Once the second frame shows, it stays.
+  animation->OnBeforeFrameChange = [](TIpAnimatedGraphic*, int current, int&, TIpAnimationFrameList*, bool& change) {
+    if (current == 1) change = false;
+  };
+  // The paint itself, then frames from the timer.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        int later = 0;
+        for (const auto& d : animation->draws) later += d.frame == 1 ? 1 : 0;
+        return later >= 1;
+      },
+      5000))
+      << animation->draws.size();
+  for (const auto& d : animation->draws) EXPECT_EQ(d.window, window) << d.frame;
+  TIpHtmlNodeIMG* image = panel->TopFrame()->Html().ImageNodes.at(0);
+  THtmlRect r = image->PictureRect;
+  guidriver::SaveScreenshot("html_panel_animation", window, RECT{0, 0, 200, 80});
+  guidriver::ScreenImage shot(window, RECT{r.left, r.top, r.left + 24, r.top + 24});
+  EXPECT_EQ(shot.Pixel(r.left + 12, r.top + 12), RGB(0, 255, 0));
+  // A new page frees the picture; nothing draws on the window any more.
+  Open("http://test/zwei");
+  PumpFor(300);
+}
+
+// The document asks the provider whether a URL is there, relative to the page; a local
+// anchor is always there.
+TEST_F(HtmlPanel, DocumentChecksURLsWithTheProvider) {
+  Open("http://test/start");
+  TIpHtml& html = panel->TopFrame()->Html();
+  EXPECT_TRUE(html.CheckURL("zwei"));
+  EXPECT_TRUE(html.CheckURL("http://test/zwei"));
+  EXPECT_FALSE(html.CheckURL("fehlt"));
+  EXPECT_TRUE(html.CheckURL("#mitte"));
 }

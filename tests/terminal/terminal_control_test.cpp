@@ -198,3 +198,52 @@ TEST(TerminalControl, WindowClosedWithBlocksQueuedFreesThem) {
   PumpFor(50);
   SUCCEED();
 }
+
+TEST(TerminalControl, NumLockAsPf1KeepsTheLampAndADroppedRepeatLeavesItAlone) {
+  TerminalWindow w;
+  auto num_lock = [] {
+    BYTE state[256] = {};
+    ::GetKeyboardState(state);
+    return (state[VK_NUMLOCK] & 1) != 0;
+  };
+  // A key message as the keyboard makes it: NumLock is an extended key, a repeat has its
+  // previous-state bit set. The system toggles the lamp before the message arrives; the
+  // terminal toggles it back when it sends the key as PF1.
+  auto press = [&](bool repeat) {
+    const LPARAM data = 1 | (0x45 << 16) | (1 << 24) | (repeat ? (1 << 30) : 0);
+    ::SendMessageW(w.terminal->Handle(), WM_KEYDOWN, VK_NUMLOCK, data);
+  };
+  const bool before = num_lock();
+  press(false);
+  EXPECT_NE(num_lock(), before);
+  press(true);
+  EXPECT_EQ(num_lock(), before);
+  // With auto-repeat off the repeat is dropped: nothing is sent, the lamp is not touched.
+  w.InjectAndDrain("\x1b[?8l");
+  ASSERT_FALSE(w.emulator->Logic().AutoRepeat());
+  press(true);
+  EXPECT_EQ(num_lock(), before);
+  press(false);
+  EXPECT_NE(num_lock(), before);
+}
+
+TEST(TerminalControl, BytesArrivingWhileTheWindowIsMadeAgainAreKept) {
+  TerminalWindow w;
+  // Wide enough for 80 columns without a horizontal scroll bar: the 132-column mode makes
+  // the window again with one, and the next byte has arrived before that happens.
+  const int width = 80 * w.terminal->CharWidth() + 8 + ::GetSystemMetrics(SM_CXVSCROLL);
+  w.form->SetClientSize(width, 290);
+  w.terminal->SetBounds(0, 0, width, 290);
+  PumpFor(100);
+  ASSERT_EQ(::GetWindowLongW(w.terminal->Handle(), GWL_STYLE) & WS_HSCROLL, 0);
+  const std::string mode = "\x1b[?3h";
+  ::SendMessageW(w.terminal->Handle(), kIpMsgReceivedBytes,
+                 reinterpret_cast<WPARAM>(IpAllocReceivedCopy(reinterpret_cast<const uint8_t*>(mode.data()), mode.size())),
+                 static_cast<LPARAM>(mode.size()));
+  ::SendMessageW(w.terminal->Handle(), kIpMsgDrainTerminal, 0, 0);
+  MSG pending;
+  ASSERT_TRUE(::PeekMessageW(&pending, w.terminal->Handle(), kIpMsgRecreateTerminal, kIpMsgRecreateTerminal, PM_NOREMOVE));
+  w.Inject("1");
+  PumpFor(150);
+  EXPECT_EQ(w.Row(1), "1");
+}

@@ -1,0 +1,223 @@
+// The real program's Telnet window against Telnet servers on 127.0.0.1, its screen read
+// back from the display: a character a host changes on a double-width line shows at once,
+// and vttest's double-size screens, arriving one character at a time, look exactly as a
+// full repaint of the window draws them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "parlox_program.h"
+#include "tests/engine_support/script_peer.h"
+#include "tests/guidriver/screen_capture.h"
+
+using namespace guidriver;
+
+namespace {
+
+const std::string kLine = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+const COLORREF kSilver = RGB(192, 192, 192);
+
+// The caret of the program's GUI thread, in client coordinates of `window`; empty when
+// the caret is elsewhere.
+RECT CaretIn(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) || info.hwndCaret != window) return RECT{};
+  return info.rcCaret;
+}
+
+// How two captures of the same rectangle differ outside `ignored`: "" when they do not.
+std::string Difference(const ScreenImage& a, const ScreenImage& b, const RECT& ignored) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return "the window changed its size";
+  int count = 0;
+  RECT bounds{a.Width(), a.Height(), -1, -1};
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      const POINT p{x, y};
+      if (::PtInRect(&ignored, p) || a.Pixel(x, y) == b.Pixel(x, y)) continue;
+      ++count;
+      bounds = RECT{std::min(bounds.left, LONG{x}), std::min(bounds.top, LONG{y}), std::max(bounds.right, LONG{x}),
+                    std::max(bounds.bottom, LONG{y})};
+    }
+  }
+  if (count == 0) return "";
+  return std::to_string(count) + " pixels differ, within x " + std::to_string(bounds.left) + "-" +
+         std::to_string(bounds.right) + ", y " + std::to_string(bounds.top) + "-" + std::to_string(bounds.bottom);
+}
+
+}  // namespace
+
+class TelnetPainting : public ParloxProgram {
+ protected:
+  // Opens Online -> Telnet, unchecks "Telnet Port", types the port and connects.
+  void Connect(uint16_t port) {
+    Press('O', {VK_MENU});
+    PressKey('T');
+    telnet = WaitForTopLevel(program->Id(), "ParloxForm", "Tormhollow Parlox Telnet");
+    ASSERT_NE(telnet, nullptr);
+    HWND telnet_port = nullptr, connect = nullptr;
+    for (HWND b : Children(telnet, "Button")) {
+      if (WindowText(b) == "Telnet Port") telnet_port = b;
+      if (WindowText(b) == "Connect") connect = b;
+    }
+    ASSERT_TRUE(telnet_port && connect);
+    const std::vector<HWND> edits = Children(telnet, "Edit");
+    ASSERT_EQ(edits.size(), 2u);
+    ASSERT_TRUE(BringToFront(telnet));
+    // A click the window missed while it was still coming up is given again.
+    bool enabled = false;
+    for (int attempt = 0; attempt < 3 && !enabled; ++attempt) {
+      ClickClient(telnet_port, POINT{6, 8});
+      enabled = WaitUntil([&] { return ::IsWindowEnabled(edits[1]) != FALSE; }, 3000);
+    }
+    ASSERT_TRUE(enabled) << "\"Telnet Port\" did not take the click";
+    ClickClient(edits[1], POINT{10, 8});
+    PressKey(VK_HOME);
+    PressKey(VK_END, {VK_SHIFT});
+    TypeText(std::to_string(port));
+    ASSERT_TRUE(WaitUntil([&] { return EditText(edits[1]) == std::to_string(port); }));
+    ClickClient(connect, POINT{20, 10});
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(telnet).rfind("Telnet : Verbunden zu 127.0.0.1:", 0) == 0; }, 10000))
+        << WindowText(telnet);
+  }
+
+  // The terminal control (found again each time: the 132-column mode makes its window anew).
+  HWND Terminal() const { return Child(telnet, "ParloxControl"); }
+
+  ScreenImage Capture() const {
+    HWND terminal = Terminal();
+    RECT client{};
+    ::GetClientRect(terminal, &client);
+    return ScreenImage(terminal, client);
+  }
+
+  // The terminal's picture once it stays the same (the caret aside) for a moment: the lazy
+  // display has shown what arrived.
+  ScreenImage Settled() const {
+    ScreenImage last = Capture();
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < 15000) {
+      ::Sleep(300);
+      ScreenImage now = Capture();
+      if (Difference(now, last, CaretIn(Terminal())).empty()) return now;
+      last = now;
+    }
+    ADD_FAILURE() << "the terminal's picture did not settle";
+    return last;
+  }
+
+  // Repaints the whole terminal and returns its picture.
+  ScreenImage Repainted() const {
+    ::RedrawWindow(Terminal(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    program->WaitForIdle();
+    return Settled();
+  }
+
+  // Types keys into the terminal, as the user does, and Return.
+  void Type(const std::string& keys) {
+    ASSERT_TRUE(BringToFront(telnet));
+    TypeText(keys);
+    PressKey(VK_RETURN);
+  }
+
+  HWND telnet = nullptr;
+};
+
+TEST_F(TelnetPainting, CharacterChangedOnADoubleWidthLineShowsAtOnce) {
+  const std::string esc = "\x1b";
+  const std::string first_screen = esc + "[2J" + esc + "[1;1H" + esc + "#6" + kLine + esc + "[3;1H" + esc + "#6" +
+                                   kLine.substr(0, 29) + "X" + kLine.substr(30) + esc + "[22;1H" + esc + "[7m" +
+                                   std::string(10, ' ') + esc + "[0m";
+  // As a Telnet server, it first asks for the terminal type, and shows its screen once the
+  // client has answered (and so the terminal has taken the connection).
+  ScriptPeer peer("{\"timeout\": 60, \"steps\": [{\"send_hex\": \"ff fd 18\"}, {\"recv\": 3}, {\"send\": " +
+                  JsonString(first_screen) +
+                  "}, {\"recv_until\": \"q\"}, {\"send\": " + JsonString(esc + "[1;30HX" + esc + "[10;1H") +
+                  "}, {\"wait_eof\": true}]}");
+  ASSERT_NE(peer.Port(), 0);
+  Start();
+  Connect(peer.Port());
+
+  // The cell size, from the block of ten reversed blanks on row 22, the lowest silver on
+  // the screen.
+  int w = 0, h = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const ScreenImage screen = Capture();
+        int bottom = screen.Height() - 1;
+        while (bottom >= 0 && screen.Pixel(1, bottom) != kSilver) --bottom;
+        for (h = 0; bottom - h >= 0 && screen.Pixel(1, bottom - h) == kSilver; ++h) {
+        }
+        for (w = 0; h > 0 && screen.Pixel(w, bottom) == kSilver; ++w) {
+        }
+        return h > 0 && bottom + 1 == 22 * h && w % 10 == 0;
+      },
+      10000))
+      << "no block of reversed blanks on row 22";
+  w /= 10;
+  const int row1_top = 0, row3_top = 2 * h;
+  auto rows_differ = [&](const ScreenImage& screen, int from_x, int to_x) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = from_x; x < to_x; ++x) {
+        if (screen.Pixel(x, row1_top + y) != screen.Pixel(x, row3_top + y)) return true;
+      }
+    }
+    return false;
+  };
+  // The two lines differ in line column 30 only: "3" above, "X" below.
+  const ScreenImage before = Settled();
+  SaveScreenshot("telnet-double-width-before", Terminal(), RECT{0, 0, before.Width(), before.Height()});
+  EXPECT_TRUE(rows_differ(before, 58 * w, 60 * w));
+  EXPECT_FALSE(rows_differ(before, 0, 58 * w));
+  EXPECT_FALSE(rows_differ(before, 60 * w, 80 * w));
+
+  // A key makes the host put an "X" at line column 30 of the first line.
+  Type("q");
+  EXPECT_TRUE(WaitUntil([&] { return !rows_differ(Capture(), 0, 80 * w); }, 5000))
+      << "the X did not appear at line column 30";
+  SaveScreenshot("telnet-double-width-after", Terminal(), RECT{0, 0, before.Width(), before.Height()});
+}
+
+TEST_F(TelnetPainting, VttestDoubleSizeScreensArrivingCharacterByCharacterMatchAFullRepaint) {
+  ScriptPeer peer(R"({"program": "/usr/bin/vttest", "timeout": 240, "pace_ms": 2})", "telnetd_once.py");
+  ASSERT_NE(peer.Port(), 0);
+  Start();
+  Connect(peer.Port());
+  auto prompts = [&] {
+    const std::string text = peer.HasFile("prompts") ? peer.WaitForFile("prompts", 1000) : std::string();
+    return text.empty() ? 0 : std::stoi(text);
+  };
+  ASSERT_TRUE(WaitUntil([&] { return prompts() >= 1; }, 60000)) << "no vttest menu";
+
+  // The menu's test 4, then its screens: double-size lines at 80 columns, one of them
+  // changed afterwards, the same at 132 columns, a box of line-drawing characters with
+  // blinking bold text, all double size, and the box scrolled.
+  struct Step {
+    const char* keys;
+    const char* shot;
+    bool blinks;
+  } steps[] = {
+      {"4", "vttest-double-size-80", false},        {"", "vttest-double-size-80-changed", false},
+      {"", "vttest-double-size-132", false},        {"", "vttest-double-size-132-changed", false},
+      {"", "vttest-double-size-box", true},         {"", "vttest-double-size-box-scrolled", true},
+  };
+  int expected = 1;
+  for (const Step& step : steps) {
+    Type(step.keys);
+    ++expected;
+    ASSERT_TRUE(WaitUntil([&] { return prompts() >= expected; }, 60000)) << step.shot;
+    if (step.blinks) {
+      // Blinking text changes the picture by itself: looked at, not compared.
+      program->WaitForIdle();
+      ::Sleep(500);
+      const ScreenImage shown = Capture();
+      SaveScreenshot(step.shot, Terminal(), RECT{0, 0, shown.Width(), shown.Height()});
+      continue;
+    }
+    const ScreenImage shown = Settled();
+    SaveScreenshot(step.shot, Terminal(), RECT{0, 0, shown.Width(), shown.Height()});
+    const ScreenImage full = Repainted();
+    EXPECT_EQ(Difference(shown, full, CaretIn(Terminal())), "") << step.shot;
+  }
+}
