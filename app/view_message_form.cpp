@@ -113,6 +113,7 @@ void TFormViewMessage::LoadMessage(const std::string& path) {
 void TFormViewMessage::FillHeaderList() {
   TIpMailMessage& m = *message_;
   TListBox& list = *lbxHeader;
+  TControlItemsUpdate update(list.Items());
   list.Items().Add("Subject: " + m.Subject);
   list.Items().Add("Date: " + m.Date);
   list.Items().Add("From: " + m.From);
@@ -128,9 +129,16 @@ void TFormViewMessage::BuildMimeTree() {
   TTreeNodes& nodes = tvMimeParts->Items();
   nodes.Clear();
   if (!message_->IsMime) return;
-  TTreeNode* root = nodes.AddObject(nullptr, message_->ContentType + "/" + message_->ContentSubtype, message_.get());
-  AddPartNodes(nodes, root, *message_);
-  root->Expand(false);
+  nodes.BeginUpdate();
+  try {
+    TTreeNode* root = nodes.AddObject(nullptr, message_->ContentType + "/" + message_->ContentSubtype, message_.get());
+    AddPartNodes(nodes, root, *message_);
+    root->Expand(false);
+  } catch (...) {
+    nodes.EndUpdate();
+    throw;
+  }
+  nodes.EndUpdate();
 }
 
 std::string TFormViewMessage::MessagePage() {

@@ -211,6 +211,12 @@ void TdxBar::SetDockedDockControl(TdxDockControl* value) {
   if (manager) manager->DesignerModified();
 }
 
+void TdxBar::ForgetDockControl(TdxDockControl* site) {
+  if (TdxBarControl* window = Control(); window && window->DockControl() == site) item_links_->FreeBarControl();
+  if (dock_control_ == site) dock_control_ = nullptr;
+  if (docked_dock_control_ == site) docked_dock_control_ = nullptr;
+}
+
 TdxBarDockingStyle TdxBar::DockedDockingStyle() const {
   return docked_dock_control_ ? docked_dock_control_->DockingStyle() : docked_docking_style_;
 }
@@ -487,7 +493,11 @@ void TdxBar::ShowWindow() {
     window->SetClientSize(size.cx, size.cy);
     window->SetBounds(float_left_, float_top_, window->Width(), window->Height());
     bool shown = form && form->Visible() && (IsFormInUse(form) || manager->IsCustomizing());
-    if (shown) window->ShowWithoutActivation();
+    if (shown) {
+      window->ShowWithoutActivation();
+    } else {
+      window->HandleNeeded();  // hidden until its form is activated
+    }
     return;
   }
   TdxDockControl* site = CurrentDockControl();

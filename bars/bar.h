@@ -41,6 +41,9 @@ class TdxBar : public TCollectionItem {
   void SetDockControl(TdxDockControl* value);
   TdxDockControl* DockedDockControl() const { return docked_dock_control_; }
   void SetDockedDockControl(TdxDockControl* value);
+  // The site goes with the form: a window of the bar in it is freed and the bar no
+  // longer names it, all without events.
+  void ForgetDockControl(TdxDockControl* site);
   TdxBarDockingStyle DockedDockingStyle() const;
   void SetDockedDockingStyle(TdxBarDockingStyle value);
   int DockedLeft() const { return docked_left_; }

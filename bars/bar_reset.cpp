@@ -7,6 +7,7 @@
 #include "bars/sub_items.h"
 #include "bars/unit_routines.h"
 #include "framework/application.h"
+#include "framework/cursors.h"
 #include "framework/format.h"
 #include "framework/resstrings.h"
 #include "framework/strings.h"
@@ -26,18 +27,6 @@ class FlagScope {
 
  private:
   bool& flag_;
-  bool old_;
-};
-
-class LockScope {
- public:
-  explicit LockScope(TdxBarManager* manager) : manager_(manager), old_(manager->LockUpdate()) { manager_->SetLockUpdate(true); }
-  ~LockScope() { manager_->SetLockUpdate(old_); }
-  LockScope(const LockScope&) = delete;
-  LockScope& operator=(const LockScope&) = delete;
-
- private:
-  TdxBarManager* manager_;
   bool old_;
 };
 
@@ -107,9 +96,16 @@ bool TdxBarManager::ReadingResetTemplate() { return g_reading_template; }
 std::unique_ptr<TCustomForm> TdxBarManager::ReadDesignedBarsFromFormResource() {
   if (!owner_form_) return nullptr;
   std::string class_name = owner_form_->ClassName();
+  std::string text;
+  try {
+    text = LoadFormResourceText(class_name);
+  } catch (const Exception&) {
+    return nullptr;  // the class has no stored definition
+  }
+  TCursorScope hourglass(crHourGlass);
   TFormObject designed;
   try {
-    designed = ParseFormText(LoadFormResourceText(class_name), class_name);
+    designed = ParseFormText(text, class_name);
   } catch (const Exception&) {
     return nullptr;
   }
@@ -148,7 +144,7 @@ bool TdxBar::ResetFromDesign() {
   manager->BarBeforeReset(this);
   std::set<const TdxBarItem*> done;
   if (manager->UseFullReset) {
-    LockScope lock(manager);
+    TdxBarManagerLockScope lock(manager);
     bool was_visible = visible_;
     struct RestoreVisible {
       TdxBar* bar;

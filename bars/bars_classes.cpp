@@ -3,6 +3,7 @@
 #include "bars/button_items.h"
 #include "bars/dock_control.h"
 #include "bars/groups.h"
+#include "bars/layout_storage.h"
 #include "bars/manager.h"
 #include "bars/popup_menu.h"
 #include "bars/popup_menu_links.h"
@@ -120,6 +121,15 @@ void RegisterManager(TClassRegistry& r) {
                  static_cast<TdxBarManager&>(o).Categories().ReadVisibles(values);
                })
           .Property("DockColor", [](TdxBarManager& m, int v) { m.SetDockColor(v); })
+          .Raw("DockControlHeights",
+               [](TPersistent& o, const TFormValue& value, TFormReadContext& context) {
+                 if (value.kind != TFormValue::kList) context.Fail(value.line, "list of integers expected");
+                 std::vector<int64_t> values;
+                 for (const TFormValue& item : value.list) values.push_back(form_values::Integer(item, context));
+                 auto heights = dxBarDockHeightsOf(values);
+                 if (!heights) context.Fail(value.line, "four dock site sizes expected");
+                 dxBarSetDockControlHeights(static_cast<TdxBarManager&>(o), *heights);
+               })
           .Property("FlatCloseButton", [](TdxBarManager& m, bool v) { m.SetFlatCloseButton(v); })
           .Property("HelpContext", [](TdxBarManager& m, int v) { m.HelpContext = v; })
           .Reference("HotImages", [](TdxBarManager& m, TImageList* l) { m.SetHotImages(l); })
@@ -299,6 +309,8 @@ void RegisterBarsClasses() {
       .Property("Align", [](TdxBarDockControl& d, TdxBarDockAlign v) { d.SetDockAlign(v); })
       .Property("AllowDocking", [](TdxBarDockControl& d, bool v) { d.SetAllowDocking(v); })
       .Property("AllowZeroSizeInDesignTime", [](TdxBarDockControl& d, bool v) { d.AllowZeroSizeInDesignTime = v; })
+      .Property("Color", [](TdxBarDockControl& d, int v) { d.SetColor(v); })
+      .Property("ParentColor", [](TdxBarDockControl& d, bool v) { d.SetParentColor(v); })
       .Property("SunkenBorder", [](TdxBarDockControl& d, bool v) { d.SetSunkenBorder(v); })
       .Property("UseOwnColor", [](TdxBarDockControl& d, bool v) { d.SetUseOwnColor(v); })
       .Property("UseOwnSunkenBorder", [](TdxBarDockControl& d, bool v) { d.SetUseOwnSunkenBorder(v); })

@@ -191,7 +191,12 @@ void ShowCustomizingPopup(TdxBarManager* manager, TdxBarItemLink* link, POINT sc
         SetCustomized(nullptr);
       }
     } reset;
+    TdxBarWatch alive = popup->Watch();
     popup->Popup(screen_point.x, screen_point.y);
+    if (!Alive(alive)) {
+      (void)popup.release();  // freed with its manager by a command it ran
+      return;
+    }
   }
   popup.reset();
   if (state.blank_name) {

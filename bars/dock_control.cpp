@@ -20,6 +20,19 @@ bool IsVerticalStyle(TdxBarDockingStyle style) {
   return style == TdxBarDockingStyle::dsLeft || style == TdxBarDockingStyle::dsRight;
 }
 
+TdxBarDockingStyle DockingStyleOf(TAlign align) {
+  switch (align) {
+    case TAlign::alBottom:
+      return TdxBarDockingStyle::dsBottom;
+    case TAlign::alLeft:
+      return TdxBarDockingStyle::dsLeft;
+    case TAlign::alRight:
+      return TdxBarDockingStyle::dsRight;
+    default:
+      return TdxBarDockingStyle::dsTop;
+  }
+}
+
 TAlign AlignOf(TdxBarDockingStyle style) {
   switch (style) {
     case TdxBarDockingStyle::dsLeft:
@@ -79,16 +92,7 @@ void TdxDockControl::SetBarManager(TdxBarManager* manager) {
 
 TdxBarDockingStyle TdxDockControl::DockingStyle() const {
   if (IsImplicit()) return implicit_style_;
-  switch (Align()) {
-    case TAlign::alBottom:
-      return TdxBarDockingStyle::dsBottom;
-    case TAlign::alLeft:
-      return TdxBarDockingStyle::dsLeft;
-    case TAlign::alRight:
-      return TdxBarDockingStyle::dsRight;
-    default:
-      return TdxBarDockingStyle::dsTop;
-  }
+  return DockingStyleOf(Align());
 }
 
 bool TdxDockControl::IsVertical() const { return IsVerticalStyle(DockingStyle()); }
@@ -96,10 +100,11 @@ bool TdxDockControl::IsVertical() const { return IsVerticalStyle(DockingStyle())
 bool TdxDockControl::SunkenBorder() const { return manager_ && manager_->SunkenBorder(); }
 
 void TdxDockControl::UpdateColor() {
+  // The manager's colour is not the site's own: the plain setters, never a placed site's.
   if (!manager_ || manager_->AutoDockColor()) {
-    SetParentColor(true);
+    TCustomControl::SetParentColor(true);
   } else {
-    SetColor(manager_->DockColor());
+    TCustomControl::SetColor(manager_->DockColor());
   }
 }
 
@@ -241,10 +246,7 @@ int TdxDockControl::RowAtPoint(POINT screen_point, bool& new_row) const {
     } else {
       continue;
     }
-    if (result < 0) {
-      new_row = true;
-      result = 0;
-    }
+    // Zone 1 of the band before the rows answers row -1: docking clamps it to row 0.
     if (result >= RowCount()) new_row = true;
     return result;
   }
@@ -620,6 +622,30 @@ void TdxDockControl::RefreshFrames() {
   UpdateDock();
 }
 
+void TdxDockControl::RecheckSizeGrips() {
+  if (!manager_ || checking_grips_) return;
+  std::vector<TdxBarControl*> windows;
+  for (TdxBarControl* window : DockedWindows()) {
+    TdxBar* bar = window->Bar();
+    if (bar && bar->BorderStyle() == TdxBarBorderStyle::bbsNone && bar->SizeGrip() && window->HandleAllocated()) {
+      windows.push_back(window);
+    }
+  }
+  if (windows.empty()) return;
+  checking_grips_ = true;
+  struct Guard {
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{checking_grips_};
+  // Drawn once, when the lock goes and the rows are laid out again.
+  TdxBarManagerLockScope lock(manager_);
+  for (TdxBarControl* window : windows) {
+    ::SetWindowPos(window->Handle(), nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    window->Relayout();
+  }
+}
+
 void TdxDockControl::SetRedraw(bool on) {
   if (!HandleAllocated()) return;
   redraw_off_ = !on;
@@ -688,24 +714,13 @@ void TdxDockControl::Dispatch(TMessage& message) {
         return;
       }
       break;
-    case WM_WINDOWPOSCHANGED:
+    case WM_WINDOWPOSCHANGED: {
       TCustomControl::Dispatch(message);
-      if (DockingStyle() == TdxBarDockingStyle::dsBottom && manager_) {
-        auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
-        if (!(pos->flags & SWP_NOMOVE) || !(pos->flags & SWP_NOSIZE)) {
-          for (const auto& row : rows_) {
-            for (const auto& col : row->Cols) {
-              TdxBarControl* window = col->BarControl;
-              if (window && window->Bar() && window->Bar()->BorderStyle() == TdxBarBorderStyle::bbsNone &&
-                  window->HandleAllocated()) {
-                ::SetWindowPos(window->Handle(), nullptr, 0, 0, 0, 0,
-                               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-              }
-            }
-          }
-        }
-      }
+      auto* pos = reinterpret_cast<WINDOWPOS*>(message.LParam);
+      bool moved = !(pos->flags & SWP_NOMOVE) || !(pos->flags & SWP_NOSIZE);
+      if (moved && DockingStyle() == TdxBarDockingStyle::dsBottom) RecheckSizeGrips();
       return;
+    }
     default:
       break;
   }
@@ -721,25 +736,66 @@ TdxBarDockControl::TdxBarDockControl(TComponent* owner)
 
 void TdxBarDockControl::SetManager(TdxBarManager* manager) { SetBarManager(manager); }
 
-void TdxBarDockControl::SetDockAlign(TdxBarDockAlign value) {
-  dock_align_ = value;
+namespace {
+
+TAlign AlignOf(TdxBarDockAlign value) {
   switch (value) {
     case TdxBarDockAlign::dalBottom:
-      SetAlign(TAlign::alBottom);
-      break;
+      return TAlign::alBottom;
     case TdxBarDockAlign::dalLeft:
-      SetAlign(TAlign::alLeft);
-      break;
+      return TAlign::alLeft;
     case TdxBarDockAlign::dalRight:
-      SetAlign(TAlign::alRight);
-      break;
+      return TAlign::alRight;
     case TdxBarDockAlign::dalNone:
-      SetAlign(TAlign::alNone);
-      break;
+      return TAlign::alNone;
     default:
-      SetAlign(TAlign::alTop);
+      return TAlign::alTop;
   }
-  if (manager_ && !manager_->IsLoading()) UpdateDock();
+}
+
+}  // namespace
+
+std::vector<TdxBarControl*> TdxDockControl::DockedWindows() const {
+  std::vector<TdxBarControl*> windows;
+  for (const auto& row : rows_) {
+    for (const auto& col : row->Cols) {
+      if (col->BarControl) windows.push_back(col->BarControl);
+    }
+  }
+  return windows;
+}
+
+void TdxBarDockControl::SetDockAlign(TdxBarDockAlign value) {
+  if (value == dock_align_) return;
+  dock_align_ = value;
+  TAlign align = AlignOf(value);
+  if (!manager_) {
+    SetAlign(align);
+    return;
+  }
+  {
+    // The docked windows take the new style together with the site, drawn once after.
+    TdxBarManagerLockScope lock(manager_);
+    for (TdxBarControl* window : DockedWindows()) window->SetDockingStyle(DockingStyleOf(align));
+    SetAlign(align);
+  }
+  if (manager_->IsLoading()) return;
+  for (TdxBarControl* window : DockedWindows()) window->Relayout();
+  if (Parent()) Parent()->Realign();
+}
+
+void TdxBarDockControl::SetColor(TColor color) {
+  TdxDockControl::SetColor(color);
+  if (!OwnColorLoading()) use_own_color_ = true;
+}
+
+void TdxBarDockControl::SetParentColor(bool value) {
+  TdxDockControl::SetParentColor(value);
+  if (!OwnColorLoading()) use_own_color_ = true;
+}
+
+bool TdxBarDockControl::OwnColorLoading() const {
+  return IsLoading() || (manager_ && (manager_->IsLoading() || manager_->Bars().Loading));
 }
 
 void TdxBarDockControl::SetUseOwnColor(bool value) {

@@ -69,11 +69,17 @@ class TdxDockControl : public TCustomControl {
   int ColAtPoint(int row, POINT screen_point) const;
   void RowPoint(int row, bool one_on_row, POINT& screen_point) const;
 
+  // The bar windows of every row, in row and column order.
+  std::vector<TdxBarControl*> DockedWindows() const;
+
   // ---- layout ----
   void UpdateDock();
   void ArrangeRows();
   void AdjustDockSize();
   void RefreshFrames();
+  // After a move or size of a bottom site: the status-bar-like windows there work out
+  // again whether they show their size grip, and the rows are laid out again.
+  void RecheckSizeGrips();
   // Sets redraw off (locked) or on again for the site.
   // Switching the redraw off also hides the window: the flag tells who is to come back.
   void SetRedraw(bool on);
@@ -98,6 +104,7 @@ class TdxDockControl : public TCustomControl {
   std::vector<std::unique_ptr<TdxDockRow>> rows_;
   bool arranging_ = false;
   bool redraw_off_ = false;
+  bool checking_grips_ = false;
 };
 
 // A dock site placed on a form by its designer (a bar names it as its DockControl).
@@ -111,6 +118,9 @@ class TdxBarDockControl : public TdxDockControl {
   bool AllowZeroSizeInDesignTime = false;
   bool UseOwnColor() const { return use_own_color_; }
   void SetUseOwnColor(bool value);
+  // Set outside loading, the colour becomes the site's own (UseOwnColor).
+  void SetColor(TColor color) override;
+  void SetParentColor(bool value);
   bool SunkenBorder() const override;
   void SetSunkenBorder(bool value);
   bool UseOwnSunkenBorder() const { return use_own_sunken_border_; }
@@ -122,6 +132,7 @@ class TdxBarDockControl : public TdxDockControl {
   void Dispatch(TMessage& message) override;
 
  private:
+  bool OwnColorLoading() const;
   TdxBarDockAlign dock_align_ = TdxBarDockAlign::dalTop;
   bool use_own_color_ = false;
   bool own_sunken_border_ = false;

@@ -445,7 +445,9 @@ void FollowActivation(TdxBarManager* manager, bool active, HWND other) {
   }
   if (form && form->HandleAllocated() && ::IsIconic(form->Handle())) return;
   for (TdxBarControl* window : FloatingWindows(manager)) {
-    if (!window->Visible()) continue;
+    // Every visible bar, also one made visible while its form was not in use.
+    if (!window->Bar() || !window->Bar()->Visible()) continue;
+    window->SetVisible(true);
     // Shown again above the form: the floating bars belong over their form.
     ::SetWindowPos(window->Handle(), HWND_TOP, 0, 0, 0, 0,
                    SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -45,8 +45,15 @@ TdxBarItemControl::TdxBarItemControl(TdxBarItemLink* link) : link_(link), bar_co
 TdxBarItemControl::~TdxBarItemControl() {
   TdxBarManager* manager = BarManager();
   if (manager && manager->SelectedItem() == this) manager->SetSelectedItem(nullptr);
+  TCustomdxBarControl* bar = bar_control_ && dxBarIsBarControl(bar_control_) ? bar_control_ : nullptr;
+  // A selected control whose link stays shown is unselected as any other (its place
+  // repainted, the hint and status hint following); else the selection is just dropped.
+  if (bar && manager && !manager->IsDestroying() && !manager->IsCustomizing() && bar->SelectedControl() == this &&
+      link_ && link_->ShownIndex() >= 0 && !bar->IsDestroyingWindow()) {
+    bar->SetSelected(nullptr);
+  }
   if (link_ && link_->Control() == this) link_->ClearControl();
-  if (bar_control_ && dxBarIsBarControl(bar_control_)) bar_control_->ForgetControl(this);
+  if (bar) bar->ForgetControl(this);
 }
 
 TdxBarItem* TdxBarItemControl::Item() const { return link_ ? link_->Item() : nullptr; }

@@ -213,7 +213,13 @@ bool IsLayoutKey(const std::string& name) {
 }
 
 const char* const kOptionNames[] = {"MenusShowRecentItemsFirst", "ShowFullMenusAfterDelay", "LargeIcons",
-                                    "MenuAnimations", "ShowHint", "ShowShortCutInHint", "BarCount"};
+                                    "MenuAnimations", "ShowHint", "ShowShortCutInHint", "BarCount",
+                                    "DockControlHeights"};
+
+constexpr TdxBarDockingStyle kHeightSites[] = {TdxBarDockingStyle::dsLeft, TdxBarDockingStyle::dsRight,
+                                               TdxBarDockingStyle::dsTop, TdxBarDockingStyle::dsBottom};
+// A dock site is never this thick: a larger stored size is damage.
+constexpr int kMaxDockHeight = 10000;
 
 // ---- what is stored ------------------------------------------------------------------
 
@@ -240,25 +246,6 @@ TdxDockControl* DockControlByName(TdxBarManager& manager, const std::string& nam
   if (name.empty() || !manager.OwnerForm()) return nullptr;
   return dynamic_cast<TdxDockControl*>(manager.OwnerForm()->FindComponent(name));
 }
-
-class LockScope {
- public:
-  explicit LockScope(TdxBarManager& manager) : manager_(manager), old_(manager.LockUpdate()) {
-    manager_.SetLockUpdate(true);
-  }
-  ~LockScope() {
-    try {
-      manager_.SetLockUpdate(old_);
-    } catch (...) {
-    }
-  }
-  LockScope(const LockScope&) = delete;
-  LockScope& operator=(const LockScope&) = delete;
-
- private:
-  TdxBarManager& manager_;
-  bool old_;
-};
 
 class BarLockScope {
  public:
@@ -561,6 +548,62 @@ bool dxBarLoadStoredGlyph(const std::vector<uint8_t>& bytes, TBitmap& glyph) {
   return true;
 }
 
+// ---- dock site sizes ------------------------------------------------------------------
+
+TdxBarDockHeights dxBarDockControlHeights(TdxBarManager& manager) {
+  TdxBarDockHeights heights{};
+  for (size_t i = 0; i < heights.size(); ++i) {
+    TdxDockControl* site = manager.Bars().DockControls(kHeightSites[i]);
+    if (site) heights[i] = site->IsVertical() ? site->Width() : site->Height();
+  }
+  return heights;
+}
+
+void dxBarSetDockControlHeights(TdxBarManager& manager, const TdxBarDockHeights& heights) {
+  // Under the lock the sites keep the sizes given until their rows are laid out again.
+  TdxBarManagerLockScope lock(&manager);
+  for (size_t i = 0; i < heights.size(); ++i) {
+    TdxDockControl* site = manager.Bars().DockControls(kHeightSites[i]);
+    if (!site) continue;
+    if (site->IsVertical()) {
+      site->SetWidth(heights[i]);
+    } else {
+      site->SetHeight(heights[i]);
+    }
+  }
+}
+
+std::string dxBarDockHeightsText(const TdxBarDockHeights& heights) {
+  std::string text;
+  for (int height : heights) text += (text.empty() ? "" : ",") + IntToStr(height);
+  return text;
+}
+
+std::optional<TdxBarDockHeights> dxBarDockHeightsOf(const std::vector<int64_t>& values) {
+  if (values.size() != 4) return std::nullopt;
+  TdxBarDockHeights heights{};
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i] < 0 || values[i] > kMaxDockHeight) return std::nullopt;
+    heights[i] = static_cast<int>(values[i]);
+  }
+  return heights;
+}
+
+std::optional<TdxBarDockHeights> dxBarParseDockHeights(const std::string& text) {
+  std::vector<int64_t> values;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    std::string part = Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    int32_t value = 0;
+    if (!TryStrToInt(part, value) || values.size() == 4) return std::nullopt;
+    values.push_back(value);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return dxBarDockHeightsOf(values);
+}
+
 // ---- public --------------------------------------------------------------------------
 
 std::string dxBarNormalizeRegistryPath(const std::string& path) {
@@ -607,6 +650,7 @@ void TdxBarManager::WriteLayoutToRegistry(const std::string& path) {
     root.SetBool("ShowHint", show_hint_);
     root.SetBool("ShowShortCutInHint", show_shortcut_in_hint_);
     root.SetInt("BarCount", bars_->Count());
+    root.SetString("DockControlHeights", dxBarDockHeightsText(dxBarDockControlHeights(*this)));
     for (int i = 0; i < bars_->Count(); ++i) WriteBar(root.get(), i, *this, bars_->Items(i));
     for (TCustomdxBarSubItem* sub_item : NamedSubItems(*this)) {
       WriteLinks(root.get(), "SubItem_" + sub_item->Name(), *this, sub_item->ItemLinks(), false);
@@ -631,13 +675,17 @@ void TdxBarManager::ReadLayoutFromRegistry(const std::string& path) {
   std::string sub = dxBarNormalizeRegistryPath(path).substr(1);
   Key root = Key::Open(HKEY_CURRENT_USER, sub, false);
   if (!root) return;
-  LockScope lock(*this);
+  TdxBarManagerLockScope lock(this);
   if (auto v = root.Bool("MenusShowRecentItemsFirst")) SetMenusShowRecentItemsFirst(*v);
   if (auto v = root.Bool("ShowFullMenusAfterDelay")) SetShowFullMenusAfterDelay(*v);
   if (auto v = root.Bool("LargeIcons")) SetLargeIcons(*v);
   if (auto v = EnumValue<TdxBarMenuAnimations>(root.Int("MenuAnimations"), 3)) SetMenuAnimations(*v);
   if (auto v = root.Bool("ShowHint")) SetShowHint(*v);
   if (auto v = root.Bool("ShowShortCutInHint")) SetShowShortCutInHint(*v);
+  // A layout written before the sizes were kept leaves the sites as they are.
+  if (auto text = root.String("DockControlHeights")) {
+    if (auto heights = dxBarParseDockHeights(*text)) dxBarSetDockControlHeights(*this, *heights);
+  }
   std::vector<std::string> names;
   for (const std::wstring& name : root.SubKeys()) names.push_back(FromWide(name));
   if (auto count = root.Int("BarCount")) {
@@ -675,6 +723,7 @@ void TdxBarManager::WriteLayoutToIniFile(const std::string& file_name) {
   ini.WriteBool(main, "ShowHint", show_hint_);
   ini.WriteBool(main, "ShowShortCutInHint", show_shortcut_in_hint_);
   ini.WriteInteger(main, "BarCount", bars_->Count());
+  ini.WriteString(main, "DockControlHeights", dxBarDockHeightsText(dxBarDockControlHeights(*this)));
   for (int i = 0; i < bars_->Count(); ++i) {
     TdxBar* bar = bars_->Items(i);
     std::string s = prefix + "Bar" + IntToStr(i);
@@ -718,7 +767,7 @@ void TdxBarManager::ReadLayoutFromIniFile(const std::string& file_name) {
   }
   std::string prefix = dxBarIniSectionPrefix(*this);
   std::string main = prefix + "Main";
-  LockScope lock(*this);
+  TdxBarManagerLockScope lock(this);
   SetMenusShowRecentItemsFirst(ini->ReadBool(main, "MenusShowRecentItemsFirst", menus_show_recent_items_first_));
   SetShowFullMenusAfterDelay(ini->ReadBool(main, "ShowFullMenusAfterDelay", show_full_menus_after_delay_));
   SetLargeIcons(ini->ReadBool(main, "LargeIcons", large_icons_));
@@ -727,6 +776,9 @@ void TdxBarManager::ReadLayoutFromIniFile(const std::string& file_name) {
   }
   SetShowHint(ini->ReadBool(main, "ShowHint", show_hint_));
   SetShowShortCutInHint(ini->ReadBool(main, "ShowShortCutInHint", show_shortcut_in_hint_));
+  if (auto heights = dxBarParseDockHeights(ini->ReadString(main, "DockControlHeights", ""))) {
+    dxBarSetDockControlHeights(*this, *heights);
+  }
   int count = ini->ReadInteger(main, "BarCount", -1);
   if (count >= 0) {
     MakeBarsInvisible(*this);

@@ -16,6 +16,7 @@
 #include "bars/sub_items.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
+#include "framework/application.h"
 #include "framework/form.h"
 #include "framework/resstrings.h"
 #include "framework/strings.h"
@@ -430,6 +431,14 @@ void TdxBarManager::SetLockUpdate(bool value) {
   }
 }
 
+TdxBarManagerLockScope::~TdxBarManagerLockScope() {
+  try {
+    manager_->SetLockUpdate(old_);
+  } catch (...) {
+    if (Application) Application->HandleException(manager_);
+  }
+}
+
 void TdxBarManager::MarkChanged() {
   if (IsLoading() || IsDestroying()) return;
   changed_ = true;
@@ -501,9 +510,16 @@ void TdxBarManager::AddDockControl(TdxDockControl* dock_control) {
 void TdxBarManager::RemoveDockControl(TdxDockControl* dock_control) {
   auto it = std::find(dock_controls_.begin(), dock_controls_.end(), dock_control);
   if (it == dock_controls_.end()) return;
+  // A site freed with its form takes its windows along and is forgotten, nothing shown
+  // again (the form's other windows are going too).
+  bool form_going = owner_form_ && owner_form_->IsDestroying();
   if (bars_ && !IsDestroying()) {
     for (int i = 0; i < bars_->Count(); ++i) {
       TdxBar* bar = bars_->Items(i);
+      if (form_going) {
+        bar->ForgetDockControl(dock_control);
+        continue;
+      }
       bool docked_here = bar->Control() && bar->CurrentDockControl() == dock_control;
       if (bar->DockControl() == dock_control) bar->SetDockControl(nullptr);
       if (bar->DockedDockControl() == dock_control) bar->SetDockedDockControl(nullptr);

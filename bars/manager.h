@@ -340,3 +340,20 @@ class TdxBarManagerList {
   static void Register(TdxBarManager* manager);
   static void Unregister(TdxBarManager* manager);
 };
+
+// Holds the manager's update lock for a scope and gives it back as it was (also when an
+// exception leaves the scope).
+class TdxBarManagerLockScope {
+ public:
+  explicit TdxBarManagerLockScope(TdxBarManager* manager) : manager_(manager), old_(manager->LockUpdate()) {
+    manager_->SetLockUpdate(true);
+  }
+  // An error while the bars are drawn again goes to the application's handler.
+  ~TdxBarManagerLockScope();
+  TdxBarManagerLockScope(const TdxBarManagerLockScope&) = delete;
+  TdxBarManagerLockScope& operator=(const TdxBarManagerLockScope&) = delete;
+
+ private:
+  TdxBarManager* manager_;
+  bool old_;
+};

@@ -8,6 +8,7 @@
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/submenu_control.h"
+#include "bars/unit_routines.h"
 
 // ---- the frame plan --------------------------------------------------------------------
 
@@ -270,6 +271,9 @@ void dxBarStopMenuAnimation(TdxBarSubMenuControl* menu, bool destroying) {
     }
   }
   ReapEndedThread();
+  // The menu at its final size paints now, not after whatever the caller does next (a
+  // menu being destroyed has nothing to paint).
+  if (!destroying) DispatchPendingPaintMessages();
 }
 
 bool dxBarMenuAnimationFilter(TdxBarSubMenuControl* menu, UINT message) {

@@ -100,19 +100,27 @@ void TdxBarPopupMenu::PopupEx(int x, int y, int animate, int avoid_height, int a
   animate_ = animate;
   avoid_height_ = avoid_height;
   avoid_width_ = avoid_width;
-  try {
-    Popup(x, y);
-  } catch (...) {
-    animate_ = 1;
-    avoid_height_ = avoid_width_ = 0;
-    throw;
-  }
-  animate_ = 1;
-  avoid_height_ = avoid_width_ = 0;
+  TdxBarWatch self = Watch();
+  struct Restore {
+    TdxBarPopupMenu* menu;
+    const TdxBarWatch& alive;
+    ~Restore() {
+      if (!Alive(alive)) return;  // a command freed the menu
+      menu->animate_ = 1;
+      menu->avoid_height_ = menu->avoid_width_ = 0;
+    }
+  } restore{this, self};
+  Popup(x, y);
+}
+
+TCustomForm* TdxBarPopupMenu::Form() const {
+  if (auto* form = dynamic_cast<TCustomForm*>(Owner())) return form;
+  return manager_ ? manager_->OwnerForm() : nullptr;
 }
 
 void TdxBarPopupMenu::Popup(int x, int y) {
   if (item_links_->BarControl()) return;
+  dxBarCancelFormModes(Form());
   if (HWND capture = ::GetCapture()) {
     ::SendMessageW(capture, WM_CANCELMODE, 0, 0);
     ::ReleaseCapture();
@@ -128,12 +136,15 @@ void TdxBarPopupMenu::Popup(int x, int y) {
   menu->AnimateRequest = animate_;
   menu->SelectFirstOnOpen = select_first_;
   select_first_ = false;
-  TdxBarWatch self_alive;
   menu->BeforeShow = [this] { DoPopup(); };
   menu->AfterClose = [this] { CloseUp(); };
+  TdxBarWatch self = Watch();
   menu->Show();
-  if (NoWait) return;
+  if (!Alive(self) || NoWait) return;
   running_ = true;
+  // A command run from the loop (by a message, or by a key the bars' hooks take while the
+  // message is fetched) may free this menu, or its manager, which frees its menus: from
+  // then on nothing of the menu is touched.
   MSG msg;
   for (;;) {
     BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
@@ -142,7 +153,7 @@ void TdxBarPopupMenu::Popup(int x, int y) {
       ::PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (!item_links_->BarControl()) {
+    if (!Alive(self) || !item_links_->BarControl()) {
       // The menu closed: the message that did it goes back to its window.
       ::PostMessageW(msg.hwnd, msg.message, msg.wParam, msg.lParam);
       break;
@@ -150,6 +161,7 @@ void TdxBarPopupMenu::Popup(int x, int y) {
     if (msg.message == WM_COMMAND) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
+    if (!Alive(self)) return;
   }
-  running_ = false;
+  if (Alive(self)) running_ = false;
 }

@@ -9,6 +9,8 @@
 #include "bars/item_links.h"
 #include "framework/graphics.h"
 
+class TCustomForm;
+
 class TdxBarPopupMenu : public TComponent {
  public:
   // Raises 39005 "There are no TdxBarManagers available" when no manager exists.
@@ -36,6 +38,8 @@ class TdxBarPopupMenu : public TComponent {
   void PopupEx(int x, int y, int animate, int avoid_height, int avoid_width);
   virtual void DoPaintBar(TCanvas& canvas, const RECT& rect);
   bool Running() const { return running_; }
+  // Whether the menu still exists: a command run from its loop may free it.
+  TdxBarWatch Watch() const { return liveness_.Watch(); }
   bool NoWait = false;
   // A popup of the framework itself (the tool-bars list, a link's customizing menu): its
   // entries work as plain menu entries while the manager customizes.
@@ -53,6 +57,9 @@ class TdxBarPopupMenu : public TComponent {
 
  private:
   void FontChanged(TObject*);
+  // The form told to cancel its modes before the menu opens: the owner when it is a
+  // form, else the manager's form.
+  TCustomForm* Form() const;
   TdxBarManager* manager_ = nullptr;
   int bar_size_ = 0;
   TFont font_;
@@ -65,4 +72,5 @@ class TdxBarPopupMenu : public TComponent {
   int avoid_height_ = 0, avoid_width_ = 0, animate_ = 1;
   TdxBarItemControl* dropped_from_ = nullptr;
   bool select_first_ = false;
+  TdxBarLiveness liveness_;
 };

@@ -60,7 +60,10 @@ TdxBarSubItemControl::~TdxBarSubItemControl() {
   TCustomdxBarSubItem* sub_item = SubItem();
   if (sub_item && !sub_item->IsDestroying()) {
     if (TdxBarSubMenuControl* menu = SubMenuControl()) {
-      if (menu->OwnerControl() == this) menu->CloseMenu();
+      if (menu->OwnerControl() == this) {
+        menu->SetOwnerControl(nullptr);  // a control that goes is not repainted
+        menu->CloseMenu();
+      }
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "bars/drawing.h"
 #include "bars/hints.h"
 #include "bars/item_control.h"
+#include "bars/item_drag.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/menu_animation.h"
@@ -124,8 +125,8 @@ TdxBarSubMenuControl::~TdxBarSubMenuControl() {
   if (scroll_timer_ && HandleAllocated()) ::KillTimer(Handle(), kScrollTimer);
   scroll_timer_ = 0;
   if (!recreating_) {
-    TdxBarWatch self = Watch();
     if (active_ || dxBarActiveBarControl() == this) SetActive(false);
+    ReleaseOpener();
   }
   DestroyControls();
   RemoveContainerLinks();
@@ -141,6 +142,33 @@ TdxBarSubMenuControl::~TdxBarSubMenuControl() {
     }
   }
   if (shading_brush_) ::DeleteObject(shading_brush_);
+}
+
+void TdxBarSubMenuControl::ReleaseOpener() {
+  TdxBarItemControl* opener = Alive(owner_watch_) ? owner_control_ : nullptr;
+  TCustomdxBarControl* bar = opener ? opener->BarControl() : nullptr;
+  if (!bar || !dxBarIsBarControl(bar) || bar->IsDestroyingWindow() || !bar->OwnsControl(opener)) return;
+  // Nothing is left to go on with when the menu closes because its items or its manager go.
+  TCustomForm* form = manager_ ? manager_->OwnerForm() : nullptr;
+  TComponent* links_owner = item_links_ ? dynamic_cast<TComponent*>(item_links_->Owner()) : nullptr;
+  if (!manager_ || manager_->IsDestroying() || (form && form->IsDestroying()) ||
+      (links_owner && links_owner->IsDestroying()) || !opener->Item() || opener->Item()->IsDestroying()) {
+    return;
+  }
+  TdxBarWatch opener_alive = owner_watch_;
+  TdxBarWatch bar_alive = bar->Watch();
+  opener->Repaint();
+  if (!Alive(opener_alive) || !Alive(bar_alive)) return;
+  if (opener->IsMouseDownOn()) {
+    // The press that closes the menu lies on the control that opened it: whether the
+    // press goes on to it is the control's to say.
+    bar->SwallowNextButtonUp = opener->OpensSubMenu();
+    if (dynamic_cast<TdxBarControl*>(bar)) bar->CloseChain();
+    return;
+  }
+  // Escape, Left and Right held down go on in the bar that opened the menu.
+  bool going_on = ::GetKeyState(VK_ESCAPE) < 0 || ::GetKeyState(VK_LEFT) < 0 || ::GetKeyState(VK_RIGHT) < 0;
+  if (!going_on) bar->CloseChain();
 }
 
 void TdxBarSubMenuControl::SetOwnerControl(TdxBarItemControl* control) {
@@ -252,6 +280,8 @@ int TdxBarSubMenuControl::ExpandButtonHeight() const {
   if (chevron % 2 != 0) e = (chevron - 1) * 2 + 6;
   return e;
 }
+
+bool TdxBarSubMenuControl::HasFlatShadow() const { return IsFlat(); }
 
 int TdxBarSubMenuControl::DetachBarHeight() const { return HasDetachBar() ? (IsFlat() ? 8 : 10) : 0; }
 int TdxBarSubMenuControl::BorderOffset() const { return IsFlat() ? 2 : 3; }
@@ -368,13 +398,10 @@ SIZE TdxBarSubMenuControl::CalcLayout(bool measure) {
       link->ItemRect = RECT{0, 0, 0, 0};
     }
   }
+  // The window's size: its frame and, in the flat style, its shadow included.
   int width = shown == 0 ? 100 : largest + side + 6;
   if (y <= 2 || expand) y += text_height_;
   int height = y + 1 + (flat ? 4 : 3) + DetachBarHeight();
-  if (HasFlatShadow()) {
-    width += 2;
-    height += 2;
-  }
   return SIZE{width, height};
 }
 
@@ -501,14 +528,10 @@ void TdxBarSubMenuControl::PaintBar() {
   if (!dc || locked_ || !item_links_) return;
   bool flat = IsFlat();
   RECT client{0, 0, ClientWidth(), ClientHeight()};
-  if (HasFlatShadow()) {
-    client.right -= 2;
-    client.bottom -= 2;
-  }
   HBRUSH menu_brush = flat ? ::GetSysColorBrush(COLOR_WINDOW) : ::GetSysColorBrush(COLOR_BTNFACE);
   RECT frame = client;
   if (flat) {
-    ::FrameRect(dc, &frame, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    ::FrameRect(dc, &frame, ::GetSysColorBrush(COLOR_WINDOW));
   } else {
     if (HasDetachBar()) frame.top -= 2;
     ::DrawEdge(dc, &frame, BDR_RAISEDINNER, BF_RECT);
@@ -589,10 +612,6 @@ void TdxBarSubMenuControl::PaintBar() {
     }
     canvas.SetHandle(nullptr);
   }
-  if (HasFlatShadow()) {
-    RECT whole{0, 0, ClientWidth(), ClientHeight()};
-    PaintFlatShadow(dc, whole);
-  }
 }
 
 // ---- behaviour -----------------------------------------------------------------------
@@ -623,8 +642,9 @@ void TdxBarSubMenuControl::MenuTimerTick(UINT_PTR id) {
 
 void TdxBarSubMenuControl::ScrollTimerTick() {
   if (!HandleAllocated()) return;
-  POINT cursor;
-  ::GetCursorPos(&cursor);
+  POINT screen, cursor;
+  ::GetCursorPos(&screen);
+  cursor = screen;
   ::ScreenToClient(Handle(), &cursor);
   bool up = scroll_direction_ < 0;
   RECT slot = up ? scroll_up_rect_ : scroll_down_rect_;
@@ -636,6 +656,14 @@ void TdxBarSubMenuControl::ScrollTimerTick() {
   ::KillTimer(Handle(), kScrollTimer);
   scroll_timer_ = 0;
   ResetMousePos();
+  // Hot tracking (or the manager's drag of an item, which holds the mouse at the form)
+  // goes on from where the cursor is.
+  TCustomForm* form = manager_ ? manager_->OwnerForm() : nullptr;
+  if (dxBarItemDragging() && form && form->HandleAllocated()) {
+    ::ScreenToClient(form->Handle(), &screen);
+    ::PostMessageW(form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(screen.x, screen.y));
+    return;
+  }
   ::SendMessageW(Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(cursor.x, cursor.y));
 }
 
@@ -870,38 +898,62 @@ void TdxBarSubMenuControl::MouseLeaveMessage(TMessage& message) {
 }
 
 void TdxBarSubMenuControl::NcCalcSize(TMessage& message) {
-  if (!HasDetachBar()) {
-    message.Result = 0;
-    return;
-  }
+  // A 1-pixel frame, the detach bar above the client, and the flat style's shadow.
   RECT* r = reinterpret_cast<RECT*>(message.LParam);
   ::InflateRect(r, -1, -1);
   r->top += DetachBarHeight();
+  if (HasFlatShadow()) {
+    r->right -= 2;
+    r->bottom -= 2;
+  }
+  if (r->right < r->left) r->right = r->left;
+  if (r->bottom < r->top) r->bottom = r->top;
   message.Result = 0;
 }
 
 void TdxBarSubMenuControl::NcPaint() {
-  if (!HasDetachBar() || !HandleAllocated()) return;
+  if (!HandleAllocated()) return;
   HDC dc = ::GetWindowDC(Handle());
-  RECT window;
+  if (!dc) return;
+  RECT window, client;
   ::GetWindowRect(Handle(), &window);
+  ::GetClientRect(Handle(), &client);
+  ::MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  ::OffsetRect(&client, -window.left, -window.top);
   RECT detach = DetachRect();
   ::OffsetRect(&detach, -window.left, -window.top);
   ::OffsetRect(&window, -window.left, -window.top);
-  bool flat = IsFlat();
-  if (flat) {
-    ::FrameRect(dc, &window, ::GetSysColorBrush(COLOR_BTNTEXT));
-    ::FillRect(dc, &detach, detach_hot_ ? SelectedBrush() : manager_->FlatGlyphColumnBrush());
-    int mid = (detach.top + detach.bottom) / 2;
-    int cx = (detach.left + detach.right) / 2;
-    COLORREF dots = ::GetSysColor(detach_hot_ ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
-    for (int x = cx - 16; x <= cx + 16; x += 2) ::SetPixel(dc, x, mid, dots);
-  } else {
-    ::FillRect(dc, &window, ::GetSysColorBrush(COLOR_BTNFACE));
-    ::DrawEdge(dc, &window, BDR_RAISEDOUTER, BF_RIGHT | BF_BOTTOM);
-    GdiObjectHandle brush(::CreateSolidBrush(::GetSysColor(detach_hot_ ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)));
-    ::FillRect(dc, &detach, static_cast<HBRUSH>(brush.get()));
+  int saved = ::SaveDC(dc);
+  ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+  RECT frame = window;
+  if (HasFlatShadow()) {
+    frame.right -= 2;
+    frame.bottom -= 2;
   }
+  RECT inner = frame;
+  ::InflateRect(&inner, -1, -1);
+  bool detachable = HasDetachBar();
+  if (IsFlat()) {
+    ::FrameRect(dc, &frame, ::GetSysColorBrush(detachable ? COLOR_BTNTEXT : COLOR_BTNSHADOW));
+    ::FrameRect(dc, &inner, ::GetSysColorBrush(COLOR_WINDOW));
+  } else {
+    ::FillRect(dc, &frame, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::DrawEdge(dc, &frame, BDR_RAISEDOUTER, BF_RIGHT | BF_BOTTOM);
+    if (detachable) ::DrawEdge(dc, &inner, BDR_RAISEDINNER, BF_LEFT | BF_TOP | BF_RIGHT);
+  }
+  if (detachable) {
+    if (IsFlat()) {
+      ::FillRect(dc, &detach, detach_hot_ ? SelectedBrush() : manager_->FlatGlyphColumnBrush());
+      int mid = (detach.top + detach.bottom) / 2;
+      int cx = (detach.left + detach.right) / 2;
+      COLORREF dots = ::GetSysColor(detach_hot_ ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+      for (int x = cx - 16; x <= cx + 16; x += 2) ::SetPixel(dc, x, mid, dots);
+    } else {
+      ::FillRect(dc, &detach, ::GetSysColorBrush(detach_hot_ ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    }
+  }
+  PaintFlatShadow(dc, window);
+  ::RestoreDC(dc, saved);
   ::ReleaseDC(Handle(), dc);
 }
 
@@ -924,7 +976,7 @@ void TdxBarSubMenuControl::DetachDrag() {
   ::InflateRect(&zone, 15, 15);
   manager->MenuFloatDragging = true;
   ::SetCapture(capture);
-  bool dropped = false, outside = false;
+  bool dropped = false, outside = false, escaped = false;
   int caption = dxBarSmallCaptionHeight();
   MSG msg;
   for (;;) {
@@ -935,7 +987,10 @@ void TdxBarSubMenuControl::DetachDrag() {
       break;
     }
     if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
-      if (msg.wParam == VK_ESCAPE) break;
+      if (msg.wParam == VK_ESCAPE) {
+        escaped = true;
+        break;
+      }
       continue;
     }
     if (msg.message == WM_MOUSEMOVE) {
@@ -972,6 +1027,8 @@ void TdxBarSubMenuControl::DetachDrag() {
   if (::GetCapture() == capture) ::ReleaseCapture();
   if (!dropped && outside) bar->SetVisible(false);
   manager->MenuFloatDragging = false;
+  // Escape takes the drag back: the menu the drag closed opens again.
+  if (escaped && outside && Alive(opener_alive)) opener->Click(true);
 }
 
 void TdxBarSubMenuControl::Dispatch(TMessage& message) {

@@ -78,6 +78,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   bool MarkExists() const override;  // the expand button shows
   RECT ExpandButtonRect() const;
   RECT DetachRect() const;
+  // The mouse is over the detach bar.
+  bool DetachHot() const { return detach_hot_; }
   bool RecentItemsApply() const;
 
   // ---- behaviour ----
@@ -117,11 +119,16 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void MouseLeaveMessage(TMessage& message) override;
   void LeftButtonDown(TMessage& message) override;
   void KeyDownMessage(TMessage& message) override;
+  // A menu in the flat style has the flat shadow.
+  bool HasFlatShadow() const override;
 
  private:
   void PaintControl(HDC dc, TdxBarItemControl* control, int shown_index, int first_slot);
   void StartMenuTimer(UINT_PTR id, UINT interval);
   void DetachDrag();
+  // Closing: the control that opened the menu is repainted and its bar closes its chain,
+  // unless the user goes on there (the press on that control, Escape, Left, Right).
+  void ReleaseOpener();
   void NcCalcSize(TMessage& message);
   void NcPaint();
   void AddContainerLinks();

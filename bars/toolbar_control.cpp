@@ -1331,11 +1331,18 @@ void TdxBarControl::Dispatch(TMessage& message) {
       break;
     case WM_DESTROY:
       StopMarkTimer();
-      if (!own_destroy_ && !destroying_ && bar_ && manager_) {
+      if (!own_destroy_ && !destroying_ && bar_ && manager_ && bar_->Visible() && bar_->Control() == this) {
         TCustomForm* form = manager_->OwnerForm();
         if (form && !form->IsDestroying()) {
+          // The window goes with its owner's (its form's window is made again): the bar
+          // is noted to come back with the form's new window and is hidden meanwhile.
           auto& pending = manager_->PendingVisibleBars();
           if (std::find(pending.begin(), pending.end(), bar_) == pending.end()) pending.push_back(bar_);
+          StorePlace();
+          TCustomdxBarControl::Dispatch(message);
+          DetachWindowHandle();  // the system is destroying it
+          bar_->SetVisible(false);  // frees this window object: nothing after it
+          return;
         }
       }
       break;

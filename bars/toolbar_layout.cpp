@@ -230,7 +230,7 @@ SIZE TdxBarControl::WrapSize(int length, bool vertical, bool reserve_mark) {
   int separator = BeginGroupSize();
   int p = 0, r = 0, t = 0, m = 0;
   int group = -1, group_p = 0, group_r = 0;
-  bool went_back = false, break_next_group = false;
+  bool break_next_group = false;
   int count = item_links_->ShownItemCount();
   for (int i = 0; i < count; ++i) {
     TdxBarItemLink* link = item_links_->ShownItems(i);
@@ -255,9 +255,9 @@ SIZE TdxBarControl::WrapSize(int length, bool vertical, bool reserve_mark) {
       continue;
     }
     if (forced) break_next_group = false;
-    if (group >= 0 && !went_back) {
-      // The row is broken at its last group start instead.
-      went_back = true;
+    if (group >= 0) {
+      // The row is broken at its last group start instead; the row that begins there may
+      // be broken at a group start of its own.
       TdxBarItemLink* start = item_links_->ShownItems(group);
       TdxBarItemControl* start_control = start->Control();
       start_control->StartsNewRow = true;
@@ -276,7 +276,6 @@ SIZE TdxBarControl::WrapSize(int length, bool vertical, bool reserve_mark) {
     p = n;
     r = c;
     group = -1;
-    went_back = false;
   }
   int along = std::max(p, m), across = t + r;
   if (CaptionButtonsShown()) {

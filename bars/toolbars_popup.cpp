@@ -20,5 +20,7 @@ void ShowToolbarsPopup(TdxBarManager* manager, POINT screen_point) {
   BuildToolbarsList(manager, popup->ItemLinks());
   if (popup->ItemLinks().Count() == 0) return;
   CloseActiveChain();
+  TdxBarWatch alive = popup->Watch();
   popup->Popup(screen_point.x, screen_point.y);
+  if (!Alive(alive)) (void)popup.release();  // freed with its manager by a command it ran
 }

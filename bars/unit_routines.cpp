@@ -8,6 +8,7 @@
 #include "bars/items.h"
 #include "bars/manager.h"
 #include "framework/application.h"
+#include "framework/form.h"
 #include "framework/form_reader_registry.h"
 #include "framework/handles.h"
 #include "framework/wincontrol.h"
@@ -324,6 +325,10 @@ void dxBarSetMenuSoundObserver(std::function<void(const char*)> observer) {
 
 void DispatchPendingMouseMessages() { DispatchPending(WM_MOUSEFIRST, WM_MOUSELAST); }
 void DispatchPendingPaintMessages() { DispatchPending(WM_PAINT, WM_PAINT); }
+
+void dxBarCancelFormModes(TCustomForm* form) {
+  if (form && form->HandleAllocated()) ::SendMessageW(form->Handle(), WM_CANCELMODE, 0, 0);
+}
 
 // ---- mouse leave ---------------------------------------------------------------------
 

@@ -113,6 +113,9 @@ void dxBarSetMenuSoundObserver(std::function<void(const char* alias)> observer);
 void DispatchPendingMouseMessages();
 // The same for WM_PAINT.
 void DispatchPendingPaintMessages();
+// Tells a form to cancel its modes (a system menu it tracks, its mouse capture) before a
+// menu of the bars opens; nothing for none or a form without a window.
+void dxBarCancelFormModes(TCustomForm* form);
 
 // ---- mouse leave -------------------------------------------------------------------
 

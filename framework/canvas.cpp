@@ -203,14 +203,19 @@ void TWindowCanvas::Release() {
   own_dc_ = nullptr;
 }
 
-SIZE MeasureText(TFont& font, const std::string& text) {
-  HDC dc = ::GetDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, font.Handle());
+SIZE MeasureText(TFont& font, const std::string& text) { return TTextMeasurer(font).Measure(text); }
+
+TTextMeasurer::TTextMeasurer(TFont& font) : dc_(::GetDC(nullptr)), old_(::SelectObject(dc_, font.Handle())) {}
+
+TTextMeasurer::~TTextMeasurer() {
+  ::SelectObject(dc_, old_);
+  ::ReleaseDC(nullptr, dc_);
+}
+
+SIZE TTextMeasurer::Measure(const std::string& text) {
   std::wstring w = ToWide(text.empty() ? std::string("0") : text);
   SIZE size{0, 0};
-  ::GetTextExtentPoint32W(dc, w.c_str(), static_cast<int>(w.size()), &size);
+  ::GetTextExtentPoint32W(dc_, w.c_str(), static_cast<int>(w.size()), &size);
   if (text.empty()) size.cx = 0;
-  ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
   return size;
 }

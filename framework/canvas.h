@@ -108,3 +108,18 @@ class TWindowCanvas : public TCanvas {
 
 // The extent of a text in a font, measured on the screen.
 SIZE MeasureText(TFont& font, const std::string& text);
+
+// Measures many texts in one font with one screen DC (MeasureText takes one per call).
+class TTextMeasurer {
+ public:
+  explicit TTextMeasurer(TFont& font);
+  ~TTextMeasurer();
+  TTextMeasurer(const TTextMeasurer&) = delete;
+  TTextMeasurer& operator=(const TTextMeasurer&) = delete;
+  // The size of `text`; an empty text is 0 wide and one line high.
+  SIZE Measure(const std::string& text);
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};

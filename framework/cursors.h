@@ -28,3 +28,16 @@ HCURSOR ScreenCursor(TCursor cursor);
 void SetScreenCursor(TCursor cursor, HCURSOR handle);
 // Whether the table holds a program cursor of that number.
 bool HasScreenCursor(TCursor cursor);
+
+// Shows a cursor (the hourglass) for work that takes no messages meanwhile, and gives the
+// cursor that showed before back at the end of the scope.
+class TCursorScope {
+ public:
+  explicit TCursorScope(TCursor cursor) : old_(::SetCursor(ScreenCursor(cursor))) {}
+  ~TCursorScope() { ::SetCursor(old_); }
+  TCursorScope(const TCursorScope&) = delete;
+  TCursorScope& operator=(const TCursorScope&) = delete;
+
+ private:
+  HCURSOR old_;
+};

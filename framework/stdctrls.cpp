@@ -7,6 +7,18 @@
 #include "form.h"
 #include "strings.h"
 
+namespace {
+
+// Switches a control's redrawing; switching it on leaves a hidden control hidden (the
+// default handling of the message marks the window visible).
+void SetRedraw(HWND hwnd, bool on) {
+  LONG style = ::GetWindowLongW(hwnd, GWL_STYLE);
+  ::SendMessageW(hwnd, WM_SETREDRAW, on ? TRUE : FALSE, 0);
+  if (on && (style & WS_VISIBLE) == 0) ::SetWindowLongW(hwnd, GWL_STYLE, ::GetWindowLongW(hwnd, GWL_STYLE) & ~WS_VISIBLE);
+}
+
+}  // namespace
+
 // ---- TControlItems -------------------------------------------------------------------
 
 void TControlItems::CheckIndex(int index) const {
@@ -53,6 +65,18 @@ void TControlItems::Delete(int index) {
   items_.erase(items_.begin() + index);
   sink_.ItemDeleted(index);
 }
+void TControlItems::Reserve(int count, size_t bytes) {
+  if (count <= 0) return;
+  items_.reserve(items_.size() + static_cast<size_t>(count));
+  sink_.ItemsReserve(count, bytes);
+}
+void TControlItems::BeginUpdate() {
+  if (update_count_++ == 0) sink_.ItemsUpdating(true);
+}
+void TControlItems::EndUpdate() {
+  if (update_count_ == 0 || --update_count_ > 0) return;
+  sink_.ItemsUpdating(false);
+}
 void TControlItems::Clear() {
   items_.clear();
   sink_.ItemsCleared();
@@ -64,10 +88,12 @@ int TControlItems::IndexOf(const std::string& text) const {
   return -1;
 }
 void TControlItems::Assign(const TStringList& source) {
+  TControlItemsUpdate update(*this);
   Clear();
   AddStrings(source);
 }
 void TControlItems::AddStrings(const TStringList& source) {
+  TControlItemsUpdate update(*this);
   for (int i = 0; i < source.Count(); ++i) AddObject(source[i], source.Objects(i));
 }
 void TControlItems::AssignTo(TStringList& list) const {
@@ -537,8 +563,14 @@ void TComboBox::CreateParams(TCreateParams& params) {
 }
 
 void TComboBox::InitializeWnd() {
-  for (int i = 0; i < items_.Count(); ++i) {
-    ::SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(items_[i]).c_str()));
+  if (items_.Count() > 0) {
+    // In one piece (see TListBox::InitializeWnd).
+    SetRedraw(hwnd_, false);
+    ::SendMessageW(hwnd_, CB_INITSTORAGE, static_cast<WPARAM>(items_.Count()), 0);
+    for (int i = 0; i < items_.Count(); ++i) {
+      ::SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(items_[i]).c_str()));
+    }
+    SetRedraw(hwnd_, true);
   }
   ::SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(item_index_), 0);
   if (item_index_ < 0 && style_ == TComboBoxStyle::csDropDown) ::SetWindowTextW(hwnd_, ToWide(text_).c_str());
@@ -605,6 +637,14 @@ void TComboBox::ItemsCleared() {
   if (hwnd_) ::SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
   item_index_ = -1;
 }
+void TComboBox::ItemsReserve(int count, size_t bytes) {
+  if (hwnd_) ::SendMessageW(hwnd_, CB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(bytes * sizeof(wchar_t)));
+}
+void TComboBox::ItemsUpdating(bool updating) {
+  if (!hwnd_) return;
+  SetRedraw(hwnd_, !updating);
+  if (!updating) ::InvalidateRect(hwnd_, nullptr, TRUE);
+}
 
 // ---- TListBox ------------------------------------------------------------------------
 
@@ -626,16 +666,28 @@ void TListBox::CreateParams(TCreateParams& params) {
 
 void TListBox::InitializeWnd() {
   if (style_ == TListBoxStyle::lbOwnerDrawFixed) ::SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, item_height_);
-  for (int i = 0; i < items_.Count(); ++i) {
-    ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(items_[i]).c_str()));
+  if (items_.Count() > 0) {
+    // In one piece: a list that redraws and sets its scroll bar at each item takes
+    // quadratic time.
+    SetRedraw(hwnd_, false);
+    ::SendMessageW(hwnd_, LB_INITSTORAGE, static_cast<WPARAM>(items_.Count()), 0);
+    for (int i = 0; i < items_.Count(); ++i) {
+      ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(items_[i]).c_str()));
+    }
+    SetRedraw(hwnd_, true);
   }
   if (!multi_select_) ::SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(item_index_), 0);
+  for (size_t i = 0; multi_select_ && i < multi_selected_.size(); ++i) {
+    if (multi_selected_[i]) ::SendMessageW(hwnd_, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+  }
   ::SendMessageW(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(top_index_), 0);
 }
 
 void TListBox::DestroyWnd() {
   item_index_ = ItemIndex();
   top_index_ = TopIndex();
+  multi_selected_.assign(static_cast<size_t>(items_.Count()), false);
+  for (int i = 0; multi_select_ && i < items_.Count(); ++i) multi_selected_[static_cast<size_t>(i)] = Selected(i);
 }
 
 int TListBox::ItemIndex() const {
@@ -664,6 +716,7 @@ void TListBox::SetMultiSelect(bool value) {
 
 bool TListBox::Selected(int index) const {
   if (index < 0 || index >= items_.Count()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
+  if (!hwnd_ && multi_select_) return static_cast<size_t>(index) < multi_selected_.size() && multi_selected_[static_cast<size_t>(index)];
   if (!hwnd_) return index == item_index_;
   return ::SendMessageW(hwnd_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0;
 }
@@ -674,10 +727,16 @@ void TListBox::SetSelected(int index, bool value) {
     SetItemIndex(value ? index : -1);
     return;
   }
-  if (hwnd_) ::SendMessageW(hwnd_, LB_SETSEL, value, index);
+  if (hwnd_) {
+    ::SendMessageW(hwnd_, LB_SETSEL, value, index);
+    return;
+  }
+  if (multi_selected_.size() < static_cast<size_t>(items_.Count())) multi_selected_.resize(static_cast<size_t>(items_.Count()), false);
+  multi_selected_[static_cast<size_t>(index)] = value;
 }
 
 int TListBox::SelCount() const {
+  if (!hwnd_ && multi_select_) return static_cast<int>(std::count(multi_selected_.begin(), multi_selected_.end(), true));
   if (!hwnd_) return item_index_ >= 0 ? 1 : 0;
   if (!multi_select_) return ItemIndex() >= 0 ? 1 : 0;
   return static_cast<int>(::SendMessageW(hwnd_, LB_GETSELCOUNT, 0, 0));
@@ -772,12 +831,23 @@ void TListBox::DrawItem(int index, RECT rect, TOwnerDrawState state) {
 
 void TListBox::ItemInserted(int index, const std::string& text) {
   if (hwnd_) ::SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(ToWide(text).c_str()));
+  if (!hwnd_ && static_cast<size_t>(index) < multi_selected_.size()) multi_selected_.insert(multi_selected_.begin() + index, false);
 }
 void TListBox::ItemDeleted(int index) {
   if (hwnd_) ::SendMessageW(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  if (!hwnd_ && static_cast<size_t>(index) < multi_selected_.size()) multi_selected_.erase(multi_selected_.begin() + index);
   if (item_index_ >= items_.Count()) item_index_ = -1;
 }
 void TListBox::ItemsCleared() {
   if (hwnd_) ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+  multi_selected_.clear();
   item_index_ = -1;
+}
+void TListBox::ItemsReserve(int count, size_t bytes) {
+  if (hwnd_) ::SendMessageW(hwnd_, LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(bytes * sizeof(wchar_t)));
+}
+void TListBox::ItemsUpdating(bool updating) {
+  if (!hwnd_) return;
+  SetRedraw(hwnd_, !updating);
+  if (!updating) ::InvalidateRect(hwnd_, nullptr, TRUE);
 }

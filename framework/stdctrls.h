@@ -29,6 +29,11 @@ class TControlItems {
     virtual void ItemInserted(int index, const std::string& text) = 0;
     virtual void ItemDeleted(int index) = 0;
     virtual void ItemsCleared() = 0;
+    // Between BeginUpdate and EndUpdate the control neither redraws nor recomputes its
+    // scroll bar at each item.
+    virtual void ItemsUpdating(bool) {}
+    // Room for `count` more items of about `bytes` text in all, asked for before adding many.
+    virtual void ItemsReserve(int, size_t) {}
   };
   explicit TControlItems(Sink& sink) : sink_(sink) {}
 
@@ -51,8 +56,11 @@ class TControlItems {
   void SetText(const std::string& text);
   bool Sorted() const { return sorted_; }
   void SetSorted(bool sorted);
-  void BeginUpdate() { ++update_count_; }
-  void EndUpdate() { --update_count_; }
+  // Makes room for `count` more items (of about `bytes` text in all) at once.
+  void Reserve(int count, size_t bytes);
+  // Pairs around adding or removing many items.
+  void BeginUpdate();
+  void EndUpdate();
   bool Updating() const { return update_count_ > 0; }
 
  private:
@@ -65,6 +73,18 @@ class TControlItems {
   std::vector<Item> items_;
   bool sorted_ = false;
   int update_count_ = 0;
+};
+
+// Holds a control's items in BeginUpdate for its lifetime.
+class TControlItemsUpdate {
+ public:
+  explicit TControlItemsUpdate(TControlItems& items) : items_(items) { items_.BeginUpdate(); }
+  ~TControlItemsUpdate() { items_.EndUpdate(); }
+  TControlItemsUpdate(const TControlItemsUpdate&) = delete;
+  TControlItemsUpdate& operator=(const TControlItemsUpdate&) = delete;
+
+ private:
+  TControlItems& items_;
 };
 
 class TLabel : public TWinControl {
@@ -282,6 +302,8 @@ class TComboBox : public TWinControl, private TControlItems::Sink {
   void ItemInserted(int index, const std::string& text) override;
   void ItemDeleted(int index) override;
   void ItemsCleared() override;
+  void ItemsUpdating(bool updating) override;
+  void ItemsReserve(int count, size_t bytes) override;
   TControlItems items_;
   TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
   int item_index_ = -1;
@@ -325,7 +347,11 @@ class TListBox : public TWinControl, private TControlItems::Sink {
   void ItemInserted(int index, const std::string& text) override;
   void ItemDeleted(int index) override;
   void ItemsCleared() override;
+  void ItemsUpdating(bool updating) override;
+  void ItemsReserve(int count, size_t bytes) override;
   TControlItems items_;
+  // A multi-select list's selection while it has no window.
+  std::vector<bool> multi_selected_;
   TCanvas canvas_;
   TListBoxStyle style_ = TListBoxStyle::lbStandard;
   int item_height_ = 13;

@@ -6,6 +6,7 @@
 // reaches the end of the queue and places each element on exactly one line.
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <vector>
 
 #include "html/html_canvas.h"
@@ -266,7 +267,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   Band left_band, right_band;
   int64_t indent = 0;
   int pending_indents = 0, pending_outdents = 0, pending_clear = 0;
-  std::vector<QueuedFloat> left_floats, right_floats;
+  // Floats waiting to be placed, in queue order.
+  std::deque<QueuedFloat> left_floats, right_floats;
 
   size_t i = 0;
   while (i < count) {
@@ -284,7 +286,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   }
 
   auto place_floats = [&](int64_t at) {
-    auto place = [&](std::vector<QueuedFloat>& queue, Band& band, bool left) {
+    auto place = [&](std::deque<QueuedFloat>& queue, Band& band, bool left) {
       if (band.height != 0) return;
       while (!queue.empty()) {
         TIpHtmlElement& f = *queue.front().element;
@@ -307,7 +309,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         doc.SetElementBox(f, box);
         band.width = Clamp32(int64_t{band.width} + size.cx);
         band.height = std::max(band.height, size.cy);
-        queue.erase(queue.begin());
+        queue.pop_front();
       }
     };
     place(left_floats, left_band, true);
@@ -340,6 +342,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
     bool center_line = false;
     bool skip_blanks = soft_or_wrap || (paragraph_start && (!fonts.Preformatted || indent > 0));
     int last_opportunity = -1;
+    bool line_has_width = false;  // an entry of the line takes room
     enum class End { Queue, Wrap, Soft, Hard, Clear, Float } end = End::Queue;
     line.clear();
 
@@ -352,12 +355,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       switch (e.Kind) {
         case Kind::ekWord:
           if (e.BlankCount > 0) {
-            bool leading = true;
-            for (const LineEntry& entry : line) {
-              if (entry.width > 0) leading = false;
-            }
             opportunity = true;
-            if (leading && skip_blanks) {
+            if (!line_has_width && skip_blanks) {
               // A leading blank takes no room at all: a line of blanks is no line.
               line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment, 0, 0,
                               fonts.Save()});
@@ -446,12 +445,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
           break;
       }
       if (w > remaining) {
-        bool placed_any = false;
-        for (const LineEntry& entry : line) {
-          if (entry.width > 0) placed_any = true;
-        }
         bool band_active = left_band.height > 0 || right_band.height > 0;
-        if (placed_any || band_active) {
+        if (line_has_width || band_active) {
           end = End::Wrap;
           goto line_done;
         }
@@ -464,6 +459,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       line_width += w;
       line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment, hyphen,
                       descent, fonts.Save()});
+      if (w > 0) line_has_width = true;
       x += w;
       if (opportunity) last_opportunity = static_cast<int>(line.size()) - 1;
       if (content || e.Kind == Kind::ekSoftHyphen) after_wrap = false;
@@ -475,7 +471,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       i = line[static_cast<size_t>(last_opportunity) + 1].queue_index;
       line.resize(static_cast<size_t>(last_opportunity) + 1);
       fonts.Restore(line.back().fonts);
-      for (std::vector<QueuedFloat>* queue : {&left_floats, &right_floats}) {
+      for (std::deque<QueuedFloat>* queue : {&left_floats, &right_floats}) {
         while (!queue->empty() && queue->back().queue_index >= i) queue->pop_back();
       }
       line_width = 0;

@@ -42,6 +42,7 @@ void TIpHtml::ClearDocument() {
   MapList.clear();
   MapImgList.clear();
   GifQueue.clear();
+  ListedOptions = 0;
   delete HtmlNode;
   HtmlNode = nullptr;
   Body = nullptr;

@@ -116,6 +116,12 @@ class TIpHtml : public TObject {
   void LayoutChanged() { OnLayoutChanged(this); }
   void InvalidateRect(const THtmlRect& rect) { OnInvalidateRect(this, rect); }
 
+  // Form lists: the page's SELECT elements list at most kMaxListedOptions options in all,
+  // each SELECT the ones it reaches first; the rest is neither shown nor submitted (a list
+  // control takes each item as a window message of its own).
+  static constexpr int kMaxListedOptions = 50000;
+  int ListedOptions = 0;
+
   // ---- Layout and painting ----
   int32_t MarginWidth = 10, MarginHeight = 10;
   // The canvas that layout measures with and painting draws on now.

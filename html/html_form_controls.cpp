@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
+#include "framework/canvas.h"
 #include "framework/dialogs.h"
 #include "framework/picture.h"
 #include "framework/stdctrls.h"
@@ -92,13 +94,32 @@ constexpr int32_t kMaxControlExtent = 32767;
 
 int ClampExtent(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, kMaxControlExtent)); }
 
-// Makes a hidden control of the page in `parent`, owned by it.
+// Makes a hidden control of the page for `parent`, owned by it; its window comes when it
+// first shows (MakeWindow).
 template <class T>
 T* NewPageControl(TWinControl* parent) {
   auto* control = new T(parent);
   control->SetVisible(false);
-  control->SetParent(parent);
   return control;
+}
+
+// The height of a closed drop-down list in `parent`'s font: its window decides it, so one
+// is made once per font and asked.
+int ClosedDropDownHeight(TWinControl* parent) {
+  static std::map<std::string, int> heights;
+  TFont& font = parent->Font();
+  std::string key = font.Name() + "/" + std::to_string(font.Height()) + "/" + std::to_string(font.Style());
+  auto known = heights.find(key);
+  if (known != heights.end()) return known->second;
+  std::unique_ptr<TComboBox> probe(new TComboBox(nullptr));
+  probe->SetStyle(TComboBoxStyle::csDropDownList);
+  probe->SetVisible(false);
+  probe->SetParent(parent);
+  RECT r{0, 0, 0, 0};
+  ::GetWindowRect(probe->Handle(), &r);
+  int height = static_cast<int>(r.bottom - r.top);
+  heights.emplace(key, height);
+  return height;
 }
 
 TIpHtmlNodeFORM* FormOf(TIpHtmlNode* node) {
@@ -115,6 +136,42 @@ TIpHtmlNodeFORM* FormOf(TIpHtmlNode* node) {
 void TIpHtmlNodeControl::AddValues(std::vector<std::string>&, std::vector<std::string>&) {}
 
 void TIpHtmlNodeControl::SetProps(const TIpHtmlProps& props) { Props->Assign(props); }
+
+void TIpHtmlNodeControl::ForgetControl() {
+  FControl = nullptr;
+  window_parent_ = nullptr;
+}
+
+void TIpHtmlNodeControl::MakeWindow() {
+  if (FControl == nullptr || window_parent_ == nullptr || FControl->Parent() != nullptr) return;
+  FControl->SetParent(window_parent_);
+  // After the nearest earlier control that has its window, else before the nearest later one.
+  const std::vector<TIpHtmlNode*>& controls = Owner->ControlList;
+  auto self = std::find(controls.begin(), controls.end(), this);
+  if (self == controls.end() || !FControl->HandleAllocated()) return;
+  auto windowed = [&](TIpHtmlNode* node) -> HWND {
+    auto* control = dynamic_cast<TIpHtmlNodeControl*>(node);
+    if (control == nullptr || control == this || control->FControl == nullptr || !control->FControl->HandleAllocated() ||
+        control->FControl->Parent() != window_parent_) {
+      return nullptr;
+    }
+    return control->FControl->Handle();
+  };
+  const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+  for (auto it = self; it != controls.begin();) {
+    if (HWND before = windowed(*--it)) {
+      ::SetWindowPos(FControl->Handle(), before, 0, 0, 0, 0, keep);
+      return;
+    }
+  }
+  for (auto it = self + 1; it != controls.end(); ++it) {
+    if (HWND after = windowed(*it)) {
+      HWND previous = ::GetWindow(after, GW_HWNDPREV);
+      ::SetWindowPos(FControl->Handle(), previous != nullptr ? previous : HWND_TOP, 0, 0, 0, 0, keep);
+      return;
+    }
+  }
+}
 
 THtmlSize TIpHtmlNodeControl::GetDimensions(int32_t) {
   if (FControl == nullptr) return {};
@@ -139,6 +196,7 @@ void TIpHtmlNodeControl::Draw(TIpHtmlNodeBlock&) {
     return;
   }
   THtmlPoint at = Owner->MapPagePoint({page.left, page.top});
+  MakeWindow();
   if (FControl->Left() != at.x || FControl->Top() != at.y) FControl->SetBounds(at.x, at.y, FControl->Width(), FControl->Height());
   FControl->Show();
   Shown = true;
@@ -161,6 +219,7 @@ TIpHtmlNodeINPUT::~TIpHtmlNodeINPUT() {
 
 void TIpHtmlNodeINPUT::CreateControl(TWinControl* parent) {
   Owner->ControlMade(this);
+  window_parent_ = parent;
   if (!initial_read_) {
     initial_read_ = true;
     initial_value_ = Value;
@@ -253,10 +312,7 @@ void TIpHtmlNodeINPUT::CreateControl(TWinControl* parent) {
       break;
     }
   }
-  if (FControl != nullptr) {
-    FControl->SetHint(Alt);
-    FControl->HandleNeeded();
-  }
+  if (FControl != nullptr) FControl->SetHint(Alt);
 }
 
 void TIpHtmlNodeINPUT::BuildGlyph() {
@@ -393,6 +449,7 @@ void TIpHtmlNodeINPUT::Reset() {
 
 void TIpHtmlNodeBUTTON::CreateControl(TWinControl* parent) {
   Owner->ControlMade(this);
+  window_parent_ = parent;
   auto* button = NewPageControl<TButton>(parent);
   button->SetEnabled(!Disabled);
   std::string caption = Value;
@@ -403,7 +460,6 @@ void TIpHtmlNodeBUTTON::CreateControl(TWinControl* parent) {
   button->SetBounds(0, 0, ClampExtent(int64_t{text.cx} + 40), ClampExtent(int64_t{text.cy} + 10));
   button->OnClick = TNotifyEvent(this, &TIpHtmlNodeBUTTON::ButtonClicked);
   FControl = button;
-  button->HandleNeeded();
 }
 
 void TIpHtmlNodeBUTTON::ButtonClicked(TObject*) {
@@ -418,6 +474,7 @@ void TIpHtmlNodeBUTTON::ButtonClicked(TObject*) {
 
 void TIpHtmlNodeSELECT::CreateControl(TWinControl* parent) {
   Owner->ControlMade(this);
+  window_parent_ = parent;
   THtmlSize text = ParentTextExtent(parent, "Wy");
   int64_t item_height = text.cy;
   if (Multiple) {
@@ -442,9 +499,9 @@ void TIpHtmlNodeSELECT::CreateControl(TWinControl* parent) {
   FillItems();
   TControlItems& items = Multiple ? static_cast<TListBox*>(FControl)->Items() : static_cast<TComboBox*>(FControl)->Items();
   int64_t widest = 50;
-  for (int i = 0; i < items.Count(); ++i) widest = std::max<int64_t>(widest, ParentTextExtent(parent, items[i]).cx);
+  TTextMeasurer measurer(parent->Font());
+  for (int i = 0; i < items.Count(); ++i) widest = std::max<int64_t>(widest, measurer.Measure(items[i]).cx);
   FControl->SetWidth(ClampExtent(widest + 40));
-  FControl->HandleNeeded();
 }
 
 void TIpHtmlNodeSELECT::FillItems() {
@@ -452,43 +509,65 @@ void TIpHtmlNodeSELECT::FillItems() {
   auto* list = dynamic_cast<TListBox*>(FControl);
   auto* combo = dynamic_cast<TComboBox*>(FControl);
   if (list == nullptr && combo == nullptr) return;
-  TControlItems& items = list != nullptr ? list->Items() : combo->Items();
-  items.Clear();
-  std::string selected_text;
-  bool any_selected = false;
-  auto add = [&](TIpHtmlNodeOPTION* option) {
+  // The texts first, so that the control makes room for all of them at once.
+  std::vector<std::string> texts;
+  auto take = [&](TIpHtmlNodeOPTION* option) {
     if (option->ChildCount() == 0) return;
     auto* text_node = dynamic_cast<TIpHtmlNodeText*>(option->ChildNode(0));
     if (text_node == nullptr) return;
-    std::string text = FoldedText(*text_node);
-    int index = items.Add(text);
+    texts.push_back(FoldedText(*text_node));
     options_.push_back(option);
-    if (!option->Selected) return;
-    if (list != nullptr) {
-      list->SetSelected(index, true);
-    } else {
-      selected_text = text;
-      any_selected = true;
-    }
   };
   for (int i = 0; i < ChildCount(); ++i) {
     TIpHtmlNode* child = ChildNode(i);
     if (auto* option = dynamic_cast<TIpHtmlNodeOPTION*>(child)) {
-      add(option);
+      take(option);
     } else if (auto* group = dynamic_cast<TIpHtmlNodeOPTGROUP*>(child)) {
       for (int k = 0; k < group->ChildCount(); ++k) {
-        if (auto* grouped = dynamic_cast<TIpHtmlNodeOPTION*>(group->ChildNode(k))) add(grouped);
+        if (auto* grouped = dynamic_cast<TIpHtmlNodeOPTION*>(group->ChildNode(k))) take(grouped);
       }
     }
   }
-  if (combo != nullptr && any_selected) {
-    for (int i = 0; i < items.Count(); ++i) {
-      if (items[i] == selected_text) {
-        combo->SetItemIndex(i);
+  if (listed_ < 0) {
+    listed_ = std::clamp(TIpHtml::kMaxListedOptions - Owner->ListedOptions, 0, static_cast<int>(texts.size()));
+    Owner->ListedOptions += listed_;
+  }
+  if (texts.size() > static_cast<size_t>(listed_)) {
+    texts.resize(static_cast<size_t>(listed_));
+    options_.resize(static_cast<size_t>(listed_));
+  }
+  TControlItems& items = list != nullptr ? list->Items() : combo->Items();
+  TControlItemsUpdate update(items);
+  items.Clear();
+  size_t bytes = 0;
+  for (const std::string& text : texts) bytes += text.size() + 1;
+  items.Reserve(static_cast<int>(texts.size()), bytes);
+  int selected = -1;  // a drop-down list shows the first item with the last selected text
+  for (size_t i = 0; i < texts.size(); ++i) {
+    int index = items.Add(texts[i]);
+    if (!options_[i]->Selected) continue;
+    if (list != nullptr) {
+      list->SetSelected(index, true);
+    } else {
+      selected = static_cast<int>(i);
+    }
+  }
+  if (combo != nullptr && selected >= 0) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i] == texts[static_cast<size_t>(selected)]) {
+        combo->SetItemIndex(static_cast<int>(i));
         break;
       }
     }
   }
+}
+
+THtmlSize TIpHtmlNodeSELECT::GetDimensions(int32_t available_width) {
+  // A drop-down list without its window yet: as high as its closed field will be.
+  if (auto* combo = dynamic_cast<TComboBox*>(FControl); combo != nullptr && !combo->HandleAllocated() && window_parent_) {
+    return {combo->Width(), ClosedDropDownHeight(window_parent_)};
+  }
+  return TIpHtmlNodeControl::GetDimensions(available_width);
 }
 
 void TIpHtmlNodeSELECT::SelectionChanged(TObject*) { Owner->ControlClicked(this); }
@@ -528,6 +607,7 @@ void TIpHtmlNodeSELECT::Reset() { FillItems(); }
 
 void TIpHtmlNodeTEXTAREA::CreateControl(TWinControl* parent) {
   Owner->ControlMade(this);
+  window_parent_ = parent;
   auto* memo = NewPageControl<TMemo>(parent);
   memo->SetBounds(0, 0, ClampExtent(int64_t{ParentTextExtent(parent, "0").cx} * Cols),
                   ClampExtent(int64_t{ParentTextExtent(parent, "Wy").cy} * Rows));
@@ -537,7 +617,6 @@ void TIpHtmlNodeTEXTAREA::CreateControl(TWinControl* parent) {
   FControl = memo;
   FillLines();
   memo->OnChange = TNotifyEvent(this, &TIpHtmlNodeTEXTAREA::TextChanged);
-  memo->HandleNeeded();
 }
 
 void TIpHtmlNodeTEXTAREA::FillLines() {

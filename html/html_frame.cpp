@@ -75,7 +75,7 @@ void TIpHtmlFrame::FreeContent() {
   if (html_panel_ != nullptr) {
     // The form controls go with the panel that owns them.
     for (TIpHtmlNode* node : html_->ControlList) {
-      if (auto* control = dynamic_cast<TIpHtmlNodeControl*>(node)) control->FControl = nullptr;
+      if (auto* control = dynamic_cast<TIpHtmlNodeControl*>(node)) control->ForgetControl();
     }
     TIpHtmlInternalPanel* panel = html_panel_;
     html_panel_ = nullptr;

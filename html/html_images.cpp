@@ -2,11 +2,12 @@
 // picture requests with the default picture that stands in for a missing one.
 #include <algorithm>
 
+#include "framework/canvas.h"
 #include "framework/picture.h"
 #include "html/animated_picture.h"
+#include "html/html_background_tiles.h"
 #include "html/html_canvas.h"
 #include "html/html_document.h"
-#include "html/html_background_tiles.h"
 #include "html/html_exception.h"
 #include "html/html_node_classes.h"
 #include "net/url.h"
@@ -19,6 +20,17 @@ TIpAnimatedGraphic* AnimatedGraphicOf(TPicture* picture) {
 
 int32_t ClampPixelsOf(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, kMaxHtmlPixels));
+}
+
+// A background picture narrower or lower than this is tiled as a sheet of its copies at
+// least this wide and high, so that a tiny picture takes a few drawings, not one a pixel;
+// a sheet is never made larger than the second size.
+constexpr int kBackgroundSheetSide = 256, kLargestBackgroundSheet = 2048;
+
+// The side of a sheet of whole copies of a picture side: doubled until it is long enough.
+int64_t SheetSide(int64_t side) {
+  while (side < kBackgroundSheetSide) side *= 2;
+  return side;
 }
 
 // The bevel colours of a picture border (those of a table frame).
@@ -75,9 +87,32 @@ void TIpHtml::EndPaintObjects() {
 // ---- The BODY's background picture ----
 
 void TIpHtmlNodeBODY::ReleaseBackgroundPicture() {
+  delete background_sheet_;
+  background_sheet_ = nullptr;
   TPicture* picture = BgPicture;
   BgPicture = nullptr;
   if (Owner == nullptr || !Owner->IsDefaultPicture(picture)) delete picture;
+}
+
+void TIpHtmlNodeBODY::MakeBackgroundSheet(TColor page_colour) {
+  delete background_sheet_;
+  background_sheet_ = nullptr;
+  TGraphic& graphic = *BgPicture->Graphic();
+  const int w = graphic.Width(), h = graphic.Height();
+  const int sheet_w = static_cast<int>(SheetSide(w)), sheet_h = static_cast<int>(SheetSide(h));
+  auto sheet = std::make_unique<TBitmap>();
+  sheet->SetSize(sheet_w, sheet_h);
+  TCanvas& canvas = sheet->Canvas();
+  canvas.Brush.SetColor(page_colour);
+  canvas.FillRect(RECT{0, 0, sheet_w, sheet_h});
+  canvas.StretchDraw(RECT{0, 0, w, h}, graphic);
+  if (auto* animated = dynamic_cast<TIpAnimatedGraphic*>(&graphic)) animated->ForgetCanvas(&canvas);
+  for (int done = w; done < sheet_w; done *= 2) canvas.CopyRect(RECT{done, 0, done * 2, h}, canvas, RECT{0, 0, done, h});
+  for (int done = h; done < sheet_h; done *= 2) {
+    canvas.CopyRect(RECT{0, done, sheet_w, done * 2}, canvas, RECT{0, 0, sheet_w, done});
+  }
+  background_sheet_ = sheet.release();
+  background_sheet_colour_ = page_colour;
 }
 
 void TIpHtmlNodeBODY::LoadImages(TPicture* picture) {
@@ -102,13 +137,21 @@ void TIpHtmlNodeBODY::PaintBackgroundPicture() {
     }
   }
   if (BgPicture == nullptr || BgPicture->Graphic() == nullptr || BgPicture->Graphic()->Empty()) return;
-  TGraphic& graphic = *BgPicture->Graphic();
-  const THtmlSize tile{graphic.Width(), graphic.Height()};
+  TGraphic* graphic = BgPicture->Graphic();
+  if (graphic->Width() <= 0 || graphic->Height() <= 0) return;
+  if ((graphic->Width() < kBackgroundSheetSide || graphic->Height() < kBackgroundSheetSide) &&
+      SheetSide(graphic->Width()) <= kLargestBackgroundSheet && SheetSide(graphic->Height()) <= kLargestBackgroundSheet) {
+    // The sheet is made on the page colour, which lies under the tiles anyway.
+    TColor page_colour = BgColor() != kNoHtmlColor ? BgColor() : 0xFFFFFF;
+    if (background_sheet_ == nullptr || background_sheet_colour_ != page_colour) MakeBackgroundSheet(page_colour);
+    graphic = background_sheet_;
+  }
+  const THtmlSize tile{graphic->Width(), graphic->Height()};
   const THtmlRect& view = doc.PageViewRect;
   ForEachBackgroundTile(tile, std::max(PageRect.right, view.right), std::max(PageRect.bottom, view.bottom), view,
                         [&](THtmlPoint at) {
                           THtmlPoint screen = doc.MapPagePoint(at);
-                          doc.Target->DrawGraphic(graphic, {screen.x, screen.y, static_cast<int32_t>(int64_t{screen.x} + tile.cx),
+                          doc.Target->DrawGraphic(*graphic, {screen.x, screen.y, static_cast<int32_t>(int64_t{screen.x} + tile.cx),
                                                             static_cast<int32_t>(int64_t{screen.y} + tile.cy)});
                         });
 }

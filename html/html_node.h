@@ -127,6 +127,13 @@ class TIpHtmlNodeInline : public TIpHtmlNodeCore {
   // An attribute that shapes the content changed: the enclosing block applies the props
   // and builds its queue again, and the size is invalid.
   void ContentChanged();
+  // Stores a changed value of such an attribute and lays the content out again.
+  template <class T>
+  void ChangeContent(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    ContentChanged();
+  }
 };
 
 // An inline element that changes the render properties of its content.

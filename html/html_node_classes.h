@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "html/html_node.h"
+#include "html/html_table_grid.h"
 
+class TBitmap;
 class TEdit;
 class TOpenDialog;
 class TIpHtmlNodeOPTION;
@@ -103,10 +105,15 @@ class TIpHtmlNodeBODY : public TIpHtmlNodeBlock {
   // (html_images.cpp)
   void PaintBackgroundPicture();
   void ReleaseBackgroundPicture();
+  void MakeBackgroundSheet(TColor page_colour);
   TColor bg_color_ = kNoHtmlColor, text_ = kNoHtmlColor, link_ = kNoHtmlColor, vlink_ = kNoHtmlColor,
          alink_ = kNoHtmlColor;
   std::string background_;
   bool background_fetched_ = false;
+  // A small picture is tiled as a sheet of its copies on the page colour (owned, made when
+  // first needed).
+  TBitmap* background_sheet_ = nullptr;
+  TColor background_sheet_colour_ = kNoHtmlColor;
 };
 
 class TIpHtmlNodeCAPTION : public TIpHtmlNodeBlock {
@@ -595,7 +602,9 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
 
   // Layout results: columns, border metrics, the body and the whole table.
   int32_t ColCount = -1;
-  std::vector<int32_t> ColTextWidthMin, ColTextWidthMax, ColWidth, ColStart, RowSp;
+  // Per column: the content width minimum and maximum, the final width and the start of
+  // its cell box (runs of equal columns).
+  THtmlColumnRuns Columns;
   int32_t CS2 = 0, RUV = 0, RUH = 0, BL = 0, BR = 0, BT = 0, BB = 0;
   int32_t CellOverhead = 0;
   THtmlRect BorderRect, BorderRect2;
@@ -620,12 +629,10 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   template <class RowFunction>
   void ForEachRow(bool by_group_kind, RowFunction row_function);
   static std::vector<TIpHtmlNodeTableHeaderOrCell*> CellsOf(TIpHtmlNodeTR& row);
-  void SkipCovered(int32_t& column);
-  void MarkCovered(int32_t& column, const TIpHtmlNodeTableHeaderOrCell& cell);
-  void EndRow(int32_t column);
   void CountColumns();
   void ComputeMinMaxWidth();
   void CalcSize(int32_t available_width);
+  void SizeColumns();
   bool size_width_set_ = false;
   int32_t size_width_ = 0;
 };
@@ -652,10 +659,18 @@ class TIpHtmlNodeControl : public TIpHtmlNodeAlignInline {
   void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
   void ClearShownFlag() override { Shown = false; }
   void HideIfNotShown() override;
+  // The control and the window it shows in go (they are the window's to free).
+  void ForgetControl();
 
  protected:
   // The text extent of `text` in the parent window's font.
   THtmlSize ParentTextExtent(TWinControl* parent, const std::string& text) const;
+  // Makes FControl's window in the window it shows in, in document order among the page's
+  // controls (the tab order). A control gets its window when it first shows: a page of a
+  // thousand form fields makes the windows of the few on screen.
+  void MakeWindow();
+  // The window the control shows in (CreateControl's parent).
+  TWinControl* window_parent_ = nullptr;
 };
 
 class TIpHtmlNodeINPUT : public TIpHtmlNodeControl {
@@ -716,6 +731,7 @@ class TIpHtmlNodeSELECT : public TIpHtmlNodeControl {
   std::string Name;
   int32_t Size = -1, TabIndex = -1;
   void CreateControl(TWinControl* parent) override;
+  THtmlSize GetDimensions(int32_t available_width) override;
   void AddValues(std::vector<std::string>& names, std::vector<std::string>& values) override;
   void Reset() override;
   bool Successful() override;
@@ -725,6 +741,9 @@ class TIpHtmlNodeSELECT : public TIpHtmlNodeControl {
   void FillItems();
   // The OPTION of each item, in item order.
   std::vector<TIpHtmlNodeOPTION*> options_;
+  // How many options it lists (its share of the page's kMaxListedOptions), -1 before the
+  // first fill.
+  int listed_ = -1;
 };
 
 class TIpHtmlNodeTEXTAREA : public TIpHtmlNodeControl {

@@ -74,11 +74,7 @@ void TIpHtmlNodeP::Enqueue() {
   }
 }
 
-void TIpHtmlNodeP::SetAlign(TIpHtmlAlign value) {
-  if (value == align_) return;
-  align_ = value;
-  ContentChanged();
-}
+void TIpHtmlNodeP::SetAlign(TIpHtmlAlign value) { ChangeContent(align_, value); }
 
 void TIpHtmlNodeP::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
@@ -96,17 +92,9 @@ void TIpHtmlNodeHeader::Enqueue() {
   }
 }
 
-void TIpHtmlNodeHeader::SetAlign(TIpHtmlAlign value) {
-  if (value == align_) return;
-  align_ = value;
-  ContentChanged();
-}
+void TIpHtmlNodeHeader::SetAlign(TIpHtmlAlign value) { ChangeContent(align_, value); }
 
-void TIpHtmlNodeHeader::SetSize(int32_t value) {
-  if (value == size_) return;
-  size_ = value;
-  ContentChanged();
-}
+void TIpHtmlNodeHeader::SetSize(int32_t value) { ChangeContent(size_, value); }
 
 void TIpHtmlNodeHeader::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
@@ -123,11 +111,7 @@ void TIpHtmlNodeDIV::Enqueue() {
   if (content) EnqueueElement(Owner->HardBreak());
 }
 
-void TIpHtmlNodeDIV::SetAlign(TIpHtmlAlign value) {
-  if (value == align_) return;
-  align_ = value;
-  ContentChanged();
-}
+void TIpHtmlNodeDIV::SetAlign(TIpHtmlAlign value) { ChangeContent(align_, value); }
 
 void TIpHtmlNodeDIV::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
@@ -137,35 +121,15 @@ void TIpHtmlNodeDIV::SetProps(const TIpHtmlProps& props) {
 
 // ---- Lists ----
 
-void TIpHtmlNodeList::SetListType(TIpHtmlULType value) {
-  if (value == list_type_) return;
-  list_type_ = value;
-  ContentChanged();
-}
+void TIpHtmlNodeList::SetListType(TIpHtmlULType value) { ChangeContent(list_type_, value); }
 
-void TIpHtmlNodeOL::SetStart(int32_t value) {
-  if (value == start_) return;
-  start_ = value;
-  ContentChanged();
-}
+void TIpHtmlNodeOL::SetStart(int32_t value) { ChangeContent(start_, value); }
 
-void TIpHtmlNodeOL::SetStyle(TIpHtmlOLStyle value) {
-  if (value == style_) return;
-  style_ = value;
-  ContentChanged();
-}
+void TIpHtmlNodeOL::SetStyle(TIpHtmlOLStyle value) { ChangeContent(style_, value); }
 
-void TIpHtmlNodeLI::SetListType(TIpHtmlULType value) {
-  if (value == list_type_) return;
-  list_type_ = value;
-  ContentChanged();
-}
+void TIpHtmlNodeLI::SetListType(TIpHtmlULType value) { ChangeContent(list_type_, value); }
 
-void TIpHtmlNodeLI::SetValue(int32_t value) {
-  if (value == value_) return;
-  value_ = value;
-  ContentChanged();
-}
+void TIpHtmlNodeLI::SetValue(int32_t value) { ChangeContent(value_, value); }
 
 void TIpHtmlNodeList::Enqueue() {
   if (ChildCount() > 0) EnqueueElement(Owner->SoftBreak());

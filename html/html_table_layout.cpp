@@ -3,27 +3,26 @@
 // alignment, the caption, and moving a laid-out table.
 //
 // Percentage cell widths make the table as wide as the widest row asks (at most 100 %),
-// not the sum over all rows. Sums and products are computed in 64 bits.
+// not the sum over all rows. Sums and products are computed in 64 bits. The work and the
+// memory grow with the cells, never with rows × columns: the columns are kept as runs of
+// equal columns and row spans as runs of covered columns (html_table_grid.h), so spans at
+// their limits cost no more than ordinary cells.
 #include <algorithm>
 #include <climits>
-#include <deque>
+#include <map>
+#include <vector>
 
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
+#include "html/html_table_grid.h"
 
 namespace {
 
+using Run = THtmlColumnRuns::Run;
+constexpr THtmlColumnRuns::Field kMin = &Run::min, kMax = &Run::max, kWidth = &Run::width;
+
 int32_t Clamp32(int64_t value) {
   return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
-}
-
-int32_t At(const std::vector<int32_t>& values, int32_t index) {
-  return index >= 0 && static_cast<size_t>(index) < values.size() ? values[static_cast<size_t>(index)] : 0;
-}
-
-int32_t& Slot(std::vector<int32_t>& values, int32_t index) {
-  if (static_cast<size_t>(index) >= values.size()) values.resize(static_cast<size_t>(index) + 64, 0);
-  return values[static_cast<size_t>(index)];
 }
 
 TIpHtmlVAlign3 RowVAlign(TIpHtmlVAlign v) {
@@ -34,28 +33,44 @@ TIpHtmlVAlign3 RowVAlign(TIpHtmlVAlign v) {
   }
 }
 
-// Raises `columns[first..first+span)` to add up to at least `value`: in proportion to what
-// they hold, then one pixel each from the first; empty columns share it evenly (the first
-// taking the remainder when `remainder_to_first`).
-void Spread(std::vector<int32_t>& columns, int32_t first, int32_t span, int64_t value, bool remainder_to_first) {
+// Adds `amount` to `field` of the columns first .. end - 1.
+void AddTo(THtmlColumnRuns& columns, THtmlColumnRuns::Field field, int32_t first, int32_t end, int64_t amount) {
+  auto [from, to] = columns.Range(first, end);
+  for (int i = from; i < to; ++i) {
+    Run& run = columns.RunAt(i);
+    run.*field = Clamp32(run.*field + amount);
+  }
+}
+
+// Raises `field` of the columns first .. first + span - 1 to add up to at least `value`:
+// in proportion to what they hold, then one pixel each from the first; empty columns share
+// it evenly (the first taking the remainder when `remainder_to_first`). Columns that
+// already add up to `value` are left at once.
+void Spread(THtmlColumnRuns& columns, THtmlColumnRuns::Field field, int32_t first, int32_t span, int64_t value,
+            bool remainder_to_first) {
   if (span < 1) return;
-  int64_t sum = 0;
-  for (int32_t k = 0; k < span; ++k) sum += At(columns, first + k);
+  const int32_t end = first + span;
+  int64_t sum = columns.Sum(field, first, end);
   if (sum != 0) {
     if (value <= sum) return;
     int64_t extra = value - sum;
-    for (int32_t k = 0; k < span; ++k) {
-      int32_t& column = Slot(columns, first + k);
-      column = Clamp32(column + RoundHalfEven(int64_t{column} * extra, sum));
+    auto [from, to] = columns.Range(first, end);
+    for (int i = from; i < to; ++i) {
+      Run& run = columns.RunAt(i);
+      run.*field = Clamp32(run.*field + RoundHalfEven(int64_t{run.*field} * extra, sum));
     }
-    int64_t now = 0;
-    for (int32_t k = 0; k < span; ++k) now += At(columns, first + k);
-    for (int32_t k = 0; now < value && k < span; ++k, ++now) ++Slot(columns, first + k);
+    int64_t now = columns.Sum(field, first, end);
+    if (now < value) {
+      int64_t ones = std::min<int64_t>(value - now, span);
+      AddTo(columns, field, first, Clamp32(first + ones), 1);
+      now += ones;
+    }
     // Rounding down everywhere can leave more than one pixel per column short.
-    if (now < value) Slot(columns, first) = Clamp32(At(columns, first) + (value - now));
+    if (now < value) AddTo(columns, field, first, first + 1, value - now);
   } else {
-    for (int32_t k = 0; k < span; ++k) Slot(columns, first + k) = Clamp32(value / span);
-    if (remainder_to_first) Slot(columns, first) = Clamp32(At(columns, first) + value % span);
+    auto [from, to] = columns.Range(first, end);
+    for (int i = from; i < to; ++i) columns.RunAt(i).*field = Clamp32(value / span);
+    if (remainder_to_first) AddTo(columns, field, first, first + 1, value % span);
   }
 }
 
@@ -89,28 +104,6 @@ std::vector<TIpHtmlNodeTableHeaderOrCell*> TIpHtmlNodeTABLE::CellsOf(TIpHtmlNode
     if (auto* cell = dynamic_cast<TIpHtmlNodeTableHeaderOrCell*>(row.ChildNode(c))) cells.push_back(cell);
   }
   return cells;
-}
-
-void TIpHtmlNodeTABLE::SkipCovered(int32_t& column) {
-  while (column < ColCount && At(RowSp, column) != 0) {
-    --Slot(RowSp, column);
-    ++column;
-  }
-}
-
-void TIpHtmlNodeTABLE::MarkCovered(int32_t& column, const TIpHtmlNodeTableHeaderOrCell& cell) {
-  for (int32_t k = 0; k < cell.Colspan; ++k) {
-    SkipCovered(column);
-    if (column >= ColCount) break;
-    Slot(RowSp, column) = cell.Rowspan - 1;
-    ++column;
-  }
-}
-
-void TIpHtmlNodeTABLE::EndRow(int32_t column) {
-  for (int32_t c = column; c < ColCount; ++c) {
-    if (At(RowSp, c) > 0) --Slot(RowSp, c);
-  }
 }
 
 // ---- A: columns and border metrics ----
@@ -159,19 +152,18 @@ void TIpHtmlNodeTABLE::CalcMinMaxWidth(int32_t& min, int32_t& max) {
 void TIpHtmlNodeTABLE::ComputeMinMaxWidth() {
   CountColumns();
   CalcMinWidth = CalcMaxWidth = 0;
+  Columns.Reset(std::max(ColCount, 0));
   if (ColCount > 0) {
-    RowSp.assign(static_cast<size_t>(ColCount), 0);
-    ColTextWidthMin.assign(static_cast<size_t>(ColCount), 0);
-    ColTextWidthMax.assign(static_cast<size_t>(ColCount), 0);
     struct Deferred {
       int32_t min, max, column, span;
     };
     std::vector<Deferred> deferred;
+    THtmlSpanGrid grid(ColCount);
     ForEachRow(false, [&](TIpHtmlNodeTR& row) {
-      int32_t column = 0;
-      SkipCovered(column);
+      grid.NextRow();
+      int32_t column = grid.Free(0);
       for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
-        SkipCovered(column);
+        column = grid.Free(column);
         int32_t cell_min = 0, cell_max = 0;
         cell->CalcMinMaxWidth(*Props, cell_min, cell_max);
         if (cell->Width && cell->Width->LengthType() == TIpHtmlLengthType::hlAbsolute) {
@@ -186,38 +178,39 @@ void TIpHtmlNodeTABLE::ComputeMinMaxWidth() {
         if (column < ColCount) {
           int32_t span = std::min(cell->Colspan, ColCount - column);
           if (cell->Colspan < 2) {
-            Spread(ColTextWidthMin, column, span, cell_min, false);
-            Spread(ColTextWidthMax, column, span, cell_max, false);
-            for (int32_t c = 0; c < ColCount; ++c) {
-              int32_t low = std::min(At(ColTextWidthMin, c), At(ColTextWidthMax, c));
-              int32_t high = std::max(At(ColTextWidthMin, c), At(ColTextWidthMax, c));
-              Slot(ColTextWidthMin, c) = low;
-              Slot(ColTextWidthMax, c) = high;
+            Spread(Columns, kMin, column, span, cell_min, false);
+            Spread(Columns, kMax, column, span, cell_max, false);
+            // Only the cell's own column can have changed.
+            if (span == 1) {
+              auto [from, to] = Columns.Range(column, column + 1);
+              for (int i = from; i < to; ++i) {
+                Run& run = Columns.RunAt(i);
+                if (run.min > run.max) std::swap(run.min, run.max);
+              }
             }
           } else {
             deferred.push_back({cell_min, cell_max, column, span});
           }
         }
-        MarkCovered(column, *cell);
+        column = grid.Place(column, cell->Colspan, cell->Rowspan);
       }
-      EndRow(column);
     });
     for (const Deferred& d : deferred) {
-      Spread(ColTextWidthMin, d.column, d.span, d.min, true);
-      Spread(ColTextWidthMax, d.column, d.span, d.max, true);
+      Spread(Columns, kMin, d.column, d.span, d.min, true);
+      Spread(Columns, kMax, d.column, d.span, d.max, true);
     }
-    for (int32_t c = 0; c < ColCount; ++c) Slot(ColTextWidthMax, c) = std::max(At(ColTextWidthMin, c), At(ColTextWidthMax, c));
     int64_t overhead = int64_t{BL} + BR + 2 * int64_t{CS2} + RUV +
                        int64_t{ColCount} * (2 * int64_t{CellPadding} + 2 * int64_t{CS2} + RUV);
     CellOverhead = Clamp32(overhead);
     int64_t sum_min = overhead, sum_max = overhead;
-    for (int32_t c = 0; c < ColCount; ++c) {
-      sum_min += At(ColTextWidthMin, c);
-      sum_max += At(ColTextWidthMax, c);
+    for (int i = 0; i < Columns.RunCount(); ++i) {
+      Run& run = Columns.RunAt(i);
+      run.max = std::max(run.min, run.max);
+      sum_min += int64_t{run.count} * run.min;
+      sum_max += int64_t{run.count} * run.max;
     }
     CalcMinWidth = Clamp32(sum_min);
     CalcMaxWidth = Clamp32(sum_max);
-    RowSp.assign(static_cast<size_t>(ColCount), 0);
   }
   if (Width && Width->LengthType() == TIpHtmlLengthType::hlAbsolute) {
     CalcMinWidth = std::max(CalcMinWidth, Width->LengthValue());
@@ -267,85 +260,7 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
     width = std::max<int64_t>(min, RoundHalfEven(int64_t{Width->LengthValue()} * available, 100));
   }
   CalcTableWidth = Clamp32(width);
-  // D: column widths.
-  ColWidth.assign(static_cast<size_t>(ColCount), 0);
-  for (int32_t c = 0; c < ColCount; ++c) Slot(ColWidth, c) = CalcTableWidth < max ? At(ColTextWidthMin, c) : At(ColTextWidthMax, c);
-  auto column_sum = [&] {
-    int64_t sum = 0;
-    for (int32_t c = 0; c < ColCount; ++c) sum += At(ColWidth, c);
-    return sum;
-  };
-  const int64_t content = int64_t{CalcTableWidth} - CellOverhead;
-  RowSp.assign(static_cast<size_t>(ColCount), 0);
-  ForEachRow(false, [&](TIpHtmlNodeTR& row) {
-    int64_t spare = content - column_sum();
-    if (spare <= 0) return;
-    int32_t column = 0;
-    SkipCovered(column);
-    for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
-      SkipCovered(column);
-      int64_t request = -1;
-      if (cell->Width && cell->Width->LengthType() == TIpHtmlLengthType::hlAbsolute) {
-        request = int64_t{cell->Width->LengthValue()} - 2 * int64_t{CellPadding} - 2 * CS2 - RUV;
-      } else if (cell->Width && cell->Width->LengthType() == TIpHtmlLengthType::hlPercent) {
-        request = RoundHalfEven(int64_t{cell->Width->LengthValue()} * content, 100);
-      }
-      if (request >= 0 && column < ColCount) {
-        int32_t span = std::min(cell->Colspan, ColCount - column);
-        int64_t sum = 0;
-        for (int32_t k = 0; k < span; ++k) sum += At(ColWidth, column + k);
-        int64_t gain = std::min(spare, request - sum);
-        if (sum != 0 && gain > 0) {
-          for (int32_t k = 0; k < span; ++k) {
-            int32_t& w = Slot(ColWidth, column + k);
-            w = Clamp32(w + RoundHalfEven(int64_t{w} * gain, sum));
-          }
-        } else if (sum == 0) {
-          for (int32_t k = 0; k < span; ++k) Slot(ColWidth, column + k) = Clamp32(std::min(request, spare) / span);
-        }
-        spare = content - column_sum();
-      }
-      MarkCovered(column, *cell);
-    }
-    EndRow(column);
-  });
-  const int64_t target = std::max<int64_t>(content, 0);
-  int64_t sum = column_sum();
-  if (sum > 0 && sum < target) {
-    int64_t extra = target - sum;
-    for (int32_t c = 0; c < ColCount; ++c) {
-      int32_t& w = Slot(ColWidth, c);
-      int64_t grown = w + RoundHalfEven(int64_t{w} * extra, sum);
-      w = grown <= At(ColTextWidthMax, c) ? Clamp32(grown) : std::max(w, At(ColTextWidthMax, c));
-    }
-  }
-  sum = column_sum();
-  if (sum < target) {
-    int64_t extra = target - sum;
-    int64_t each = extra / ColCount, more = extra % ColCount;
-    for (int32_t c = 0; c < ColCount; ++c) {
-      if (At(ColWidth, c) >= At(ColTextWidthMax, c)) continue;
-      Slot(ColWidth, c) = Clamp32(At(ColWidth, c) + each + (more > 0 ? 1 : 0));
-      if (more > 0) --more;
-    }
-  }
-  sum = column_sum();
-  if (sum < target) {
-    int64_t extra = target - sum;
-    for (int32_t c = 0; c < ColCount && extra > 0; ++c) {
-      int64_t gain = std::min<int64_t>(At(ColTextWidthMax, c) - At(ColWidth, c), extra);
-      if (gain > 0) {
-        Slot(ColWidth, c) = Clamp32(At(ColWidth, c) + gain);
-        extra -= gain;
-      }
-    }
-  }
-  sum = column_sum();
-  if (sum < target) {
-    int64_t extra = target - sum;
-    for (int32_t c = 0; c < ColCount; ++c) Slot(ColWidth, c) = Clamp32(At(ColWidth, c) + extra / ColCount + (c < extra % ColCount ? 1 : 0));
-  }
-  RowSp.assign(static_cast<size_t>(ColCount), 0);
+  SizeColumns();
   // E: caption above, column starts.
   for (int k = 0; k < ChildCount(); ++k) {
     auto* caption = dynamic_cast<TIpHtmlNodeCAPTION*>(ChildNode(k));
@@ -356,32 +271,30 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
       BorderRect.top = caption->PageRect.bottom;
     }
   }
-  ColStart.assign(static_cast<size_t>(ColCount), 0);
+  const int64_t cell_extra = 2 * int64_t{CellPadding} + 2 * CS2;
   int64_t start = int64_t{BL} + CS2 + RUV;
-  for (int32_t c = 0; c < ColCount; ++c) {
-    Slot(ColStart, c) = Clamp32(start);
-    start += int64_t{At(ColWidth, c)} + 2 * int64_t{CellPadding} + 2 * CS2 + RUV;
+  for (int i = 0; i < Columns.RunCount(); ++i) {
+    Run& run = Columns.RunAt(i);
+    run.start = start;
+    run.step = int64_t{run.width} + cell_extra + RUV;
+    start += run.step * run.count;
   }
-  // F: the rows.
+  // F: the rows. Cells whose row span ends in a row share that row's bottom; they are
+  // listed by that row.
   int64_t y = int64_t{BorderRect.top} + BT;
-  std::deque<std::vector<THtmlRect*>> pending;
-  auto pending_row = [&](size_t index) -> std::vector<THtmlRect*>& {
-    while (pending.size() <= index) pending.emplace_back(static_cast<size_t>(ColCount), nullptr);
-    return pending[index];
-  };
+  std::map<int64_t, std::vector<THtmlRect*>> ending;
+  THtmlSpanGrid grid(ColCount);
+  int64_t row_index = -1;
   ForEachRow(true, [&](TIpHtmlNodeTR& row) {
+    grid.NextRow();
+    ++row_index;
     TIpHtmlVAlign3 row_valign = RowVAlign(row.VAlign);
     TIpHtmlAlign row_align = row.Align == TIpHtmlAlign::haDefault ? TIpHtmlAlign::haLeft : row.Align;
-    std::vector<int32_t> saved = RowSp;
-    std::vector<TIpHtmlNodeTableHeaderOrCell*> cells = CellsOf(row);
     auto place = [&](TIpHtmlNodeTableHeaderOrCell& cell, int32_t column, int64_t offset) {
-      int32_t span = std::min(cell.Colspan, ColCount - column);
-      int64_t left = int64_t{BorderRect.left} + At(ColStart, column);
+      int32_t last = column + std::max(std::min(cell.Colspan, ColCount - column), 1) - 1;
+      int64_t left = int64_t{BorderRect.left} + Clamp32(Columns.Start(column));
       int64_t top = y + CS2 + RUH;
-      int64_t right = left + At(ColWidth, column) + 2 * int64_t{CellPadding} + 2 * CS2;
-      for (int32_t k = 1; k < span; ++k) {
-        right += int64_t{At(ColWidth, column + k)} + 2 * int64_t{CellPadding} + 2 * CS2 + RUV;
-      }
+      int64_t right = left + (Columns.Start(last) - Columns.Start(column)) + Columns.Get(kWidth, last) + cell_extra;
       cell.PadRect = {Clamp32(left + CS2), Clamp32(top), Clamp32(right - CS2), Clamp32(top)};
       THtmlRect inner{Clamp32(left + CellPadding + CS2), Clamp32(top + CellPadding + offset),
                       Clamp32(right - CellPadding - CS2), INT32_MAX};
@@ -390,46 +303,39 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
       int64_t bottom = cell.ElementQueue.empty() ? content_top : int64_t{cell.PageRect.bottom};
       if (cell.Height && cell.Height->Value() > bottom - content_top) bottom = content_top + cell.Height->Value();
       cell.PadRect.bottom = Clamp32(bottom + CellPadding);
-      pending_row(static_cast<size_t>(cell.Rowspan - 1))[static_cast<size_t>(column)] = &cell.PadRect;
     };
     auto row_end = [&] {
       int64_t end = 0;
-      for (THtmlRect* rect : pending_row(0)) {
-        if (rect != nullptr) end = std::max<int64_t>(end, rect->bottom);
-      }
-      for (THtmlRect* rect : pending_row(0)) {
-        if (rect != nullptr) rect->bottom = Clamp32(end);
-      }
+      auto found = ending.find(row_index);
+      if (found == ending.end()) return end;
+      for (THtmlRect* rect : found->second) end = std::max<int64_t>(end, rect->bottom);
+      for (THtmlRect* rect : found->second) rect->bottom = Clamp32(end);
       return end;
     };
-    int32_t column = 0;
-    SkipCovered(column);
-    for (TIpHtmlNodeTableHeaderOrCell* cell : cells) {
-      SkipCovered(column);
-      if (column < ColCount) place(*cell, column, 0);
-      MarkCovered(column, *cell);
+    std::vector<std::pair<TIpHtmlNodeTableHeaderOrCell*, int32_t>> placed;
+    int32_t column = grid.Free(0);
+    for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
+      column = grid.Free(column);
+      if (column < ColCount) {
+        place(*cell, column, 0);
+        ending[row_index + cell->Rowspan - 1].push_back(&cell->PadRect);
+        placed.emplace_back(cell, column);
+      }
+      column = grid.Place(column, cell->Colspan, cell->Rowspan);
     }
     int64_t end = row_end();
-    RowSp = saved;
-    column = 0;
-    SkipCovered(column);
-    for (TIpHtmlNodeTableHeaderOrCell* cell : cells) {
-      SkipCovered(column);
-      if (column < ColCount) {
-        int64_t height = end - y;
-        int64_t content = cell->ElementQueue.empty() ? 0 : int64_t{cell->PageRect.Height()};
-        TIpHtmlVAlign3 valign = cell->VAlign == TIpHtmlVAlign3::hva3Default ? row_valign : cell->VAlign;
-        int64_t offset = valign == TIpHtmlVAlign3::hva3Middle ? (height - content) / 2
-                         : valign == TIpHtmlVAlign3::hva3Bottom ? height - content
-                                                                : 0;
-        if (offset > 0) place(*cell, column, offset);
-      }
-      MarkCovered(column, *cell);
+    for (auto [cell, at] : placed) {
+      int64_t height = end - y;
+      int64_t content = cell->ElementQueue.empty() ? 0 : int64_t{cell->PageRect.Height()};
+      TIpHtmlVAlign3 valign = cell->VAlign == TIpHtmlVAlign3::hva3Default ? row_valign : cell->VAlign;
+      int64_t offset = valign == TIpHtmlVAlign3::hva3Middle ? (height - content) / 2
+                       : valign == TIpHtmlVAlign3::hva3Bottom ? height - content
+                                                              : 0;
+      if (offset > 0) place(*cell, at, offset);
     }
     end = row_end();
-    EndRow(column);
     y = std::max(end, y);
-    pending.pop_front();
+    ending.erase(row_index);
   });
   // G: the bottom and a caption below.
   y += int64_t{CS2} + RUH + BB;
@@ -440,6 +346,121 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
   if (FCaption != nullptr && FCaption->Align == TIpHtmlVAlignment2::hva2Bottom) {
     FCaption->Layout(*Props, {BorderRect.left, BorderRect.bottom, BorderRect.right, INT32_MAX});
     BorderRect2.bottom = FCaption->PageRect.bottom;
+  }
+}
+
+// D: the column widths at CalcTableWidth.
+void TIpHtmlNodeTABLE::SizeColumns() {
+  int32_t max = CalcMaxWidth;
+  for (int i = 0; i < Columns.RunCount(); ++i) {
+    Run& run = Columns.RunAt(i);
+    run.width = CalcTableWidth < max ? run.min : run.max;
+  }
+  const int64_t content = int64_t{CalcTableWidth} - CellOverhead;
+  int64_t sum = Columns.Sum(kWidth, 0, ColCount);
+  // Explicit cell widths. Widths only grow here: once no room is left, no later row has any.
+  THtmlSpanGrid grid(ColCount);
+  bool room = true;
+  ForEachRow(false, [&](TIpHtmlNodeTR& row) {
+    if (!room) return;
+    int64_t spare = content - sum;
+    if (spare <= 0) {
+      room = false;
+      return;
+    }
+    grid.NextRow();
+    int32_t column = grid.Free(0);
+    for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
+      column = grid.Free(column);
+      int64_t request = -1;
+      if (cell->Width && cell->Width->LengthType() == TIpHtmlLengthType::hlAbsolute) {
+        request = int64_t{cell->Width->LengthValue()} - 2 * int64_t{CellPadding} - 2 * CS2 - RUV;
+      } else if (cell->Width && cell->Width->LengthType() == TIpHtmlLengthType::hlPercent) {
+        request = RoundHalfEven(int64_t{cell->Width->LengthValue()} * content, 100);
+      }
+      int32_t span = column < ColCount ? std::min(cell->Colspan, ColCount - column) : 0;
+      if (request >= 0 && span > 0) {
+        const int32_t end = column + span;
+        int64_t span_sum = Columns.Sum(kWidth, column, end);
+        int64_t gain = std::min(spare, request - span_sum);
+        // Nothing changes when even the widest column's share rounds to 0.
+        if (span_sum != 0 && gain > 0 && int64_t{Columns.Max(kWidth, column, end)} * gain > span_sum / 2) {
+          auto [from, to] = Columns.Range(column, end);
+          for (int i = from; i < to; ++i) {
+            Run& run = Columns.RunAt(i);
+            int32_t grown = Clamp32(run.width + RoundHalfEven(int64_t{run.width} * gain, span_sum));
+            sum += int64_t{run.count} * (int64_t{grown} - run.width);
+            run.width = grown;
+          }
+        } else if (span_sum == 0) {
+          // Never narrower than nothing, even when an earlier cell used up the room.
+          int32_t share = Clamp32(std::max<int64_t>(std::min(request, spare), 0) / span);
+          auto [from, to] = Columns.Range(column, end);
+          for (int i = from; i < to; ++i) {
+            Run& run = Columns.RunAt(i);
+            sum += int64_t{run.count} * (int64_t{share} - run.width);
+            run.width = share;
+          }
+        }
+        spare = content - sum;
+      }
+      column = grid.Place(column, cell->Colspan, cell->Rowspan);
+    }
+  });
+  // The room left is shared: in proportion up to each column's maximum, then evenly among
+  // the columns below their maximum, then up to the maxima from the first column, then
+  // evenly among all.
+  const int64_t target = std::max<int64_t>(content, 0);
+  if (sum > 0 && sum < target) {
+    int64_t extra = target - sum, before = sum;
+    for (int i = 0; i < Columns.RunCount(); ++i) {
+      Run& run = Columns.RunAt(i);
+      int64_t grown = run.width + RoundHalfEven(int64_t{run.width} * extra, before);
+      int32_t now = grown <= run.max ? Clamp32(grown) : std::max(run.width, run.max);
+      sum += int64_t{run.count} * (int64_t{now} - run.width);
+      run.width = now;
+    }
+  }
+  if (sum < target) {
+    int64_t extra = target - sum;
+    int64_t each = extra / ColCount, more = extra % ColCount;
+    for (int i = 0; i < Columns.RunCount(); ++i) {
+      Run& run = Columns.RunAt(i);
+      if (run.width >= run.max) continue;
+      if (more > 0 && more < run.count) Columns.Split(Clamp32(int64_t{run.first} + more));
+      Run& part = Columns.RunAt(i);
+      int64_t add = each + (more > 0 ? 1 : 0);
+      if (more > 0) more -= part.count;
+      sum += int64_t{part.count} * (int64_t{Clamp32(part.width + add)} - part.width);
+      part.width = Clamp32(part.width + add);
+    }
+  }
+  if (sum < target) {
+    int64_t extra = target - sum;
+    for (int i = 0; i < Columns.RunCount() && extra > 0; ++i) {
+      Run& run = Columns.RunAt(i);
+      int64_t gain = int64_t{run.max} - run.width;
+      if (gain <= 0) continue;
+      int64_t whole = std::min<int64_t>(run.count, extra / gain);
+      if (whole < run.count) {
+        // These columns take their whole gain, the next one what is left, the rest nothing.
+        if (whole > 0) {
+          Columns.Split(Clamp32(int64_t{run.first} + whole));
+        } else {
+          Columns.Split(run.first + 1);
+        }
+      }
+      Run& part = Columns.RunAt(i);
+      int64_t each = whole > 0 ? gain : extra;
+      sum += int64_t{part.count} * each;
+      extra -= int64_t{part.count} * each;
+      part.width = Clamp32(part.width + each);
+    }
+  }
+  if (sum < target) {
+    int64_t extra = target - sum;
+    AddTo(Columns, kWidth, 0, ColCount, extra / ColCount);
+    if (extra % ColCount > 0) AddTo(Columns, kWidth, 0, Clamp32(extra % ColCount), 1);
   }
 }
 

@@ -131,8 +131,11 @@ void TIpTerminalEmulator::FollowTerminalColours() {
   full_repaint_ = true;
 }
 
-int TIpTerminalEmulator::PaintRowShift() const {
-  return terminal_->FreezeScrollBack ? 0 : terminal_->VertScrollShift();
+void TIpTerminalEmulator::ShiftPaintRows(int& first_row, int& last_row) const {
+  if (terminal_->FreezeScrollBack) return;
+  const int shift = terminal_->VertScrollShift();
+  first_row += shift;
+  last_row += shift + 1;
 }
 
 void TIpTerminalEmulator::LazyPaint() {
@@ -147,11 +150,11 @@ void TIpTerminalEmulator::LazyPaint() {
     return;
   }
   // The changed cells are the buffer's own: line columns.
-  const int shift = PaintRowShift();
-  const int extra = terminal_->FreezeScrollBack ? 0 : 1;
   TIpTerminalRect r;
   while (buffer_->GetInvalidRect(r)) {
-    for (int row = r.top + shift; row <= r.bottom + shift + extra; ++row) PaintLine(row, r.left, true, true, r.right);
+    int first_row = r.top, last_row = r.bottom;
+    ShiftPaintRows(first_row, last_row);
+    for (int row = first_row; row <= last_row; ++row) PaintLine(row, r.left, true, true, r.right);
   }
 }
 
@@ -162,10 +165,9 @@ void TIpTerminalEmulator::Paint() {
   const int w = terminal_->CharWidth(), h = terminal_->CharHeight();
   const int first_col = clip.left / w + terminal_->FirstVisibleCol();
   const int last_col = (clip.right - 1) / w + terminal_->FirstVisibleCol();
-  const int shift = PaintRowShift();
-  const int extra = terminal_->FreezeScrollBack ? 0 : 1;
-  const int first_row = clip.top / h + terminal_->FirstVisibleRow() + shift;
-  const int last_row = (clip.bottom - 1) / h + terminal_->FirstVisibleRow() + shift + extra;
+  int first_row = clip.top / h + terminal_->FirstVisibleRow();
+  int last_row = (clip.bottom - 1) / h + terminal_->FirstVisibleRow();
+  ShiftPaintRows(first_row, last_row);
   // The clip rectangle gives screen columns.
   for (int row = first_row; row <= last_row; ++row) PaintLine(row, first_col, false, true, last_col);
 }

@@ -60,9 +60,9 @@ class TIpTerminalEmulator : public TIpBaseComponent {
   virtual void PaintLine(int row, int first_col, bool line_cols, bool with_text, int last_col) {
     (void)row; (void)first_col; (void)line_cols; (void)with_text; (void)last_col;
   }
-  // How far painting shifts the rows: the vertical scroll position unless the terminal
-  // freezes its scroll-back.
-  int PaintRowShift() const;
+  // Unless the terminal freezes its scroll-back, the rows a paint covers move by the
+  // vertical scroll position, the last by one more.
+  void ShiftPaintRows(int& first_row, int& last_row) const;
   // The full-repaint flag of the descendants.
   bool full_repaint_ = false;
   // Relays the buffer's cursor moves to the control's OnCursorMoved.

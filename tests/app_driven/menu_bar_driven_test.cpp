@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "parlox_program.h"
+#include "tests/guidriver/screen_capture.h"
 
 using namespace guidriver;
 
@@ -28,6 +29,15 @@ RECT WindowRect(HWND window) {
   return r;
 }
 
+// Clicks the bar's first title, "Parlox": its menu window, nullptr when none opened.
+HWND OpenFirstMenu(HWND bar, DWORD process) {
+  RECT client;
+  ::GetClientRect(bar, &client);
+  ClickClient(bar, POINT{30, client.bottom / 2});
+  if (!WaitUntil([&] { return OpenMenus(process).size() == 1; })) return nullptr;
+  return OpenMenus(process).front();
+}
+
 }  // namespace
 
 TEST_F(ParloxProgram, MenusOpenByClickFollowTheMouseAndRunTheirEntries) {
@@ -39,9 +49,8 @@ TEST_F(ParloxProgram, MenusOpenByClickFollowTheMouseAndRunTheirEntries) {
   ::GetClientRect(bar, &client);
   int middle = client.bottom / 2;
   // "Parlox", the first title, opens below the bar.
-  ClickClient(bar, POINT{30, middle});
-  ASSERT_TRUE(WaitUntil([&] { return OpenMenus(program->Id()).size() == 1; })) << "no menu opened";
-  HWND first = OpenMenus(program->Id()).front();
+  HWND first = OpenFirstMenu(bar, program->Id());
+  ASSERT_NE(first, nullptr) << "no menu opened";
   RECT bar_rect = WindowRect(bar), first_rect = WindowRect(first);
   EXPECT_GE(first_rect.top, bar_rect.bottom - 2);
   EXPECT_LE(first_rect.left, bar_rect.left + 30);
@@ -62,9 +71,58 @@ TEST_F(ParloxProgram, MenusOpenByClickFollowTheMouseAndRunTheirEntries) {
   ClickAt(POINT{(list.left + list.right) / 2, (list.top + list.bottom) / 2});
   ASSERT_TRUE(WaitUntil([&] { return OpenMenus(program->Id()).empty(); })) << "the menu stayed open";
   // "Parlox" again, then its entry "Ende" by its letter: the program ends.
-  ClickClient(bar, POINT{30, middle});
-  ASSERT_TRUE(WaitUntil([&] { return OpenMenus(program->Id()).size() == 1; }));
+  ASSERT_NE(OpenFirstMenu(bar, program->Id()), nullptr);
   PressKey('E');
   ASSERT_TRUE(program->WaitForExit(5000)) << "Ende did not close the program";
   EXPECT_EQ(program->ExitCode(), 0u);
+}
+
+// The "Parlox" menu as the user sees it in the flat style: a 1-pixel edge in the shadow
+// colour, inside it a ring in the window colour around the entries, and a 2-pixel shadow
+// along the right and bottom edges, its strips starting 2 pixels in from the top and the
+// left.
+TEST_F(ParloxProgram, FlatMenuFrameIsAnEdgeAWindowRingAndAShadow) {
+  Start();
+  HWND bar = FindMenuBar(main);
+  ASSERT_NE(bar, nullptr) << "no menu bar";
+  ASSERT_TRUE(BringToFront(main));
+  HWND menu = OpenFirstMenu(bar, program->Id());
+  ASSERT_NE(menu, nullptr) << "no menu opened";
+  RECT w = WindowRect(menu);
+  const COLORREF edge = ::GetSysColor(COLOR_BTNSHADOW), ring = ::GetSysColor(COLOR_WINDOW);
+  int middle_x = (w.left + w.right) / 2, middle_y = (w.top + w.bottom) / 2;
+  RECT around = w;
+  ::InflateRect(&around, 6, 6);
+  // Painted once the corner pixels show the edge.
+  ASSERT_TRUE(WaitUntil([&] {
+    ScreenImage shown(nullptr, around);
+    return shown.Pixel(w.left, w.top) == edge && shown.Pixel(w.right - 3, w.bottom - 3) == edge;
+  })) << "the menu's frame was not drawn";
+  ScreenImage shown(nullptr, around);
+  SaveScreenshot("flat_menu_frame", nullptr, around);
+  struct Probe {
+    const char* where;
+    int x, y;
+    COLORREF expected;
+  } probes[] = {
+      {"edge left", w.left, middle_y, edge},          {"edge top", middle_x, w.top, edge},
+      {"edge right", w.right - 3, middle_y, edge},    {"edge bottom", middle_x, w.bottom - 3, edge},
+      {"ring left", w.left + 1, middle_y, ring},      {"ring top", middle_x, w.top + 1, ring},
+      {"ring right", w.right - 4, middle_y, ring},    {"ring bottom", middle_x, w.bottom - 4, ring},
+      {"ring top left", w.left + 1, w.top + 1, ring}, {"ring bottom right", w.right - 4, w.bottom - 4, ring},
+  };
+  for (const Probe& p : probes) {
+    COLORREF c = shown.Pixel(p.x, p.y);
+    EXPECT_EQ(c, p.expected) << p.where << " at " << p.x - w.left << "," << p.y - w.top << ": " << std::hex << c;
+  }
+  // The shadow: one colour along the right and the bottom, not the edge's or the ring's.
+  COLORREF shadow = shown.Pixel(w.right - 1, middle_y);
+  EXPECT_NE(shadow, edge);
+  EXPECT_NE(shadow, ring);
+  for (POINT p : {POINT{w.right - 2, middle_y}, POINT{w.right - 1, w.top + 2}, POINT{w.right - 2, w.bottom - 1},
+                  POINT{middle_x, w.bottom - 1}, POINT{middle_x, w.bottom - 2}, POINT{w.left + 2, w.bottom - 1}}) {
+    EXPECT_EQ(shown.Pixel(p.x, p.y), shadow) << "shadow at " << p.x - w.left << "," << p.y - w.top;
+  }
+  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return OpenMenus(program->Id()).empty(); }));
 }

@@ -16,7 +16,6 @@ using namespace guidriver;
 namespace {
 
 const std::string kLine = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
-const COLORREF kSilver = RGB(192, 192, 192);
 
 // The caret of the program's GUI thread, in client coordinates of `window`; empty when
 // the caret is elsewhere.
@@ -92,15 +91,35 @@ class TelnetPainting : public ParloxProgram {
     return ScreenImage(terminal, client);
   }
 
-  // The terminal's picture once it stays the same (the caret aside) for a moment: the lazy
-  // display has shown what arrived.
+  // Waits until the terminal's block caret stands in a cell (1-based, the view at its top
+  // left): the lazy display has painted what came before the cursor went there. The caret
+  // also gives the cell's size.
+  bool WaitForCursorAt(int col, int row, int* w = nullptr, int* h = nullptr) const {
+    RECT caret{};
+    const bool there = WaitUntil(
+        [&] {
+          caret = CaretIn(Terminal());
+          const int width = caret.right - caret.left, height = caret.bottom - caret.top;
+          return width > 0 && height > 0 && caret.left == (col - 1) * width && caret.top == (row - 1) * height;
+        },
+        30000);
+    if (w) *w = caret.right - caret.left;
+    if (h) *h = caret.bottom - caret.top;
+    return there;
+  }
+
+  // The terminal's picture once the program has handled what it received and the picture
+  // (the caret aside) stays the same over a few of the lazy display's periods.
   ScreenImage Settled() const {
+    program->WaitForIdle();
     ScreenImage last = Capture();
+    int same = 0;
     const DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < 15000) {
-      ::Sleep(300);
+      ::Sleep(250);
       ScreenImage now = Capture();
-      if (Difference(now, last, CaretIn(Terminal())).empty()) return now;
+      same = Difference(now, last, CaretIn(Terminal())).empty() ? same + 1 : 0;
+      if (same == 3) return now;
       last = now;
     }
     ADD_FAILURE() << "the terminal's picture did not settle";
@@ -110,7 +129,6 @@ class TelnetPainting : public ParloxProgram {
   // Repaints the whole terminal and returns its picture.
   ScreenImage Repainted() const {
     ::RedrawWindow(Terminal(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    program->WaitForIdle();
     return Settled();
   }
 
@@ -127,56 +145,39 @@ class TelnetPainting : public ParloxProgram {
 TEST_F(TelnetPainting, CharacterChangedOnADoubleWidthLineShowsAtOnce) {
   const std::string esc = "\x1b";
   const std::string first_screen = esc + "[2J" + esc + "[1;1H" + esc + "#6" + kLine + esc + "[3;1H" + esc + "#6" +
-                                   kLine.substr(0, 29) + "X" + kLine.substr(30) + esc + "[22;1H" + esc + "[7m" +
-                                   std::string(10, ' ') + esc + "[0m";
+                                   kLine.substr(0, 29) + "X" + kLine.substr(30) + esc + "[22;1Hready";
   // As a Telnet server, it first asks for the terminal type, and shows its screen once the
-  // client has answered (and so the terminal has taken the connection).
+  // client has answered (and so the terminal has taken the connection). A key makes it put
+  // an "X" at line column 30 of the first line and the cursor on row 10.
   ScriptPeer peer("{\"timeout\": 60, \"steps\": [{\"send_hex\": \"ff fd 18\"}, {\"recv\": 3}, {\"send\": " +
-                  JsonString(first_screen) +
-                  "}, {\"recv_until\": \"q\"}, {\"send\": " + JsonString(esc + "[1;30HX" + esc + "[10;1H") +
-                  "}, {\"wait_eof\": true}]}");
+                  JsonString(first_screen) + "}, {\"recv_until\": \"q\"}, {\"send\": " +
+                  JsonString(esc + "[1;30HX" + esc + "[10;1H") + "}, {\"wait_eof\": true}]}");
   ASSERT_NE(peer.Port(), 0);
   Start();
   Connect(peer.Port());
-
-  // The cell size, from the block of ten reversed blanks on row 22, the lowest silver on
-  // the screen.
   int w = 0, h = 0;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        const ScreenImage screen = Capture();
-        int bottom = screen.Height() - 1;
-        while (bottom >= 0 && screen.Pixel(1, bottom) != kSilver) --bottom;
-        for (h = 0; bottom - h >= 0 && screen.Pixel(1, bottom - h) == kSilver; ++h) {
-        }
-        for (w = 0; h > 0 && screen.Pixel(w, bottom) == kSilver; ++w) {
-        }
-        return h > 0 && bottom + 1 == 22 * h && w % 10 == 0;
-      },
-      10000))
-      << "no block of reversed blanks on row 22";
-  w /= 10;
-  const int row1_top = 0, row3_top = 2 * h;
+  ASSERT_TRUE(WaitForCursorAt(6, 22, &w, &h)) << "the first screen was not shown";
   auto rows_differ = [&](const ScreenImage& screen, int from_x, int to_x) {
     for (int y = 0; y < h; ++y) {
       for (int x = from_x; x < to_x; ++x) {
-        if (screen.Pixel(x, row1_top + y) != screen.Pixel(x, row3_top + y)) return true;
+        if (screen.Pixel(x, y) != screen.Pixel(x, 2 * h + y)) return true;
       }
     }
     return false;
   };
-  // The two lines differ in line column 30 only: "3" above, "X" below.
+  // The two lines differ in line column 30 only: "3" above, "X" below. The line-size
+  // commands' repaints are done: nothing else paints the first line when the X comes.
   const ScreenImage before = Settled();
   SaveScreenshot("telnet-double-width-before", Terminal(), RECT{0, 0, before.Width(), before.Height()});
   EXPECT_TRUE(rows_differ(before, 58 * w, 60 * w));
   EXPECT_FALSE(rows_differ(before, 0, 58 * w));
   EXPECT_FALSE(rows_differ(before, 60 * w, 80 * w));
 
-  // A key makes the host put an "X" at line column 30 of the first line.
   Type("q");
-  EXPECT_TRUE(WaitUntil([&] { return !rows_differ(Capture(), 0, 80 * w); }, 5000))
-      << "the X did not appear at line column 30";
-  SaveScreenshot("telnet-double-width-after", Terminal(), RECT{0, 0, before.Width(), before.Height()});
+  ASSERT_TRUE(WaitForCursorAt(1, 10)) << "the host's change was not shown";
+  const ScreenImage after = Capture();
+  SaveScreenshot("telnet-double-width-after", Terminal(), RECT{0, 0, after.Width(), after.Height()});
+  EXPECT_FALSE(rows_differ(after, 0, 80 * w)) << "the X did not appear at line column 30";
 }
 
 TEST_F(TelnetPainting, VttestDoubleSizeScreensArrivingCharacterByCharacterMatchAFullRepaint) {
@@ -193,24 +194,28 @@ TEST_F(TelnetPainting, VttestDoubleSizeScreensArrivingCharacterByCharacterMatchA
   // The menu's test 4, then its screens: double-size lines at 80 columns, one of them
   // changed afterwards, the same at 132 columns, a box of line-drawing characters with
   // blinking bold text, all double size, and the box scrolled.
+  // Each screen is complete when the cursor stands after its prompt "Push <RETURN>".
   struct Step {
     const char* keys;
     const char* shot;
+    int cursor_col, cursor_row;
     bool blinks;
   } steps[] = {
-      {"4", "vttest-double-size-80", false},        {"", "vttest-double-size-80-changed", false},
-      {"", "vttest-double-size-132", false},        {"", "vttest-double-size-132-changed", false},
-      {"", "vttest-double-size-box", true},         {"", "vttest-double-size-box-scrolled", true},
+      {"4", "vttest-double-size-80", 14, 23, false},
+      {"", "vttest-double-size-80-changed", 14, 23, false},
+      {"", "vttest-double-size-132", 14, 23, false},
+      {"", "vttest-double-size-132-changed", 14, 23, false},
+      {"", "vttest-double-size-box", 54, 23, true},
+      {"", "vttest-double-size-box-scrolled", 53, 1, true},
   };
   int expected = 1;
   for (const Step& step : steps) {
     Type(step.keys);
     ++expected;
     ASSERT_TRUE(WaitUntil([&] { return prompts() >= expected; }, 60000)) << step.shot;
+    ASSERT_TRUE(WaitForCursorAt(step.cursor_col, step.cursor_row)) << step.shot;
     if (step.blinks) {
       // Blinking text changes the picture by itself: looked at, not compared.
-      program->WaitForIdle();
-      ::Sleep(500);
       const ScreenImage shown = Capture();
       SaveScreenshot(step.shot, Terminal(), RECT{0, 0, shown.Width(), shown.Height()});
       continue;

@@ -85,3 +85,27 @@ TEST_F(BarWindowTest, ButtonSizesFollowTheirPaintStyleAndTheMeasuredCaption) {
   }
   manager->SetImages(nullptr);
 }
+
+// A selected button whose link is given another item loses its control while the link
+// stays shown: the bar ends the selection as any selection ends, so the status hint the
+// button showed goes and the manager no longer names a current control.
+TEST_F(BarWindowTest, ADyingSelectedControlEndsTheSelection) {
+  TdxBar* bar = AddBar("bar");
+  TdxBarButton* first = Button("Eins");
+  first->Hint = "Eins|Der erste Knopf";
+  TdxBarItemLink* link = Link(bar->ItemLinks(), first);
+  Link(bar->ItemLinks(), Button("Zwei"));
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  bar->SetVisible(true);
+  form->Show();
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  window->SetSelected(link->Control());
+  ASSERT_EQ(Application->Hint(), "Der erste Knopf");
+  ASSERT_EQ(manager->SelectedItem(), link->Control());
+  link->SetItem(Button("Drei"));
+  EXPECT_EQ(window->SelectedControl(), nullptr);
+  EXPECT_EQ(manager->SelectedItem(), nullptr);
+  EXPECT_EQ(Application->Hint(), "");
+  ASSERT_NE(link->Control(), nullptr);
+}

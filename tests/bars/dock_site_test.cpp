@@ -18,7 +18,9 @@ POINT SitePoint(TdxDockControl* site, int x, int y) {
 
 // In a top site with one row of height h, a point 0-8 pixels into the row keeps it, 9-13
 // pixels opens a new row after it, and from 14 on it means the next row (new, as there is
-// none). Above the rows the band of 23 pixels mirrors this; below them a new row at the end.
+// none). Above the rows the band of 23 pixels mirrors this: its first 9 pixels answer row
+// -1 (docking takes row 0 for it), the next 5 a new row 0, the rest row 0. Below the rows
+// and above the band a new row at the end or the start.
 TEST_F(BarWindowTest, RowAtPointCutsEachBandIntoThreeZones) {
   TdxBar* bar = ShowBar({S{}});
   TdxDockControl* site = TopSite(manager);
@@ -29,15 +31,40 @@ TEST_F(BarWindowTest, RowAtPointCutsEachBandIntoThreeZones) {
     int y;
     int row;
     bool new_row;
-  } cases[] = {{0, 0, false},  {8, 0, false},  {9, 1, true},    {13, 1, true},   {14, 1, true}, {h - 1, 1, true},
-               {h, 1, true},   {h + 30, 1, true}, {-1, 0, false}, {-9, 0, false}, {-10, 0, true}, {-14, 0, true},
-               {-15, 0, true}, {-23, 0, true}, {-40, 0, true}};
+  } cases[] = {{0, 0, false},   {8, 0, false},   {9, 1, true},    {13, 1, true},    {14, 1, true},
+               {h - 1, 1, true}, {h, 1, true},    {h + 30, 1, true}, {-1, 0, false},   {-9, 0, false},
+               {-10, 0, true},  {-14, 0, true},  {-15, -1, false}, {-23, -1, false}, {-24, 0, true},
+               {-40, 0, true}};
   for (const Case& c : cases) {
     bool new_row = false;
     EXPECT_EQ(site->RowAtPoint(SitePoint(site, 10, c.y), new_row), c.row) << c.y;
     EXPECT_EQ(new_row, c.new_row) << c.y;
   }
   (void)bar;
+}
+
+// A bar dropped in the first 9 pixels of the band above the rows joins the first row;
+// 5 pixels further down it opens a new first row.
+TEST_F(BarWindowTest, DropAboveTheRowsJoinsTheFirstRow) {
+  struct Case {
+    int y;
+    int rows;
+    int first_row_columns;
+  } cases[] = {{-20, 1, 2}, {-15, 1, 2}, {-12, 2, 1}};
+  for (const Case& c : cases) {
+    TdxBar* first = ShowBar({S{}}, TdxBarDockingStyle::dsTop, "first");
+    TdxBar* second = ShowBar({S{}}, TdxBarDockingStyle::dsNone, "second");
+    TdxDockControl* site = TopSite(manager);
+    ASSERT_EQ(site->RowCount(), 1);
+    TdxBarControl* window = Window(second);
+    ASSERT_NE(window, nullptr);
+    window->SetDocked(TdxBarDockingStyle::dsTop, site);
+    site->Dock(window, SitePoint(site, 100, c.y), true, false);
+    EXPECT_EQ(site->RowCount(), c.rows) << c.y;
+    EXPECT_EQ(site->Rows(0)->ColCount(), c.first_row_columns) << c.y;
+    delete second;
+    delete first;
+  }
 }
 
 // The same zones with two rows: 14 pixels or more into the first row means the second.
@@ -189,4 +216,130 @@ TEST_F(BarWindowTest, CloseButtonLoopEndsWhenAnotherWindowTakesTheCapture) {
   ::ReleaseCapture();
   EXPECT_TRUE(bar->Visible());
   EXPECT_EQ(bar->Control(), window);
+}
+
+namespace {
+// A dock site placed on the test form, at its top, with a bar of two buttons in it.
+TdxBarDockControl* PlacedSite(TForm& form, TdxBarManager* manager) {
+  auto* site = new TdxBarDockControl(&form);
+  site->SetParent(&form);
+  site->SetManager(manager);
+  return site;
+}
+}  // namespace
+
+// A placed site given another edge takes its docked windows with it: they dock in the new
+// style (vertical at the left) and the site is as thick as they are.
+TEST_F(BarWindowTest, PlacedSiteTurnsItsWindowsWithItsAlign) {
+  TdxBarDockControl* site = PlacedSite(*form, manager);
+  TdxBar* bar = AddBar("placed");
+  for (int i = 0; i < 3; ++i) Link(bar->ItemLinks(), new TFixedSizeItem(form.get()));
+  bar->SetDockControl(site);
+  bar->SetVisible(true);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->DockingStyle(), TdxBarDockingStyle::dsTop);
+  ASSERT_GT(window->Width(), window->Height());
+  struct Case {
+    TdxBarDockAlign align;
+    TdxBarDockingStyle style;
+    bool vertical;
+  } cases[] = {{TdxBarDockAlign::dalLeft, TdxBarDockingStyle::dsLeft, true},
+               {TdxBarDockAlign::dalBottom, TdxBarDockingStyle::dsBottom, false},
+               {TdxBarDockAlign::dalRight, TdxBarDockingStyle::dsRight, true},
+               {TdxBarDockAlign::dalNone, TdxBarDockingStyle::dsTop, false}};
+  for (const Case& c : cases) {
+    site->SetDockAlign(c.align);
+    ASSERT_EQ(Window(bar), window);
+    EXPECT_EQ(window->DockingStyle(), c.style) << static_cast<int>(c.align);
+    EXPECT_EQ(bar->DockingStyle(), c.style) << static_cast<int>(c.align);
+    EXPECT_EQ(window->IsVertical(), c.vertical) << static_cast<int>(c.align);
+    if (c.vertical) {
+      EXPECT_GT(window->Height(), window->Width()) << static_cast<int>(c.align);
+      EXPECT_EQ(site->Width(), window->Width()) << static_cast<int>(c.align);
+    } else {
+      EXPECT_GT(window->Width(), window->Height()) << static_cast<int>(c.align);
+      EXPECT_EQ(site->Height(), window->Height()) << static_cast<int>(c.align);
+    }
+    EXPECT_FALSE(manager->LockUpdate());
+  }
+}
+
+// A colour given to a placed site is its own from then on: the manager's dock colour no
+// longer reaches it. Given back (UseOwnColor off), the site takes the manager's colour
+// again and it stays the manager's. While the site loads, the colour is only stored.
+TEST_F(BarWindowTest, PlacedSiteColourSettersMakeTheColourItsOwn) {
+  TdxBarDockControl* site = PlacedSite(*form, manager);
+  ASSERT_FALSE(site->UseOwnColor());
+  site->SetColor(clRed);
+  EXPECT_TRUE(site->UseOwnColor());
+  manager->SetDockColor(clBlue);
+  EXPECT_EQ(site->Color(), clRed);
+  site->SetUseOwnColor(false);
+  EXPECT_EQ(site->Color(), clBlue);
+  EXPECT_FALSE(site->UseOwnColor());
+  manager->SetDockColor(clGreen);
+  EXPECT_EQ(site->Color(), clGreen);
+  EXPECT_FALSE(site->UseOwnColor());
+
+  site->SetParentColor(true);
+  EXPECT_TRUE(site->UseOwnColor());
+  EXPECT_TRUE(site->ParentColor());
+  manager->SetDockColor(clBlue);
+  EXPECT_TRUE(site->ParentColor());
+
+  TdxBarDockControl* loading = PlacedSite(*form, manager);
+  loading->SetLoading(true);
+  loading->SetColor(clRed);
+  loading->SetParentColor(false);
+  loading->SetLoading(false);
+  EXPECT_FALSE(loading->UseOwnColor());
+  EXPECT_EQ(loading->Color(), clRed);
+}
+
+// A status-bar-like bar across the bottom shows its size grip while its form is not
+// maximised. Maximising the form (as wide as before, so the bottom site only moves) takes
+// the grip away without resizing the bar, and the bar is laid out again for its wider
+// client at once: its right-aligned item ends at the client's right edge. Restoring brings
+// the grip back, likewise.
+TEST_F(BarWindowTest, BottomSiteLaysOutItsStatusBarAgainWhenTheGripGoes) {
+  TdxBar* bar = AddBar("status");
+  bar->SetBorderStyle(TdxBarBorderStyle::bbsNone);
+  bar->SetSizeGrip(true);
+  bar->SetShowMark(false);
+  bar->SetWholeRow(true);
+  Link(bar->ItemLinks(), new TFixedSizeItem(form.get()));
+  auto* right = new TFixedSizeItem(form.get());
+  right->width = 40;
+  right->SetAlign(TdxBarItemAlign::iaRight);
+  Link(bar->ItemLinks(), right);
+  bar->SetDockingStyle(TdxBarDockingStyle::dsBottom);
+  bar->SetVisible(true);
+  form->Show();
+  // The restored form is as wide as the maximised one: only the bottom site's place changes.
+  ::ShowWindow(form->Handle(), SW_MAXIMIZE);
+  RECT maximised;
+  ::GetWindowRect(form->Handle(), &maximised);
+  ::ShowWindow(form->Handle(), SW_RESTORE);
+  ::SetWindowPos(form->Handle(), nullptr, maximised.left, maximised.top + 40, maximised.right - maximised.left, 300,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(bar->SizeGripShown());
+  int grip = ::GetSystemMetrics(SM_CXVSCROLL);
+  int width = window->Width();
+  auto right_end = [&] { return bar->ItemLinks().Items(1)->ItemRect.right; };
+  EXPECT_EQ(window->ClientWidth(), width - grip);
+  EXPECT_EQ(right_end(), window->ClientWidth());
+  ::ShowWindow(form->Handle(), SW_MAXIMIZE);
+  ASSERT_TRUE(::IsZoomed(form->Handle()));
+  ASSERT_EQ(window->Width(), width);
+  EXPECT_FALSE(bar->SizeGripShown());
+  EXPECT_EQ(window->ClientWidth(), width);
+  EXPECT_EQ(right_end(), window->ClientWidth());
+  EXPECT_FALSE(manager->LockUpdate());
+  ::ShowWindow(form->Handle(), SW_RESTORE);
+  ASSERT_FALSE(::IsZoomed(form->Handle()));
+  EXPECT_EQ(window->ClientWidth(), width - grip);
+  EXPECT_EQ(right_end(), window->ClientWidth());
 }

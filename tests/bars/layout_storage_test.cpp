@@ -9,6 +9,8 @@
 
 #include "bars/layout_storage.h"
 #include "bars_fixture.h"
+#include "framework/form_reader.h"
+#include "framework/form_reader_registry.h"
 #include "framework/picture.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
@@ -356,4 +358,134 @@ TEST_F(LayoutStorageTest, AFailedIniWriteIsReportedAndLeavesThePreviousFileWhole
   EXPECT_EQ(FileText(file), before);
   ::RemoveDirectoryW(ToWide(file + ".new").c_str());
   ::DeleteFileW(ToWide(file).c_str());
+}
+
+namespace {
+
+std::string RegistryText(const char* name) {
+  HKEY key = OpenTestKey();
+  wchar_t text[256] = {};
+  DWORD size = sizeof(text) - sizeof(wchar_t), type = 0;
+  LONG rc = ::RegQueryValueExW(key, ToWide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  ::RegCloseKey(key);
+  return rc == ERROR_SUCCESS && type == REG_SZ ? FromWide(text) : std::string("(none)");
+}
+
+void SetText(const char* name, const std::string& value) {
+  HKEY key = OpenTestKey();
+  std::wstring wide = ToWide(value);
+  ::RegSetValueExW(key, ToWide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                   static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+  ::RegCloseKey(key);
+}
+
+void WriteFile(const std::string& file, const std::string& text) {
+  std::ofstream out(ToWide(file).c_str(), std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+}  // namespace
+
+// The thickness of the form's four implicit dock sites (left, right, top, bottom) goes
+// with the layout, to the registry and to the ini file, and reading gives it back to the
+// sites. A layout stored before the sizes were kept, or with a damaged value, reads as
+// before and leaves the sites as they are.
+TEST_F(LayoutStorageTest, DockSiteSizesGoWithTheLayout) {
+  DesignLayout();
+  const TdxBarDockHeights stored{31, 12, 49, 24}, kept{5, 6, 7, 8};
+  dxBarSetDockControlHeights(*manager, stored);
+  ASSERT_EQ(dxBarDockControlHeights(*manager), stored);
+  std::string file = TempFile("heights.ini");
+  manager->WriteLayoutToRegistry(TestKey());
+  manager->WriteLayoutToIniFile(file);
+  EXPECT_EQ(RegistryText("DockControlHeights"), "31,12,49,24");
+  std::string ini = FileText(file);
+  EXPECT_NE(ini.find("[FormLayout.Manager.Main]\r\n"), std::string::npos);
+  EXPECT_NE(ini.find("DockControlHeights=31,12,49,24\r\n"), std::string::npos) << ini;
+  std::string bars = DescribeBars(*manager);
+
+  dxBarSetDockControlHeights(*other_manager, kept);
+  other_manager->ReadLayoutFromRegistry(TestKey());
+  EXPECT_EQ(dxBarDockControlHeights(*other_manager), stored);
+  dxBarSetDockControlHeights(*other_manager, kept);
+  other_manager->ReadLayoutFromIniFile(file);
+  EXPECT_EQ(dxBarDockControlHeights(*other_manager), stored);
+
+  // Written before the value existed, or damaged: the rest is read, the sizes stay.
+  std::string old_ini = ini;
+  old_ini.erase(old_ini.find("DockControlHeights="), std::string("DockControlHeights=31,12,49,24\r\n").size());
+  struct Case {
+    const char* value;  // nullptr: no value at all
+  } cases[] = {{nullptr}, {""}, {"1,2,3"}, {"1,2,3,4,5"}, {"a,b,c,d"}, {"-1,0,0,0"}, {"0,0,99999,0"}, {"1,,3,4"}};
+  for (const Case& c : cases) {
+    std::string what = c.value ? c.value : "(none)";
+    if (c.value) {
+      SetText("DockControlHeights", c.value);
+      WriteFile(file, old_ini + "[FormLayout.Manager.Main]\r\nDockControlHeights=" + c.value + "\r\n");
+    } else {
+      DeleteValue("", "DockControlHeights");
+      WriteFile(file, old_ini);
+    }
+    for (bool registry : {true, false}) {
+      other_form = std::make_unique<TForm>(nullptr);
+      other_form->SetName("FormLayout");
+      other_manager = new TdxBarManager(other_form.get());
+      other_manager->SetName("Manager");
+      other_items.clear();
+      MakeItems(other_form.get(), other_items);
+      dxBarSetDockControlHeights(*other_manager, kept);
+      if (registry) {
+        other_manager->ReadLayoutFromRegistry(TestKey());
+      } else {
+        other_manager->ReadLayoutFromIniFile(file);
+      }
+      EXPECT_EQ(dxBarDockControlHeights(*other_manager), kept) << what << (registry ? " registry" : " ini");
+      EXPECT_EQ(DescribeBars(*other_manager), bars) << what << (registry ? " registry" : " ini");
+    }
+  }
+  EXPECT_TRUE(errors.empty());
+  ::DeleteFileW(ToWide(file).c_str());
+}
+
+namespace {
+
+TdxBarDockHeights g_heights_while_read{};
+
+// Read after the manager from a form resource: notes the manager's dock site sizes then
+// (the form's loading ends by laying the sites out again).
+class THeightsProbe : public TComponent {
+ public:
+  explicit THeightsProbe(TComponent* owner) : TComponent(owner) {
+    if (auto* read = owner ? dynamic_cast<TdxBarManager*>(owner->FindComponent("Manager")) : nullptr) {
+      g_heights_while_read = dxBarDockControlHeights(*read);
+    }
+  }
+};
+
+}  // namespace
+
+// A form resource gives the sizes in the same order while the form loads; a list that is
+// not four sizes is an error of the resource.
+TEST_F(LayoutStorageTest, AFormResourceGivesTheDockSiteSizes) {
+  TClassRegistry::Get().Register<THeightsProbe, TComponent>("THeightsProbe");
+  struct Unregister {
+    ~Unregister() { TClassRegistry::Get().Unregister("THeightsProbe"); }
+  } unregister;
+  auto text = [](const std::string& heights) {
+    return "object FormLayout: TForm\n"
+           "  object Manager: TdxBarManager\n"
+           "    DockControlHeights = (" + heights + ")\n"
+           "  end\n"
+           "  object Probe: THeightsProbe\n"
+           "  end\n"
+           "end\n";
+  };
+  g_heights_while_read = {};
+  TForm read(nullptr);
+  ReadFormText(read, "TForm", text("3 4 26 20"), nullptr, nullptr);
+  EXPECT_EQ(g_heights_while_read, (TdxBarDockHeights{3, 4, 26, 20}));
+  for (const char* bad : {"3 4 26", "3 4 26 20 1", "-3 4 26 20", "3 4 26 70000"}) {
+    TForm failed(nullptr);
+    EXPECT_THROW(ReadFormText(failed, "TForm", text(bad), nullptr, nullptr), Exception) << bad;
+  }
 }

@@ -5,6 +5,7 @@
 
 #include "bars_fixture.h"
 #include "framework/form_reader.h"
+#include "framework/form_reader_registry.h"
 #include "framework/imagelist.h"
 #include "framework/strings.h"
 
@@ -215,4 +216,42 @@ TEST(BarReset, AFormWithoutAResourceCannotBeReset) {
   TdxBar* bar = manager->Bars().Add();
   EXPECT_EQ(manager->ReadDesignedBarsFromFormResource(), nullptr);
   EXPECT_FALSE(bar->ResetFromDesign());
+}
+
+namespace {
+
+HCURSOR g_cursor_while_read = nullptr;
+
+// An item that notes the cursor showing while it is read from a form resource.
+class TResetProbeItem : public TdxBarButton {
+ public:
+  explicit TResetProbeItem(TComponent* owner) : TdxBarButton(owner) { g_cursor_while_read = ::GetCursor(); }
+};
+
+// A form class with a stored definition of its own (the test program's resource).
+class TResetProbeForm : public TForm {
+ public:
+  explicit TResetProbeForm(TComponent* owner) : TForm(owner) {}
+};
+
+}  // namespace
+
+// The designed bars are read back under the hourglass, and the cursor that showed before
+// comes back afterwards.
+TEST(BarReset, TheDesignedBarsAreReadUnderTheHourglass) {
+  TClassRegistry::Get().Register<TResetProbeItem, TdxBarButton>("TResetProbeItem");
+  struct Unregister {
+    ~Unregister() { TClassRegistry::Get().Unregister("TResetProbeItem"); }
+  } unregister;
+  TResetProbeForm form(nullptr);
+  auto* manager = new TdxBarManager(&form);
+  manager->SetName("dxBarManager");
+  HCURSOR arrow = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+  ::SetCursor(arrow);
+  g_cursor_while_read = nullptr;
+  std::unique_ptr<TCustomForm> designed = manager->ReadDesignedBarsFromFormResource();
+  ASSERT_NE(designed, nullptr);
+  EXPECT_NE(designed->FindComponent("Probe"), nullptr);
+  EXPECT_EQ(g_cursor_while_read, ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
+  EXPECT_EQ(::GetCursor(), arrow);
 }

@@ -170,6 +170,25 @@ TEST_F(AnimatedMenus, AKeyEndsTheAnimationAtOnceWithTheFinalRectangle) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Stopped, the animation lets the paint of the menu at its final size through at once:
+// nothing is left to paint when the stop returns.
+TEST_F(AnimatedMenus, AStoppedAnimationLeavesNoPaintPending) {
+  for (Kind kind : {Kind::maUnfold, Kind::maSlide}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    manager->SetMenuAnimations(kind);
+    TdxBarSubMenuControl* menu = Open();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(dxBarMenuAnimationThreadExists());
+    dxBarStopMenuAnimation(menu);
+    EXPECT_FALSE(dxBarMenuAnimating(menu));
+    EXPECT_FALSE(::GetUpdateRect(menu->Handle(), nullptr, FALSE));
+    MSG paint;
+    EXPECT_FALSE(::PeekMessageW(&paint, menu->Handle(), WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    Close();
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(AnimatedMenus, AMenuClosedWhileItAnimatesGoesQuietly) {
   manager->SetMenuAnimations(Kind::maUnfold);
   for (int i = 0; i < 5; ++i) {

@@ -52,6 +52,50 @@ TEST_F(BarWindowTest, SizingBreaksARowAtItsLastGroupStart) {
   EXPECT_EQ(window->GetSize(TdxBarDockingStyle::dsNone, 125), (SIZE{125, 20}));
 }
 
+// A floating bar resized into several rows: every row that does not fit is broken at its
+// last group start, also the rows after one that was already broken so. Groups of
+// 40-pixel links in the flat style (5-pixel gaps); the rows are those the layout shows.
+TEST_F(BarWindowTest, EveryRowWrapsAtItsLastGroupStart) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  using Rows = std::vector<std::vector<int>>;
+  struct Case {
+    std::vector<int> groups;  // links per group
+    int length;
+    Rows rows;
+    SIZE size;
+  } cases[] = {
+      {{2, 2, 2}, 130, {{0, 1}, {2, 3}, {4, 5}}, {80, 70}},
+      {{2, 2, 2, 2}, 130, {{0, 1}, {2, 3}, {4, 5}, {6, 7}}, {80, 95}},
+      {{1, 2, 2, 1}, 130, {{0}, {1, 2}, {3, 4, 5}}, {125, 70}},
+      {{2, 1, 2}, 150, {{0, 1}, {2, 3, 4}}, {125, 45}},
+      // No group start in an overflowing row: it breaks there, and the next group starts
+      // a row of its own.
+      {{3, 3, 3}, 130, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}}, {120, 70}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Spec> specs;
+    for (int links : c.groups) {
+      for (int i = 0; i < links; ++i) specs.push_back(Spec{40, 20, i == 0});
+    }
+    TdxBar* bar = ShowBar(specs, TdxBarDockingStyle::dsNone);
+    TdxBarControl* window = Window(bar);
+    ASSERT_NE(window, nullptr);
+    SIZE size = window->GetSize(TdxBarDockingStyle::dsNone, c.length);
+    EXPECT_EQ(size, c.size) << c.length << " " << c.groups.size();
+    PlaceClient(window, size.cx, size.cy);
+    Rows rows;
+    LONG top = -1;
+    std::vector<RECT> rects = Rects(bar);
+    for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
+      if (rows.empty() || rects[static_cast<size_t>(i)].top != top) rows.emplace_back();
+      top = rects[static_cast<size_t>(i)].top;
+      rows.back().push_back(i);
+    }
+    EXPECT_EQ(rows, c.rows) << c.length << " " << c.groups.size();
+    delete bar;
+  }
+}
+
 // A multi-line bar docked at the left fills its columns from the right edge.
 TEST_F(BarWindowTest, VerticalMultiLineColumnsFillFromTheRightEdge) {
   manager->SetStyle(TdxBarManagerStyle::bmsStandard);

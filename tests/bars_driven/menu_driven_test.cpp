@@ -25,6 +25,7 @@
 #include "framework/stdctrls.h"
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
+#include "tests/guidriver/screen_capture.h"
 
 namespace {
 
@@ -123,6 +124,26 @@ class Menus : public testing::Test {
     guidriver::MoveMouseTo(p);
     PumpFor(30);
     guidriver::ClickAt(p);
+  }
+  // "Mehr" made detachable: dragged off, it floats as a bar of its own.
+  TdxBar* DetachableMore() {
+    TdxBar* detached = manager->Bars().Add();
+    detached->SetCaption("Mehr");
+    detached->ItemLinks().Add()->SetItem(deep);
+    more->Detachable = true;
+    more->SetDetachingBar(detached->Index());
+    return detached;
+  }
+  // Opens "Extras" and its "Mehr" by their letters.
+  void OpenMore() {
+    ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
+    ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
+  }
+  // The middle of the detach bar of the open "Mehr", in screen coordinates.
+  POINT DetachPoint() {
+    RECT window;
+    ::GetWindowRect(MenuOf(more)->Handle(), &window);
+    return POINT{(window.left + window.right) / 2, window.top + 4};
   }
 
   std::unique_ptr<TForm> form;
@@ -293,6 +314,57 @@ TEST_F(Menus, PopupMenuAtAPointReturnsWithTheChosenEntryRun) {
   EXPECT_TRUE(ran.empty());
   EXPECT_EQ(OpenMenuCount(), 0);
   EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// A popup menu that tells when it is freed.
+class TWatchedPopupMenu : public TdxBarPopupMenu {
+ public:
+  TWatchedPopupMenu(TComponent* owner, bool& freed) : TdxBarPopupMenu(owner), freed_(freed) {}
+  ~TWatchedPopupMenu() override { freed_ = true; }
+
+ private:
+  bool& freed_;
+};
+
+}  // namespace
+
+// A command run from a popup menu's own loop may free that very menu, or the manager,
+// which frees its popup menus with it: the loop ends at once without touching either.
+TEST_F(Menus, APopupCommandFreeingItsOwnMenuEndsTheLoop) {
+  Show();
+  RECT r;
+  ::GetWindowRect(form->Handle(), &r);
+  for (bool free_manager : {false, true}) {
+    SCOPED_TRACE(free_manager ? "the manager" : "the popup menu");
+    bool freed = false;
+    auto* popup = new TWatchedPopupMenu(form.get(), freed);
+    auto* entry = new TdxBarButton(form.get());
+    entry->SetCaption("&Weg");
+    TdxBarManager* owner = manager;
+    entry->OnClick = TNotifyEvent::FromCallable([this, popup, owner, free_manager](TObject*) {
+      ran.push_back("weg");
+      if (free_manager) {
+        delete owner;  // frees its items, this entry among them: nothing after it here
+      } else {
+        delete popup;
+      }
+    });
+    popup->ItemLinks().Add()->SetItem(entry);
+    g_popup_keys = {VK_DOWN, VK_RETURN};
+    ::SetTimer(nullptr, 0, 200, &TypePopupKeys);
+    popup->Popup(r.left + 60, r.top + 80);
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(ran, (std::vector<std::string>{"weg"}));
+    EXPECT_EQ(OpenMenuCount(), 0);
+    ran.clear();
+  }
+  manager = nullptr;
+  // The program goes on: its form still takes messages.
+  PumpFor(50);
+  EXPECT_TRUE(::IsWindow(form->Handle()));
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 // After the menus close no timer of theirs keeps firing, and a pending sub-menu open
@@ -542,24 +614,11 @@ void CALLBACK StealCapture(HWND, UINT, UINT_PTR id, DWORD) {
 // A detachable sub-menu dragged off by its detach bar becomes its floating tool bar; a
 // drag whose capture is taken away ends as a cancel and leaves the bar hidden.
 TEST_F(Menus, DetachedSubMenuFloatsAndALostCaptureCancels) {
-  TdxBar* detached = manager->Bars().Add();
-  detached->SetCaption("Mehr");
-  detached->ItemLinks().Add()->SetItem(deep);
-  more->Detachable = true;
-  more->SetDetachingBar(detached->Index());
+  TdxBar* detached = DetachableMore();
   Show();
-  auto open_more = [&] {
-    ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
-    ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
-  };
-  auto detach_point = [&] {
-    RECT window;
-    ::GetWindowRect(MenuOf(more)->Handle(), &window);
-    return POINT{(window.left + window.right) / 2, window.top + 4};
-  };
-  open_more();
+  OpenMore();
   ASSERT_TRUE(MenuOf(more)->HasDetachBar());
-  POINT grip = detach_point();
+  POINT grip = DetachPoint();
   guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
   PumpFor(50);
   guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10);
@@ -579,8 +638,8 @@ TEST_F(Menus, DetachedSubMenuFloatsAndALostCaptureCancels) {
     PumpFor(100);
   }
   ASSERT_EQ(dxBarActiveBarControl(), nullptr);
-  open_more();
-  grip = detach_point();
+  OpenMore();
+  grip = DetachPoint();
   guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
   PumpFor(50);
   g_detached = detached;
@@ -593,6 +652,120 @@ TEST_F(Menus, DetachedSubMenuFloatsAndALostCaptureCancels) {
   EXPECT_TRUE(g_floating_when_stolen);
   EXPECT_FALSE(detached->Visible());
   ::ReleaseCapture();
+  EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// Presses Escape from inside a running detach drag once it has floated its bar; takes the
+// capture away (which ends the drag) when that does not come about in time.
+TdxBar* g_escape_bar = nullptr;
+TdxBarManager* g_escape_manager = nullptr;
+bool g_escape_sent = false;
+DWORD g_escape_started = 0;
+void CALLBACK EscapeWhenFloating(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_escape_sent && g_escape_bar->Visible()) {
+    g_escape_sent = true;
+    guidriver::PressKey(VK_ESCAPE);
+  }
+  if (::GetTickCount() - g_escape_started > 4000 && g_escape_manager->MenuFloatDragging) ::ReleaseCapture();
+}
+
+}  // namespace
+
+// Escape in the middle of a detach drag takes the drag back: the floating bar goes and
+// the sub-menu the drag had closed opens again.
+TEST_F(Menus, EscapeInADetachDragOpensTheMenuAgain) {
+  TdxBar* detached = DetachableMore();
+  Show();
+  OpenMore();
+  POINT grip = DetachPoint();
+  guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
+  ASSERT_TRUE(PumpUntil([&] { return MenuOf(more) && MenuOf(more)->DetachHot(); }, 2000));
+  g_escape_bar = detached;
+  g_escape_manager = manager;
+  g_escape_sent = false;
+  g_escape_started = ::GetTickCount();
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &EscapeWhenFloating);
+  bool reopened = false, bar_hidden = false;
+  guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10, [&] {
+    // The drag's own loop runs inside this pump until Escape (or the lost capture) ends it.
+    reopened = PumpUntil([&] { return g_escape_sent && !manager->MenuFloatDragging && IsOpen(more); }, 6000);
+    bar_hidden = !detached->Visible();
+  });
+  ::KillTimer(nullptr, timer);
+  EXPECT_TRUE(g_escape_sent) << "the bar did not float";
+  EXPECT_TRUE(reopened);
+  EXPECT_TRUE(bar_hidden);
+  EXPECT_FALSE(manager->MenuFloatDragging);
+  EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// The colours the system draws an edge in: left, top, right and bottom.
+struct EdgeColours {
+  COLORREF left, top, right, bottom;
+};
+EdgeColours EdgeColoursOf(UINT edge) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = 8;
+  info.bmiHeader.biHeight = -8;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  RECT r{0, 0, 8, 8};
+  ::DrawEdge(dc, &r, edge, BF_RECT);
+  ::GdiFlush();
+  auto pixel = [&](int x, int y) {
+    uint32_t p = static_cast<const uint32_t*>(bits)[y * 8 + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  };
+  EdgeColours colours{pixel(0, 4), pixel(4, 0), pixel(7, 4), pixel(4, 7)};
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  return colours;
+}
+
+}  // namespace
+
+// A detachable sub-menu in the standard style: around the detach bar a raised frame, the
+// outer ring button face at the left and top and dark at the right and bottom, inside it
+// a raised inner edge along the left, top and right and a ring of button face; the
+// detach bar itself in the inactive caption colour.
+TEST_F(Menus, StandardDetachBarHasARaisedFrame) {
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  DetachableMore();
+  Show();
+  OpenMore();
+  RECT w;
+  ::GetWindowRect(MenuOf(more)->Handle(), &w);
+  int mid = (w.left + w.right) / 2;
+  const EdgeColours outer = EdgeColoursOf(BDR_RAISEDOUTER), inner = EdgeColoursOf(BDR_RAISEDINNER);
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE), caption = ::GetSysColor(COLOR_INACTIVECAPTION);
+  auto at = [&](int x, int y) { return guidriver::ScreenImage(nullptr, w).Pixel(x, y); };
+  ASSERT_TRUE(PumpUntil([&] { return at(mid, w.top + 5) == caption; }, 2000)) << "no detach bar drawn";
+  guidriver::SaveScreenshot("standard_detach_bar", nullptr, RECT{w.left - 4, w.top - 4, w.right + 4, w.bottom + 4});
+  struct Probe {
+    const char* where;
+    int x, y;
+    COLORREF expected;
+  } probes[] = {
+      {"outer left", w.left, w.top + 5, face},          {"outer top", mid, w.top, face},
+      {"outer right", w.right - 1, w.top + 5, outer.right}, {"outer bottom", mid, w.bottom - 1, outer.bottom},
+      {"inner left", w.left + 1, w.top + 5, inner.left},     {"inner top", mid, w.top + 1, inner.top},
+      {"inner right", w.right - 2, w.top + 5, inner.right},  {"ring left", w.left + 2, w.top + 5, face},
+      {"ring top", mid, w.top + 2, face},               {"ring right", w.right - 3, w.top + 5, face},
+      {"detach bar", mid, w.top + 3, caption},          {"detach bar bottom", mid, w.top + 9, caption},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_EQ(at(p.x, p.y), p.expected) << p.where << " at " << p.x - w.left << "," << p.y - w.top;
+  }
   EXPECT_TRUE(errors.empty());
 }
 

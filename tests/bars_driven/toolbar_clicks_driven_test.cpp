@@ -179,3 +179,35 @@ TEST_F(ToolBarClicks, FloatingCloseButtonHidesTheBar) {
   EXPECT_EQ(closed, bar);
   EXPECT_EQ(bar->Control(), nullptr);
 }
+
+// A floating bar goes with its form's window when that window is made again, and comes
+// back with the new one: visible, owned by it, and its buttons answer the real mouse.
+TEST_F(ToolBarClicks, AFloatingBarComesBackWithItsFormsNewWindow) {
+  AddButton("Schwimmt", [](TdxBarButton*) {});
+  bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+  bar->SetFloatLeft(300);
+  bar->SetFloatTop(250);
+  form->Show();
+  ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
+  bar->SetVisible(true);
+  auto shown = [this] {
+    TdxBarControl* window = bar->Control();
+    return window && window->HandleAllocated() && ::IsWindowVisible(window->Handle());
+  };
+  ASSERT_TRUE(PumpUntil(shown, 3000));
+  HWND old_window = bar->Control()->Handle();
+  form->RecreateWnd();
+  ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
+  ASSERT_TRUE(PumpUntil(shown, 3000));
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_FALSE(::IsWindow(old_window));
+  EXPECT_EQ(::GetWindow(bar->Control()->Handle(), GW_OWNER), form->Handle());
+  RECT r;
+  ::GetWindowRect(bar->Control()->Handle(), &r);
+  EXPECT_EQ(r.left, 300);
+  EXPECT_EQ(r.top, 250);
+  EXPECT_TRUE(manager->PendingVisibleBars().empty());
+  ClickLink(0);
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }, 3000));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}

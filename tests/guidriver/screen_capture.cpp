@@ -6,6 +6,20 @@
 
 namespace guidriver {
 
+HBITMAP CreatePixelSection(HDC dc, int width, int height, uint32_t** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* raw = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
+  *bits = static_cast<uint32_t*>(raw);
+  return bitmap;
+}
+
 ScreenImage::ScreenImage(HWND window, RECT client_rect) : origin_(client_rect) {
   POINT top_left{client_rect.left, client_rect.top};
   ::ClientToScreen(window, &top_left);
@@ -15,20 +29,13 @@ ScreenImage::ScreenImage(HWND window, RECT client_rect) : origin_(client_rect) {
   if (width_ == 0 || height_ == 0) return;
   HDC screen = ::GetDC(nullptr);
   HDC memory = ::CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width_;
-  info.bmiHeader.biHeight = -height_;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint32_t* bits = nullptr;
+  HBITMAP bitmap = CreatePixelSection(screen, width_, height_, &bits);
   if (bitmap) {
     HGDIOBJ old = ::SelectObject(memory, bitmap);
     ::BitBlt(memory, 0, 0, width_, height_, screen, top_left.x, top_left.y, SRCCOPY);
     ::GdiFlush();
-    std::copy_n(static_cast<const uint32_t*>(bits), pixels_.size(), pixels_.begin());
+    std::copy_n(bits, pixels_.size(), pixels_.begin());
     ::SelectObject(memory, old);
     ::DeleteObject(bitmap);
   }

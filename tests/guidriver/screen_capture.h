@@ -28,6 +28,10 @@ class ScreenImage {
   std::vector<uint32_t> pixels_;  // top-down, 0x00RRGGBB
 };
 
+// A 32-bit section of top-down rows whose pixels read as 0x00RRGGBB; nullptr when the
+// system has none to give.
+HBITMAP CreatePixelSection(HDC dc, int width, int height, uint32_t** bits);
+
 // Writes pixels (top-down rows of 0x00RRGGBB) as a 24-bit BMP file.
 void WriteBmp(const std::string& file_name, int width, int height, const std::vector<uint32_t>& pixels);
 

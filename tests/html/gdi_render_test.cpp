@@ -17,6 +17,7 @@
 #include "html/html_node_classes.h"
 #include "tests/html/fixed_canvas.h"
 #include "tests/html/html_test_support.h"
+#include "tests/html/test_pictures.h"
 
 namespace {
 
@@ -148,21 +149,10 @@ TEST(HtmlGdiRender, GdiMeasuresFontsAndStyles) {
 
 namespace {
 
-// An 8 x 8 tile: red in the top-left quarter, blue elsewhere.
-TPicture* TilePicture() {
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetSize(8, 8);
-  TCanvas& canvas = bitmap->Canvas();
-  canvas.Brush.SetColor(static_cast<TColor>(0xFF0000));
-  canvas.FillRect(RECT{0, 0, 8, 8});
-  canvas.Brush.SetColor(static_cast<TColor>(0x0000FF));
-  canvas.FillRect(RECT{0, 0, 4, 4});
-  auto* picture = new TPicture;
-  picture->SetGraphic(std::move(bitmap));
-  return picture;
-}
-
 constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000;
+
+// An 8 x 8 tile: red in the top-left quarter, blue elsewhere.
+TPicture* TilePicture() { return html_test::QuarteredPicture(8, 8, kBlue, kRed); }
 
 }  // namespace
 
@@ -271,4 +261,51 @@ TEST(HtmlGdiRender, AnimatedPictureForgetsThePaintCanvas) {
   }
   EXPECT_EQ(animation.draws, 1);
   EXPECT_EQ(animation.DrawingCanvas, nullptr);
+}
+
+namespace {
+
+// The engine's GDI canvas, counting the pictures drawn.
+class TCountingCanvas : public TIpHtmlGdiCanvas {
+ public:
+  using TIpHtmlGdiCanvas::TIpHtmlGdiCanvas;
+  void DrawGraphic(TGraphic& graphic, const THtmlRect& rect) override {
+    ++pictures;
+    TIpHtmlGdiCanvas::DrawGraphic(graphic, rect);
+  }
+  int pictures = 0;
+};
+
+}  // namespace
+
+// A background picture of one pixel covers the view with a few drawings of a sheet of its
+// copies, not with one drawing a pixel; a large one is drawn tile by tile.
+TEST(HtmlGdiRender, BackgroundPicturesOfAnySizeCoverTheView) {
+  struct Case {
+    int width, height;
+    int most_drawings;
+    std::vector<std::pair<POINT, TColor>> spots;
+  } cases[] = {
+      {1, 1, 16, {{{0, 0}, 0x00FF00}, {{799, 599}, 0x00FF00}, {{400, 300}, 0x00FF00}}},
+      {3, 700, 4, {{{0, 0}, 0x00FF00}, {{799, 599}, 0x00FF00}}},
+      {300, 300, 9, {{{1, 1}, kRed}, {{160, 1}, kBlue}, {{301, 1}, kRed}, {{301, 301}, kRed}, {{599, 599}, kBlue}}},
+  };
+  for (const Case& c : cases) {
+    auto doc = html_test::Parse("<BODY BACKGROUND=muster.bmp></BODY>");
+    bool quarter = c.width >= 300;
+    doc->OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>::FromCallable(
+        [&](TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*& picture) {
+          picture = quarter ? html_test::QuarteredPicture(c.width, c.height, kBlue, kRed)
+                            : html_test::QuarteredPicture(c.width, c.height, 0x00FF00, 0x00FF00);
+        });
+    TRenderBitmap target(800, 600);
+    TCountingCanvas canvas(target.Dc());
+    THtmlRect page;
+    doc->Layout(canvas, 800, page);
+    doc->Render(canvas, {0, 0, 800, 600}, {0, 0});
+    EXPECT_LE(canvas.pictures, c.most_drawings) << c.width << "x" << c.height;
+    for (const auto& [at, colour] : c.spots) {
+      EXPECT_EQ(target.Pixel(at.x, at.y), colour) << c.width << "x" << c.height << " at " << at.x << "," << at.y;
+    }
+  }
 }

@@ -49,5 +49,5 @@ TEST(HtmlLayoutCaches, ANewCanvasMeasuresTablesAgain) {
   EXPECT_EQ(table->CalcMinWidth, 80);  // 20 + 40 and the overhead
   EXPECT_EQ(table->CalcMaxWidth, 80);
   EXPECT_EQ(table->Element->Box.Width(), 80);
-  EXPECT_EQ(table->ColWidth, (std::vector<int32_t>{20, 40}));
+  EXPECT_EQ(table->Columns.Values(&THtmlColumnRuns::Run::width), (std::vector<int32_t>{20, 40}));
 }

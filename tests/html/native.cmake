@@ -16,6 +16,7 @@ set(HTML_NATIVE_SOURCES
   ${PARLOX_ROOT}/html/html_pool.cpp
   ${PARLOX_ROOT}/html/html_props.cpp
   ${PARLOX_ROOT}/html/html_table_draw.cpp
+  ${PARLOX_ROOT}/html/html_table_grid.cpp
   ${PARLOX_ROOT}/html/html_table_layout.cpp
   ${PARLOX_ROOT}/html/html_table_parser.cpp
   ${PARLOX_ROOT}/html/html_tags.cpp

@@ -55,7 +55,7 @@ TEST(HtmlTableLayout, SpacingPaddingAndMiddleAlignment) {
   EXPECT_EQ(t.table->CellOverhead, 20);
   EXPECT_EQ(t.table->CalcMinWidth, 56);
   EXPECT_EQ(t.table->CalcTableWidth, 56);
-  EXPECT_EQ(t.table->ColStart, (std::vector<int32_t>{2, 22}));
+  EXPECT_EQ(t.table->Columns.Starts(), (std::vector<int64_t>{2, 22}));
   // Middle alignment against the whole row moves even the tallest cell down by 3.
   EXPECT_EQ(t.Word("aa"), (THtmlRect{6, 7, 18, 20}));
   EXPECT_EQ(t.Word("bbbb"), (THtmlRect{26, 7, 50, 20}));

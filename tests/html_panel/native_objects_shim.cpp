@@ -72,6 +72,7 @@ void TIpHtmlNodeSELECT::CreateControl(TWinControl*) {}
 void TIpHtmlNodeSELECT::AddValues(std::vector<std::string>&, std::vector<std::string>&) {}
 void TIpHtmlNodeSELECT::Reset() {}
 bool TIpHtmlNodeSELECT::Successful() { return false; }
+THtmlSize TIpHtmlNodeSELECT::GetDimensions(int32_t) { return {}; }
 void TIpHtmlNodeTEXTAREA::CreateControl(TWinControl*) {}
 void TIpHtmlNodeTEXTAREA::AddValues(std::vector<std::string>&, std::vector<std::string>&) {}
 void TIpHtmlNodeTEXTAREA::Reset() {}

@@ -24,6 +24,7 @@
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
 #include "tests/guidriver/screen_capture.h"
+#include "tests/html/test_pictures.h"
 
 namespace {
 
@@ -450,16 +451,7 @@ namespace {
 
 // An 8 x 8 tile: red in the top-left quarter, blue elsewhere.
 TPicture* TilePicture() {
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetSize(8, 8);
-  TCanvas& canvas = bitmap->Canvas();
-  canvas.Brush.SetColor(static_cast<TColor>(RGB(0, 0, 255)));
-  canvas.FillRect(RECT{0, 0, 8, 8});
-  canvas.Brush.SetColor(static_cast<TColor>(RGB(255, 0, 0)));
-  canvas.FillRect(RECT{0, 0, 4, 4});
-  auto* picture = new TPicture;
-  picture->SetGraphic(std::move(bitmap));
-  return picture;
+  return html_test::QuarteredPicture(8, 8, static_cast<TColor>(RGB(0, 0, 255)), static_cast<TColor>(RGB(255, 0, 0)));
 }
 
 // Two frames, red and green, shown in turn; each drawing copies the frame shown and records

@@ -2,38 +2,24 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "terminal/charset_mapping.h"
 #include "terminal/terminal_emulator.h"
 #include "tests/guidriver/screen_capture.h"
 
-namespace {
-
-// A top-down 32-bit section selected into a memory context.
-HBITMAP CreateSection(HDC dc, int width, int height, uint32_t** bits) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* raw = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
-  *bits = static_cast<uint32_t*>(raw);
-  return bitmap;
-}
-
-uint32_t Pixel(COLORREF c) { return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
-
-}  // namespace
+uint32_t PixelOf(COLORREF c) { return static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
 
 OffscreenTerminal::OffscreenTerminal(TIpCustomTerminal& terminal) : terminal_(terminal) {
   const RECT& area = terminal.TextArea();
   width_ = std::max(1L, area.right - area.left);
   height_ = std::max(1L, area.bottom - area.top);
   dc_ = ::CreateCompatibleDC(nullptr);
-  bitmap_.reset(CreateSection(dc_, width_, height_, &bits_));
+  bitmap_.reset(guidriver::CreatePixelSection(dc_, width_, height_, &bits_));
+  if (!bits_) {
+    ::DeleteDC(dc_);
+    throw std::runtime_error("no bitmap for the terminal's text area");
+  }
   old_bitmap_ = ::SelectObject(dc_, bitmap_.get());
   Fill(RGB(255, 0, 255));
 }
@@ -44,7 +30,7 @@ OffscreenTerminal::~OffscreenTerminal() {
 }
 
 void OffscreenTerminal::Fill(COLORREF color) {
-  std::fill_n(bits_, static_cast<size_t>(width_) * static_cast<size_t>(height_), Pixel(color));
+  std::fill_n(bits_, static_cast<size_t>(width_) * static_cast<size_t>(height_), PixelOf(color));
 }
 
 template <class F>
@@ -101,9 +87,13 @@ PixelBlock ExpectedCell(TIpCustomTerminal& terminal, char ch, COLORREF text, COL
   const bool double_height = size == CellSize::kDoubleTop || size == CellSize::kDoubleBottom;
   HDC dc = ::CreateCompatibleDC(nullptr);
   uint32_t* bits = nullptr;
-  GdiObjectHandle bitmap(CreateSection(dc, w, h, &bits));
+  GdiObjectHandle bitmap(guidriver::CreatePixelSection(dc, w, h, &bits));
+  if (!bits) {
+    ::DeleteDC(dc);
+    throw std::runtime_error("no bitmap for a cell");
+  }
   HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap.get());
-  std::fill_n(bits, static_cast<size_t>(w) * static_cast<size_t>(h), Pixel(fill));
+  std::fill_n(bits, static_cast<size_t>(w) * static_cast<size_t>(h), PixelOf(fill));
   // A double-height glyph is twice the cell's height; its bottom half shows in the lower row.
   const int top = size == CellSize::kDoubleBottom ? -h : 0;
   HGDIOBJ old_font = ::SelectObject(dc, terminal.CellFont(kDefaultFontName, double_height));

@@ -20,6 +20,9 @@ struct PixelBlock {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 
+// A colour as the pixels hold it.
+uint32_t PixelOf(COLORREF color);
+
 class OffscreenTerminal {
  public:
   explicit OffscreenTerminal(TIpCustomTerminal& terminal);

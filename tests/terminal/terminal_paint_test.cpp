@@ -45,7 +45,7 @@ class TerminalPaint : public testing::Test {
 
 // The picture with a rectangle filled in one colour.
 PixelBlock WithFilled(PixelBlock block, const RECT& r, COLORREF color) {
-  const uint32_t pixel = static_cast<uint32_t>(GetRValue(color)) << 16 | GetGValue(color) << 8 | GetBValue(color);
+  const uint32_t pixel = PixelOf(color);
   for (int y = r.top; y < r.bottom; ++y) {
     for (int x = r.left; x < r.right; ++x) block.pixels[static_cast<size_t>(y) * static_cast<size_t>(block.width) + static_cast<size_t>(x)] = pixel;
   }
@@ -213,7 +213,7 @@ TEST_F(TerminalPaint, ScrollBackNotFrozenShiftsThePaintedRows) {
   ASSERT_EQ(T().FirstVisibleRow(), -4);
   const int last_visible = T().FirstVisibleRow() + T().VisibleRows() - 1;
   OffscreenTerminal shot(T());
-  auto painted = [&](int col, int row) { return shot.Block(shot.Cell(col, row)).At(0, 0) != 0xFF00FF; };
+  auto painted = [&](int col, int row) { return shot.Block(shot.Cell(col, row)).At(0, 0) != PixelOf(kMarker); };
 
   // Frozen (the default), a paint covers every visible row.
   shot.Paint();

@@ -116,11 +116,43 @@ configure_build() {
     -DCMAKE_BUILD_TYPE=${PARLOX_BUILD_TYPE:-Release} >/dev/null
 }
 
+# run_step NAME COMMAND...: a step of the set-up, its output shown as usual and kept; when
+# it fails, the error stream is told which step failed with what status and gets the end
+# of its output, so that a caller hiding the output still learns why.
+run_step() {
+  local name=$1 step_log status=0
+  shift
+  step_log=$(mktemp /tmp/parlox-step.XXXXXX)
+  { "$@" 2>&1 | tee "$step_log"; status=${PIPESTATUS[0]}; } || true
+  if [ "$status" -ne 0 ]; then
+    log "$name failed (status $status); the end of its output:"
+    tail -n 40 "$step_log" >&2
+    PARLOX_FAILURE_TOLD=1
+  fi
+  rm -f "$step_log"
+  return "$status"
+}
+
+# For scripts run with set -e: a command that fails names itself, its status and its line
+# on the error stream (also one whose output the script hides), unless a step said why.
+report_failures() {
+  set -E
+  trap 'report_failure $? $LINENO "$BASH_COMMAND"' ERR
+}
+
+report_failure() {
+  local status=$1 line=$2 command=${3%%$'\n'*}
+  if [ "$BASH_SUBSHELL" -eq 0 ] && [ -z "${PARLOX_FAILURE_TOLD:-}" ]; then
+    log "failed (status $status) at ${BASH_SOURCE[1]##*/} line $line: $command"
+  fi
+  return 0
+}
+
 setup_build() {
-  install_packages $PARLOX_BUILD_PACKAGES
-  build_libjpeg
-  configure_build
-  cmake --build "$PARLOX_BUILD" -j "$(nproc)"
+  run_step "installing the build packages" install_packages $PARLOX_BUILD_PACKAGES
+  run_step "building libjpeg" build_libjpeg
+  run_step "configuring the build (cmake)" configure_build
+  run_step "the build" cmake --build "$PARLOX_BUILD" -j "$(nproc)"
 }
 
 # build_only LOG TARGET...: only the targets named (and what they need); the build's
@@ -206,18 +238,34 @@ start_wine() {
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     ln -sf /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
   fi
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -p </dev/null >/dev/null 2>&1
+  # A persistent wineserver of our own. "wineserver -p" refuses (status 2, silently) while
+  # another server of the prefix runs: one that took long to end after the kill, or one a
+  # Wine process still starting brought up after it. Kill, wait for the end, try again.
+  local attempt status=0
+  for attempt in 1 2 3 4 5; do
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    status=0
+    wineserver -p </dev/null >/dev/null 2>&1 || status=$?
+    [ "$status" -eq 0 ] && break
+  done
+  if [ "$status" -ne 0 ]; then
+    log "starting the wineserver of $WINEPREFIX failed (status $status): another one kept running"
+    PARLOX_FAILURE_TOLD=1
+    return "$status"
+  fi
   # Start Wine's own services now, away from the callers' output pipes: started by the
   # first test they would inherit ctest's pipe and keep it open after the test ends.
   "$PARLOX_WINE" wineboot </dev/null >/dev/null 2>&1 || true
 }
 
+# Also from an exit trap under set -e: nothing here may end the script before the display
+# is stopped (no wineserver running is no error).
 stop_all() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
   if [ -n "$PARLOX_STARTED_XVFB" ]; then
-    kill "$PARLOX_STARTED_XVFB" 2>/dev/null
-    wait "$PARLOX_STARTED_XVFB" 2>/dev/null
+    kill "$PARLOX_STARTED_XVFB" 2>/dev/null || true
+    wait "$PARLOX_STARTED_XVFB" 2>/dev/null || true
   fi
   return 0
 }
