@@ -414,6 +414,7 @@ TEST_F(Menus, ToolTipsShowTheShortHintWithTheShortCut) {
   for (TdxBarButton* button : {open, save}) tools->ItemLinks().Add()->SetItem(button);
   tools->SetVisible(true);
   Show();
+  std::string application_hint = Application->Hint();
   guidriver::MoveMouseTo(Centre(tools->ItemLinks().Items(0)));
   ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(tools->Control()) == open; }, 2000));
   DWORD selected_at = ::GetTickCount();
@@ -421,7 +422,8 @@ TEST_F(Menus, ToolTipsShowTheShortHintWithTheShortCut) {
   EXPECT_GE(::GetTickCount() - selected_at, 800u);
   EXPECT_EQ(dxBarHintText(), "\xd6" "ffnen (" + ShortCutToText(static_cast<TShortCut>('O' | 0x4000)) + ")");
   EXPECT_EQ(tools->Control()->StatusHint(), "\xd6" "ffnet eine Datei");
-  EXPECT_EQ(Application->Hint(), "\xd6" "ffnet eine Datei");
+  // The long hint is the bar's status hint; the application's stays (no popup waits).
+  EXPECT_EQ(Application->Hint(), application_hint);
   guidriver::MoveMouseTo(Centre(tools->ItemLinks().Items(1)));
   ASSERT_TRUE(PumpUntil([&] { return dxBarHintText() == "Speichern"; }, 300));
   // Into a menu: no tool-tip there.

@@ -35,6 +35,9 @@ int ListBoxSelection(HWND list_box);
 // An item's rectangle in the list box's client coordinates.
 RECT ListBoxItemRect(HWND list_box, int index);
 
+// A tab's rectangle in the tab control's client coordinates.
+RECT TabItemRect(HWND tab_control, int index);
+
 // The item texts of a combo box.
 std::vector<std::string> ComboBoxTexts(HWND combo_box);
 int ComboBoxSelection(HWND combo_box);
