@@ -72,6 +72,22 @@ class BarsDriven : public ParloxProgram {
  protected:
   std::vector<HWND> Shown(const std::string& class_name) { return TopLevelWindows(program->Id(), class_name); }
 
+  // The menu bar's first menu ("Parlox") opened by a click; its window.
+  HWND OpenFirstMenu(HWND menu_bar) {
+    if (!BringToFront(main)) return nullptr;
+    RECT client;
+    ::GetClientRect(menu_bar, &client);
+    ClickClient(menu_bar, POINT{30, client.bottom / 2});
+    HWND menu = nullptr;
+    WaitUntil([&] {
+      std::vector<HWND> menus = Shown("ParloxBarMenu");
+      menu = menus.size() == 1 ? menus.front() : nullptr;
+      return menu != nullptr;
+    });
+    program->WaitForIdle();
+    return menu;
+  }
+
   // The tool bar dragged off by its grip, floating; its window.
   HWND FloatToolBar() {
     HWND docked = FindMainToolBar(main, program->Id());
@@ -176,12 +192,7 @@ TEST_F(BarsDriven, FOneInAnOpenMenuClosesIt) {
   Start();
   HWND menu_bar = FindMenuBar(main);
   ASSERT_NE(menu_bar, nullptr);
-  ASSERT_TRUE(BringToFront(main));
-  RECT client;
-  ::GetClientRect(menu_bar, &client);
-  ClickClient(menu_bar, POINT{30, client.bottom / 2});
-  ASSERT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").size() == 1; })) << "no menu opened";
-  program->WaitForIdle();
+  ASSERT_NE(OpenFirstMenu(menu_bar), nullptr) << "no menu opened";
   PressKey(VK_F1);
   EXPECT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); })) << "the menu stayed open";
   program->WaitForIdle();
@@ -190,6 +201,8 @@ TEST_F(BarsDriven, FOneInAnOpenMenuClosesIt) {
   // The menu bar works on: its menu opens again (a click, not the second half of a
   // double click).
   ::Sleep(::GetDoubleClickTime() + 100);
+  RECT client;
+  ::GetClientRect(menu_bar, &client);
   ClickClient(menu_bar, POINT{30, client.bottom / 2});
   EXPECT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").size() == 1; }));
   PressKey(VK_ESCAPE);
@@ -201,17 +214,8 @@ TEST_F(BarsDriven, AMenuEntryShowsNoToolTip) {
   Start();
   HWND menu_bar = FindMenuBar(main);
   ASSERT_NE(menu_bar, nullptr);
-  ASSERT_TRUE(BringToFront(main));
-  RECT client;
-  ::GetClientRect(menu_bar, &client);
-  ClickClient(menu_bar, POINT{30, client.bottom / 2});
-  HWND menu = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    std::vector<HWND> menus = Shown("ParloxBarMenu");
-    menu = menus.size() == 1 ? menus.front() : nullptr;
-    return menu != nullptr;
-  })) << "no menu opened";
-  program->WaitForIdle();
+  HWND menu = OpenFirstMenu(menu_bar);
+  ASSERT_NE(menu, nullptr) << "no menu opened";
   // The first entry ("Optionen...", hint "Optionen") selected by the resting mouse: its row
   // takes the selection colour.
   POINT entry{40, 10};
