@@ -74,15 +74,7 @@ uint32_t TIpDataSocket::FilterReceived(uint8_t* data, uint32_t count) {
   if (echo_received_ && count > 0) QueueBlock(data, count, nullptr, false, true, false);
   if (discard_received_) count = 0;
   if (count > 0 && LogOptions.Contains(TIpLogOptions::loHighData)) LogData(kIpDebugRead, data, count);
-  if (count > 0) {
-    for (HWND window : windows_) {
-      uint8_t* copy = IpAllocReceivedCopy(data, count);
-      if (!::PostMessageW(window, kIpMsgReceivedBytes, reinterpret_cast<WPARAM>(copy),
-                          static_cast<LPARAM>(count))) {
-        IpFreeReceivedCopy(reinterpret_cast<WPARAM>(copy));
-      }
-    }
-  }
+  terminal_copies_.Received(data, count);
   stats_.BytesRcvd += count;
   stats_.TotalBytesRcvd += count;
   active_ = true;

@@ -1,6 +1,7 @@
 // What terminal windows get from a client: connection status (4754) and copies of the
-// received bytes (4757).
+// received bytes (4757), also of bytes that came before the windows took the connection.
 #include "socket_test_fixture.h"
+#include "tests/engine_support/socket_notices.h"
 
 namespace {
 
@@ -27,6 +28,12 @@ struct TerminalWindow {
   }
   ~TerminalWindow() { ::DestroyWindow(hwnd); }
 
+  // Takes the socket of a connected notice from `control`, as a terminal control does.
+  void Couple(TIpSockControl& control) {
+    coupled = &control;
+    control.AddTerminalWindow(hwnd);
+  }
+
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     auto* self = reinterpret_cast<TerminalWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self && (msg == kIpMsgConnectionStatus || msg == kIpMsgReceivedBytes)) {
@@ -36,6 +43,9 @@ struct TerminalWindow {
         IpFreeReceivedCopy(wparam);
       }
       self->messages.push_back(m);
+      if (self->coupled && msg == kIpMsgConnectionStatus && lparam == kIpStatusConnected) {
+        self->registered = self->coupled->RegisterTerminal(static_cast<SOCKET>(wparam), hwnd);
+      }
       return 0;
     }
     return ::DefWindowProcW(hwnd, msg, wparam, lparam);
@@ -56,6 +66,8 @@ struct TerminalWindow {
 
   HWND hwnd;
   std::vector<Message> messages;
+  TIpSockControl* coupled = nullptr;
+  bool registered = false;
 };
 
 }  // namespace
@@ -84,4 +96,70 @@ TEST_F(SocketTest, TerminalWindowsGetStatusAndCopiesOfReceivedBytes) {
   EXPECT_EQ(late.Received(), "") << "only registered windows get the bytes";
   client.RemoveTerminalWindow(early.hwnd);
   client.RemoveTerminalWindow(late.hwnd);
+}
+
+// A host that writes at once on accept: its bytes reach the terminal windows, which take
+// the connection only when they handle the connected notice, after those bytes came.
+TEST_F(SocketTest, BytesBeforeTheTerminalsTakeTheConnectionReachThemInOrder) {
+  const std::string telnet_do_ttype = "\xff\xfd\x18";
+  struct Case {
+    const char* name;
+    bool telnet;
+    std::string at_once;  // written on accept
+    std::string expected;
+  } cases[] = {
+      {"plain", false, "Welcome to the host\r\n", "Welcome to the host\r\nlogin: "},
+      {"telnet", true, "Welcome to the host\r\n" + telnet_do_ttype + "Type:",
+       "Welcome to the host\r\nType:login: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptPeer peer(Script("{\"send\": " + JsonString(c.at_once) +
+                           "}, {\"recv_until\": \"go\"}, {\"send\": \"login: \"}, {\"record\": \"got\"}, "
+                           "{\"recv_until\": \"user\"}, {\"send\": \"Password: \"}, {\"wait_eof\": true}"));
+    TIpClient client(nullptr);
+    if (c.telnet) client.SockInits()->SocketOptions = TIpSockOptionSet{TIpSockOptions::soTelnet};
+    ClientEvents events(client);
+    TerminalWindow first, second;
+    first.Couple(client);
+    second.Couple(client);
+    const SOCKET socket = client.Connect(peer.Address());
+    // The connect and the read notice queued before either is handled.
+    ASSERT_TRUE(WaitForQueuedNotice(client, FD_READ));
+    ASSERT_TRUE(PumpUntil([&] { return events.Has("connect") && first.registered && second.registered; }));
+    client.PutString(socket, "go", false);
+    ASSERT_TRUE(PumpUntil([&] { return first.Received() == c.expected && second.Received() == c.expected; }, 5000))
+        << first.Received() << " / " << second.Received();
+    if (c.telnet) {
+      EXPECT_EQ(peer.WaitForFile("got"), "\xff\xfb\x18go") << "the terminal type offered";
+    }
+    // A terminal that comes later gets what comes after it, not the bytes kept before.
+    TerminalWindow later;
+    later.Couple(client);
+    ASSERT_TRUE(PumpUntil([&] { return later.registered; }));
+    client.PutString(socket, "user", false);
+    ASSERT_TRUE(PumpUntil([&] { return later.Received() == "Password: " && first.Received() == c.expected + "Password: "; },
+                          5000))
+        << later.Received() << " / " << first.Received();
+    client.Disconnect();
+    for (const TerminalWindow* w : {&first, &second, &later}) client.RemoveTerminalWindow(w->hwnd);
+  }
+}
+
+// A host that writes and closes at once: the socket is gone when the terminal comes to
+// take it, and the terminal still gets the bytes.
+TEST_F(SocketTest, BytesOfAConnectionThatClosedBeforeTheTerminalTookItReachTheTerminal) {
+  ScriptPeer peer(Script(R"({"send": "Too many users, try later\r\n"}, {"reset": true})"));
+  TIpClient client(nullptr);
+  ClientEvents events(client);
+  TerminalWindow window;
+  window.Couple(client);
+  client.Connect(peer.Address());
+  ASSERT_TRUE(WaitForQueuedNotice(client, FD_CLOSE));
+  ASSERT_TRUE(PumpUntil([&] { return events.Has("disconnect") && window.Statuses().size() == 2; }));
+  ASSERT_TRUE(PumpUntil([&] { return window.Received() == "Too many users, try later\r\n"; }, 5000))
+      << window.Received();
+  EXPECT_FALSE(window.registered) << "the socket was gone";
+  EXPECT_EQ(window.Statuses(), (std::vector<LPARAM>{kIpStatusConnected, kIpStatusDisconnected}));
+  client.RemoveTerminalWindow(window.hwnd);
 }
