@@ -6,25 +6,6 @@ using namespace guidriver;
 
 namespace {
 
-std::string ClipboardText() {
-  std::string text;
-  if (!::OpenClipboard(nullptr)) return text;
-  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
-    if (const char* chars = static_cast<const char*>(::GlobalLock(data))) {
-      text = chars;
-      ::GlobalUnlock(data);
-    }
-  }
-  ::CloseClipboard();
-  return text;
-}
-
-void EmptyTheClipboard() {
-  if (!::OpenClipboard(nullptr)) return;
-  ::EmptyClipboard();
-  ::CloseClipboard();
-}
-
 // Each CR LF ended row without its trailing blanks, followed by "\n".
 std::string TrimmedRows(const std::string& text) {
   std::string rows;

@@ -33,6 +33,10 @@ int ListBoxSelection(HWND list_box);
 // An item's rectangle in the list box's client coordinates.
 RECT ListBoxItemRect(HWND list_box, int index);
 
+// The clipboard's text (CF_TEXT); "" when it holds none.
+std::string ClipboardText();
+void EmptyTheClipboard();
+
 // The item texts of a combo box.
 std::vector<std::string> ComboBoxTexts(HWND combo_box);
 int ComboBoxSelection(HWND combo_box);

@@ -1,6 +1,7 @@
 // What terminal windows get from a client: connection status (4754) and copies of the
 // received bytes (4757), also of bytes that came before the windows took the connection.
 #include "socket_test_fixture.h"
+#include "net/terminal_copies.h"
 #include "tests/engine_support/socket_notices.h"
 
 namespace {
@@ -162,4 +163,27 @@ TEST_F(SocketTest, BytesOfAConnectionThatClosedBeforeTheTerminalTookItReachTheTe
   EXPECT_FALSE(window.registered) << "the socket was gone";
   EXPECT_EQ(window.Statuses(), (std::vector<LPARAM>{kIpStatusConnected, kIpStatusDisconnected}));
   client.RemoveTerminalWindow(window.hwnd);
+}
+
+// The copies kept for terminals on their way: bounded, and ended only by their own period.
+TEST(TerminalCopies, KeptBytesAreBoundedAndEndOnlyWithTheirPeriod) {
+  TIpTerminalCopies copies;
+  const std::string block(64 * 1024, 'k');
+  const auto receive = [&] { copies.Received(reinterpret_cast<const uint8_t*>(block.data()), block.size()); };
+  receive();  // nothing kept outside a period
+  copies.StartKeeping(7);
+  for (size_t kept = 0; kept <= TIpTerminalCopies::kMaxKept; kept += block.size()) receive();
+  copies.StopKeeping(6);  // an older period's end
+  TerminalWindow window;
+  copies.Register(window.hwnd);
+  receive();
+  PumpUntil([&] { return window.messages.size() == 2; }, 2000);
+  ASSERT_EQ(window.messages.size(), 2u);
+  EXPECT_EQ(window.messages[0].bytes.size(), TIpTerminalCopies::kMaxKept) << "what was kept, at most";
+  EXPECT_EQ(window.messages[1].bytes, block) << "then what came";
+  copies.StopKeeping(7);
+  TerminalWindow later;
+  copies.Register(later.hwnd);
+  PumpFor(50);
+  EXPECT_TRUE(later.messages.empty()) << "nothing kept after the period";
 }
