@@ -10,6 +10,8 @@
 #include "bars/drawing.h"
 #include "bars/sub_items.h"
 #include "bars/hints.h"
+#include "bars/inplace_edit.h"
+#include "bars/item_drag.h"
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
@@ -442,9 +444,15 @@ void TCustomdxBarControl::SetSelected(TdxBarItemControl* control) {
   if (!(!control && !IsMenuWindow() && mark_state_ != 0)) RestartHint(manager_);
   bool show_long = control && (control->Enabled() || (manager_ && manager_->ShowHintForDisabledItems));
   status_hint_ = show_long ? GetLongHint(control->GetHint()) : std::string();
-  // The application's status hint follows the selection, by mouse or by keys (a popup
-  // menu's caller waits in its loop, where no other window sets it).
-  if (Application) Application->SetHint(status_hint_);
+  // The caller of a popup menu waits in the menu's loop, where nothing else sets the
+  // application's status hint: it follows the selection there.
+  if (Application && InWaitingPopupChain()) Application->SetHint(status_hint_);
+}
+
+bool TCustomdxBarControl::InWaitingPopupChain() {
+  auto* first = dynamic_cast<TdxBarSubMenuControl*>(ChainRoot());
+  TdxBarPopupMenu* popup = first ? first->PopupMenuOwner() : nullptr;
+  return popup && popup->Running();
 }
 
 void TCustomdxBarControl::CloseChain() {
@@ -453,6 +461,17 @@ void TCustomdxBarControl::CloseChain() {
   TdxBarWatch parent_alive = parent ? parent->Watch() : TdxBarWatch();
   SetActive(false);
   if (in_chain && parent && Alive(parent_alive)) parent->CloseChain();
+}
+
+void TCustomdxBarControl::PassFocusToCustomizingDialog() {
+  const auto& dialog = dxBarCustomizingHooks().customizing_dialog;
+  HWND target = dialog ? dialog() : nullptr;
+  if (!target) return;
+  // The dialog stays in front of the bars while it takes the focus.
+  auto& topmost = dxBarCustomizingTopmostHook();
+  if (topmost) topmost(manager_, true);
+  ::SetFocus(target);
+  if (topmost) topmost(manager_, false);
 }
 
 bool TCustomdxBarControl::KeyToSelected(uint16_t key) {
@@ -469,7 +488,25 @@ bool TCustomdxBarControl::DropsMouseOutsideChain(UINT msg) const {
   return active && !InActiveChain();
 }
 
+bool TCustomdxBarControl::TakesDoubleClicks() const {
+  return !manager_ || manager_->Style() != TdxBarManagerStyle::bmsStandard || IsCustomizing();
+}
+
+void TCustomdxBarControl::DoubleClickAsPress(TMessage& message) const {
+  if (TakesDoubleClicks()) return;
+  switch (message.Msg) {
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      message.Msg -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+      break;
+    default:
+      break;
+  }
+}
+
 void TCustomdxBarControl::Dispatch(TMessage& message) {
+  DoubleClickAsPress(message);
   if (DropsMouseOutsideChain(message.Msg)) {
     message.Result = 0;
     return;
@@ -519,6 +556,7 @@ void TCustomdxBarControl::Dispatch(TMessage& message) {
       break;
     case WM_CAPTURECHANGED:
       drag_armed_ = false;
+      dxBarForgetDraggedItem();
       captured_control_ = nullptr;
       message.Result = 0;
       return;
@@ -528,6 +566,11 @@ void TCustomdxBarControl::Dispatch(TMessage& message) {
       return;
     case WM_SETFOCUS: {
       if (selected_control_ && selected_control_->HasOwnWindow()) break;
+      if (IsCustomizing()) {
+        PassFocusToCustomizingDialog();
+        message.Result = 0;
+        return;
+      }
       TCustomForm* form = manager_ ? manager_->OwnerForm() : nullptr;
       if (form && form->HandleAllocated()) {
         HWND target = ::IsWindowVisible(form->Handle()) ? form->Handle() : ::GetWindow(form->Handle(), GW_HWNDNEXT);
@@ -672,6 +715,14 @@ void TCustomdxBarControl::LeftButtonUp(TMessage& message) {
   TdxBarItemControl* control = ControlAt(p);
   TdxBarWatch self = Watch();
   if (control && active_ && control->Enabled() && control->CanExecute() && control == selected_control_) {
+    if (control->HasOwnWindow() && control->OwnWindow()) {
+      // The control's own window ends its press first.
+      TdxBarWatch control_alive = control->Watch();
+      POINT q = p;
+      ::MapWindowPoints(Handle(), control->OwnWindow(), &q, 1);
+      ::SendMessageW(control->OwnWindow(), WM_LBUTTONUP, message.WParam, MAKELPARAM(q.x, q.y));
+      if (!Alive(self) || !Alive(control_alive) || !OwnsControl(control)) return;
+    }
     control->Execute();
     return;
   }

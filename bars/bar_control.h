@@ -46,6 +46,8 @@ class TCustomdxBarControl : public TCustomControl {
   bool IsFlat() const;
   bool IsFloatingFlat() const;
   bool SwallowNextButtonUp = false;
+  // The help topic of the window itself (the last resort of help in a menu chain).
+  int HelpContext = 0;
   // The next mouse move counts even at the same place.
   void ResetMousePos() { last_mouse_pos_ = POINT{-1, -1}; }
   // The chain was opened by a press (the bar's menu ends when the chain closes).
@@ -124,6 +126,12 @@ class TCustomdxBarControl : public TCustomControl {
   bool CursorOverWindow();
   // The first window of the chain (walking parent windows).
   TCustomdxBarControl* ChainRoot();
+  // The chain's first window is the menu of a popup menu whose caller waits for it.
+  bool InWaitingPopupChain();
+  // Double clicks count as such in the enhanced and flat styles and while customizing;
+  // otherwise a double click is a second press.
+  bool TakesDoubleClicks() const;
+  void DoubleClickAsPress(TMessage& message) const;
 
   void Dispatch(TMessage& message) override;
 
@@ -152,6 +160,8 @@ class TCustomdxBarControl : public TCustomControl {
   void PaintFlatShadow(HDC window_dc, const RECT& window_rect);
   // Whether the message is a mouse message for a window outside the active chain.
   bool DropsMouseOutsideChain(UINT msg) const;
+  // While customizing the focus goes on to the Customize dialog.
+  void PassFocusToCustomizingDialog();
 
   TdxBarManager* manager_;
   TdxBarItemLinks* item_links_ = nullptr;

@@ -147,7 +147,7 @@ void RegisterManager(TClassRegistry& r) {
           .Property("RegistryPath", [](TdxBarManager& m, std::string v) { m.RegistryPath = v; })
           .Property("ShowCloseButton", [](TdxBarManager& m, bool v) { m.SetShowCloseButton(v); })
           .Property("ShowFullMenusAfterDelay", [](TdxBarManager& m, bool v) { m.SetShowFullMenusAfterDelay(v); })
-          .Property("ShowHelpButton", [](TdxBarManager& m, bool v) { m.ShowHelpButton = v; })
+          .Property("ShowHelpButton", [](TdxBarManager& m, bool v) { m.SetShowHelpButton(v); })
           .Property("ShowHint", [](TdxBarManager& m, bool v) { m.SetShowHint(v); })
           .Property("ShowHintForDisabledItems", [](TdxBarManager& m, bool v) { m.ShowHintForDisabledItems = v; })
           .Property("ShowShortCutInHint", [](TdxBarManager& m, bool v) { m.SetShowShortCutInHint(v); })

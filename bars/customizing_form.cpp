@@ -7,12 +7,14 @@
 #include "bars/bar.h"
 #include "bars/customizing_mode.h"
 #include "bars/customizing_popup.h"
+#include "bars/hooks.h"
 #include "bars/customizing_mouse.h"
 #include "bars/manager.h"
 #include "bars/name_editor.h"
 #include "bars/unit_routines.h"
 #include "framework/application.h"
 #include "framework/resstrings.h"
+#include "framework/scope_guard.h"
 #include "framework/strings.h"
 
 namespace {
@@ -103,6 +105,7 @@ TdxBarCustomizingForm::TdxBarCustomizingForm(TdxBarManager* manager) : TForm(nul
   CommandsList->Form = this;
   CommandsList->OnClick = TNotifyEvent::FromCallable([this](TObject*) { CommandClick(); });
   LCategories->OnClick = TNotifyEvent(this, &TdxBarCustomizingForm::CategoryClick);
+  LCategories->OnMouseDown = TMouseEvent(this, &TdxBarCustomizingForm::CategoryMouseDown);
 
   for (TButton* button : {BBarNew, BBarRename, BBarDelete, BBarReset, BClose, BHelp, BResetUsageData}) {
     button->OnClick = TNotifyEvent(this, &TdxBarCustomizingForm::ButtonClick);
@@ -116,7 +119,7 @@ TdxBarCustomizingForm::TdxBarCustomizingForm(TdxBarManager* manager) : TForm(nul
 
   TabSheet4->SetTabVisible(manager_->IsDesigning());
   TabSheet5->SetTabVisible(manager_->IsDesigning());
-  BHelp->SetVisible(manager_->ShowHelpButton);
+  RefreshHelpButton();
   PageControl->SetActivePage(TabSheet1);
 
   FillBars();
@@ -350,10 +353,22 @@ void TdxBarCustomizingForm::CategoryClick(TObject*) {
   LabelDescription->SetCaption("");
 }
 
+void TdxBarCustomizingForm::CategoryMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
+  if (button != TMouseButton::mbRight) return;
+  if (LCategories->HandleAllocated()) ::SetFocus(LCategories->Handle());
+  int row = LCategories->ItemAtPos(POINT{x, y}, true);
+  if (row < 0) return;
+  LCategories->SetItemIndex(row);
+  CategoryClick(LCategories);
+}
+
 void TdxBarCustomizingForm::CommandClick() {
-  if (!updating_) manager_->SetSelectedItem(nullptr);
+  // The bars lose their selection: a command chosen here is what a drag takes.
+  manager_->SetSelectedItem(nullptr);
+  SetCustomizingSelection(nullptr);
   TdxBarItem* item = CommandsList->Item(CommandsList->ItemIndex());
   LabelDescription->SetCaption(item ? item->Description() : std::string());
+  DispatchPendingPaintMessages();
 }
 
 void TdxBarCustomizingForm::RefreshCommands() {
@@ -385,6 +400,11 @@ void TdxBarCustomizingForm::RemoveItem(TdxBarItem* item) {
   int count = CommandsList->Items().Count();
   CommandsList->SetItemIndex(std::min(row, count - 1));
   RefreshCommands();
+}
+
+void TdxBarCustomizingForm::RefreshHelpButton() {
+  BHelp->SetGlyph(&manager_->HelpButtonGlyph());
+  BHelp->SetVisible(manager_->ShowHelpButton());
 }
 
 // ---- Options page ---------------------------------------------------------------------
@@ -451,7 +471,7 @@ void TdxBarCustomizingForm::ButtonClick(TObject* sender) {
   if (sender == BClose) Close();
   if (sender == BHelp && !manager_->IsDesigning()) {
     manager_->HelpButtonClick();
-    if (manager_->HelpContext != 0) ::WinHelpW(Handle(), nullptr, HELP_CONTEXT, static_cast<ULONG_PTR>(manager_->HelpContext));
+    if (manager_->HelpContext != 0 && Application) Application->HelpContext(manager_->HelpContext);
   }
 }
 
@@ -472,9 +492,23 @@ void ShowCustomizingForm(TdxBarManager* manager, bool show) {
         g_disabled_forms.push_back(window);
       }
     }
-    g_form = new TdxBarCustomizingForm(manager);
+    // A dialog that cannot be built or shown leaves no form disabled behind.
+    TdxBarCustomizingForm* form = nullptr;
+    TScopeGuard undo([&form] {
+      RemoveCustomizingMouse();
+      g_form = nullptr;
+      if (form) {
+        g_ending = true;
+        ExceptionBarrier(nullptr, [&form] { delete form; });
+        g_ending = false;
+      }
+      EnableRemembered();
+    });
+    form = new TdxBarCustomizingForm(manager);
+    g_form = form;
     InstallCustomizingMouse();
-    g_form->Show();
+    form->Show();
+    undo.Dismiss();
     return;
   }
   RemoveCustomizingMouse();
@@ -490,6 +524,7 @@ void ShowCustomizingForm(TdxBarManager* manager, bool show) {
     g_ending = false;
   }
   EnableRemembered();
+  dxBarRaiseFloatingBarsLater(manager);
   if (manager->OnHideCustomizingForm) manager->OnHideCustomizingForm(manager);
 }
 
@@ -499,6 +534,10 @@ void RefreshCustomizingBar(TdxBar* bar) {
 
 void RefreshCustomizingOptions() {
   if (g_form) g_form->RefreshOptions();
+}
+
+void RefreshCustomizingHelpButton() {
+  if (g_form) g_form->RefreshHelpButton();
 }
 
 void RefreshCustomizingStyle() {
@@ -511,6 +550,21 @@ void RefreshCustomizingCommands() {
 
 void SelectCustomizingItem(TdxBarItem* item, bool always) {
   if (g_form) g_form->SelectItem(item, always);
+}
+
+namespace {
+
+bool ShowsManagerOf(const TdxBarItem* item) { return g_form && item && item->BarManager() == g_form->BarManager(); }
+
+}  // namespace
+
+void ItemChangedForCustomizing(TdxBarItem* item) {
+  // Only commands (items with a category) are listed; the framework's own menu rows are not.
+  if (ShowsManagerOf(item) && !g_form->IsDestroying() && item->Category() >= 0) RefreshCustomizingCommands();
+}
+
+void ItemCategoryChangedForCustomizing(TdxBarItem* item) {
+  if (ShowsManagerOf(item) && !g_form->IsDestroying() && item->Category() >= 0) SelectCustomizingItem(item, false);
 }
 
 void RemoveCustomizingItem(TdxBarItem* item) {

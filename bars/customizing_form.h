@@ -113,6 +113,9 @@ class TdxBarCustomizingForm : public TForm {
   // ---- Commands page ----
   // Lists the commands of the selected category and clears the description.
   void CategoryClick(TObject* sender);
+  // A right click selects the row under the pointer and lists its commands.
+  void CategoryMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  // A command chosen: the bars' selection goes, the description follows.
   void CommandClick();
   void RefreshCommands();
   // Selects the item's category and its row.
@@ -120,6 +123,8 @@ class TdxBarCustomizingForm : public TForm {
   void RemoveItem(TdxBarItem* item);
 
   // ---- Options page ----
+  // The Help button shows the manager's glyph and is there when the manager asks for it.
+  void RefreshHelpButton();
   void RefreshOptions();
   void RefreshStyle();
 
@@ -150,9 +155,13 @@ void ShowCustomizingForm(TdxBarManager* manager, bool show);
 // Keep the open dialog current (each does nothing when none is open).
 void RefreshCustomizingBar(TdxBar* bar);
 void RefreshCustomizingOptions();
+void RefreshCustomizingHelpButton();
 // The manager's style changed: the commands list's colour and the options panel follow.
 void RefreshCustomizingStyle();
 void RefreshCustomizingCommands();
 void SelectCustomizingItem(TdxBarItem* item, bool always);
 // An item is gone: the commands list is filled again, its row index kept where it can be.
 void RemoveCustomizingItem(TdxBarItem* item);
+// An item of the dialog's manager changed how it shows, or took another category.
+void ItemChangedForCustomizing(TdxBarItem* item);
+void ItemCategoryChangedForCustomizing(TdxBarItem* item);

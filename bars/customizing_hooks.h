@@ -32,6 +32,12 @@ struct TdxBarCustomizingHooks {
   std::function<void(TdxBar* bar)> refresh_bar;
   // An item left its manager (the Customize dialog's commands list forgets it).
   std::function<void(TdxBarItem* item)> item_removed;
+  // An item changed how it shows (the commands list repaints), or was created or took
+  // another category (its category and row are selected).
+  std::function<void(TdxBarItem* item)> item_changed;
+  std::function<void(TdxBarItem* item)> item_category_changed;
+  // The manager's Help button settings changed.
+  std::function<void(TdxBarManager* manager)> help_button_changed;
   // The manager's display options or its style changed (the Options page follows).
   std::function<void(TdxBarManager* manager)> options_changed;
   std::function<void(TdxBarManager* manager)> style_changed;

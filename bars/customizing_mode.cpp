@@ -8,6 +8,7 @@
 #include "bars/customizing_form.h"
 #include "bars/customizing_hooks.h"
 #include "bars/customizing_popup.h"
+#include "bars/drawing.h"
 #include "bars/item_control.h"
 #include "bars/item_drag.h"
 #include "bars/layout_storage.h"
@@ -20,8 +21,10 @@
 #include "bars/toolbars_popup.h"
 #include "bars/unit_routines.h"
 #include "bars/name_editor.h"
+#include "framework/application.h"
 #include "framework/form_reader_registry.h"
 #include "framework/resstrings.h"
+#include "framework/scope_guard.h"
 
 namespace {
 
@@ -43,6 +46,23 @@ void RefreshLinks(TdxBarItemLinks& links) {
   links.RebuildLists();
   if (TCustomdxBarControl* window = links.BarControl()) {
     window->RecreateControls();
+    window->Relayout();
+  }
+}
+
+// The mode is stored and every bar, sub-menu and popup menu shows its links for it.
+void StoreCustomizingMode(TdxBarManager* manager, bool value) {
+  manager->SetCustomizingFlag(value);
+  for (int i = 0; i < manager->Bars().Count(); ++i) RefreshLinks(manager->Bars().Items(i)->ItemLinks());
+  for (int i = 0; i < manager->ItemCount(); ++i) {
+    if (auto* sub_item = dynamic_cast<TCustomdxBarSubItem*>(manager->Items(i))) sub_item->ItemLinks().RebuildLists();
+  }
+  for (TdxBarPopupMenu* menu : manager->PopupMenus()) menu->ItemLinks().RebuildLists();
+}
+
+void RepaintBarWindows(TdxBarManager* manager) {
+  for (TCustomdxBarControl* window : BarWindows(manager)) {
+    window->Invalidate();
     window->Relayout();
   }
 }
@@ -81,17 +101,21 @@ void SetCustomizing(TdxBarManager* manager, bool value) {
   CloseActiveChain();
   for (TCustomdxBarControl* window : BarWindows(manager)) window->CloseChain();
   if (!value) SetCustomizingSelection(nullptr);
-  manager->SetCustomizingFlag(value);
-  for (int i = 0; i < manager->Bars().Count(); ++i) RefreshLinks(manager->Bars().Items(i)->ItemLinks());
-  for (int i = 0; i < manager->ItemCount(); ++i) {
-    if (auto* sub_item = dynamic_cast<TCustomdxBarSubItem*>(manager->Items(i))) sub_item->ItemLinks().RebuildLists();
+  StoreCustomizingMode(manager, value);
+  {
+    // When the dialog cannot be opened the mode goes back, and the error goes on.
+    TScopeGuard back([manager, value] {
+      if (!value) return;
+      ExceptionBarrier(manager, [manager] {
+        SetCustomizingSelection(nullptr);
+        StoreCustomizingMode(manager, false);
+        RepaintBarWindows(manager);
+      });
+    });
+    ShowCustomizingForm(manager, value);
+    back.Dismiss();
   }
-  for (TdxBarPopupMenu* menu : manager->PopupMenus()) menu->ItemLinks().RebuildLists();
-  ShowCustomizingForm(manager, value);
-  for (TCustomdxBarControl* window : BarWindows(manager)) {
-    window->Invalidate();
-    window->Relayout();
-  }
+  RepaintBarWindows(manager);
 }
 
 void AddCustomizeEntry(TdxBarManager* manager, TdxBarItemLinks& links, bool begin_group) {
@@ -167,13 +191,18 @@ bool CustomizingRightClick(TCustomdxBarControl* window, TdxBarItemControl* contr
   return true;
 }
 
-void DrawCustomizingFrame(TCustomdxBarControl*, TdxBarItemControl* control, HDC dc) {
+void DrawCustomizingFrame(TCustomdxBarControl* window, TdxBarItemControl* control, HDC dc) {
   TdxBarItemLink* link = control ? control->ItemLink() : nullptr;
   if (!link || !dc) return;
   bool dragged = dxBarDraggedLink() == link;
   if (control != CustomizingSelection() && !dragged) return;
   RECT r = link->ItemRect;
   if (::IsRectEmpty(&r)) return;
+  if (window && window->IsMenuWindow() && dynamic_cast<TdxBarSubItemControl*>(control)) {
+    // A sub-item in a menu: its highlight stays readable under an inverted outline.
+    dxBarInvertFrame(dc, r, 2);
+    return;
+  }
   HBRUSH brush = ::GetSysColorBrush(COLOR_WINDOWTEXT);
   ::FrameRect(dc, &r, brush);
   ::InflateRect(&r, -1, -1);
@@ -210,6 +239,13 @@ void dxBarInstallCustomizing() {
   };
   hooks.refresh_bar = [](TdxBar* bar) { RefreshCustomizingBar(bar); };
   hooks.item_removed = [](TdxBarItem* item) { RemoveCustomizingItem(item); };
+  hooks.item_changed = [](TdxBarItem* item) { ItemChangedForCustomizing(item); };
+  hooks.item_category_changed = [](TdxBarItem* item) { ItemCategoryChangedForCustomizing(item); };
+  hooks.help_button_changed = [](TdxBarManager* manager) {
+    if (TdxBarCustomizingForm* form = CustomizingForm(); form && form->BarManager() == manager) {
+      RefreshCustomizingHelpButton();
+    }
+  };
   hooks.options_changed = [](TdxBarManager* manager) {
     if (TdxBarCustomizingForm* form = CustomizingForm(); form && form->BarManager() == manager) RefreshCustomizingOptions();
   };

@@ -40,7 +40,7 @@ WPARAM KeyFlags() {
   return flags;
 }
 
-LRESULT Forward(WPARAM message, const MOUSEHOOKSTRUCT& record) {
+LRESULT Forward(WPARAM message, MOUSEHOOKSTRUCT& record) {
   TdxBarCustomizingForm* form = CustomizingForm();
   if (!form || record.wHitTestCode != static_cast<UINT>(HTERROR) || ::GetCapture()) return 0;
   if (!IsMouseButtonOrMove(message)) return 0;
@@ -52,8 +52,11 @@ LRESULT Forward(WPARAM message, const MOUSEHOOKSTRUCT& record) {
   POINT client = record.pt;
   ::ScreenToClient(window->Handle(), &client);
   if (client_message != WM_MOUSEMOVE && form->HandleAllocated()) ::SetForegroundWindow(form->Handle());
+  // The record now names the bar window, so that the bars' own mouse handling sees a
+  // press inside the open menu chain, not one outside it that closes the chain.
+  record.hwnd = window->Handle();
   // The window learns where the mouse is, as from the system's own hit test.
-  ::SendMessageW(window->Handle(), WM_NCHITTEST, 0, MAKELPARAM(record.pt.x, record.pt.y));
+  record.wHitTestCode = static_cast<UINT>(::SendMessageW(window->Handle(), WM_NCHITTEST, 0, MAKELPARAM(record.pt.x, record.pt.y)));
   ::SendMessageW(window->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(window->Handle()),
                  MAKELPARAM(HTCLIENT, client_message));
   // Posted: the window's handling may run a drag loop of its own, which must not run

@@ -66,6 +66,17 @@ void PaintMask(HDC dc, HDC mask_dc, int x, int y, int width, int height, int src
 
 void dxBarFrameRect(HDC dc, const RECT& rect) { ::FrameRect(dc, &rect, ::GetSysColorBrush(COLOR_HIGHLIGHT)); }
 
+void dxBarInvertFrame(HDC dc, const RECT& r, int thickness) {
+  int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return;
+  int t = std::min(thickness, std::min(width, height) / 2);
+  if (t <= 0) return;
+  ::PatBlt(dc, r.left, r.top, width, t, DSTINVERT);
+  ::PatBlt(dc, r.left, r.bottom - t, width, t, DSTINVERT);
+  ::PatBlt(dc, r.left, r.top + t, t, height - 2 * t, DSTINVERT);
+  ::PatBlt(dc, r.right - t, r.top + t, t, height - 2 * t, DSTINVERT);
+}
+
 void dxBarFillTriangle(HDC dc, POINT a, POINT b, POINT c, COLORREF color) {
   GdiObjectHandle pen(::CreatePen(PS_SOLID, 1, color));
   GdiObjectHandle brush(::CreateSolidBrush(color));

@@ -13,6 +13,8 @@ class TImageList;
 
 // Frames the rectangle with the COLOR_HIGHLIGHT brush.
 void dxBarFrameRect(HDC dc, const RECT& rect);
+// Inverts a frame `thickness` pixels wide just inside the rectangle (drawn twice it is gone).
+void dxBarInvertFrame(HDC dc, const RECT& rect, int thickness);
 
 // A triangle filled and outlined in one colour.
 void dxBarFillTriangle(HDC dc, POINT a, POINT b, POINT c, COLORREF color);

@@ -3,13 +3,14 @@
 #include <memory>
 
 #include "bars/bar_control.h"
+#include "bars/hint_window.h"
 #include "bars/item_control.h"
+#include "bars/items.h"
 #include "bars/manager.h"
-#include "bars/unit_routines.h"
+#include "framework/actions.h"
 #include "framework/application.h"
 #include "framework/hint.h"
 #include "framework/menus.h"
-#include "framework/strings.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ struct HintState {
   bool shown = false;
   TdxBarManager* owner = nullptr;
   std::string text;  // the explicit text
-  std::unique_ptr<THintWindow> window;
-  int window_class_version = -1;
-  std::string window_text;
+  std::unique_ptr<TdxBarHintWindow> window;
 };
 
 HintState& State() {
@@ -34,13 +33,9 @@ HintState& State() {
   return state;
 }
 
-// The shared window, made again when the application's hint window class changed.
-THintWindow& Window() {
+TdxBarHintWindow& Window() {
   HintState& s = State();
-  if (!s.window || s.window_class_version != HintWindowClassVersion()) {
-    s.window = CreateHintWindow();
-    s.window_class_version = HintWindowClassVersion();
-  }
+  if (!s.window) s.window = std::make_unique<TdxBarHintWindow>();
   return *s.window;
 }
 
@@ -50,9 +45,7 @@ bool WindowVisible() {
 }
 
 void HideWindow() {
-  HintState& s = State();
-  if (WindowVisible()) ::ShowWindow(s.window->Handle(), SW_HIDE);
-  s.window_text.clear();
+  if (WindowVisible()) ::ShowWindow(State().window->Handle(), SW_HIDE);
 }
 
 void StopShowHideTimer() {
@@ -96,43 +89,23 @@ TdxBarItemControl* HintControl(TdxBarManager* manager) {
   return control->BarControl()->InActiveChain() ? nullptr : control;
 }
 
-TFont& HintFont(TdxBarManager* manager, TFont& font) {
-  if (manager->UseSystemFont()) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-      font.SetName(FromWide(metrics.lfStatusFont.lfFaceName));
-      font.SetHeight(metrics.lfStatusFont.lfHeight);
-    } else {
-      font.SetSize(8);
-    }
-  } else {
-    font.Assign(manager->Font());
-  }
-  font.SetColor(clInfoText);
-  return font;
+// Whether the shortcut goes into the hint: the manager's setting or the application's.
+bool ShortCutWanted(TdxBarManager* manager) {
+  return manager->ShowShortCutInHint() || (Application && Application->HintShortCuts);
 }
 
-// Shows the text at the point: below it, kept on the work area of its monitor.
-void ActivateHint(POINT point, const std::string& text, TdxBarManager* manager) {
-  THintWindow& window = Window();
-  HintFont(manager, window.Font());
-  RECT area = dxBarGetWorkArea(point);
-  RECT size = window.CalcHintRect(area.right - area.left, text);
-  int width = size.right - size.left, height = size.bottom - size.top;
-  RECT r{point.x, point.y, point.x + width, point.y + height};
-  if (r.right > area.right) {
-    r.left = area.right - width;
-    r.right = area.right;
-  }
-  if (r.bottom > area.bottom) {
-    r.top = point.y - 50;
-    r.bottom = r.top + height;
-  }
-  if (r.left < area.left) ::OffsetRect(&r, area.left - r.left, 0);
-  if (r.top < area.top) ::OffsetRect(&r, 0, area.top - r.top);
-  window.ActivateHint(r, text);
-  State().window_text = text;
+std::string WithShortCut(TdxBarManager* manager, TdxBarItemControl* control, std::string text) {
+  if (!ShortCutWanted(manager)) return text;
+  std::string shortcut = ShortCutToText(control->ShortCut());
+  if (!shortcut.empty()) text += " (" + shortcut + ")";
+  return text;
+}
+
+// The item's action may change the text or decline it (false).
+bool ActionAllowsHint(TdxBarItemControl* control, std::string& text) {
+  TdxBarItem* item = control->Item();
+  auto* action = item ? dynamic_cast<TCustomAction*>(item->Action()) : nullptr;
+  return !action || action->DoHint(text);
 }
 
 }  // namespace
@@ -141,11 +114,7 @@ std::string dxBarHintTextOf(TdxBarManager* manager, TdxBarItemControl* control) 
   if (!manager || !control) return "";
   std::string text = GetShortHint(control->GetHint());
   if (text.empty()) return text;
-  if (manager->ShowShortCutInHint()) {
-    std::string shortcut = ShortCutToText(control->ShortCut());
-    if (!shortcut.empty()) text += " (" + shortcut + ")";
-  }
-  return text;
+  return WithShortCut(manager, control, text);
 }
 
 void RequestHint(TdxBarManager* manager, bool show, const std::string& text) {
@@ -182,18 +151,23 @@ void ShowHintNow(TdxBarManager* manager) {
   if (!explicit_text) {
     TCustomdxBarControl* bar = control->BarControl();
     if (!bar->HandleAllocated()) return;
+    // The control under the cursor as the mouse tracking finds it (the row's height counts).
     POINT client = cursor;
     ::ScreenToClient(bar->Handle(), &client);
-    if (bar->ControlAt(client) != control) return;
+    if (bar->ControlAtPos(client).control != control) return;
   }
   POINT point{cursor.x, cursor.y + 20};
   std::string text = explicit_text ? s.text : GetShortHint(control->GetHint());
+  if (!explicit_text && !ActionAllowsHint(control, text)) {
+    HideWindow();
+    return;
+  }
   if (text.empty() || (!explicit_text && !control->Enabled() && !manager->ShowHintForDisabledItems)) {
     HideWindow();
     return;
   }
-  if (!explicit_text) text = dxBarHintTextOf(manager, control);
-  ActivateHint(point, text, manager);
+  if (!explicit_text) text = WithShortCut(manager, control, text);
+  Window().ActivateHint(point, text, manager);
   s.shown = true;
   s.owner = manager;
   StopShowHideTimer();
@@ -211,7 +185,11 @@ void CancelHint(TdxBarManager* manager) {
 void RestartHint(TdxBarManager* manager) { RequestHint(manager, true, ""); }
 
 bool dxBarHintShowing() { return WindowVisible(); }
-std::string dxBarHintText() { return WindowVisible() ? State().window_text : std::string(); }
+std::string dxBarHintText() { return WindowVisible() ? State().window->Text() : std::string(); }
+HWND dxBarHintWindowHandle() {
+  HintState& s = State();
+  return s.window && s.window->HandleAllocated() ? s.window->Handle() : nullptr;
+}
 
 void dxBarHintManagerGone(TdxBarManager* manager) {
   HintState& s = State();
@@ -230,5 +208,4 @@ void dxBarFreeHintWindow() {
   s.grace = false;
   s.owner = nullptr;
   s.window.reset();
-  s.window_text.clear();
 }

@@ -1,6 +1,7 @@
-// Tool-tip hints of the bar windows: one hint window shared by all managers, shown 1000 ms
-// after the mouse rests on a tool-bar control, hidden after 10000 ms; while the user sweeps
-// across neighbouring buttons (400 ms grace) each next hint appears at once.
+// Tool-tip hints of the bar windows: one hint window of the bars' own (whatever hint window
+// the application has), shared by all managers, shown 1000 ms after the mouse rests on a
+// tool-bar control, hidden after 10000 ms; while the user sweeps across neighbouring
+// buttons (400 ms grace) each next hint appears at once.
 #pragma once
 
 #include <string>
@@ -21,6 +22,8 @@ std::string dxBarHintTextOf(TdxBarManager* manager, TdxBarItemControl* control);
 // Whether the shared hint window is showing, and its text.
 bool dxBarHintShowing();
 std::string dxBarHintText();
+// The shared hint window's handle (nullptr before it was first shown).
+HWND dxBarHintWindowHandle();
 // The manager goes: its pending or shown hint goes too.
 void dxBarHintManagerGone(TdxBarManager* manager);
 // The first manager makes the shared hint window, the last frees it.

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "bars/bar.h"
+#include "bars/bar_help.h"
 #include "bars/bar_control.h"
 #include "bars/button_items.h"
 #include "bars/combo_control.h"
+#include "bars/customizing_hooks.h"
 #include "bars/dock_control.h"
 #include "bars/hints.h"
 #include "bars/item_control.h"
@@ -392,8 +394,13 @@ LRESULT CALLBACK WindowHook(int code, WPARAM flag, LPARAM data) {
       if (message->message != WM_DESTROY) return;
     }
     if (message->message == WM_HELP && dxBarActiveBarControl()) {
+      // Help asked outside the active menu's form (in the menu itself) is that form's.
       TdxBarManager* manager = dxBarActiveBarControl()->BarManager();
-      if (manager && manager->OwnerForm()) window = manager->OwnerForm()->Handle();
+      TCustomForm* owner = manager ? manager->OwnerForm() : nullptr;
+      if (owner && owner->HandleAllocated()) {
+        HWND form_window = owner->Handle();
+        if (window != form_window && !::IsChild(form_window, window)) window = form_window;
+      }
     }
     TCustomForm* form = FormOf(window);
     if (!form) return;
@@ -423,6 +430,11 @@ HWND ActiveMDIChildOf(TCustomForm* form) {
   return form && form->HandleAllocated() ? dxBarActiveMDIChildOf(form->Handle()) : nullptr;
 }
 
+HWND CustomizingDialogWindow() {
+  const auto& dialog = dxBarCustomizingHooks().customizing_dialog;
+  return dialog ? dialog() : nullptr;
+}
+
 // Floating bars follow the activation of their form.
 void FollowActivation(TdxBarManager* manager, bool active, HWND other) {
   HookState& s = State();
@@ -435,7 +447,10 @@ void FollowActivation(TdxBarManager* manager, bool active, HWND other) {
   if (!active) {
     TCustomdxBarControl* chain = dxBarActiveBarControl();
     if (chain && chain->BarManager() == manager) CloseActiveChain();
-    if (other && ::GetWindowThreadProcessId(other, nullptr) == ::GetCurrentThreadId() && !FormOf(other)) return;
+    // Focus going to a window of this thread that is no form (a bar's menu, an editor),
+    // or to the Customize dialog while customizing, keeps the floating bars.
+    bool own_thread = other && ::GetWindowThreadProcessId(other, nullptr) == ::GetCurrentThreadId();
+    if (own_thread && (!FormOf(other) || (manager->IsCustomizing() && other == CustomizingDialogWindow()))) return;
     for (TdxBarControl* window : FloatingWindows(manager)) {
       ::SetWindowPos(window->Handle(), nullptr, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
@@ -559,6 +574,39 @@ void dxBarKeepFloatingBarsOnScreen(TdxBarManager* manager) {
   }
 }
 
+namespace {
+
+std::vector<TdxBarManager*>& ManagersToRaise() {
+  static std::vector<TdxBarManager*> managers;
+  return managers;
+}
+
+void CALLBACK RaiseFloatingBarsTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  ExceptionBarrier(nullptr, [] {
+    std::vector<TdxBarManager*> managers;
+    managers.swap(ManagersToRaise());
+    for (TdxBarManager* manager : managers) {
+      bool alive = false;
+      for (int i = 0; i < TdxBarManagerList::Count(); ++i) alive = alive || TdxBarManagerList::Items(i) == manager;
+      if (!alive || manager->IsDestroying()) continue;
+      for (TdxBarControl* window : FloatingWindows(manager)) {
+        if (!::IsWindowVisible(window->Handle())) continue;
+        ::SetWindowPos(window->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+void dxBarRaiseFloatingBarsLater(TdxBarManager* manager) {
+  auto& managers = ManagersToRaise();
+  if (std::find(managers.begin(), managers.end(), manager) != managers.end()) return;
+  if (managers.empty()) ::SetTimer(nullptr, 0, 0, &RaiseFloatingBarsTimer);
+  managers.push_back(manager);
+}
+
 // ---- the owner form's messages -------------------------------------------------------
 
 void dxBarFormMessage(TdxBarManager* manager, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -587,6 +635,26 @@ void dxBarFormMessage(TdxBarManager* manager, UINT message, WPARAM wparam, LPARA
       if (HWND child = ActiveMDIChildOf(form); child && !(active && manager->IsCustomizing())) {
         ::SendMessageW(child, WM_ACTIVATE, wparam, lparam);
       }
+      // The form disabled by customizing hands its activation to the Customize dialog.
+      if (active && manager->IsCustomizing() && form->HandleAllocated() && !::IsWindowEnabled(form->Handle())) {
+        if (HWND dialog = CustomizingDialogWindow()) {
+          ::SendMessageW(dialog, WM_ACTIVATE, wparam, reinterpret_cast<LPARAM>(form->Handle()));
+        }
+      }
+      break;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      // The Customize dialog is shown and hidden with the form it customizes.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
+      HWND dialog = CustomizingDialogWindow();
+      if (!pos || !dialog || !manager->IsCustomizing()) break;
+      if (pos->flags & SWP_SHOWWINDOW) ::ShowWindow(dialog, SW_SHOW);
+      if (pos->flags & SWP_HIDEWINDOW) ::ShowWindow(dialog, SW_HIDE);
+      break;
+    }
+    case WM_HELP: {
+      const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
+      if (info && info->cbSize >= sizeof(HELPINFO)) dxBarFormHelp(manager, *info);
       break;
     }
     case WM_SYSCOLORCHANGE:

@@ -36,3 +36,6 @@ void dxBarFormMessage(TdxBarManager* manager, UINT message, WPARAM wparam, LPARA
 TdxBarManager* dxBarKeyManager();
 // Keeps every floating bar of the manager on the work area of the form's monitor.
 void dxBarKeepFloatingBarsOnScreen(TdxBarManager* manager);
+// The manager's visible floating bars are put in front again (above their form), once the
+// messages pending now have been handled.
+void dxBarRaiseFloatingBarsLater(TdxBarManager* manager);

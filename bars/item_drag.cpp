@@ -144,6 +144,13 @@ void CloseMenusBesides(TdxBarManager* manager, TCustomdxBarControl* keep) {
 
 bool dxBarItemDragging() { return g_dragging; }
 TdxBarItemLink* dxBarDraggedLink() { return g_dragging ? g_link : nullptr; }
+TdxBarItemLink* dxBarDragSourceLink() { return g_link; }
+
+void dxBarForgetDraggedItem() {
+  if (g_dragging) return;  // the drag's own loop holds the capture elsewhere
+  g_item = nullptr;
+  g_link = nullptr;
+}
 
 void DrawDropIndicator(HDC dc, const RECT& r, bool after, bool vertical) {
   int old = ::SetROP2(dc, R2_NOT);

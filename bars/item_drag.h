@@ -16,6 +16,11 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
 // A drag runs; the item and the link it drags.
 bool dxBarItemDragging();
 TdxBarItemLink* dxBarDraggedLink();
+// The link a drag took up, from its start until the drop has been placed (its removal
+// after a move happens then).
+TdxBarItemLink* dxBarDragSourceLink();
+// A bar window lost the mouse capture: the dragged item and link are forgotten.
+void dxBarForgetDraggedItem();
 
 // Where a drop at a point of a bar window puts a link: the target window, its control
 // under the point (none for an empty target) and whether the link goes after it.

@@ -8,6 +8,7 @@
 #include "bars/button_control.h"
 #include "bars/button_items.h"
 #include "bars/item_control.h"
+#include "bars/item_drag.h"
 #include "bars/manager.h"
 #include "bars/submenu_control.h"
 #include "bars/sub_items.h"
@@ -41,9 +42,25 @@ void TdxBarItemLink::Created() {
   if (manager && !manager->IsLoading() && manager->OnItemLinkAdd) manager->OnItemLinkAdd(manager, this);
 }
 
+TdxBarItemLink* TdxBarItemLink::GroupBoundaryKeeper() const {
+  TdxBarItemLinks* links = Links();
+  TdxBarManager* manager = BarManager();
+  if (!links || !item_ || !manager || manager->IsDestroying() || !manager->IsCustomizing()) return nullptr;
+  if (dxBarDragSourceLink() != this) return nullptr;
+  int index = VisibleIndex();
+  if (index < 0 || index + 1 >= links->VisibleItemCount()) return nullptr;
+  TdxBarItemLink* next = links->VisibleItems(index + 1);
+  bool first = index == 0;
+  if ((first && next->BeginGroup()) || (BeginGroup() && !next->BeginGroup())) return next;
+  return nullptr;
+}
+
 TdxBarItemLink::~TdxBarItemLink() {
   TdxBarItemLinks* links = Links();
   TdxBarManager* manager = BarManager();
+  // A dragged link taken away leaves the group boundary where it was: the next link's
+  // own flag turns over.
+  TdxBarItemLink* boundary = GroupBoundaryKeeper();
   if (links) {
     if (manager && !manager->IsDestroying() && manager->OnItemLinkDelete) {
       try {
@@ -64,6 +81,7 @@ TdxBarItemLink::~TdxBarItemLink() {
   item_ = nullptr;
   if (links) {
     links->LinkRemoved(this);
+    if (boundary) boundary->SetBeginGroup(!boundary->begin_group_);
     TCustomdxBarControl* window = links->BarControl();
     links->relayout_on_update_ = window && window->HandleAllocated() && !window->IsDestroyingWindow();
   }

@@ -72,6 +72,9 @@ class TdxBarItemLink : public TCollectionItem {
   void SetOriginLink(TdxBarItemLink* link) { origin_link_ = link; }
   bool HasOriginLink() const { return origin_link_ != nullptr; }
 
+  // The next visible link whose own group flag turns over when this link, dragged in
+  // customizing mode, is taken away (nullptr when none does).
+  TdxBarItemLink* GroupBoundaryKeeper() const;
   int AvailableIndex() const;
   int VisibleIndex() const;
   int ShownIndex() const;

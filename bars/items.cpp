@@ -113,6 +113,7 @@ void TdxBarItem::SetCategory(int value) {
   if (!manager_ || value < 0 || value >= manager_->Categories().Count()) return;
   category_ = value;
   manager_->CategoriesChanged();
+  manager_->ItemCategoryChanged(this);
 }
 
 void TdxBarItem::SetDescription(const std::string& value) {

@@ -74,6 +74,7 @@ TdxBarManager::TdxBarManager(TComponent* owner) : TComponent(OwnerOrMainForm(own
   owner_form_ = form;
   invalid_ = false;
   font_.OnChange = TNotifyEvent(this, &TdxBarManager::FontChanged);
+  help_button_glyph_.OnChange = TNotifyEvent(this, &TdxBarManager::HelpButtonGlyphChanged);
   categories_ = std::make_unique<TdxBarManagerCategories>(this);
   bars_ = std::make_unique<TdxBars>(this);
   if (!ReadingResetTemplate()) bars_->CreateDockControls();
@@ -274,6 +275,16 @@ void TdxBarManager::SetShowFullMenusAfterDelay(bool value) {
   if (const auto& changed = dxBarCustomizingHooks().options_changed) changed(this);
 }
 
+void TdxBarManager::SetShowHelpButton(bool value) {
+  if (value == show_help_button_) return;
+  show_help_button_ = value;
+  if (const auto& changed = dxBarCustomizingHooks().help_button_changed) changed(this);
+}
+
+void TdxBarManager::HelpButtonGlyphChanged(TObject*) {
+  if (const auto& changed = dxBarCustomizingHooks().help_button_changed) changed(this);
+}
+
 void TdxBarManager::SetShowHint(bool value) {
   if (value == show_hint_) return;
   show_hint_ = value;
@@ -456,7 +467,19 @@ TdxBarItem* TdxBarManager::Items(int index) const {
 }
 
 void TdxBarManager::AddItem(TdxBarItem* item) {
-  if (std::find(items_.begin(), items_.end(), item) == items_.end()) items_.push_back(item);
+  if (std::find(items_.begin(), items_.end(), item) != items_.end()) return;
+  items_.push_back(item);
+  ItemCategoryChanged(item);
+}
+
+void TdxBarManager::ItemChanged(TdxBarItem* item) {
+  if (IsLoading() || IsDestroying()) return;
+  if (const auto& changed = dxBarCustomizingHooks().item_changed) changed(item);
+}
+
+void TdxBarManager::ItemCategoryChanged(TdxBarItem* item) {
+  if (IsLoading() || IsDestroying()) return;
+  if (const auto& changed = dxBarCustomizingHooks().item_category_changed) changed(item);
 }
 
 void TdxBarManager::RemoveItem(TdxBarItem* item) {

@@ -76,7 +76,8 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   void SetShowCloseButton(bool value);
   bool ShowFullMenusAfterDelay() const { return show_full_menus_after_delay_; }
   void SetShowFullMenusAfterDelay(bool value);
-  bool ShowHelpButton = false;
+  bool ShowHelpButton() const { return show_help_button_; }
+  void SetShowHelpButton(bool value);
   bool ShowHint() const { return show_hint_; }
   void SetShowHint(bool value);
   bool ShowHintForDisabledItems = true;
@@ -194,7 +195,11 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   void Customize();
   // Marks the design changed (nothing while loading or destroying).
   void DesignerModified();
-  void ItemChanged(TdxBarItem* item) { (void)item; }
+  // An item's caption, glyph, description or visibility changed: the open Customize
+  // dialog repaints its commands.
+  void ItemChanged(TdxBarItem* item);
+  // An item was created or took another category: the Customize dialog shows it.
+  void ItemCategoryChanged(TdxBarItem* item);
   void CategoriesChanged();
   HWND DialogParentWindow();
   bool IsFlat() const { return style_ == TdxBarManagerStyle::bmsFlat; }
@@ -262,6 +267,7 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   void CalcMetrics();
   void CreateFlatBrushes();
   void FontChanged(TObject* sender);
+  void HelpButtonGlyphChanged(TObject* sender);
   void RelayoutBarWindows();
   // Makes the menu font from the manager's font and gives it to the bars without a font of
   // their own; the others refresh theirs when asked.
@@ -302,6 +308,7 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   std::unique_ptr<TdxBarPopupMenuLinks> popup_menu_links_;
   bool show_close_button_ = false;
   bool show_full_menus_after_delay_ = true;
+  bool show_help_button_ = false;
   bool show_hint_ = true;
   bool show_shortcut_in_hint_ = false;
   TdxBarManagerStyle style_ = TdxBarManagerStyle::bmsEnhanced;

@@ -139,9 +139,15 @@ void TdxBarPopupMenu::Popup(int x, int y) {
   menu->BeforeShow = [this] { DoPopup(); };
   menu->AfterClose = [this] { CloseUp(); };
   TdxBarWatch self = Watch();
-  menu->Show();
+  // The caller waits from the first selection on (a menu opened by keys selects at once).
+  running_ = !NoWait;
+  try {
+    menu->Show();
+  } catch (...) {
+    if (Alive(self)) running_ = false;
+    throw;
+  }
   if (!Alive(self) || NoWait) return;
-  running_ = true;
   // A command run from the loop (by a message, or by a key the bars' hooks take while the
   // message is fetched) may free this menu, or its manager, which frees its menus: from
   // then on nothing of the menu is touched.

@@ -322,6 +322,7 @@ void TdxBarQuickControl::PaintFrame() {
 }
 
 void TdxBarQuickControl::Dispatch(TMessage& message) {
+  DoubleClickAsPress(message);
   switch (message.Msg) {
     case WM_NCCALCSIZE: {
       RECT* r = reinterpret_cast<RECT*>(message.LParam);

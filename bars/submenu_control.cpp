@@ -8,6 +8,7 @@
 
 #include "bars/bar.h"
 #include "bars/button_control.h"
+#include "bars/customizing_hooks.h"
 #include "bars/drawing.h"
 #include "bars/hints.h"
 #include "bars/item_control.h"
@@ -504,6 +505,9 @@ void TdxBarSubMenuControl::PaintControl(HDC dc, TdxBarItemControl* control, int 
   ::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   control->Paint(r, TdxBarPaintKind::pkMenu);
   ::RestoreDC(dc, saved);
+  if (IsCustomizing()) {
+    if (const auto& frame = dxBarCustomizingHooks().draw_customizing_frame) frame(this, control, dc);
+  }
   ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
   current_brush_ = nullptr;
 }

@@ -15,8 +15,10 @@
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/startup.h"
 #include "bars/subitem_control.h"
 #include "bars/unit_routines.h"
+#include "framework/cursors.h"
 #include "framework/form.h"
 #include "framework/handles.h"
 #include "framework/resstrings.h"
@@ -1003,6 +1005,7 @@ void TdxBarControl::CloseButtonLoop() {
 
 void TdxBarControl::LeftButtonDown(TMessage& message) {
   POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  if (BeginEditSizing(p)) return;
   int code = nc_hit_code_;
   if (code == HTCAPTION || code == HTCLOSE) {
     if (code == HTCLOSE && IsFloating() && IsFlat()) {
@@ -1065,6 +1068,10 @@ void TdxBarControl::LeftButtonDown(TMessage& message) {
 }
 
 void TdxBarControl::LeftButtonUp(TMessage& message) {
+  if (edit_sizing_.active) {
+    EndEditSizing(true);
+    return;
+  }
   if (pressed_caption_button_ >= 0) {
     POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
     int button = pressed_caption_button_;
@@ -1088,6 +1095,10 @@ void TdxBarControl::LeftButtonUp(TMessage& message) {
 
 void TdxBarControl::MouseMoveMessage(TMessage& message) {
   POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  if (edit_sizing_.active) {
+    TrackEditSizing(p);
+    return;
+  }
   POINT screen = p;
   ::ClientToScreen(Handle(), &screen);
   if (SameMousePos(screen)) return;
@@ -1233,6 +1244,7 @@ void TdxBarControl::WindowPosChanged(TMessage&) {
 }
 
 void TdxBarControl::Dispatch(TMessage& message) {
+  DoubleClickAsPress(message);
   switch (message.Msg) {
     case WM_NCCALCSIZE:
       NcCalcSize(message);
@@ -1303,6 +1315,21 @@ void TdxBarControl::Dispatch(TMessage& message) {
       message.Result = 0;
       return;
     }
+    case WM_SETCURSOR:
+      if (LOWORD(message.LParam) == HTCLIENT && IsCustomizing()) {
+        POINT cursor;
+        ::GetCursorPos(&cursor);
+        ::ScreenToClient(Handle(), &cursor);
+        if (edit_sizing_.active || EditSizingSideAt(cursor) >= 0) {
+          ::SetCursor(ScreenCursor(crdxBarEditSizing));
+          message.Result = TRUE;
+          return;
+        }
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      EndEditSizing(false);
+      break;
     case WM_ENTERSIZEMOVE:
       sizing_ = true;
       ::GetCursorPos(&sizing_cursor_);

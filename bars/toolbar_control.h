@@ -36,6 +36,8 @@ class TdxBarControl : public TCustomdxBarControl {
   void BeginDrag();
   void EndDrag();
   bool IsDragging() const { return dragging_; }
+  // An edit link's width is being dragged by its edge (customizing).
+  bool EditSizing() const { return edit_sizing_.active; }
   // The press on a control ended somewhere else (in a control's own window).
   void ClearMousePressedOnControl() { mouse_pressed_on_control_ = false; }
   POINT GrabPoint(TdxBarDockingStyle style) const;
@@ -142,7 +144,26 @@ class TdxBarControl : public TCustomdxBarControl {
   void SwapHandle(bool floating);
   void ChangeWindowMode(bool floating, TdxDockControl* site);
   bool NcMouseDown(int code);
+  // In-place width sizing of an edit or combo link while customizing: the edge of the
+  // selected edit control under the point (0 left, 1 right, -1 none), the drag of it
+  // with an inverted frame, and its end (the link's UserWidth set) or cancel.
+  int EditSizingSideAt(POINT client_point) const;
+  bool BeginEditSizing(POINT client_point);
+  void TrackEditSizing(POINT client_point);
+  void EndEditSizing(bool apply);
+  RECT EditSizingFrame() const;
+  void InvertEditSizingFrame();
   bool own_destroy_ = false;
+  struct EditSizingState {
+    bool active = false;
+    int side = 1;
+    int start_width = 0;
+    int width = 0;
+    POINT start{0, 0};
+    RECT start_rect{0, 0, 0, 0};
+    TdxBarItemControl* control = nullptr;
+    bool frame_shown = false;
+  } edit_sizing_;
   bool sizing_ = false;  // the system sizes the floating window
   POINT sizing_cursor_{0, 0};
   RECT sizing_rect_{0, 0, 0, 0};

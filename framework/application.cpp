@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/files.h"
+#include "framework/form.h"
 #include "framework/pagecontrol.h"
 #include "framework/strings.h"
 
@@ -135,6 +136,20 @@ void TApplication::AddDialogWindow(HWND hwnd) {
 void TApplication::RemoveDialogWindow(HWND hwnd) {
   auto& w = dialogs_->windows;
   w.erase(std::remove(w.begin(), w.end(), hwnd), w.end());
+}
+
+bool TApplication::HelpContext(int context) {
+  if (context == 0 || HelpFile.empty()) return false;
+  TCustomForm* form = MainForm();
+  HWND window = form && form->HandleAllocated() ? form->Handle() : nullptr;
+  return ::WinHelpW(window, ToWide(HelpFile).c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(context)) != FALSE;
+}
+
+bool TApplication::HelpPopup(HWND window, int context, const POINT* at) {
+  if (context == 0 || HelpFile.empty()) return false;
+  std::wstring file = ToWide(HelpFile);
+  if (at) ::WinHelpW(window, file.c_str(), HELP_SETPOPUP_POS, static_cast<ULONG_PTR>(MAKELONG(at->x, at->y)));
+  return ::WinHelpW(window, file.c_str(), HELP_CONTEXTPOPUP, static_cast<ULONG_PTR>(context)) != FALSE;
 }
 
 void TApplication::SetHint(const std::string& hint) {

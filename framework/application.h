@@ -56,9 +56,17 @@ class TApplication : public TComponent {
   HINSTANCE Instance() const;
 
   int HintPause = 500;  // ms before a tool-tip shows
+  // Tool-tips of commands show their shortcut too, as " (Ctrl+O)".
+  bool HintShortCuts = false;
   // Sees every hint before it shows: may change its text, colour, position and maximum
   // width, or refuse it.
   TShowHintEvent OnShowHint;
+
+  // The help file and its topics: a context shows that topic (false and nothing shown
+  // without a help file or for context 0); a popup shows it at the last position given.
+  std::string HelpFile;
+  bool HelpContext(int context);
+  bool HelpPopup(HWND window, int context, const POINT* at);
 
   // The status hint: the long hint of what the mouse is over (OnHint fires on a change).
   const std::string& Hint() const { return hint_; }

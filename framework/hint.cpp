@@ -121,25 +121,12 @@ THintSettings& HintSettings() {
   return settings;
 }
 
-namespace {
-int& ClassVersion() {
-  static int version = 0;
-  return version;
-}
-}  // namespace
-
-void SetHintWindowClass(THintWindowFactory factory) {
-  Factory() = std::move(factory);
-  ++ClassVersion();
-}
-
-std::unique_ptr<THintWindow> CreateHintWindow() { return Factory()(); }
+void SetHintWindowClass(THintWindowFactory factory) { Factory() = std::move(factory); }
 
 std::string GetLongHint(const std::string& hint) {
   size_t bar = hint.find('|');
   return bar == std::string::npos ? hint : hint.substr(bar + 1);
 }
-int HintWindowClassVersion() { return ClassVersion(); }
 
 void SetApplicationShowHint(bool show) {
   HintSettings().ShowHint = show;

@@ -27,10 +27,6 @@ class THintWindow : public TCustomControl {
 
 using THintWindowFactory = std::function<std::unique_ptr<THintWindow>()>;
 void SetHintWindowClass(THintWindowFactory factory);
-// A hint window of the class installed now, for hint systems of their own (the command
-// bars' tool-tips); the version changes with every SetHintWindowClass.
-std::unique_ptr<THintWindow> CreateHintWindow();
-int HintWindowClassVersion();
 
 // The text of a hint after its "|" (the long hint, for status lines); without "|" the
 // whole text.

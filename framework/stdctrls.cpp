@@ -319,7 +319,51 @@ TButton::TButton(TComponent* owner) : TButtonControl(owner) {
 void TButton::CreateParams(TCreateParams& params) {
   TButtonControl::CreateParams(params);
   params.class_name = L"BUTTON";
-  params.style |= default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  if (DrawsItself()) {
+    params.style |= BS_OWNERDRAW;
+  } else {
+    params.style |= default_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+  }
+}
+
+bool TButton::DrawsItself() const { return glyph_ && !glyph_->Empty(); }
+
+void TButton::SetGlyph(TBitmap* glyph) {
+  glyph_ = glyph;
+  if (!HandleAllocated()) return;
+  bool owner_drawn = (::GetWindowLongW(Handle(), GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
+  if (DrawsItself() != owner_drawn) {
+    RecreateWnd();
+  } else {
+    Invalidate();
+  }
+}
+
+void TButton::CNDrawItem(DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  bool pushed = (item.itemState & ODS_SELECTED) != 0;
+  bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  ::DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+  RECT inner = r;
+  ::InflateRect(&inner, -4, -3);
+  if (pushed) ::OffsetRect(&inner, 1, 1);
+  if (DrawsItself()) {
+    int w = glyph_->Width(), h = glyph_->Height();
+    int top = inner.top + (inner.bottom - inner.top - h) / 2;
+    ::DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(glyph_->Handle()), 0, inner.left, top, w, h,
+                 DST_BITMAP | (disabled ? DSS_DISABLED : DSS_NORMAL));
+    inner.left += w + 4;
+  }
+  std::wstring caption = ToWide(Text());
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  ::DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &inner, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  if (item.itemState & ODS_FOCUS) {
+    RECT focus = r;
+    ::InflateRect(&focus, -3, -3);
+    ::DrawFocusRect(dc, &focus);
+  }
 }
 
 void TButton::SetDefault(bool value) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lists.h"
+#include "picture.h"
 #include "wincontrol.h"
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
@@ -174,12 +175,19 @@ class TButton : public TButtonControl {
   bool Cancel = false;
   int ModalResult = 0;  // a TModalResult given to the form when clicked
   void Click() override;
+  // A picture left of the caption (borrowed; nullptr or an empty picture for none): the
+  // button then draws its face, picture and caption itself.
+  TBitmap* Glyph() const { return glyph_; }
+  void SetGlyph(TBitmap* glyph);
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void CNDrawItem(DRAWITEMSTRUCT& item) override;
 
  private:
+  bool DrawsItself() const;
   bool default_ = false;
+  TBitmap* glyph_ = nullptr;
 };
 
 class TCheckBox : public TButtonControl {

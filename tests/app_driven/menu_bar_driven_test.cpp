@@ -29,6 +29,15 @@ RECT WindowRect(HWND window) {
   return r;
 }
 
+// Clicks the bar's first title, "Parlox": its menu window, nullptr when none opened.
+HWND OpenFirstMenu(HWND bar, DWORD process) {
+  RECT client;
+  ::GetClientRect(bar, &client);
+  ClickClient(bar, POINT{30, client.bottom / 2});
+  if (!WaitUntil([&] { return OpenMenus(process).size() == 1; })) return nullptr;
+  return OpenMenus(process).front();
+}
+
 }  // namespace
 
 TEST_F(ParloxProgram, MenusOpenByClickFollowTheMouseAndRunTheirEntries) {
@@ -40,9 +49,8 @@ TEST_F(ParloxProgram, MenusOpenByClickFollowTheMouseAndRunTheirEntries) {
   ::GetClientRect(bar, &client);
   int middle = client.bottom / 2;
   // "Parlox", the first title, opens below the bar.
-  ClickClient(bar, POINT{30, middle});
-  ASSERT_TRUE(WaitUntil([&] { return OpenMenus(program->Id()).size() == 1; })) << "no menu opened";
-  HWND first = OpenMenus(program->Id()).front();
+  HWND first = OpenFirstMenu(bar, program->Id());
+  ASSERT_NE(first, nullptr) << "no menu opened";
   RECT bar_rect = WindowRect(bar), first_rect = WindowRect(first);
   EXPECT_GE(first_rect.top, bar_rect.bottom - 2);
   EXPECT_LE(first_rect.left, bar_rect.left + 30);
@@ -63,8 +71,7 @@ TEST_F(ParloxProgram, MenusOpenByClickFollowTheMouseAndRunTheirEntries) {
   ClickAt(POINT{(list.left + list.right) / 2, (list.top + list.bottom) / 2});
   ASSERT_TRUE(WaitUntil([&] { return OpenMenus(program->Id()).empty(); })) << "the menu stayed open";
   // "Parlox" again, then its entry "Ende" by its letter: the program ends.
-  ClickClient(bar, POINT{30, middle});
-  ASSERT_TRUE(WaitUntil([&] { return OpenMenus(program->Id()).size() == 1; }));
+  ASSERT_NE(OpenFirstMenu(bar, program->Id()), nullptr);
   PressKey('E');
   ASSERT_TRUE(program->WaitForExit(5000)) << "Ende did not close the program";
   EXPECT_EQ(program->ExitCode(), 0u);
@@ -79,11 +86,8 @@ TEST_F(ParloxProgram, FlatMenuFrameIsAnEdgeAWindowRingAndAShadow) {
   HWND bar = FindMenuBar(main);
   ASSERT_NE(bar, nullptr) << "no menu bar";
   ASSERT_TRUE(BringToFront(main));
-  RECT client;
-  ::GetClientRect(bar, &client);
-  ClickClient(bar, POINT{30, client.bottom / 2});
-  ASSERT_TRUE(WaitUntil([&] { return OpenMenus(program->Id()).size() == 1; })) << "no menu opened";
-  HWND menu = OpenMenus(program->Id()).front();
+  HWND menu = OpenFirstMenu(bar, program->Id());
+  ASSERT_NE(menu, nullptr) << "no menu opened";
   RECT w = WindowRect(menu);
   const COLORREF edge = ::GetSysColor(COLOR_BTNSHADOW), ring = ::GetSysColor(COLOR_WINDOW);
   int middle_x = (w.left + w.right) / 2, middle_y = (w.top + w.bottom) / 2;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/strings.h"
+#include "main_toolbar.h"
 #include "parlox_program.h"
 #include "tests/engine_support/peers.h"
 #include "tests/engine_support/scratch.h"
@@ -16,62 +17,9 @@ using namespace guidriver;
 
 namespace {
 
-// The tool bar's buttons in order, as the form defines them (captions without "&").
-const char* const kButtons[] = {"Laden...", "Konfiguration...", "Start", "MultiStart", "News bestellen...", "Ende"};
-enum Button { kLoad, kConfig, kStart, kMultiStart, kOrderNews, kExit };
-
-// Where the tool bar's buttons lie: each shows glyph and caption, one button width (16 +
-// 7) plus 4 plus its caption measured in the system's menu font, which the bars use.
-class ToolBar {
- public:
-  explicit ToolBar(HWND window) : window_(window) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    HFONT font = ::CreateFontIndirectW(&metrics.lfMenuFont);
-    HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, font);
-    int x = 0;
-    for (const char* caption : kButtons) {
-      std::wstring text = ToWide(caption);
-      SIZE size{};
-      ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-      int width = size.cx + 23 + 4;
-      lefts_.push_back(x);
-      widths_.push_back(width);
-      x += width;
-    }
-    ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
-    ::DeleteObject(font);
-  }
-  HWND Window() const { return window_; }
-  int Height() const {
-    RECT r;
-    ::GetClientRect(window_, &r);
-    return r.bottom;
-  }
-  POINT Centre(Button b) const { return POINT{lefts_[b] + widths_[b] / 2, Height() / 2}; }
-  // The glyph cell of a button, in client coordinates.
-  RECT Glyph(Button b) const { return RECT{lefts_[b] + 3, Height() / 2 - 8, lefts_[b] + 20, Height() / 2 + 8}; }
-  void Click(Button b) const { ClickClient(window_, Centre(b)); }
-
- private:
-  HWND window_;
-  std::vector<int> lefts_, widths_;
-};
-
-HWND FindToolBar(HWND main, DWORD process) {
-  for (HWND child : Children(main, "ParloxBarWindow")) {
-    if (WindowText(child) == "Toolbar") return child;
-  }
-  for (HWND top : TopLevelWindows(process, "ParloxBarWindow", "Toolbar")) return top;
-  return nullptr;
-}
-
 // Whether the glyph cell shows the green of the Start and MultiStart arrows (greyed when
 // the button is disabled).
-bool ShowsGreen(const ToolBar& bar, Button b) {
+bool ShowsGreen(const MainToolBar& bar, ToolBarButton b) {
   RECT cell = bar.Glyph(b);
   ScreenImage image(bar.Window(), cell);
   for (int y = cell.top; y < cell.bottom; ++y) {
@@ -93,12 +41,12 @@ class ToolBarDriven : public ParloxProgram {
  protected:
   void StartWithToolBar(const std::vector<std::string>& arguments = {}) {
     Start(arguments);
-    HWND window = FindToolBar(main, program->Id());
+    HWND window = FindMainToolBar(main, program->Id());
     ASSERT_NE(window, nullptr) << "no tool bar";
-    bar = std::make_unique<ToolBar>(window);
+    bar = std::make_unique<MainToolBar>(window);
     ASSERT_TRUE(BringToFront(main));
   }
-  std::unique_ptr<ToolBar> bar;
+  std::unique_ptr<MainToolBar> bar;
 };
 
 }  // namespace
@@ -108,7 +56,7 @@ class ToolBarDriven : public ParloxProgram {
 TEST_F(ToolBarDriven, ButtonsRunTheirCommands) {
   StartWithToolBar();
   struct Case {
-    Button button;
+    ToolBarButton button;
     const char* caption;
   } dialogs[] = {{kConfig, "Konfiguration"}, {kOrderNews, "Newsgroups bestellen"}, {kMultiStart, "Mehrere Accounts"}};
   for (const Case& c : dialogs) {
@@ -180,7 +128,7 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   DragMouse(grip, drop);
   HWND floating = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
-    floating = FindToolBar(main, program->Id());
+    floating = FindMainToolBar(main, program->Id());
     return floating && !(::GetWindowLongW(floating, GWL_STYLE) & WS_CHILD);
   })) << "the bar does not float";
   RECT placed = WindowRect(floating);
@@ -201,7 +149,7 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   DoubleClickAt(POINT{placed.left + 12, placed.top + 3 + caption / 2});
   HWND again = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
-    again = FindToolBar(main, program->Id());
+    again = FindMainToolBar(main, program->Id());
     return again && (::GetWindowLongW(again, GWL_STYLE) & WS_CHILD);
   })) << "the double click did not dock the bar";
   RECT back = WindowRect(again);
@@ -218,7 +166,7 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
     ::Sleep(300);
     DragMouse(grip, drop);
     floats = WaitUntil([&] {
-      floating = FindToolBar(main, program->Id());
+      floating = FindMainToolBar(main, program->Id());
       return floating && !(::GetWindowLongW(floating, GWL_STYLE) & WS_CHILD);
     }, 3000);
   }
@@ -227,13 +175,13 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   POINT title{placed.left + 12, placed.top + 3 + caption / 2};
   DragMouse(title, POINT{home.left + 12, home.top + 2}, 12);
   ASSERT_TRUE(WaitUntil([&] {
-    again = FindToolBar(main, program->Id());
+    again = FindMainToolBar(main, program->Id());
     return again && (::GetWindowLongW(again, GWL_STYLE) & WS_CHILD);
   })) << "dragged over the top site, the bar did not dock";
   back = WindowRect(again);
   EXPECT_EQ(back.top, home.top);
   // Docked, its buttons work as before.
-  bar = std::make_unique<ToolBar>(again);
+  bar = std::make_unique<MainToolBar>(again);
   ASSERT_TRUE(BringToFront(main));
   bar->Click(kConfig);
   HWND dialog = WaitForTopLevel(program->Id(), "ParloxForm", "Konfiguration");

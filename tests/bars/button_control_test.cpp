@@ -101,11 +101,11 @@ TEST_F(BarWindowTest, ADyingSelectedControlEndsTheSelection) {
   TdxBarControl* window = Window(bar);
   ASSERT_NE(window, nullptr);
   window->SetSelected(link->Control());
-  ASSERT_EQ(Application->Hint(), "Der erste Knopf");
+  ASSERT_EQ(window->StatusHint(), "Der erste Knopf");
   ASSERT_EQ(manager->SelectedItem(), link->Control());
   link->SetItem(Button("Drei"));
   EXPECT_EQ(window->SelectedControl(), nullptr);
   EXPECT_EQ(manager->SelectedItem(), nullptr);
-  EXPECT_EQ(Application->Hint(), "");
+  EXPECT_EQ(window->StatusHint(), "");
   ASSERT_NE(link->Control(), nullptr);
 }

@@ -6,9 +6,11 @@
 #include "bars/customizing_mode.h"
 #include "bars/customizing_popup.h"
 #include "bars/item_links.h"
+#include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
 #include "bars_fixture.h"
 #include "framework/application.h"
+#include "framework/form_reader_registry.h"
 
 namespace {
 
@@ -284,4 +286,143 @@ TEST_F(CustomizingTest, TheCustomizingMenuRowsChangeTheLink) {
   EXPECT_EQ(toolbar->ItemLinks().Count(), count - 1);
   EXPECT_EQ(CustomizedLink(), nullptr);
   CustomizingPopupRowClick(rows, crReset);  // no link any more: nothing happens
+}
+
+// A dialog that cannot be built leaves no form disabled and the manager out of
+// customizing mode; the error goes on to the caller.
+TEST_F(CustomizingTest, ADialogThatCannotBeBuiltUndoesTheModeAndTheDisabledForms) {
+  TdxBarButton* special = Button("Special");
+  special->SetVisible(TdxBarItemVisible::ivInCustomizing);
+  Link(user->ItemLinks(), special);
+  form->Show();
+  auto* pages = const_cast<TClassInfo*>(TClassRegistry::Get().FindClass("TPageControl"));
+  ASSERT_NE(pages, nullptr);
+  TClassInfo::Factory saved = pages->factory;
+  pages->factory = [](TComponent*) -> TComponent* { throw Exception("Error creating window"); };
+  EXPECT_THROW(SetCustomizing(manager, true), Exception);
+  pages->factory = saved;
+  EXPECT_EQ(CustomizingForm(), nullptr);
+  EXPECT_FALSE(manager->IsCustomizing());
+  EXPECT_TRUE(::IsWindowEnabled(form->Handle()));
+  EXPECT_EQ(user->ItemLinks().VisibleItemCount(), 0);
+  // Built the next time, the dialog opens as usual.
+  SetCustomizing(manager, true);
+  EXPECT_NE(CustomizingForm(), nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(form->Handle()));
+}
+
+// A click in the commands list ends the bars' customizing selection, not only the
+// manager's note of it.
+TEST_F(CustomizingTest, ACommandClickEndsTheCustomizingSelection) {
+  TdxBarItemLink* link = Link(user->ItemLinks(), Button("Save"));
+  SetCustomizing(manager, true);
+  ASSERT_NE(link->Control(), nullptr);
+  SetCustomizingSelection(link->Control());
+  manager->SetSelectedItem(link->Control());
+  CustomizingForm()->CommandClick();
+  EXPECT_EQ(CustomizingSelection(), nullptr);
+  EXPECT_EQ(manager->SelectedItem(), nullptr);
+}
+
+// A right click on a category selects its row and lists its commands.
+TEST_F(CustomizingTest, ARightClickOnACategoryListsItsCommands) {
+  manager->Categories().Add("Files");
+  Button("Open file")->SetCategory(1);
+  SetCustomizing(manager, true);
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  dialog->PageControl->SetActivePage(dialog->TabSheet2);
+  ASSERT_EQ(dialog->LCategories->ItemIndex(), 0);
+  ASSERT_EQ(dialog->CommandsList->Items().Count(), 0);
+  RECT row = dialog->LCategories->ItemRect(1);
+  ::SendMessageW(dialog->LCategories->Handle(), WM_RBUTTONDOWN, MK_RBUTTON,
+                 MAKELPARAM(row.left + 5, (row.top + row.bottom) / 2));
+  EXPECT_EQ(dialog->LCategories->ItemIndex(), 1);
+  ASSERT_EQ(dialog->CommandsList->Items().Count(), 1);
+  EXPECT_EQ(dialog->CommandsList->Items()[0], "Open file");
+}
+
+// The Help button follows the manager's settings while the dialog is open.
+TEST_F(CustomizingTest, TheHelpButtonFollowsTheManager) {
+  SetCustomizing(manager, true);
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  EXPECT_FALSE(dialog->BHelp->Visible());
+  manager->SetShowHelpButton(true);
+  EXPECT_TRUE(dialog->BHelp->Visible());
+  EXPECT_EQ(::GetWindowLongW(dialog->BHelp->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
+  manager->HelpButtonGlyph().SetSize(16, 16);
+  ASSERT_FALSE(manager->HelpButtonGlyph().Empty());
+  EXPECT_EQ(dialog->BHelp->Glyph(), &manager->HelpButtonGlyph());
+  // The button draws its face with the glyph beside the caption.
+  EXPECT_EQ(::GetWindowLongW(dialog->BHelp->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+  EXPECT_EQ(dialog->BHelp->Caption(), "&Help");
+  manager->SetShowHelpButton(false);
+  EXPECT_FALSE(dialog->BHelp->Visible());
+}
+
+// An item's description or category changed while the dialog is open shows at once.
+TEST_F(CustomizingTest, ItemChangesShowInTheOpenDialog) {
+  manager->Categories().Add("Files");
+  TdxBarButton* open = Button("Open file");
+  open->SetCategory(1);
+  open->SetDescription("Opens a file");
+  Button("Print")->SetCategory(0);
+  SetCustomizing(manager, true);
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  dialog->SelectItem(open, true);
+  dialog->CommandClick();
+  ASSERT_EQ(dialog->LabelDescription->Caption(), "Opens a file");
+  open->SetDescription("Opens any file");
+  EXPECT_EQ(dialog->LabelDescription->Caption(), "Opens any file");
+  open->SetCategory(0);
+  EXPECT_EQ(dialog->LCategories->ItemIndex(), 0);
+  ASSERT_EQ(dialog->CommandsList->Items().Count(), 2);
+  EXPECT_EQ(dialog->CommandsList->Item(dialog->CommandsList->ItemIndex()), open);
+}
+
+// The dialog is hidden and shown with the form it customizes.
+TEST_F(CustomizingTest, TheDialogIsHiddenAndShownWithItsForm) {
+  form->Show();
+  SetCustomizing(manager, true);
+  HWND dialog = CustomizingForm()->Handle();
+  ASSERT_TRUE(::IsWindowVisible(dialog));
+  ::ShowWindow(form->Handle(), SW_HIDE);
+  EXPECT_FALSE(::IsWindowVisible(dialog));
+  ::ShowWindow(form->Handle(), SW_SHOWNA);
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+}
+
+// The form disabled while customizing hands an activation to the dialog, which brings
+// its page up to date.
+TEST_F(CustomizingTest, TheDisabledFormPassesItsActivationToTheDialog) {
+  form->Show();
+  SetCustomizing(manager, true);
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  dialog->SelectBar(user);
+  ASSERT_TRUE(dialog->BBarRename->Enabled());
+  for (int i = 0; i < dialog->BarsList->Items().Count(); ++i) {
+    if (dialog->BarsList->Bar(i) == toolbar) dialog->BarsList->SetItemIndex(i);
+  }
+  ASSERT_EQ(dialog->SelectedBar(), toolbar);
+  ASSERT_TRUE(dialog->BBarRename->Enabled());
+  ::SendMessageW(form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_FALSE(dialog->BBarRename->Enabled());
+}
+
+// Floating bars stay shown when the Customize dialog takes the activation from their form.
+TEST_F(CustomizingTest, FloatingBarsStayShownWhileTheDialogIsActive) {
+  Link(user->ItemLinks(), Button("Save"));
+  user->SetVisible(false);
+  user->SetDockingStyle(TdxBarDockingStyle::dsNone);
+  user->SetFloatLeft(480);
+  user->SetFloatTop(120);
+  form->Show();
+  ::SetForegroundWindow(form->Handle());
+  ::SetActiveWindow(form->Handle());
+  user->SetVisible(true);
+  ASSERT_NE(user->Control(), nullptr);
+  HWND floating = user->Control()->Handle();
+  ASSERT_TRUE(::IsWindowVisible(floating));
+  SetCustomizing(manager, true);
+  ASSERT_EQ(::GetActiveWindow(), CustomizingForm()->Handle());
+  EXPECT_TRUE(::IsWindowVisible(floating));
 }

@@ -1,8 +1,10 @@
-// A popup menu tells its form to cancel its modes before it opens, and a drop-down
-// button's menu that closes ends the menu mode of the bar the button sits on.
+// A popup menu tells its form to cancel its modes before it opens, a drop-down button's
+// menu that closes ends the menu mode of the bar the button sits on, and a menu's scroll
+// tick hands its mouse move to a running item drag.
 #include <gtest/gtest.h>
 
 #include "bars/button_control.h"
+#include "bars/item_drag.h"
 #include "bars/popup_menu.h"
 #include "bars/submenu_control.h"
 #include "toolbar_window_fixture.h"
@@ -83,4 +85,50 @@ TEST_F(BarWindowTest, ADropDownMenuClosingEndsItsToolBarsMenuMode) {
   EXPECT_EQ(dxBarActiveBarControl(), nullptr);
   EXPECT_FALSE(window->IsActive());
   EXPECT_TRUE(errors.empty());
+}
+
+namespace {
+
+// Inside a running item drag: one scroll tick of the menu with the mouse off its scroll
+// slots, then whether a mouse move waits for the form; Escape ends the drag.
+TdxBarSubMenuControl* g_ticking_menu = nullptr;
+HWND g_drag_form = nullptr;
+bool g_dragging_at_tick = false, g_move_posted = false;
+void CALLBACK TickInsideTheDrag(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  g_dragging_at_tick = dxBarItemDragging();
+  g_ticking_menu->ScrollTimerTick();
+  MSG move;
+  g_move_posted = ::PeekMessageW(&move, g_drag_form, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE) != FALSE;
+  ::PostMessageW(g_drag_form, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+}  // namespace
+
+// While an item is dragged, a menu's scroll tick that finds the mouse off its slot posts
+// the mouse move to the form, where the drag's loop takes it to find the drop place again.
+TEST_F(BarsTest, AScrollTickDuringAnItemDragPostsTheMouseMoveToTheForm) {
+  form->SetBounds(50, 50, 400, 300);
+  form->Show();
+  auto* popup = new TdxBarPopupMenu(form.get());
+  popup->NoWait = true;
+  TdxBarButton* entry = Button("Eins");
+  Link(popup->ItemLinks(), entry);
+  popup->Popup(120, 100);
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(popup->ItemLinks().BarControl());
+  ASSERT_NE(menu, nullptr);
+  g_ticking_menu = menu;
+  g_drag_form = form->Handle();
+  g_dragging_at_tick = g_move_posted = false;
+  MSG stale;
+  while (::PeekMessageW(&stale, g_drag_form, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
+  }
+  ::SetTimer(nullptr, 0, 50, &TickInsideTheDrag);
+  POINT press;
+  ::GetCursorPos(&press);
+  dxBarDragItem(manager, entry, nullptr, press);
+  EXPECT_TRUE(g_dragging_at_tick);
+  EXPECT_TRUE(g_move_posted);
+  EXPECT_FALSE(dxBarItemDragging());
+  if (popup->ItemLinks().BarControl()) menu->CloseMenu();
 }

@@ -21,17 +21,20 @@
 #include "bars/customizing_popup.h"
 #include "bars/button_items.h"
 #include "bars/dock_control.h"
+#include "bars/hints.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/menu_animation.h"
 #include "bars/popup_menu.h"
 #include "bars/quick_customizing.h"
+#include "bars/startup.h"
 #include "bars/sub_items.h"
 #include "bars/subitem_control.h"
 #include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
 #include "framework/application.h"
+#include "framework/cursors.h"
 #include "framework/stdctrls.h"
 #include "framework/strings.h"
 #include "tests/engine_support/pump.h"
@@ -288,7 +291,9 @@ TEST_F(Customizing, TheToolbarsPopupListsTheToolbarAndOpensTheCustomizeDialog) {
     RECT r;
     ::GetClientRect(popup, &r);
     ClickClient(popup, POINT{(r.left + r.right) / 2, r.bottom - 8});
-    WaitForTopLevel("Customize");
+    // A lost click leaves the popup's loop running: it is ended, so the test fails
+    // instead of waiting in it.
+    if (!WaitForTopLevel("Customize")) PressKey(VK_ESCAPE);
   });
   ASSERT_NE(CustomizingForm(), nullptr);
   EXPECT_TRUE(manager->IsCustomizing());
@@ -607,8 +612,9 @@ TEST_F(Customizing, TheChosenMenuAnimationOpensTheMainMenusAnimated) {
     PressKey('U');
     PressKey(VK_RETURN);
     WaitFor([&] { return manager->MenuAnimations() == TdxBarMenuAnimations::maUnfold; });
-    // Enter in the closed list is the dialog's default button, Close.
-    if (FindTopLevel("Customize")) ClickButton(dialog_window, "Close");
+    // Enter in the closed list is the dialog's default button, Close (clicked when the
+    // dialog is still open after a while).
+    if (!WaitFor([&] { return FindTopLevel("Customize") == nullptr; }, 2000)) ClickButton(dialog_window, "Close");
     WaitFor([&] { return FindTopLevel("Customize") == nullptr; });
   });
   ASSERT_EQ(manager->MenuAnimations(), TdxBarMenuAnimations::maUnfold);
@@ -836,12 +842,186 @@ TEST_F(Customizing, AClickOnAMenuTitleOpensItsMenuAndASecondClickClosesIt) {
   Drive([&] {
     ClickAt(title);
     WaitFor([&] { return (opened = FindVisibleOfClass(L"ParloxBarMenu")) != nullptr; });
-    ::Sleep(100);
-    if (opened) SaveScreen("customizing_menu_open");
+    if (opened && ScreenshotsWanted()) SaveScreenshot("customizing_menu_open");
+    ::Sleep(::GetDoubleClickTime() + 50);  // a second click, not the second half of a double click
     ClickAt(title);
     closed = WaitFor([] { return FindVisibleOfClass(L"ParloxBarMenu") == nullptr; });
   });
   ASSERT_NE(opened, nullptr) << "the menu opens on a click while customizing";
   EXPECT_TRUE(closed) << "a second click on the title closes it";
   EXPECT_NE(CustomizingForm(), nullptr) << "customizing goes on";
+}
+
+// A link dragged off its bar leaves the group boundary where it was: a group-starting link
+// passes its separator to the next; the first link gone, the next loses the flag it no
+// longer needs.
+TEST_F(Customizing, ALinkDraggedOffLeavesTheGroupBoundaryWhereItWas) {
+  toolbar->ItemLinks().Items(2)->SetBeginGroup(true);  // Laden Konfiguration | Start MultiStart ...
+  OpenCustomize();
+  ASSERT_EQ(Names(toolbar), "Laden1;Editieren1;BarButtonStart|;BarButtonMultiStart;BarButtonOrderNews;BarButtonExit;");
+  RECT form_rect;
+  ::GetWindowRect(form->Handle(), &form_rect);
+  POINT off{form_rect.left + 200, form_rect.bottom - 60};
+  POINT start = LinkCenter(toolbar, 2);
+  Drive([&] { DragMouse(start, off, 12); });
+  EXPECT_EQ(Names(toolbar), "Laden1;Editieren1;BarButtonMultiStart|;BarButtonOrderNews;BarButtonExit;");
+  EXPECT_TRUE(toolbar->ItemLinks().Items(2)->BeginGroup());
+
+  toolbar->ItemLinks().Items(1)->SetBeginGroup(true);  // Laden | Konfiguration | MultiStart ...
+  PumpFor(50);
+  POINT first = LinkCenter(toolbar, 0);
+  Drive([&] { DragMouse(first, off, 12); });
+  EXPECT_EQ(Names(toolbar), "Editieren1;BarButtonMultiStart|;BarButtonOrderNews;BarButtonExit;");
+  if (ScreenshotsWanted()) {
+    PumpFor(150);
+    SaveWindowShot(toolbar->Control()->Handle(), "customize_group_kept");
+  }
+}
+
+// A menu entry's long hint is the menu's status hint; it becomes the application's hint
+// only in the menu of a popup whose caller waits for it (the tool-bars popup here).
+TEST_F(Customizing, AMenuEntrysHintReachesTheApplicationOnlyFromAWaitingPopup) {
+  Application->SetHint("");
+  std::vector<std::string> application_hints;
+  std::atomic<bool> popup_hint{false};
+  Application->OnHint = TNotifyEvent::FromCallable([&](TObject*) {
+    application_hints.push_back(Application->Hint());
+    if (Application->Hint() == "Zeigt oder verbirgt die Leiste") popup_hint = true;
+  });
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  TdxBarItem* options = manager->ItemByName("ButtonOptionen");
+  ASSERT_NE(options, nullptr);
+  options->Hint = "Optionen|Stellt das Programm ein";
+  auto* parlox = dynamic_cast<TdxBarSubItem*>(main_menu->ItemLinks().Items(0)->Item());
+  ASSERT_NE(parlox, nullptr);
+  POINT title = LinkCenter(main_menu, 0);
+  Drive([&] {
+    ClickAt(title);
+    WaitFor([] { return FindVisibleOfClass(L"ParloxBarMenu") != nullptr; });
+  });
+  TCustomdxBarControl* menu = parlox->ItemLinks().BarControl();
+  ASSERT_NE(menu, nullptr);
+  POINT entry = ScreenCenterOf(menu->Handle(), parlox->ItemLinks().Items(0)->ItemRect);
+  Drive([&] { MoveMouseTo(entry); });
+  EXPECT_TRUE(PumpUntil([&] { return menu->StatusHint() == "Stellt das Programm ein"; }, 3000));
+  EXPECT_TRUE(application_hints.empty()) << "a main-menu entry's hint went to the application: " << application_hints.front();
+  Drive([&] {
+    PressKey(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
+    WaitFor([] { return FindVisibleOfClass(L"ParloxBarMenu") == nullptr; });
+  });
+
+  // The tool-bars popup: its caller waits in the popup's loop.
+  manager->OnShowToolbarsPopup = TdxBarShowPopupEvent::FromCallable([](TObject*, TdxBarItemLinks* links) {
+    links->Items(0)->Item()->Hint = "Toolbar|Zeigt oder verbirgt die Leiste";
+  });
+  POINT on_bar = LinkCenter(toolbar, 0);
+  Drive([&] {
+    ClickAt(on_bar, MouseButton::Right);
+    HWND popup = nullptr;
+    WaitFor([&] { return (popup = FindVisibleOfClass(L"ParloxBarMenu")) != nullptr; });
+    if (!popup) return;
+    ::Sleep(100);
+    MoveMouseToClient(popup, POINT{40, 10});
+    WaitFor([&] { return popup_hint.load(); });
+    PressKey(VK_ESCAPE);
+    WaitFor([] { return FindVisibleOfClass(L"ParloxBarMenu") == nullptr; });
+  });
+  manager->OnShowToolbarsPopup = nullptr;
+  Application->OnHint = nullptr;
+  EXPECT_TRUE(popup_hint.load()) << "the popup entry's hint did not reach the application";
+}
+
+namespace {
+
+HCURSOR CurrentCursor() {
+  CURSORINFO info{};
+  info.cbSize = sizeof(info);
+  return ::GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+}  // namespace
+
+// While customizing, a combo link on the tool bar is made wider by dragging its right edge
+// and narrower by its left: the edge shows the sizing cursor, the drag an inverted frame,
+// the release sets the link's width; a drag whose capture is lost changes nothing.
+TEST_F(Customizing, AComboLinkIsSizedByItsEdge) {
+  form->SetBounds(40, 40, 1100, 480);  // room for the combo at every width tried
+  auto* combo = new TdxBarCombo(form.get());
+  combo->SetCaption("Box");
+  combo->SetWidth(100);
+  for (const char* entry : {"eins", "zwei"}) combo->Items().Add(entry);
+  TdxBarItemLink* link = toolbar->ItemLinks().Add();
+  link->SetItem(combo);
+  PumpFor(50);
+  OpenCustomize();
+  TdxBarControl* window = toolbar->Control();
+  ASSERT_NE(window, nullptr);
+  HWND bar = window->Handle();
+  int index = toolbar->ItemLinks().Count() - 1;
+  ASSERT_EQ(toolbar->ItemLinks().Items(index), link);
+  RECT r = link->ItemRect;
+  ASSERT_FALSE(::IsRectEmpty(&r));
+  int middle = (r.top + r.bottom) / 2;
+  HCURSOR sizing = ScreenCursor(crdxBarEditSizing);
+  ASSERT_NE(sizing, nullptr);
+
+  // Selected by a click; its right edge takes the sizing cursor.
+  POINT inside{(r.left + r.right) / 2, middle};
+  ::ClientToScreen(bar, &inside);
+  POINT right_edge{r.right - 3, middle};
+  ::ClientToScreen(bar, &right_edge);
+  HCURSOR at_edge = nullptr;
+  Drive([&] {
+    ClickAt(inside);
+    ::Sleep(150);
+    MoveMouseTo(POINT{right_edge.x - 20, right_edge.y});
+    ::Sleep(50);
+    MoveMouseTo(right_edge);
+    WaitFor([&] { return CurrentCursor() == sizing; }, 3000);
+    at_edge = CurrentCursor();
+    ::Sleep(::GetDoubleClickTime() + 50);  // the next press is no double click
+  });
+  ASSERT_EQ(window->SelectedControl(), link->Control());
+  EXPECT_EQ(at_edge, sizing);
+  SaveScreen("combo_selected");
+
+  // Forty pixels to the right: the frame shows while the button is held.
+  bool sizing_seen = false;
+  Drive([&] {
+    DragMouse(right_edge, POINT{right_edge.x + 40, right_edge.y}, 8, [&] {
+      ::Sleep(100);
+      sizing_seen = window->EditSizing();
+      if (ScreenshotsWanted()) SaveScreenshot("combo_width_sizing");
+    });
+  });
+  EXPECT_TRUE(sizing_seen);
+  EXPECT_FALSE(window->EditSizing());
+  EXPECT_EQ(link->UserWidth(), 140);
+  EXPECT_NE(link->UserDefine() & udWidth, 0u);
+  PumpFor(100);
+  r = link->ItemRect;
+  EXPECT_EQ(::GetCapture(), nullptr);
+  ASSERT_FALSE(::IsRectEmpty(&r));
+
+  // The left edge dragged 30 to the left: wider by 30 again; the width stops at 600.
+  POINT left_edge{r.left + 2, middle};
+  ::ClientToScreen(bar, &left_edge);
+  Drive([&] { DragMouse(left_edge, POINT{left_edge.x - 30, left_edge.y}, 6); });
+  EXPECT_EQ(link->UserWidth(), 170);
+
+  // A drag that loses the capture is cancelled.
+  r = link->ItemRect;
+  right_edge = POINT{r.right - 3, middle};
+  ::ClientToScreen(bar, &right_edge);
+  Drive([&] {
+    DragMouse(right_edge, POINT{right_edge.x + 50, right_edge.y}, 6, [&] {
+      WaitFor([&] { return window->EditSizing(); }, 2000);
+      ::SendMessageW(bar, WM_CANCELMODE, 0, 0);
+    });
+  });
+  EXPECT_FALSE(window->EditSizing());
+  EXPECT_EQ(link->UserWidth(), 170);
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }

@@ -125,6 +125,26 @@ class Menus : public testing::Test {
     PumpFor(30);
     guidriver::ClickAt(p);
   }
+  // "Mehr" made detachable: dragged off, it floats as a bar of its own.
+  TdxBar* DetachableMore() {
+    TdxBar* detached = manager->Bars().Add();
+    detached->SetCaption("Mehr");
+    detached->ItemLinks().Add()->SetItem(deep);
+    more->Detachable = true;
+    more->SetDetachingBar(detached->Index());
+    return detached;
+  }
+  // Opens "Extras" and its "Mehr" by their letters.
+  void OpenMore() {
+    ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
+    ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
+  }
+  // The middle of the detach bar of the open "Mehr", in screen coordinates.
+  POINT DetachPoint() {
+    RECT window;
+    ::GetWindowRect(MenuOf(more)->Handle(), &window);
+    return POINT{(window.left + window.right) / 2, window.top + 4};
+  }
 
   std::unique_ptr<TForm> form;
   TdxBarManager* manager = nullptr;
@@ -394,6 +414,7 @@ TEST_F(Menus, ToolTipsShowTheShortHintWithTheShortCut) {
   for (TdxBarButton* button : {open, save}) tools->ItemLinks().Add()->SetItem(button);
   tools->SetVisible(true);
   Show();
+  std::string application_hint = Application->Hint();
   guidriver::MoveMouseTo(Centre(tools->ItemLinks().Items(0)));
   ASSERT_TRUE(PumpUntil([&] { return SelectedItemOf(tools->Control()) == open; }, 2000));
   DWORD selected_at = ::GetTickCount();
@@ -401,7 +422,8 @@ TEST_F(Menus, ToolTipsShowTheShortHintWithTheShortCut) {
   EXPECT_GE(::GetTickCount() - selected_at, 800u);
   EXPECT_EQ(dxBarHintText(), "\xd6" "ffnen (" + ShortCutToText(static_cast<TShortCut>('O' | 0x4000)) + ")");
   EXPECT_EQ(tools->Control()->StatusHint(), "\xd6" "ffnet eine Datei");
-  EXPECT_EQ(Application->Hint(), "\xd6" "ffnet eine Datei");
+  // The long hint is the bar's status hint; the application's stays (no popup waits).
+  EXPECT_EQ(Application->Hint(), application_hint);
   guidriver::MoveMouseTo(Centre(tools->ItemLinks().Items(1)));
   ASSERT_TRUE(PumpUntil([&] { return dxBarHintText() == "Speichern"; }, 300));
   // Into a menu: no tool-tip there.
@@ -594,24 +616,11 @@ void CALLBACK StealCapture(HWND, UINT, UINT_PTR id, DWORD) {
 // A detachable sub-menu dragged off by its detach bar becomes its floating tool bar; a
 // drag whose capture is taken away ends as a cancel and leaves the bar hidden.
 TEST_F(Menus, DetachedSubMenuFloatsAndALostCaptureCancels) {
-  TdxBar* detached = manager->Bars().Add();
-  detached->SetCaption("Mehr");
-  detached->ItemLinks().Add()->SetItem(deep);
-  more->Detachable = true;
-  more->SetDetachingBar(detached->Index());
+  TdxBar* detached = DetachableMore();
   Show();
-  auto open_more = [&] {
-    ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
-    ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
-  };
-  auto detach_point = [&] {
-    RECT window;
-    ::GetWindowRect(MenuOf(more)->Handle(), &window);
-    return POINT{(window.left + window.right) / 2, window.top + 4};
-  };
-  open_more();
+  OpenMore();
   ASSERT_TRUE(MenuOf(more)->HasDetachBar());
-  POINT grip = detach_point();
+  POINT grip = DetachPoint();
   guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
   PumpFor(50);
   guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10);
@@ -631,8 +640,8 @@ TEST_F(Menus, DetachedSubMenuFloatsAndALostCaptureCancels) {
     PumpFor(100);
   }
   ASSERT_EQ(dxBarActiveBarControl(), nullptr);
-  open_more();
-  grip = detach_point();
+  OpenMore();
+  grip = DetachPoint();
   guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
   PumpFor(50);
   g_detached = detached;
@@ -669,17 +678,10 @@ void CALLBACK EscapeWhenFloating(HWND, UINT, UINT_PTR, DWORD) {
 // Escape in the middle of a detach drag takes the drag back: the floating bar goes and
 // the sub-menu the drag had closed opens again.
 TEST_F(Menus, EscapeInADetachDragOpensTheMenuAgain) {
-  TdxBar* detached = manager->Bars().Add();
-  detached->SetCaption("Mehr");
-  detached->ItemLinks().Add()->SetItem(deep);
-  more->Detachable = true;
-  more->SetDetachingBar(detached->Index());
+  TdxBar* detached = DetachableMore();
   Show();
-  ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
-  ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
-  RECT window;
-  ::GetWindowRect(MenuOf(more)->Handle(), &window);
-  POINT grip{(window.left + window.right) / 2, window.top + 4};
+  OpenMore();
+  POINT grip = DetachPoint();
   guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
   ASSERT_TRUE(PumpUntil([&] { return MenuOf(more) && MenuOf(more)->DetachHot(); }, 2000));
   g_escape_bar = detached;
@@ -740,14 +742,9 @@ EdgeColours EdgeColoursOf(UINT edge) {
 // detach bar itself in the inactive caption colour.
 TEST_F(Menus, StandardDetachBarHasARaisedFrame) {
   manager->SetStyle(TdxBarManagerStyle::bmsStandard);
-  TdxBar* detached = manager->Bars().Add();
-  detached->SetCaption("Mehr");
-  detached->ItemLinks().Add()->SetItem(deep);
-  more->Detachable = true;
-  more->SetDetachingBar(detached->Index());
+  DetachableMore();
   Show();
-  ASSERT_TRUE(KeyUntil('X', [&] { return IsOpen(extra); }, {VK_MENU}));
-  ASSERT_TRUE(KeyUntil('M', [&] { return IsOpen(more); }));
+  OpenMore();
   RECT w;
   ::GetWindowRect(MenuOf(more)->Handle(), &w);
   int mid = (w.left + w.right) / 2;

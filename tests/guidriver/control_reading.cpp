@@ -187,4 +187,10 @@ void EmptyTheClipboard() {
   ::CloseClipboard();
 }
 
+RECT TabItemRect(HWND tab_control, int index) {
+  RemoteMemory memory(ProcessOf(tab_control), sizeof(RECT));
+  if (!::SendMessageW(tab_control, TCM_GETITEMRECT, static_cast<WPARAM>(index), memory.Param())) return RECT{0, 0, 0, 0};
+  return memory.Get<RECT>();
+}
+
 }  // namespace guidriver

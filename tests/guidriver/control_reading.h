@@ -33,6 +33,9 @@ int ListBoxSelection(HWND list_box);
 // An item's rectangle in the list box's client coordinates.
 RECT ListBoxItemRect(HWND list_box, int index);
 
+// A tab's rectangle in the tab control's client coordinates.
+RECT TabItemRect(HWND tab_control, int index);
+
 // The clipboard's text (CF_TEXT); "" when it holds none.
 std::string ClipboardText();
 void EmptyTheClipboard();

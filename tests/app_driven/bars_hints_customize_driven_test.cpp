@@ -1,0 +1,279 @@
+// The command bars of the real program's main window, worked with the real mouse and
+// keys: the tool bar's tool-tips (the bars' own hint window at the hint point, whatever
+// the window's HTML hints do), F1 in an open menu, and the Customize dialog with a floating
+// tool bar that stays visible and in front while commands are dropped on it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "main_toolbar.h"
+#include "parlox_program.h"
+#include "tests/guidriver/screen_capture.h"
+
+using namespace guidriver;
+
+namespace {
+
+RECT WindowRect(HWND window) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  return r;
+}
+
+POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+RECT Around(const RECT& a, const RECT& b) {
+  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// The window at a point belongs to `window` (itself or one of its children).
+bool InFrontAt(HWND window, POINT point) {
+  HWND under = ::WindowFromPoint(point);
+  return under == window || ::IsChild(window, under);
+}
+
+HWND FindMenuBar(HWND main) {
+  for (HWND child : Children(main, "ParloxBarWindow")) {
+    if (WindowText(child) == "Main Menu") return child;
+  }
+  return nullptr;
+}
+
+// The child list box of the dialog that holds this text.
+HWND ListBoxWith(HWND dialog, const std::string& text) {
+  for (HWND list : Children(dialog, "ListBox")) {
+    std::vector<std::string> texts = ListBoxTexts(list);
+    if (std::find(texts.begin(), texts.end(), text) != texts.end() && ::IsWindowVisible(list)) return list;
+  }
+  return nullptr;
+}
+
+HWND ChildWithText(HWND parent, const std::string& class_name, const std::string& text) {
+  for (HWND child : Children(parent, class_name)) {
+    if (WindowText(child) == text) return child;
+  }
+  return nullptr;
+}
+
+class BarsDriven : public ParloxProgram {
+ protected:
+  std::vector<HWND> Shown(const std::string& class_name) { return TopLevelWindows(program->Id(), class_name); }
+
+  // The tool bar dragged off by its grip, floating; its window.
+  HWND FloatToolBar() {
+    HWND docked = FindMainToolBar(main, program->Id());
+    if (!docked) return nullptr;
+    RECT home = WindowRect(docked);
+    POINT grip{home.left + 4, (home.top + home.bottom) / 2};
+    POINT drop{grip.x + 420, grip.y + 260};
+    HWND floating = nullptr;
+    // On a loaded machine the first drag is sometimes missed: up to three.
+    for (int attempt = 0; attempt < 3 && !floating; ++attempt) {
+      if (!BringToFront(main)) continue;
+      program->WaitForIdle();
+      DragMouse(grip, drop);
+      WaitUntil([&] {
+        HWND bar = FindMainToolBar(main, program->Id());
+        if (bar && !(::GetWindowLongW(bar, GWL_STYLE) & WS_CHILD)) floating = bar;
+        return floating != nullptr;
+      }, 3000);
+    }
+    return floating;
+  }
+
+  // Opens the Customize dialog from the bar's tool-bars popup ("&Customize...", its last
+  // row). On a loaded machine a click is sometimes lost: up to three tries.
+  HWND OpenCustomize(HWND bar) {
+    RECT client;
+    ::GetClientRect(bar, &client);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      program->WaitForIdle();
+      ClickClient(bar, POINT{client.right - 6, client.bottom / 2}, MouseButton::Right);
+      HWND popup = nullptr;
+      WaitUntil([&] {
+        std::vector<HWND> menus = Shown("ParloxBarMenu");
+        popup = menus.empty() ? nullptr : menus.front();
+        return popup != nullptr;
+      }, 3000);
+      if (!popup) continue;
+      program->WaitForIdle();
+      RECT r;
+      ::GetClientRect(popup, &r);
+      ClickClient(popup, POINT{(r.left + r.right) / 2, r.bottom - 8});
+      if (HWND dialog = WaitForTopLevel(program->Id(), "ParloxBarCustomizingForm", "Customize", 3000)) return dialog;
+      PressKey(VK_ESCAPE);
+      WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }, 2000);
+    }
+    return nullptr;
+  }
+
+  // Shows the dialog's " Commands " page.
+  static bool ShowCommandsPage(HWND dialog) {
+    HWND tabs = Child(dialog, "SysTabControl32");
+    if (!tabs) return false;
+    RECT tab = TabItemRect(tabs, 1);
+    ClickClient(tabs, CentreOf(tab));
+    return WaitUntil([&] { return ListBoxWith(dialog, "Hilfe") != nullptr; });
+  }
+};
+
+}  // namespace
+
+// Resting on a tool-bar button shows the bars' hint window, not the HTML hint, at the
+// cursor moved 20 pixels down: its text with the shortcut, a raised outer edge (light top
+// and left, dark bottom and right) around the info colour.
+TEST_F(BarsDriven, ToolTipsShowAtTheHintPointWithARaisedEdge) {
+  Start();
+  HWND window = FindMainToolBar(main, program->Id());
+  ASSERT_NE(window, nullptr);
+  MainToolBar bar(window);
+  ASSERT_TRUE(BringToFront(main));
+  MoveMouseToClient(window, bar.Centre(kStart));
+  HWND hint = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<HWND> shown = Shown("ParloxBarHint");
+    hint = shown.empty() ? nullptr : shown.front();
+    return hint != nullptr;
+  }, 6000)) << "no tool-tip";
+  ::Sleep(200);  // painted
+  POINT cursor;
+  ::GetCursorPos(&cursor);
+  RECT r = WindowRect(hint);
+  EXPECT_EQ(r.left, cursor.x);
+  EXPECT_EQ(r.top, cursor.y + 20);
+  EXPECT_EQ(WindowText(hint), "Start (F7)");
+  EXPECT_TRUE(Shown("ParloxHint").empty()) << "the application's hint window showed too";
+
+  ScreenImage shown(nullptr, r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  COLORREF light = ::GetSysColor(COLOR_3DLIGHT), dark = ::GetSysColor(COLOR_3DDKSHADOW);
+  COLORREF info = ::GetSysColor(COLOR_INFOBK);
+  EXPECT_EQ(shown.Pixel(r.left, r.top + h / 2), light);
+  EXPECT_EQ(shown.Pixel(r.left + w / 2, r.top), light);
+  EXPECT_EQ(shown.Pixel(r.right - 1, r.top + h / 2), dark);
+  EXPECT_EQ(shown.Pixel(r.left + w / 2, r.bottom - 1), dark);
+  EXPECT_EQ(shown.Pixel(r.left + 1, r.top + 1), info);
+  EXPECT_EQ(shown.Pixel(r.right - 2, r.bottom - 2), info);
+  EXPECT_TRUE(shown.Ink(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2)) << "no text";
+  SaveScreenshot("main_window_tooltip", nullptr, Around(WindowRect(window), r));
+}
+
+// F1 in an open menu closes the menus (the program has no help file: nothing else shows).
+TEST_F(BarsDriven, FOneInAnOpenMenuClosesIt) {
+  Start();
+  HWND menu_bar = FindMenuBar(main);
+  ASSERT_NE(menu_bar, nullptr);
+  ASSERT_TRUE(BringToFront(main));
+  RECT client;
+  ::GetClientRect(menu_bar, &client);
+  ClickClient(menu_bar, POINT{30, client.bottom / 2});
+  ASSERT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").size() == 1; })) << "no menu opened";
+  program->WaitForIdle();
+  PressKey(VK_F1);
+  EXPECT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); })) << "the menu stayed open";
+  program->WaitForIdle();
+  EXPECT_TRUE(program->Running());
+  EXPECT_EQ(WaitForSystemDialog(program->Id(), 300).window, nullptr);
+  // The menu bar works on: its menu opens again (a click, not the second half of a
+  // double click).
+  ::Sleep(::GetDoubleClickTime() + 100);
+  ClickClient(menu_bar, POINT{30, client.bottom / 2});
+  EXPECT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").size() == 1; }));
+  PressKey(VK_ESCAPE);
+}
+
+// A right click on a category of the Commands page selects it and lists its commands.
+TEST_F(BarsDriven, ARightClickOnACategoryListsItsCommands) {
+  Start();
+  HWND window = FindMainToolBar(main, program->Id());
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(BringToFront(main));
+  HWND dialog = OpenCustomize(window);
+  ASSERT_NE(dialog, nullptr) << "no Customize dialog";
+  ASSERT_TRUE(ShowCommandsPage(dialog));
+  HWND categories = ListBoxWith(dialog, "Hilfe");
+  ASSERT_NE(categories, nullptr);
+  std::vector<std::string> names = ListBoxTexts(categories);
+  int help = static_cast<int>(std::find(names.begin(), names.end(), "Hilfe") - names.begin());
+  ASSERT_NE(ListBoxSelection(categories), help);
+  ClickClient(categories, CentreOf(ListBoxItemRect(categories, help)), MouseButton::Right);
+  EXPECT_TRUE(WaitUntil([&] { return ListBoxSelection(categories) == help; }));
+  HWND commands = nullptr;
+  EXPECT_TRUE(WaitUntil([&] { return (commands = ListBoxWith(dialog, "\xdc&ber...")) != nullptr; }));
+  if (commands) {
+    EXPECT_EQ(ListBoxTexts(commands), std::vector<std::string>{"\xdc&ber..."});
+  }
+  ClickClient(ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
+}
+
+// A floating tool bar stays visible and in front while the Customize dialog is open; a
+// command dragged from the dialog lands on it; after Close it is still in front.
+TEST_F(BarsDriven, AFloatingToolBarStaysInFrontWhileCustomizing) {
+  Start();
+  HWND floating = FloatToolBar();
+  ASSERT_NE(floating, nullptr) << "the tool bar does not float";
+  ASSERT_TRUE(BringToFront(main));
+  ASSERT_TRUE(WaitUntil([&] { return ::IsWindowVisible(floating) && InFrontAt(floating, CentreOf(WindowRect(floating))); }));
+
+  HWND dialog = OpenCustomize(floating);
+  ASSERT_NE(dialog, nullptr) << "no Customize dialog";
+  program->WaitForIdle();
+  EXPECT_TRUE(::IsWindowVisible(floating)) << "the floating bar vanished";
+  EXPECT_TRUE(InFrontAt(floating, CentreOf(WindowRect(floating)))) << "the floating bar is hidden behind";
+  if (ScreenshotsWanted()) {
+    ::Sleep(300);  // the dialog painted
+    SaveScreenshot("customize_with_floating_toolbar");
+  }
+
+  // "Über..." of the category "Hilfe" dropped on the bar's last button.
+  ASSERT_TRUE(ShowCommandsPage(dialog));
+  HWND categories = ListBoxWith(dialog, "Hilfe");
+  ASSERT_NE(categories, nullptr);
+  std::vector<std::string> names = ListBoxTexts(categories);
+  int help = static_cast<int>(std::find(names.begin(), names.end(), "Hilfe") - names.begin());
+  ClickClient(categories, CentreOf(ListBoxItemRect(categories, help)));
+  HWND commands = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (commands = ListBoxWith(dialog, "\xdc&ber...")) != nullptr; }));
+  RECT row = ListBoxItemRect(commands, 0);
+  POINT from = CentreOf(row);
+  ::ClientToScreen(commands, &from);
+  RECT bar_client;
+  ::GetClientRect(floating, &bar_client);
+  POINT to{bar_client.right - 8, bar_client.bottom - 8};
+  ::ClientToScreen(floating, &to);
+  program->WaitForIdle();
+  DragMouse(from, to, 16);
+  program->WaitForIdle();
+  EXPECT_TRUE(::IsWindowVisible(floating));
+  EXPECT_TRUE(InFrontAt(floating, CentreOf(WindowRect(floating))));
+  SaveScreenshot("customize_command_dropped");
+
+  ClickClient(ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
+  program->WaitForIdle();
+  EXPECT_TRUE(::IsWindowVisible(floating));
+  EXPECT_TRUE(WaitUntil([&] { return InFrontAt(floating, CentreOf(WindowRect(floating))); }))
+      << "after Close the floating bar lies behind";
+  // The command landed where it was dropped: the mouse coming to rest there shows its
+  // tool-tip.
+  // (A bar takes the cursor's place when it selects: a move that comes right after
+  // another may be taken for no move at all; the mouse then moves on by a pixel.)
+  MoveMouseTo(CentreOf(WindowRect(floating)));
+  HWND hint = nullptr;
+  bool landed = false;
+  for (int attempt = 0; attempt < 3 && !landed; ++attempt) {
+    program->WaitForIdle();
+    MoveMouseTo(POINT{to.x - attempt, to.y});
+    landed = WaitUntil([&] {
+      std::vector<HWND> shown = Shown("ParloxBarHint");
+      hint = shown.empty() ? nullptr : shown.front();
+      return hint && WindowText(hint) == "\xdc" "ber";
+    }, 2500);
+  }
+  EXPECT_TRUE(landed) << "no command under the drop point: " << (hint ? WindowText(hint) : std::string("no tool-tip"));
+  SaveScreenshot("after_customize_floating_toolbar");
+}

@@ -1,0 +1,32 @@
+// The main window's tool bar as the driven tests find it: its window (docked or floating)
+// and where its buttons lie.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+// The tool bar's buttons in order, as the form defines them (captions without "&").
+extern const char* const kToolBarButtons[6];
+enum ToolBarButton { kLoad, kConfig, kStart, kMultiStart, kOrderNews, kExit };
+
+// Where the tool bar's buttons lie: each shows glyph and caption, one button width (16 +
+// 7) plus 4 plus its caption measured in the system's menu font, which the bars use.
+class MainToolBar {
+ public:
+  explicit MainToolBar(HWND window);
+  HWND Window() const { return window_; }
+  int Height() const;
+  POINT Centre(ToolBarButton b) const { return POINT{lefts_[b] + widths_[b] / 2, Height() / 2}; }
+  // The glyph cell of a button, in client coordinates.
+  RECT Glyph(ToolBarButton b) const { return RECT{lefts_[b] + 3, Height() / 2 - 8, lefts_[b] + 20, Height() / 2 + 8}; }
+  void Click(ToolBarButton b) const;
+
+ private:
+  HWND window_;
+  std::vector<int> lefts_, widths_;
+};
+
+// The tool bar's window: a child of the main window while docked, else a top-level
+// window of the process; nullptr when there is none.
+HWND FindMainToolBar(HWND main, DWORD process);
