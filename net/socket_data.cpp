@@ -70,6 +70,15 @@ void TIpDataSocket::RegisterWindow(HWND window) { terminal_copies_.Register(wind
 
 void TIpDataSocket::DeregisterWindow(HWND window) { terminal_copies_.Deregister(window); }
 
+void TIpDataSocket::StopKeepingForTerminals(uint32_t period) {
+  terminal_copies_.StopKeeping(period);
+  if (!read_waits_for_terminals_ || terminal_copies_.Full() || Gone()) return;
+  read_waits_for_terminals_ = false;
+  // WinSock posts no further read notice before the next recv: this one stands in for it.
+  ::PostMessageW(Owner()->WindowHandle(), kIpMsgSocketNotice, static_cast<WPARAM>(handle_),
+                 WSAMAKESELECTREPLY(FD_READ, 0));
+}
+
 void TIpDataSocket::HandleClose() {
   TIpSocketUse use(this);
   if (connected_) Close();

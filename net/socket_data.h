@@ -57,7 +57,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   // While terminal windows are being told of the connection: receipts are kept for those
   // that register meanwhile (see TIpTerminalCopies).
   void KeepForTerminals(uint32_t period) { terminal_copies_.StartKeeping(period); }
-  void StopKeepingForTerminals(uint32_t period) { terminal_copies_.StopKeeping(period); }
+  // Ends the period; reading that waited for its end goes on.
+  void StopKeepingForTerminals(uint32_t period);
   IIpTelnetTerminal* GetMasterTerminal() const { return master_terminal_; }
   void SetMasterTerminal(IIpTelnetTerminal* terminal) { master_terminal_ = terminal; }
   void ResetStatistics();
@@ -137,6 +138,7 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   bool active_ = false;
   TIpTelnetFilter telnet_filter_;
   TIpTerminalCopies terminal_copies_;
+  bool read_waits_for_terminals_ = false;  // a read notice was left while the copies were full
   uint32_t last_item_number_ = 0;
   bool can_write_ = false;
   int send_error_ = 0;

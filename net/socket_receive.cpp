@@ -15,6 +15,10 @@ void TIpDataSocket::HandleRead() {
   // the next notice, a good part of a millisecond under Wine. A few times at most, so
   // that the other sockets and messages get their turn.
   for (int reads = 0; reads < kMaxReadsPerNotice; ++reads) {
+    if (terminal_copies_.Full()) {
+      read_waits_for_terminals_ = true;
+      return;
+    }
     if (ReadSocket(false) == 0) return;
     while (!Gone() && ProcessReceived()) {
     }

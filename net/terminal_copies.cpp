@@ -27,9 +27,7 @@ void TIpTerminalCopies::Deregister(HWND window) {
 void TIpTerminalCopies::Received(const uint8_t* data, size_t count) {
   if (count == 0) return;
   for (HWND window : windows_) IpPostReceivedCopy(window, data, count);
-  if (period_ != 0 && kept_.size() < kMaxKept) {
-    kept_.append(reinterpret_cast<const char*>(data), std::min(count, kMaxKept - kept_.size()));
-  }
+  if (period_ != 0) kept_.append(reinterpret_cast<const char*>(data), count);
 }
 
 void TIpTerminalCopies::StartKeeping(uint32_t period) { period_ = period; }

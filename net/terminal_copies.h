@@ -5,6 +5,8 @@
 // registered. So while connected notices are on their way to terminal windows (a keeping
 // period, ended by the control once those notices have been handled), the bytes are also
 // kept, and a window that registers meanwhile gets them first, then the rest as it comes.
+// What is kept is bounded: once a period has kept kMaxKept bytes, the socket reads no
+// more until the period ends (the host waits; nothing is dropped).
 #pragma once
 
 #include <windows.h>
@@ -16,8 +18,8 @@
 
 class TIpTerminalCopies {
  public:
-  // Bytes kept at most in one keeping period; what comes beyond goes to registered
-  // windows only.
+  // Bytes a keeping period keeps before reading waits for its end (one more receipt may
+  // come on top: a receipt is kept whole).
   static constexpr size_t kMaxKept = 1u << 20;
 
   // Adds a window (once); it gets the bytes kept so far at once.
@@ -32,6 +34,8 @@ class TIpTerminalCopies {
   // Ends the period with that number; nothing when another one runs.
   void StopKeeping(uint32_t period);
   uint32_t KeepingPeriod() const { return period_; }
+  // A period runs and has kept kMaxKept bytes: read nothing more until it ends.
+  bool Full() const { return period_ != 0 && kept_.size() >= kMaxKept; }
   // Ends the running period and hands over what it kept.
   std::string TakeKept();
 

@@ -1,6 +1,9 @@
 // What terminal windows get from a client: connection status (4754) and copies of the
 // received bytes (4757), also of bytes that came before the windows took the connection.
+#include <cstdio>
+
 #include "socket_test_fixture.h"
+#include "net/socket_line_assembler.h"
 #include "net/terminal_copies.h"
 #include "tests/engine_support/socket_notices.h"
 
@@ -46,6 +49,13 @@ struct TerminalWindow {
       self->messages.push_back(m);
       if (self->coupled && msg == kIpMsgConnectionStatus && lparam == kIpStatusConnected) {
         self->registered = self->coupled->RegisterTerminal(static_cast<SOCKET>(wparam), hwnd);
+        // The end of the keeping period is posted behind this notice: taken out, it waits.
+        MSG told;
+        while (self->holds_end_of_keeping &&
+               ::PeekMessageW(&told, self->coupled->WindowHandle(), kIpMsgTerminalsTold, kIpMsgTerminalsTold,
+                              PM_REMOVE)) {
+          self->held.push_back(told);
+        }
       }
       return 0;
     }
@@ -69,6 +79,8 @@ struct TerminalWindow {
   std::vector<Message> messages;
   TIpSockControl* coupled = nullptr;
   bool registered = false;
+  bool holds_end_of_keeping = false;
+  std::vector<MSG> held;
 };
 
 }  // namespace
@@ -165,23 +177,69 @@ TEST_F(SocketTest, BytesOfAConnectionThatClosedBeforeTheTerminalTookItReachTheTe
   client.RemoveTerminalWindow(window.hwnd);
 }
 
-// The copies kept for terminals on their way: bounded, and ended only by their own period.
-TEST(TerminalCopies, KeptBytesAreBoundedAndEndOnlyWithTheirPeriod) {
+// While terminals are on their way for longer than the kept bytes allow, the socket stops
+// reading (the host waits) instead of dropping: a terminal that registers late still gets
+// every byte, and reading goes on when the period ends.
+TEST_F(SocketTest, ReadingWaitsWhileTheBytesKeptForTerminalsAreAtTheirBound) {
+  constexpr int kLines = 30000;
+  constexpr size_t kLength = 100;
+  ScriptPeer peer(Script("{\"send_lines\": {\"count\": " + std::to_string(kLines) + ", \"length\": " +
+                         std::to_string(kLength) + "}}, {\"wait_eof\": true}"));
+  std::string expected;
+  for (int i = 0; i < kLines; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%08d", i);
+    expected += (number + std::string(kLength, 'x')).substr(0, kLength - 2) + "\r\n";
+  }
+  TIpClient client(nullptr);
+  ClientEvents events(client);
+  TerminalWindow first;
+  first.holds_end_of_keeping = true;
+  first.Couple(client);
+  const SOCKET socket = client.Connect(peer.Address());
+  ASSERT_TRUE(PumpUntil([&] { return first.registered && first.Received().size() >= TIpTerminalCopies::kMaxKept; }))
+      << first.Received().size();
+  ASSERT_FALSE(first.held.empty()) << "the end of the keeping period held back";
+  PumpFor(300);
+  EXPECT_LE(first.Received().size(), TIpTerminalCopies::kMaxKept + TIpLineAssembler::kBufferSize)
+      << "reading waits at the bound";
+  TerminalWindow second;  // on its way all this time
+  ASSERT_TRUE(client.RegisterTerminal(socket, second.hwnd));
+  for (const MSG& m : first.held) ::PostMessageW(m.hwnd, m.message, m.wParam, m.lParam);
+  ASSERT_TRUE(PumpUntil([&] { return second.Received().size() >= expected.size(); }))
+      << first.Received().size() << " / " << second.Received().size();
+  ASSERT_TRUE(PumpUntil([&] { return first.Received().size() >= expected.size(); }));
+  EXPECT_TRUE(first.Received() == expected) << "every byte, in order";
+  EXPECT_TRUE(second.Received() == expected) << "every byte, in order";
+  client.Disconnect();
+  client.RemoveTerminalWindow(first.hwnd);
+}
+
+// The copies kept for terminals on their way: kept whole until the bound is reached (then
+// the socket reads no more), and ended only by their own period.
+TEST(TerminalCopies, KeptBytesReachTheBoundAndEndOnlyWithTheirPeriod) {
   TIpTerminalCopies copies;
   const std::string block(64 * 1024, 'k');
   const auto receive = [&] { copies.Received(reinterpret_cast<const uint8_t*>(block.data()), block.size()); };
   receive();  // nothing kept outside a period
+  EXPECT_FALSE(copies.Full());
   copies.StartKeeping(7);
-  for (size_t kept = 0; kept <= TIpTerminalCopies::kMaxKept; kept += block.size()) receive();
+  size_t kept = 0;
+  for (; !copies.Full() && kept <= TIpTerminalCopies::kMaxKept; kept += block.size()) receive();
+  EXPECT_EQ(kept, TIpTerminalCopies::kMaxKept) << "full at the bound";
+  receive();  // a receipt already on its way is kept whole
+  kept += block.size();
   copies.StopKeeping(6);  // an older period's end
+  EXPECT_TRUE(copies.Full());
   TerminalWindow window;
   copies.Register(window.hwnd);
   receive();
   PumpUntil([&] { return window.messages.size() == 2; }, 2000);
   ASSERT_EQ(window.messages.size(), 2u);
-  EXPECT_EQ(window.messages[0].bytes.size(), TIpTerminalCopies::kMaxKept) << "what was kept, at most";
+  EXPECT_EQ(window.messages[0].bytes.size(), kept) << "everything kept";
   EXPECT_EQ(window.messages[1].bytes, block) << "then what came";
   copies.StopKeeping(7);
+  EXPECT_FALSE(copies.Full());
   TerminalWindow later;
   copies.Register(later.hwnd);
   PumpFor(50);
