@@ -81,13 +81,13 @@ void TIpHtmlFontState::SelectOnTarget() {
 
 THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
   if (element.MeasuredFont != font_) {
-    auto known = font_->WordExtents.find(element.Text);
+    auto known = font_->WordExtents.find(std::string_view(element.Text));
     if (known != font_->WordExtents.end()) {
       element.Extent = known->second;
     } else {
       SelectOnTarget();
       element.Extent = document_.Target->TextExtent(NbspToSpace(element.Text));
-      if (font_->WordExtents.size() < kMaxCachedWords) font_->WordExtents.emplace(element.Text, element.Extent);
+      if (font_->WordExtents.size() < kMaxCachedWords) font_->WordExtents.emplace(element.Text.str(), element.Extent);
     }
     element.MeasuredFont = font_;
   }
@@ -322,7 +322,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   bool soft_or_wrap = false;    // the line follows an automatic wrap or a soft break
   bool after_wrap = false;
   std::vector<LineEntry> line;
-  line.reserve(256);
+  line.reserve(32);
 
   while (i < count) {
     // Line start: indents, floats, room.

@@ -6,6 +6,9 @@
 #include "html/html_node_classes.h"
 #include "html/html_parser.h"
 
+// Elements take one 64-byte slot of the pool each.
+static_assert(sizeof(TIpHtmlElement) <= 64, "a layout element outgrew its pool slot");
+
 TIpHtml::TIpHtml()
     : prop_store_(std::make_unique<TIpHtmlPropStore>(this)),
       default_props_(std::make_unique<TIpHtmlProps>(*prop_store_)),
@@ -79,7 +82,7 @@ int32_t BlankCountOf(const std::string& word) {
 
 void TIpHtml::AddWordElement(const std::string& word, const TIpHtmlProps* props, TIpHtmlNode* owner) {
   TIpHtmlElement* element = NewElement(TIpHtmlElementKind::ekWord, owner);
-  element->Text = word;
+  element->Text = StoreWord(word);
   element->BlankCount = BlankCountOf(word);
   element->Props = const_cast<TIpHtmlProps*>(props);
   owner->EnqueueElement(element);
@@ -105,8 +108,9 @@ void TIpHtml::AddTextWords(std::string_view text, const TIpHtmlProps* props, TIp
 }
 
 void TIpHtml::SetElementWord(TIpHtmlElement& element, std::string_view text) {
-  element.Text = ExpandEntitiesIfAny(text);
-  element.BlankCount = BlankCountOf(element.Text);
+  std::string word = ExpandEntitiesIfAny(text);
+  element.Text = StoreWord(word);
+  element.BlankCount = BlankCountOf(word);
 }
 
 void TIpHtml::SetElementBox(TIpHtmlElement& element, const THtmlRect& box) {

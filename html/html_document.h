@@ -18,6 +18,7 @@
 #include "html/html_element.h"
 #include "html/html_node.h"
 #include "html/html_pool.h"
+#include "html/html_word_store.h"
 #include "html/html_props.h"
 #include "html/html_tokenizer.h"
 #include "html/html_values.h"
@@ -104,6 +105,8 @@ class TIpHtml : public TObject {
   // shared soft-hyphen element between two pieces.
   void AddTextWords(std::string_view text, const TIpHtmlProps* props, TIpHtmlNode* owner);
   void SetElementWord(TIpHtmlElement& element, std::string_view text);
+  // Keeps a word's characters for the document's lifetime.
+  TIpHtmlWordText StoreWord(std::string_view word) { return words_.Store(word); }
   // Stores the box; an object element with a non-empty box at non-negative coordinates
   // also hands it to its node's SetRect.
   void SetElementBox(TIpHtmlElement& element, const THtmlRect& box);
@@ -283,6 +286,7 @@ class TIpHtml : public TObject {
   std::unique_ptr<TIpHtmlPropStore> prop_store_;
   std::unique_ptr<TIpHtmlProps> default_props_;
   std::unique_ptr<TIpHtmlPoolManager> pool_;
+  TIpHtmlWordStore words_;  // the elements' words: lives as long as the pool
   TIpHtmlElement* shared_[10] = {};
   TPicture* default_picture_ = nullptr;  // freed by FreeDefaultPicture (html_images.cpp)
   void FreeDefaultPicture();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "html/html_geometry.h"
 
@@ -25,12 +27,38 @@ enum class TIpHtmlElementKind : uint8_t {
   ekSoftHyphen,
 };
 
+// A word's characters, kept by the document's word store (TIpHtml::StoreWord) for as long
+// as the document: one pointer, the length in the four bytes before the characters. An
+// element stays at 64 bytes, and a page's elements take half the memory they would with a
+// string of their own each.
+class TIpHtmlWordText {
+ public:
+  TIpHtmlWordText() = default;
+  // `chars` follows its length (a uint32_t) in memory that outlives the element.
+  explicit TIpHtmlWordText(const char* chars) : chars_(chars) {}
+  size_t size() const {
+    if (chars_ == nullptr) return 0;
+    uint32_t size;
+    std::memcpy(&size, chars_ - sizeof size, sizeof size);
+    return size;
+  }
+  bool empty() const { return size() == 0; }
+  const char* data() const { return chars_; }
+  char back() const { return chars_[size() - 1]; }
+  operator std::string_view() const { return {chars_ != nullptr ? chars_ : "", size()}; }
+  std::string str() const { return std::string(std::string_view(*this)); }
+  friend bool operator==(TIpHtmlWordText a, std::string_view b) { return std::string_view(a) == b; }
+
+ private:
+  const char* chars_ = nullptr;
+};
+
 struct TIpHtmlElement {
   TIpHtmlElementKind Kind = TIpHtmlElementKind::ekWord;
-  // The word (ekWord only); the no-break marker (2) in it shows as a space.
-  std::string Text;
   // The number of characters when the word consists of blanks only, else 0.
   int32_t BlankCount = 0;
+  // The word (ekWord only); the no-break marker (2) in it shows as a space.
+  TIpHtmlWordText Text;
   // The font record `Extent` was measured with, or nullptr.
   const TIpHtmlPropA* MeasuredFont = nullptr;
   THtmlSize Extent;

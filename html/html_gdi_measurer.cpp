@@ -1,5 +1,8 @@
 #include "html/html_gdi_measurer.h"
 
+#include <climits>
+#include <string>
+
 #include "html/html_props.h"
 
 TIpHtmlGdiMeasurer::TIpHtmlGdiMeasurer(HDC dc) : dc_(dc) {
@@ -35,10 +38,39 @@ HFONT TIpHtmlGdiMeasurer::FontHandle(const std::string& name, int32_t size_point
 }
 
 void TIpHtmlGdiMeasurer::SetFont(const std::string& name, int32_t size_points, uint8_t style) {
-  ::SelectObject(dc_, FontHandle(name, size_points, style));
+  HFONT font = FontHandle(name, size_points, style);
+  ::SelectObject(dc_, font);
+  selected_ = &SelectedWidths(font);
+  selected_font_ = font;
+}
+
+const TIpHtmlGdiMeasurer::Widths& TIpHtmlGdiMeasurer::SelectedWidths(HFONT font) {
+  std::unique_ptr<Widths>& known = widths_[font];
+  if (known) return *known;
+  known = std::make_unique<Widths>();
+  Widths& widths = *known;
+  TEXTMETRICA metrics{};
+  if (!::GetCharWidth32A(dc_, 0, 255, widths.advance) || !::GetTextMetricsA(dc_, &metrics)) return widths;
+  widths.height = metrics.tmHeight;
+  // Every character once, and pairs that kerning or ligatures would change.
+  std::string sample;
+  for (int c = 32; c < 256; ++c) sample += static_cast<char>(c);
+  sample += " AV Wa To ff fi fl Ty LT \"A 11 -- ";
+  SIZE whole{};
+  ::GetTextExtentPoint32A(dc_, sample.data(), static_cast<int>(sample.size()), &whole);
+  int64_t sum = 0;
+  for (unsigned char c : sample) sum += widths.advance[c];
+  widths.additive = whole.cx == sum && whole.cy == widths.height;
+  return widths;
 }
 
 THtmlSize TIpHtmlGdiMeasurer::TextExtent(std::string_view text) {
+  // The table only while its font is the one in the DC (drawing may select another).
+  if (selected_ != nullptr && selected_->additive && !text.empty() && ::GetCurrentObject(dc_, OBJ_FONT) == selected_font_) {
+    int64_t sum = 0;
+    for (unsigned char c : text) sum += selected_->advance[c];
+    return {static_cast<int32_t>(sum < INT32_MAX ? sum : INT32_MAX), selected_->height};
+  }
   SIZE size{};
   ::GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
   return {size.cx, size.cy};

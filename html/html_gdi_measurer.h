@@ -1,10 +1,13 @@
 // Text measuring with GDI on a device context: fonts are made once per (name, size,
-// style) and selected into the context for measuring.
+// style) and selected into the context for measuring. A font whose text extents are the
+// sums of its characters' advance widths (checked once per font on a sample) measures
+// words from its width table, without a GDI call per word.
 #pragma once
 
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -27,8 +30,19 @@ class TIpHtmlGdiMeasurer : public TIpHtmlTextMeasurer {
   HFONT FontHandle(const std::string& name, int32_t size_points, uint8_t style);
 
  private:
+  struct Widths {
+    bool additive = false;  // extents are sums of `advance`
+    int32_t height = 0;
+    int32_t advance[256] = {};
+  };
+  // The width table of the font selected now, made on its first selection.
+  const Widths& SelectedWidths(HFONT font);
+
   HDC dc_;
   bool own_dc_ = false;
   HGDIOBJ original_font_ = nullptr;
   std::map<std::tuple<std::string, int32_t, uint8_t>, HFONT> fonts_;
+  std::map<HFONT, std::unique_ptr<Widths>> widths_;
+  const Widths* selected_ = nullptr;
+  HFONT selected_font_ = nullptr;
 };

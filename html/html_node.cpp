@@ -9,7 +9,7 @@ TIpHtmlNode::TIpHtmlNode(TIpHtmlNode* parent) {
   if (parent == nullptr) return;
   TIpHtmlNodeMulti* multi = parent->AsMulti();
   if (multi == nullptr) throw EIpHtmlException("Parent is not a container");
-  if (multi->children_.empty()) multi->children_.reserve(4);
+  if (multi->children_.empty()) multi->children_.reserve(1);
   multi->children_.push_back(this);
   Parent = multi;
   Owner = multi->Owner;

@@ -238,13 +238,14 @@ class TIpHtmlNodeNv : public TIpHtmlNode {
 class TIpHtmlNodeText : public TIpHtmlNode {
  public:
   explicit TIpHtmlNodeText(TIpHtmlNode* parent);
-  std::string_view EscapedText() const { return escaped_text_; }
+  ~TIpHtmlNodeText() override;
+  std::string_view EscapedText() const { return {text_ != nullptr ? text_ : "", size_}; }
   // Stores the text; the enclosing block then rebuilds its queue and lays out again.
   void SetEscapedText(std::string text);
   std::string ANSIText() const;
   void SetANSIText(const std::string& text);
   // Sets the text while parsing, before any block has a queue.
-  void InitEscapedText(std::string_view text) { escaped_text_.assign(text.data(), text.size()); }
+  void InitEscapedText(std::string_view text) { StoreText(text); }
 
   const TIpHtmlProps* Props = nullptr;  // the props of the last SetProps; not owned
 
@@ -257,5 +258,10 @@ class TIpHtmlNodeText : public TIpHtmlNode {
  private:
   void EnqueueText();
   void EnqueuePreText();
-  std::pmr::string escaped_text_;  // in the document's node memory
+  void StoreText(std::string_view text);
+  // The text, in the document's node memory (a text node without document keeps it on the
+  // heap, freed with the node).
+  char* text_ = nullptr;
+  uint32_t size_ = 0;
+  bool heap_ = false;
 };

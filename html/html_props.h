@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -34,8 +35,13 @@ struct TIpHtmlPropA {
   // the text metrics (valid while TmHeight is not 0).
   THtmlSize KnownSizeOfHyphen;
   int32_t TmHeight = 0, TmAscent = 0, TmDescent = 0;
-  // Extents of the words measured in this font, so that a word that recurs is measured once.
-  std::unordered_map<std::string, THtmlSize> WordExtents;
+  // Extents of the words measured in this font, so that a word that recurs is measured once
+  // (looked up by the word's characters, wherever they are kept).
+  struct WordHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view word) const { return std::hash<std::string_view>()(word); }
+  };
+  std::unordered_map<std::string, THtmlSize, WordHash, std::equal_to<>> WordExtents;
 
   // Stores the measured size of a space (a width of 0 is taken as 1).
   void SetKnownSizeOfSpace(THtmlSize size);

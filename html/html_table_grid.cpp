@@ -1,5 +1,7 @@
 #include "html/html_table_grid.h"
 
+#include "html/html_values.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -8,6 +10,10 @@
 namespace {
 
 constexpr int32_t kWordBits = 64;
+
+int32_t Clamp32(int64_t value) {
+  return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
 
 }  // namespace
 
@@ -147,6 +153,41 @@ std::pair<int, int> THtmlColumnRuns::Range(int32_t first, int32_t end) {
   int from = IndexOf(first);
   int to = end >= columns_ ? static_cast<int>(runs_.size()) : IndexOf(end);
   return {from, to};
+}
+
+void THtmlColumnRuns::Add(Field field, int32_t first, int32_t end, int64_t amount) {
+  auto [from, to] = Range(first, end);
+  for (int i = from; i < to; ++i) {
+    Run& run = runs_[static_cast<size_t>(i)];
+    run.*field = Clamp32(run.*field + amount);
+  }
+}
+
+void THtmlColumnRuns::Spread(Field field, int32_t first, int32_t span, int64_t value, bool remainder_to_first) {
+  if (span < 1) return;
+  const int32_t end = first + span;
+  int64_t sum = Sum(field, first, end);
+  if (sum != 0) {
+    if (value <= sum) return;
+    int64_t extra = value - sum;
+    auto [from, to] = Range(first, end);
+    for (int i = from; i < to; ++i) {
+      Run& run = runs_[static_cast<size_t>(i)];
+      run.*field = Clamp32(run.*field + RoundHalfEven(int64_t{run.*field} * extra, sum));
+    }
+    int64_t now = Sum(field, first, end);
+    if (now < value) {
+      int64_t ones = std::min<int64_t>(value - now, span);
+      Add(field, first, Clamp32(first + ones), 1);
+      now += ones;
+    }
+    // Rounding down everywhere can leave more than one pixel per column short.
+    if (now < value) Add(field, first, first + 1, value - now);
+  } else {
+    auto [from, to] = Range(first, end);
+    for (int i = from; i < to; ++i) runs_[static_cast<size_t>(i)].*field = Clamp32(value / span);
+    if (remainder_to_first) Add(field, first, first + 1, value % span);
+  }
 }
 
 std::vector<int32_t> THtmlColumnRuns::Values(Field field) const {

@@ -69,6 +69,13 @@ class THtmlColumnRuns {
   std::pair<int, int> Range(int32_t first, int32_t end);
   // Splits the run holding `column` so that a run starts there.
   void Split(int32_t column);
+  // Adds `amount` to `field` of the columns first .. end - 1.
+  void Add(Field field, int32_t first, int32_t end, int64_t amount);
+  // Raises `field` of the columns first .. first + span - 1 to add up to at least `value`:
+  // in proportion to what they hold, then one pixel each from the first; empty columns
+  // share it evenly (the first taking the remainder when `remainder_to_first`). Columns
+  // that already add up to `value` are left at once.
+  void Spread(Field field, int32_t first, int32_t span, int64_t value, bool remainder_to_first);
   // Every column's value, one a column (for tests and small tables).
   std::vector<int32_t> Values(Field field) const;
   std::vector<int64_t> Starts() const;

@@ -33,47 +33,6 @@ TIpHtmlVAlign3 RowVAlign(TIpHtmlVAlign v) {
   }
 }
 
-// Adds `amount` to `field` of the columns first .. end - 1.
-void AddTo(THtmlColumnRuns& columns, THtmlColumnRuns::Field field, int32_t first, int32_t end, int64_t amount) {
-  auto [from, to] = columns.Range(first, end);
-  for (int i = from; i < to; ++i) {
-    Run& run = columns.RunAt(i);
-    run.*field = Clamp32(run.*field + amount);
-  }
-}
-
-// Raises `field` of the columns first .. first + span - 1 to add up to at least `value`:
-// in proportion to what they hold, then one pixel each from the first; empty columns share
-// it evenly (the first taking the remainder when `remainder_to_first`). Columns that
-// already add up to `value` are left at once.
-void Spread(THtmlColumnRuns& columns, THtmlColumnRuns::Field field, int32_t first, int32_t span, int64_t value,
-            bool remainder_to_first) {
-  if (span < 1) return;
-  const int32_t end = first + span;
-  int64_t sum = columns.Sum(field, first, end);
-  if (sum != 0) {
-    if (value <= sum) return;
-    int64_t extra = value - sum;
-    auto [from, to] = columns.Range(first, end);
-    for (int i = from; i < to; ++i) {
-      Run& run = columns.RunAt(i);
-      run.*field = Clamp32(run.*field + RoundHalfEven(int64_t{run.*field} * extra, sum));
-    }
-    int64_t now = columns.Sum(field, first, end);
-    if (now < value) {
-      int64_t ones = std::min<int64_t>(value - now, span);
-      AddTo(columns, field, first, Clamp32(first + ones), 1);
-      now += ones;
-    }
-    // Rounding down everywhere can leave more than one pixel per column short.
-    if (now < value) AddTo(columns, field, first, first + 1, value - now);
-  } else {
-    auto [from, to] = columns.Range(first, end);
-    for (int i = from; i < to; ++i) columns.RunAt(i).*field = Clamp32(value / span);
-    if (remainder_to_first) AddTo(columns, field, first, first + 1, value % span);
-  }
-}
-
 }  // namespace
 
 // ---- Walking the rows ----
@@ -178,8 +137,8 @@ void TIpHtmlNodeTABLE::ComputeMinMaxWidth() {
         if (column < ColCount) {
           int32_t span = std::min(cell->Colspan, ColCount - column);
           if (cell->Colspan < 2) {
-            Spread(Columns, kMin, column, span, cell_min, false);
-            Spread(Columns, kMax, column, span, cell_max, false);
+            Columns.Spread(kMin, column, span, cell_min, false);
+            Columns.Spread(kMax, column, span, cell_max, false);
             // Only the cell's own column can have changed.
             if (span == 1) {
               auto [from, to] = Columns.Range(column, column + 1);
@@ -196,8 +155,8 @@ void TIpHtmlNodeTABLE::ComputeMinMaxWidth() {
       }
     });
     for (const Deferred& d : deferred) {
-      Spread(Columns, kMin, d.column, d.span, d.min, true);
-      Spread(Columns, kMax, d.column, d.span, d.max, true);
+      Columns.Spread(kMin, d.column, d.span, d.min, true);
+      Columns.Spread(kMax, d.column, d.span, d.max, true);
     }
     int64_t overhead = int64_t{BL} + BR + 2 * int64_t{CS2} + RUV +
                        int64_t{ColCount} * (2 * int64_t{CellPadding} + 2 * int64_t{CS2} + RUV);
@@ -280,8 +239,11 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
     start += run.step * run.count;
   }
   // F: the rows. Cells whose row span ends in a row share that row's bottom; they are
-  // listed by that row.
+  // listed by that row. A span reaching past the last row ends there, so that the table
+  // holds its cells.
   int64_t y = int64_t{BorderRect.top} + BT;
+  int64_t last_row = -1;
+  ForEachRow(true, [&](TIpHtmlNodeTR&) { ++last_row; });
   std::map<int64_t, std::vector<THtmlRect*>> ending;
   THtmlSpanGrid grid(ColCount);
   int64_t row_index = -1;
@@ -318,7 +280,7 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
       column = grid.Free(column);
       if (column < ColCount) {
         place(*cell, column, 0);
-        ending[row_index + cell->Rowspan - 1].push_back(&cell->PadRect);
+        ending[std::min(row_index + cell->Rowspan - 1, last_row)].push_back(&cell->PadRect);
         placed.emplace_back(cell, column);
       }
       column = grid.Place(column, cell->Colspan, cell->Rowspan);
@@ -459,8 +421,8 @@ void TIpHtmlNodeTABLE::SizeColumns() {
   }
   if (sum < target) {
     int64_t extra = target - sum;
-    AddTo(Columns, kWidth, 0, ColCount, extra / ColCount);
-    if (extra % ColCount > 0) AddTo(Columns, kWidth, 0, Clamp32(extra % ColCount), 1);
+    Columns.Add(kWidth, 0, ColCount, extra / ColCount);
+    if (extra % ColCount > 0) Columns.Add(kWidth, 0, Clamp32(extra % ColCount), 1);
   }
 }
 

@@ -280,8 +280,10 @@ void TIpHtmlParser::ParseTableCells(TIpHtmlNode* row, Set end) {
     ReadBaseProps(cell);
     cell->Align = doc_.ParseCellAlign(header ? TIpHtmlAlign::haCenter : TIpHtmlAlign::haLeft);
     cell->VAlign = doc_.ParseVAlign3();
-    cell->SetWidth(doc_.ParseLength("WIDTH", ""));
-    cell->SetHeight(doc_.ParsePixels("HEIGHT", ""));
+    // Only a cell that gives a size has a size object: a table of many cells keeps no empty
+    // ones.
+    if (tk_.HasAttribute("WIDTH")) cell->SetWidth(doc_.ParseLength("WIDTH", ""));
+    if (tk_.HasAttribute("HEIGHT")) cell->SetHeight(doc_.ParsePixels("HEIGHT", ""));
     cell->BgColor = doc_.ParseColorValue(doc_.Attr("BGCOLOR"));
     Next();
     if (header) {

@@ -1,19 +1,42 @@
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
 #include "html/html_document.h"
 #include "html/html_entities.h"
 #include "html/html_node.h"
 
-TIpHtmlNodeText::TIpHtmlNodeText(TIpHtmlNode* parent)
-    : TIpHtmlNode(parent), escaped_text_(Owner != nullptr ? &Owner->NodeMemory() : std::pmr::get_default_resource()) {}
+TIpHtmlNodeText::TIpHtmlNodeText(TIpHtmlNode* parent) : TIpHtmlNode(parent) {}
+
+TIpHtmlNodeText::~TIpHtmlNodeText() {
+  if (heap_) delete[] text_;
+}
+
+void TIpHtmlNodeText::StoreText(std::string_view text) {
+  if (heap_) delete[] text_;
+  text_ = nullptr;
+  heap_ = false;
+  size_ = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
+  if (size_ == 0) return;
+  if (Owner != nullptr) {
+    text_ = static_cast<char*>(Owner->NodeMemory().allocate(size_, 1));
+  } else {
+    text_ = new char[size_];
+    heap_ = true;
+  }
+  std::memcpy(text_, text.data(), size_);
+}
 
 void TIpHtmlNodeText::SetEscapedText(std::string text) {
-  escaped_text_.assign(text.data(), text.size());
+  StoreText(text);
   if (TIpHtmlNodeBlock* block = ParentBlock()) {
     block->ClearQueue();
     block->InvalidateSize();
   }
 }
 
-std::string TIpHtmlNodeText::ANSIText() const { return ExpandEntitiesIfAny(escaped_text_); }
+std::string TIpHtmlNodeText::ANSIText() const { return ExpandEntitiesIfAny(EscapedText()); }
 
 void TIpHtmlNodeText::SetANSIText(const std::string& text) { SetEscapedText(EscapeHtmlText(text)); }
 
@@ -38,14 +61,14 @@ void TIpHtmlNodeText::Enqueue() {
 // Words and single blanks; no blank opens a block. Only the first element carries the
 // node's props; the later ones go on with the props in force.
 void TIpHtmlNodeText::EnqueueText() {
-  std::string text = CompactText(escaped_text_);
+  std::string text = CompactText(EscapedText());
   const TIpHtmlProps* props = Props;
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == ' ') {
       if (!ElementQueueIsEmpty()) {
         TIpHtmlElement* blank = Owner->NewElement(TIpHtmlElementKind::ekWord, this);
-        blank->Text.assign(1, ' ');
+        blank->Text = Owner->StoreWord(" ");
         blank->BlankCount = 1;
         blank->Props = const_cast<TIpHtmlProps*>(props);
         props = nullptr;
@@ -64,7 +87,7 @@ void TIpHtmlNodeText::EnqueueText() {
 
 // Each line is one word (it never breaks inside); each line end a hard break.
 void TIpHtmlNodeText::EnqueuePreText() {
-  std::string text = CompactPreText(escaped_text_);
+  std::string text = CompactPreText(EscapedText());
   const TIpHtmlProps* props = Props;
   size_t i = 0;
   while (i < text.size()) {

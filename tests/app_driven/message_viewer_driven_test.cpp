@@ -111,25 +111,7 @@ class MessageViewer : public ParloxProgram {
     if (viewer) program->WaitForIdle();
     return viewer;
   }
-  // The HTML panel's page window: the visible control inside the HTML panel inside the
-  // first tab sheet (three framework controls deep).
-  static HWND PageWindow(HWND viewer) {
-    HWND found = nullptr;
-    ::EnumChildWindows(
-        viewer,
-        [](HWND child, LPARAM param) -> BOOL {
-          HWND panel = ::GetParent(child);
-          HWND sheet = panel ? ::GetParent(panel) : nullptr;
-          if (::IsWindowVisible(child) && ClassName(child) == "ParloxControl" && panel &&
-              ClassName(panel) == "ParloxControl" && sheet && ClassName(sheet) == "ParloxControl") {
-            *reinterpret_cast<HWND*>(param) = child;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-  }
+  static HWND PageWindow(HWND viewer) { return ViewerPageWindow(viewer); }
   static int TreeCount(HWND viewer) {
     HWND tree = Child(viewer, "SysTreeView32");
     return tree ? static_cast<int>(::SendMessageW(tree, TVM_GETCOUNT, 0, 0)) : -1;

@@ -6,6 +6,24 @@ using namespace guidriver;
 
 std::string ParloxProgram::ProgramPath() { return PARLOX_EXE; }
 
+HWND ParloxProgram::ViewerPageWindow(HWND viewer) {
+  HWND found = nullptr;
+  ::EnumChildWindows(
+      viewer,
+      [](HWND child, LPARAM param) -> BOOL {
+        HWND panel = ::GetParent(child);
+        HWND sheet = panel ? ::GetParent(panel) : nullptr;
+        if (::IsWindowVisible(child) && ClassName(child) == "ParloxControl" && panel &&
+            ClassName(panel) == "ParloxControl" && sheet && ClassName(sheet) == "ParloxControl") {
+          *reinterpret_cast<HWND*>(param) = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 void ParloxProgram::Start(const std::vector<std::string>& arguments) {
   program = std::make_unique<TargetProcess>(ProgramPath(), arguments);
   main = WaitForTopLevel(program->Id(), "ParloxForm", "Tormhollow Parlox V", 15000);

@@ -34,6 +34,9 @@ class ParloxProgram : public testing::Test {
   void Press(WORD key, std::initializer_list<WORD> modifiers = {});
 
   static std::string ProgramPath();
+  // The message viewer's page window (the HTML panel's visible framework control inside
+  // the panel inside the first tab sheet), nullptr while there is none.
+  static HWND ViewerPageWindow(HWND viewer);
 
   std::unique_ptr<guidriver::TargetProcess> program;
   HWND main = nullptr;

@@ -45,7 +45,7 @@ struct Page {
     std::vector<std::string> out;
     for (TIpHtmlElement* e : doc->Body->ElementQueue) {
       if (e->Kind != TIpHtmlElementKind::ekWord || e->BlankCount > 0) continue;
-      out.push_back(e->Text + "@" + std::to_string(e->Box.left) + "," + std::to_string(e->Box.top) + "," +
+      out.push_back(e->Text.str() + "@" + std::to_string(e->Box.left) + "," + std::to_string(e->Box.top) + "," +
                     std::to_string(e->Box.right) + "," + std::to_string(e->Box.bottom));
     }
     return out;
@@ -220,7 +220,7 @@ TEST(HtmlLayout, ListNumbers) {
   p.Layout(300);
   W numbers;
   for (TIpHtmlElement* e : p.doc->Body->ElementQueue) {
-    if (e->Kind == TIpHtmlElementKind::ekWord && e->Text.back() == '.') numbers.push_back(e->Text);
+    if (e->Kind == TIpHtmlElementKind::ekWord && e->Text.back() == '.') numbers.push_back(e->Text.str());
   }
   EXPECT_EQ(numbers, (W{"IV.", "IX.", "X."}));
 }

@@ -25,12 +25,14 @@ set(HTML_NATIVE_SOURCES
   ${PARLOX_ROOT}/html/html_tree_dump.cpp
   ${PARLOX_ROOT}/html/html_values.cpp
   ${PARLOX_ROOT}/html/html_virtual_memory.cpp
+  ${PARLOX_ROOT}/html/html_word_store.cpp
   ${PARLOX_ROOT}/tests/html/native_object_shim.cpp)
 parlox_native_library(parlox_html_native SOURCES ${HTML_NATIVE_SOURCES})
 
 file(GLOB HTML_NATIVE_TESTS ${PARLOX_ROOT}/tests/html/*_test.cpp)
 list(FILTER HTML_NATIVE_TESTS EXCLUDE REGEX "/gdi_[^/]*_test\\.cpp$")
 parlox_native_test(html_native_tests SOURCES ${HTML_NATIVE_TESTS} ${PARLOX_ROOT}/tests/html/html_test_support.cpp
+  ${PARLOX_ROOT}/tests/html/hostile_shapes.cpp
   LIBS parlox_html_native)
 target_compile_definitions(html_native_tests PRIVATE HTML_TEST_DATA="${PARLOX_ROOT}/tests/html/data")
 
@@ -38,3 +40,5 @@ parlox_fuzzer(html_parse_fuzzer SOURCES ${PARLOX_ROOT}/tests/html/parse_fuzzer.c
   LIBS parlox_html_native CORPUS ${PARLOX_ROOT}/tests/html/fuzz_corpus)
 parlox_fuzzer(html_layout_fuzzer SOURCES ${PARLOX_ROOT}/tests/html/layout_fuzzer.cpp
   LIBS parlox_html_native CORPUS ${PARLOX_ROOT}/tests/html/fuzz_corpus)
+parlox_fuzzer(html_table_grid_fuzzer SOURCES ${PARLOX_ROOT}/tests/html/table_grid_fuzzer.cpp
+  LIBS parlox_html_native CORPUS ${PARLOX_ROOT}/tests/html/table_grid_corpus)

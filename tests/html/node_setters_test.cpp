@@ -41,7 +41,7 @@ struct Page {
     std::string out;
     for (TIpHtmlElement* e : doc->Body->ElementQueue) {
       if (e->Kind != TIpHtmlElementKind::ekWord || e->BlankCount > 0) continue;
-      out += e->Text + "@" + std::to_string(e->Box.left) + "," + std::to_string(e->Box.top) + " ";
+      out += e->Text.str() + "@" + std::to_string(e->Box.left) + "," + std::to_string(e->Box.top) + " ";
     }
     return out;
   }

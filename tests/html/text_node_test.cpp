@@ -17,7 +17,7 @@ std::vector<std::string> Queue(TIpHtml& document) {
   std::vector<std::string> out;
   for (TIpHtmlElement* element : document.Body->ElementQueue) {
     switch (element->Kind) {
-      case TIpHtmlElementKind::ekWord: out.push_back("\"" + element->Text + "\""); break;
+      case TIpHtmlElementKind::ekWord: out.push_back("\"" + element->Text.str() + "\""); break;
       case TIpHtmlElementKind::ekHardBreak: out.push_back("hard"); break;
       case TIpHtmlElementKind::ekSoftHyphen: out.push_back("shy"); break;
       case TIpHtmlElementKind::ekObject: out.push_back("object"); break;
@@ -65,7 +65,7 @@ TEST(HtmlTextNode, PreformattedLinesStayWhole) {
   pre->TIpHtmlNodeMulti::Enqueue();
   std::vector<std::string> out;
   for (TIpHtmlElement* element : document->Body->ElementQueue) {
-    out.push_back(element->Kind == TIpHtmlElementKind::ekHardBreak ? "hard" : "\"" + element->Text + "\"");
+    out.push_back(element->Kind == TIpHtmlElementKind::ekHardBreak ? "hard" : "\"" + element->Text.str() + "\"");
   }
   EXPECT_EQ(out, (Q{"\"a  b\"", "hard", "\"c\"", "hard", "hard", "\"d\""}));
 }

@@ -238,3 +238,99 @@ TEST_F(HtmlForms, FileInputBrowsesWithOneDialog) {
     EXPECT_EQ(dialogs(), 1);
   }
 }
+
+namespace {
+
+std::string Options(int count, int selected_every) {
+  std::string options;
+  for (int i = 0; i < count; ++i) {
+    options += (selected_every > 0 && i % selected_every == 0 ? "<option selected>" : "<option>") + std::string("o") +
+               std::to_string(i);
+  }
+  return options;
+}
+
+}  // namespace
+
+// The page's SELECTs list 50,000 options in all, the first SELECT taking what it holds; a
+// later one lists what is left. An option not listed is not submitted.
+TEST_F(HtmlForms, LongListsShareThePagesLimitOfListedOptions) {
+  page = "<html><body><form action=\"antwort\"><input type=submit value=\"Senden\"><select name=\"a\">" +
+         Options(TIpHtml::kMaxListedOptions - 5, TIpHtml::kMaxListedOptions) + "</select><select name=\"b\" multiple size=4>" +
+         Options(12, 1) + "</select></form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  std::vector<TIpHtmlNodeSELECT*> selects;
+  for (TIpHtmlNode* node : Html().ControlList) {
+    if (auto* select = dynamic_cast<TIpHtmlNodeSELECT*>(node)) selects.push_back(select);
+  }
+  ASSERT_EQ(selects.size(), 2u);
+  auto* combo = dynamic_cast<TComboBox*>(selects[0]->FControl);
+  auto* list = dynamic_cast<TListBox*>(selects[1]->FControl);
+  ASSERT_TRUE(combo && list);
+  EXPECT_EQ(combo->Items().Count(), TIpHtml::kMaxListedOptions - 5);
+  EXPECT_EQ(selects[0]->ChildCount(), TIpHtml::kMaxListedOptions - 5);  // the page keeps them all
+  EXPECT_EQ(list->Items().Count(), 5);
+  EXPECT_EQ(selects[1]->ChildCount(), 12);
+  Click(Input(TIpHtmlInputType::hitSubmit));
+  ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
+  EXPECT_EQ(urls[1], "http://test/antwort?a=o0&b=o0&b=o1&b=o2&b=o3&b=o4");
+}
+
+// Form fields get their windows when they first show, in the order of the page (the tab
+// order); fields never shown still keep and submit their values, selections included.
+TEST_F(HtmlForms, FieldsGetTheirWindowsWhenTheyShow) {
+  page = "<html><body><form action=\"antwort\"><input type=submit value=\"Senden\"><br>";
+  for (int i = 0; i < 150; ++i) page += "<input type=text name=\"f" + std::to_string(i) + "\" value=\"w" + std::to_string(i) + "\"><br>";
+  page += "<select name=\"m\" multiple size=3><option>x<option selected>y<option selected>z</select></form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  std::vector<TIpHtmlNodeControl*> fields;
+  for (TIpHtmlNode* node : Html().ControlList) fields.push_back(dynamic_cast<TIpHtmlNodeControl*>(node));
+  ASSERT_EQ(fields.size(), 152u);
+  auto windowed = [&] {
+    int count = 0;
+    for (TIpHtmlNodeControl* field : fields) count += field->FControl->HandleAllocated() ? 1 : 0;
+    return count;
+  };
+  int first_screen = windowed();
+  EXPECT_GT(first_screen, 3);
+  EXPECT_LT(first_screen, 40);
+  EXPECT_FALSE(fields.back()->FControl->HandleAllocated());
+
+  // Everything is submitted, shown or not.
+  Click(Input(TIpHtmlInputType::hitSubmit));
+  ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
+  EXPECT_NE(urls[1].find("?f0=w0&f1=w1&"), std::string::npos) << urls[1];
+  EXPECT_NE(urls[1].find("&f149=w149&m=y&m=z"), std::string::npos) << urls[1];
+
+  // Scrolled to the end, the list shows with its selection; the windows follow the page's order.
+  panel->OpenURL("http://test/formular2");
+  PumpFor(100);
+  fields.clear();
+  for (TIpHtmlNode* node : Html().ControlList) fields.push_back(dynamic_cast<TIpHtmlNodeControl*>(node));
+  TIpHtmlInternalPanel* view = panel->TopFrame()->HtmlPanel();
+  view->SetViewTop(Html().PageRect.bottom);
+  ::UpdateWindow(view->Handle());
+  PumpFor(100);
+  auto* list = dynamic_cast<TListBox*>(fields.back()->FControl);
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->HandleAllocated());
+  EXPECT_EQ(::SendMessageW(list->Handle(), LB_GETSELCOUNT, 0, 0), 2);
+  EXPECT_GT(::SendMessageW(list->Handle(), LB_GETSEL, 2, 0), 0);
+  view->SetViewTop(0);
+  ::UpdateWindow(view->Handle());
+  PumpFor(100);
+  HWND previous = nullptr;
+  for (TIpHtmlNodeControl* field : fields) {
+    if (!field->FControl->HandleAllocated()) continue;
+    HWND window = field->FControl->Handle();
+    if (previous != nullptr) {
+      bool after = false;
+      for (HWND w = ::GetWindow(previous, GW_HWNDNEXT); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) after = after || w == window;
+      EXPECT_TRUE(after) << "a field's window before an earlier field's";
+    }
+    previous = window;
+  }
+}

@@ -13,6 +13,7 @@
 #include "html/html_node_classes.h"
 #include "tools/bench/lib/bench_clock.h"
 #include "tools/bench/lib/read_file.h"
+#include "tools/bench/lib/viewer_pictures.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   double best_parse = 1e9, best_layout = 1e9, best_paint = 1e9, best_total = 1e9;
   THtmlRect page;
   auto document = std::make_unique<TIpHtml>();
+  UseViewerPictures(*document);
   for (int i = 0; i < runs; ++i) {
     TIpHtmlGdiCanvas canvas(dc);  // a new canvas: nothing measured before is reused
     double t0 = Seconds();

@@ -1,0 +1,23 @@
+// The characters of a document's words, kept for as long as the document: chunks filled
+// front to back, each word after its length. Elements refer to their words (TIpHtmlWordText)
+// and never free them; the store frees all at once.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "html/html_element.h"
+
+class TIpHtmlWordStore {
+ public:
+  static constexpr size_t kChunk = size_t{1} << 16;
+  TIpHtmlWordText Store(std::string_view word);
+  size_t Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  size_t used_ = kChunk;  // in the last chunk of kChunk bytes
+  size_t bytes_ = 0;
+};
