@@ -644,13 +644,8 @@ void dxBarFormMessage(TdxBarManager* manager, UINT message, WPARAM wparam, LPARA
       break;
     }
     case WM_WINDOWPOSCHANGED: {
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
-      // Floating bars stay over their form when it comes up (Wine may raise the form over
-      // the windows it owns); while customizing the Customize dialog stays over them.
-      if (pos && !(pos->flags & SWP_NOZORDER) && !manager->IsCustomizing() && ::IsWindowVisible(form->Handle())) {
-        dxBarRaiseFloatingBarsLater(manager);
-      }
       // The Customize dialog is shown and hidden with the form it customizes.
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
       HWND dialog = CustomizingDialogWindow();
       if (!pos || !dialog || !manager->IsCustomizing()) break;
       if (pos->flags & SWP_SHOWWINDOW) ::ShowWindow(dialog, SW_SHOW);
