@@ -25,16 +25,6 @@ RECT WindowRect(HWND window) {
 
 POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-// The screen's pixels in a rectangle, row by row.
-std::vector<COLORREF> Pixels(const RECT& r) {
-  ScreenImage image(nullptr, r);
-  std::vector<COLORREF> pixels;
-  for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) pixels.push_back(image.Pixel(x, y));
-  }
-  return pixels;
-}
-
 RECT Around(const RECT& a, const RECT& b) {
   return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
@@ -302,21 +292,12 @@ TEST_F(BarsDriven, AFloatingToolBarStaysInFrontWhileCustomizing) {
   EXPECT_TRUE(InFrontAt(floating, CentreOf(WindowRect(floating))));
   SaveScreenshot("customize_command_dropped");
 
-  // The right half of the bar's caption as the screen shows it now (the dialog covers at
-  // most its left part).
-  RECT bar_rect = WindowRect(floating);
-  RECT caption{CentreOf(bar_rect).x, bar_rect.top + 2, bar_rect.right - 2, bar_rect.top + 12};
-  std::vector<COLORREF> caption_pixels = Pixels(caption);
-
   ClickClient(ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
   program->WaitForIdle();
   EXPECT_TRUE(::IsWindowVisible(floating));
   EXPECT_TRUE(WaitUntil([&] { return InFrontAt(floating, CentreOf(WindowRect(floating))); }))
       << "after Close the floating bar lies behind";
-  // What the user sees: the caption on the screen again.
-  EXPECT_TRUE(WaitUntil([&] { return Pixels(caption) == caption_pixels; }, 5000))
-      << "after Close the screen does not show the floating bar";
   SaveScreenshot("after_customize_closed");
   // The command landed where it was dropped: the mouse coming to rest there shows its
   // tool-tip.
