@@ -60,6 +60,7 @@ void RegisterControlsClasses() {
       .Property("ParentBiDiMode", [](TdfsStatusPanel& p, bool v) { p.SetParentBiDiMode(v); });
   r.Register<TdfsStatusBar, TWinControl>("TdfsStatusBar")
       .Collection("Panels", [](TdfsStatusBar& b) -> TPersistent* { return b.Panels().Add(); })
+      .Property("AutoHint", [](TdfsStatusBar& b, bool v) { b.AutoHint = v; })
       .Property("SimplePanel", [](TdfsStatusBar& b, bool v) { b.SetSimplePanel(v); })
       .Property("SimpleText", [](TdfsStatusBar& b, std::string v) { b.SetSimpleText(v); })
       .Property("SizeGrip", [](TdfsStatusBar& b, bool v) { b.SizeGrip = v; })

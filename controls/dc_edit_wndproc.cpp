@@ -256,6 +256,8 @@ void TCustomDCEdit::EditWndProc(TMessage& message) {
     editor->EditorDispatch(message);
   }
 
+  // The edit source follows each edit at once, not only at the change check.
+  if (text_may_change) UpdateEditSource();
   switch (msg) {
     case WM_GETDLGCODE:
       message.Result |= DialogCode();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "controls/html_markup.h"
 #include "controls/html_picture.h"
@@ -18,6 +19,16 @@ namespace {
 enum class Mode { kMeasure, kHitTest, kDraw };
 
 constexpr int kListIndent = 12;
+constexpr size_t kMaxRotationDepth = 32;
+
+// The font a rotation replaced (its colour is the text colour, which a rotation keeps).
+struct SavedFont {
+  std::string name;
+  int height = 0;
+  TFontStyles style = 0;
+  int charset = DEFAULT_CHARSET;
+  int escapement = 0;
+};
 
 // What a call keeps from line to line.
 struct CallState {
@@ -36,6 +47,7 @@ struct CallState {
   // Text is drawn on the brush once the markup has set a brush colour.
   bool opaque = false;
   int escapement = 0;
+  std::vector<SavedFont> fonts_before_rotation;
   int link_count = 0;
   int current_link = -1;
   std::string href;
@@ -255,9 +267,9 @@ class LinePass {
     } else if (starts("P")) {
       Paragraph(tag);
     } else if (starts("/P")) {
+      // The alignment stays for the lines after the paragraph.
       if (Drawing()) SetBrush(s_.paragraph_saved_brush);
       s_.paragraph_background = false;
-      s_.alignment = TAlignment::taLeftJustify;
       line_ends = true;
     } else if (starts("F")) {
       Font(tag);
@@ -273,13 +285,35 @@ class LinePass {
     } else if (starts("/A")) {
       LinkEnd();
     } else if (starts("R")) {
-      size_t a = tag.find('a');
-      int angle = a == std::string::npos ? 0 : StrToIntDef(Trim(QuotedValue(tag, static_cast<int>(a) + 1)), 0);
-      s_.escapement = std::clamp(angle, -3600, 3600) * 10;
+      Rotate(tag);
     } else if (starts("/R")) {
-      s_.escapement = 0;
+      EndRotation();
     }
     return true;
+  }
+
+  // A rotated copy of the current font; the font before it comes back at the rotation's end.
+  void Rotate(const std::string& tag) {
+    size_t a = tag.find('a');
+    int angle = a == std::string::npos ? 0 : StrToIntDef(Trim(QuotedValue(tag, static_cast<int>(a) + 1)), 0);
+    const TFont& font = canvas_.Font();
+    // Rotations nest; past a sane depth a rotation saves nothing, so its end restores an earlier font.
+    if (s_.fonts_before_rotation.size() < kMaxRotationDepth) {
+      s_.fonts_before_rotation.push_back(
+          SavedFont{font.Name(), font.Height(), font.Style(), font.Charset(), s_.escapement});
+    }
+    s_.escapement = std::clamp(angle, -3600, 3600) * 10;
+  }
+
+  void EndRotation() {
+    if (s_.fonts_before_rotation.empty()) return;  // no rotated font to leave
+    const SavedFont& saved = s_.fonts_before_rotation.back();
+    canvas_.Font().SetName(saved.name);
+    canvas_.Font().SetHeight(saved.height);
+    canvas_.Font().SetStyle(saved.style);
+    canvas_.Font().SetCharset(saved.charset);
+    s_.escapement = saved.escapement;
+    s_.fonts_before_rotation.pop_back();
   }
 
   void Paragraph(const std::string& tag) {

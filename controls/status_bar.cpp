@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "controls/lock_key_monitor.h"
+#include "framework/actions.h"
 #include "framework/canvas.h"
+#include "framework/checked.h"
 #include "framework/hint.h"
 #include "framework/strings.h"
 #include "framework/timer.h"
@@ -35,6 +37,13 @@ COLORREF Blend(COLORREF from, COLORREF to, double t) {
   auto channel = [t](int a, int b) { return static_cast<BYTE>(std::lround(a + (b - a) * t)); };
   return RGB(channel(GetRValue(from), GetRValue(to)), channel(GetGValue(from), GetGValue(to)),
              channel(GetBValue(from), GetBValue(to)));
+}
+
+// The system bar's drawing flags for a bevel.
+WPARAM BevelFlags(TStatusPanelBevel bevel) {
+  return bevel == TStatusPanelBevel::pbNone     ? SBT_NOBORDERS
+         : bevel == TStatusPanelBevel::pbRaised ? SBT_POPOUT
+                                                : 0;
 }
 
 }  // namespace
@@ -131,10 +140,6 @@ bool TdfsStatusPanel::KeyToggled() const {
   return (::GetKeyState(LockKey()) & 1) != 0;
 }
 
-bool TdfsStatusPanel::OwnerDrawn() const {
-  return !Enabled() || !(type_ == TdfsStatusPanelType::sptNormal || IsClockType(type_));
-}
-
 bool TdfsStatusPanel::IndeterminateGauge() const {
   return type_ == TdfsStatusPanelType::sptGauge && gauge_.Style() != TdfsGaugeStyle::gsPercent;
 }
@@ -200,6 +205,7 @@ void TdfsStatusPanel::SetBorderWidth(int width) {
   if (width == border_width_) return;
   border_width_ = std::max(width, 0);
   FitWidth();
+  Invalidate();
 }
 
 void TdfsStatusPanel::SetEnabled(bool value) {
@@ -287,21 +293,23 @@ void TdfsStatusPanel::UpdateDateTime() {
                        : type_ == TdfsStatusPanelType::sptDateTime ? date + " " + time
                                                                    : time + " " + date;
   std::string text = FormatDateTime(format, Now());
-  if (text != text_) {
-    text_ = text;
-    Invalidate();
-  }
+  if (text == text_) return;
+  text_ = text;
+  int index = Index();
+  if (index >= 0 && bar_.HandleAllocated()) bar_.InvalidatePanel(index);
 }
 
 void TdfsStatusPanel::FitWidth() {
   if (!auto_fit_ || !bar_.HandleAllocated()) return;
   int width;
   int glyph_width = glyph_.Width();
+  using checked::Add;
+  using checked::Mul;
   if (type_ == TdfsStatusPanelType::sptGlyph) {
-    width = text_.empty() ? glyph_width + border_width_ + 4
-                          : bar_.TextWidth(text_) + 2 + 2 * border_width_ + glyph_width + 4;
+    width = text_.empty() ? Add(Add(glyph_width, border_width_), 4)
+                          : Add(Add(Add(bar_.TextWidth(text_), 2), Mul(2, border_width_)), Add(glyph_width, 4));
   } else {
-    width = bar_.TextWidth(text_) + 6 + border_width_;
+    width = Add(Add(bar_.TextWidth(text_), 6), border_width_);
   }
   if (width != width_) {
     width_ = width;
@@ -428,6 +436,8 @@ void TdfsStatusPanel::Draw(HDC dc, RECT rect) {
           DrawIndeterminateGauge(canvas, r, h);
         }
         break;
+      case TdfsStatusPanelType::sptOwnerDraw:
+        break;  // without its own handler: the bar's colour only
       default:
         DrawText(canvas, r, bar_.Font().Color(), 0);
     }
@@ -563,6 +573,22 @@ void TdfsStatusBar::EnabledChanged() {
   PanelsChanged();
 }
 
+bool TdfsStatusBar::ExecuteAction(TBasicAction* action) {
+  bool handled = false;
+  if (auto* hint = dynamic_cast<THintAction*>(action); hint && AutoHint) {
+    if (simple_panel_ || panels_.Count() == 0) {
+      SetSimpleText(hint->Hint());
+    } else {
+      panels_.Items(0)->SetText(hint->Hint());
+    }
+    handled = true;
+  } else {
+    handled = TWinControl::ExecuteAction(action);
+  }
+  Invalidate();
+  return handled;
+}
+
 int TdfsStatusBar::TextWidth(const std::string& text) { return MeasureText(Font(), text).cx; }
 
 bool TdfsStatusBar::HasHint() const {
@@ -612,27 +638,13 @@ void TdfsStatusBar::ApplyParts() {
 
 void TdfsStatusBar::ApplyText(int index, bool force) {
   TdfsStatusPanel* panel = panels_.Items(index);
-  WPARAM bevel = panel->Bevel() == TStatusPanelBevel::pbNone     ? SBT_NOBORDERS
-                 : panel->Bevel() == TStatusPanelBevel::pbRaised ? SBT_POPOUT
-                                                                 : 0;
-  if (panel->OwnerDrawn()) {
-    // An owner-drawn part that stays so only needs repainting.
-    auto kind = static_cast<intptr_t>(SBT_OWNERDRAW | bevel);
-    if (!force && panel->applied_owner_draw_ == kind) return;
-    panel->applied_owner_draw_ = kind;
-    ::SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(index) | SBT_OWNERDRAW | bevel,
-                   reinterpret_cast<LPARAM>(panel));
-    return;
-  }
-  panel->applied_owner_draw_ = -1;
-  // Text panels: the bar draws the text; a tab centres it, two align it right.
-  std::string text = panel->ShownText();
-  if (panel->AutoFit() || panel->Alignment() == TAlignment::taCenter) {
-    text = "\t" + text;
-  } else if (panel->Alignment() == TAlignment::taRightJustify) {
-    text = "\t\t" + text;
-  }
-  ::SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(index) | bevel, reinterpret_cast<LPARAM>(ToWide(text).c_str()));
+  WPARAM bevel = BevelFlags(panel->Bevel());
+  // Every part is owner-drawn by its panel; a part that keeps its bevel only needs repainting.
+  auto kind = static_cast<intptr_t>(SBT_OWNERDRAW | bevel);
+  if (!force && panel->applied_owner_draw_ == kind) return;
+  panel->applied_owner_draw_ = kind;
+  ::SendMessageW(hwnd_, SB_SETTEXTW, static_cast<WPARAM>(index) | SBT_OWNERDRAW | bevel,
+                 reinterpret_cast<LPARAM>(panel));
 }
 
 void TdfsStatusBar::PanelChanged(TdfsStatusPanel* panel) {
@@ -647,10 +659,7 @@ void TdfsStatusBar::InvalidatePanel(int index) {
   TdfsStatusPanel* panel = panels_.Items(index);
   if (!HandleAllocated()) return;
   HDC dc = ::GetDC(hwnd_);
-  RECT r = PanelRect(index);
-  HGDIOBJ old = ::SelectObject(dc, Font().Handle());
-  if (panel->OwnerDrawn()) panel->Draw(dc, r);
-  ::SelectObject(dc, old);
+  PaintPanel(dc, panel, PanelRect(index));
   ::ReleaseDC(hwnd_, dc);
 }
 
@@ -663,10 +672,47 @@ RECT TdfsStatusBar::PanelRect(int index) const {
 void TdfsStatusBar::CNDrawItem(DRAWITEMSTRUCT& item) {
   auto* panel = reinterpret_cast<TdfsStatusPanel*>(item.itemData);
   if (panels_.IndexOf(panel) < 0) return;
-  if (OnDrawPanel) OnDrawPanel(this, panel, item.rcItem);
-  HGDIOBJ old = ::SelectObject(item.hDC, Font().Handle());
-  panel->Draw(item.hDC, item.rcItem);
-  ::SelectObject(item.hDC, old);
+  PaintPanel(item.hDC, panel, item.rcItem);
+}
+
+void TdfsStatusBar::PaintPanel(HDC dc, TdfsStatusPanel* panel, const RECT& rect) {
+  // The bevel in the ring the panel leaves around its drawing; a themed system bar draws
+  // none for an owner-drawn part.
+  if (panel->Bevel() != TStatusPanelBevel::pbNone) {
+    RECT edge = rect;
+    ::DrawEdge(dc, &edge, panel->Bevel() == TStatusPanelBevel::pbRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+  }
+  HGDIOBJ old = ::SelectObject(dc, Font().Handle());
+  if (OnDrawPanel) OnDrawPanel(this, panel, rect);
+  panel->Draw(dc, rect);
+  ::SelectObject(dc, old);
+}
+
+// A part's text as the system bar would give it for a text part: tools and screen readers
+// read the panels this way although every part is owner-drawn.
+void TdfsStatusBar::AnswerTextRequest(TMessage& message) {
+  auto index = static_cast<int>(LOWORD(message.WParam));
+  message.Result = 0;
+  if (simple_panel_ || index < 0 || index >= panels_.Count()) {
+    DefaultHandler(message);
+    return;
+  }
+  TdfsStatusPanel* panel = panels_.Items(index);
+  WPARAM bevel = BevelFlags(panel->Bevel());
+  bool wide = message.Msg == SB_GETTEXTW || message.Msg == SB_GETTEXTLENGTHW;
+  std::string ansi_text = panel->ShownText();
+  std::wstring wide_text = ToWide(ansi_text);
+  size_t length = std::min<size_t>(wide ? wide_text.size() : ansi_text.size(), 0xFFFF);
+  if ((message.Msg == SB_GETTEXTW || message.Msg == SB_GETTEXTA) && message.LParam != 0) {
+    if (wide) {
+      std::copy_n(wide_text.c_str(), length, reinterpret_cast<wchar_t*>(message.LParam));
+      reinterpret_cast<wchar_t*>(message.LParam)[length] = L'\0';
+    } else {
+      std::copy_n(ansi_text.c_str(), length, reinterpret_cast<char*>(message.LParam));
+      reinterpret_cast<char*>(message.LParam)[length] = '\0';
+    }
+  }
+  message.Result = static_cast<intptr_t>(MAKELONG(length, bevel));
 }
 
 void TdfsStatusBar::HintShow(TMessage& message) {
@@ -722,6 +768,12 @@ void TdfsStatusBar::Dispatch(TMessage& message) {
     case WM_REFRESHLOCKPANELS:
       RefreshLockPanels();
       message.Result = 0;
+      return;
+    case SB_GETTEXTA:
+    case SB_GETTEXTW:
+    case SB_GETTEXTLENGTHA:
+    case SB_GETTEXTLENGTHW:
+      AnswerTextRequest(message);
       return;
     case WM_PAINT:
       TWinControl::Dispatch(message);

@@ -1,7 +1,7 @@
 // Status bar with typed panels: plain text, lock-key indicators, date and time clocks,
 // text and path with ellipsis, a picture with text, a percentage or indeterminate gauge,
-// and owner drawing. Plain text and clock panels are drawn by the system bar (their texts
-// can be read back from it); the others are drawn by the panel.
+// and owner drawing. Every panel draws its part of the system bar itself, in the bar's font
+// and colours; the parts' texts can still be read back from the bar (SB_GETTEXT).
 #pragma once
 
 #include <windows.h>
@@ -116,7 +116,6 @@ class TdfsStatusPanel : public TPersistent {
   friend class TdfsStatusBar;
   friend class TdfsGaugeAttrs;
   enum class LockMechanism { kNone, kHook, kLibrary };
-  bool OwnerDrawn() const;
   bool UsesTimer() const;
   bool IndeterminateGauge() const;
   int LockKey() const;
@@ -129,8 +128,8 @@ class TdfsStatusPanel : public TPersistent {
   std::string ShownText() const;
 
   TdfsStatusBar& bar_;
-  // What the system bar was last given for this panel: owner drawing (with its bevel
-  // flags), or -1 for a text.
+  // The drawing flags (owner drawing and the bevel) the system bar was last given for
+  // this panel; -1 before the first time.
   intptr_t applied_owner_draw_ = -1;
   bool lock_state_ = false;
   LockMechanism lock_mechanism_ = LockMechanism::kNone;
@@ -191,6 +190,12 @@ class TdfsStatusBar : public TWinControl {
   void SetUseMonitorDLL(bool value);
   std::string Version() const { return "TdfsStatusBar v1.24"; }
   TdfsDrawPanelEvent OnDrawPanel;
+  // Hint actions (the application's status hint) show their text on the bar: in the
+  // simple panel, or in the first panel when the bar has panels.
+  bool AutoHint = false;
+  // A hint action shows its text when AutoHint is on; then the whole bar repaints. True
+  // when the action was handled.
+  bool ExecuteAction(TBasicAction* action) override;
 
   // Repaints one panel; EListError for an index outside the panels.
   void InvalidatePanel(int index);
@@ -232,6 +237,8 @@ class TdfsStatusBar : public TWinControl {
                                              DWORD_PTR data);
   void ApplyParts();
   void ApplyText(int index, bool force);
+  void PaintPanel(HDC dc, TdfsStatusPanel* panel, const RECT& rect);
+  void AnswerTextRequest(TMessage& message);
   void ApplyColor();
   void TimerTick(TObject*);
   void HintShow(TMessage& message);

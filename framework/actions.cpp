@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "framework/form.h"
+
 TBasicAction::~TBasicAction() {
   for (TActionLink* link : std::vector<TActionLink*>(clients_)) link->action_ = nullptr;
 }
@@ -45,6 +47,31 @@ bool TCustomAction::DoHint(std::string& hint) {
   bool can_show = true;
   if (OnHint) OnHint(this, hint, can_show);
   return can_show;
+}
+
+namespace {
+
+// Offers the action to `control` and, when it declines, to each of its controls in turn.
+bool OfferToControls(TControl* control, TBasicAction* action, const TControl* skip) {
+  if (control != skip && control->ExecuteAction(action)) return true;
+  auto* parent = dynamic_cast<TWinControl*>(control);
+  if (!parent) return false;
+  for (int i = 0; i < parent->ControlCount(); ++i) {
+    if (OfferToControls(parent->Controls(i), action, skip)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool THintAction::Execute() {
+  if (TCustomAction::Execute()) return true;
+  auto* form = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(::GetActiveWindow()));
+  if (!form) form = MainForm();
+  if (!form) return false;
+  TWinControl* active = form->ActiveControl();
+  if (active && active->ExecuteAction(this)) return true;
+  return OfferToControls(form, this, active);
 }
 
 TActionLink::~TActionLink() { SetAction(nullptr); }

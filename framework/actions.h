@@ -78,6 +78,15 @@ class TCustomAction : public TBasicAction {
   bool visible_ = true;
 };
 
+// The application's status hint as an action: executing it offers it to the active form,
+// its active control first and then every control, until one handles it (a status bar
+// that shows hints).
+class THintAction : public TCustomAction {
+ public:
+  explicit THintAction(TComponent* owner) : TCustomAction(owner) {}
+  bool Execute() override;
+};
+
 // Binds one client to an action. OnChange fires when the action changes.
 class TActionLink : public TObject {
  public:

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "framework/actions.h"
 #include "framework/files.h"
 #include "framework/form.h"
 #include "framework/pagecontrol.h"
@@ -155,7 +156,13 @@ bool TApplication::HelpPopup(HWND window, int context, const POINT* at) {
 void TApplication::SetHint(const std::string& hint) {
   if (hint == hint_) return;
   hint_ = hint;
-  if (OnHint) OnHint(this);
+  if (OnHint) {
+    OnHint(this);
+    return;
+  }
+  THintAction action(nullptr);
+  action.SetHint(hint);
+  action.Execute();
 }
 
 std::string TApplication::ExeName() const { return ParamStr0(); }

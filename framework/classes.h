@@ -54,6 +54,8 @@ enum TComponentStateFlag : unsigned {
   csDesigning = 1u << 4,
 };
 
+class TBasicAction;
+
 // A component is owned by its Owner: the owner frees what it owns, in reverse order
 // of insertion. Components are created with new and an owner, or held by unique_ptr
 // when they have none.
@@ -87,6 +89,9 @@ class TComponent : public TPersistent {
 
   // Called after a form resource has set every property of the component.
   virtual void Loaded();
+  // Offered an action that looks for a target (a hint action, for one); true when the
+  // component handled it. Nothing is handled here.
+  virtual bool ExecuteAction(TBasicAction* action);
 
  protected:
   virtual void Notification(TComponent* component, TOperation operation);

@@ -119,6 +119,8 @@ void TComponent::SetLoading(bool loading) {
 
 void TComponent::Loaded() { SetLoading(false); }
 
+bool TComponent::ExecuteAction(TBasicAction*) { return false; }
+
 // The owner hears of it and passes it on to what it owns.
 void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == TOperation::opRemove && component) RemoveFreeNotification(component);

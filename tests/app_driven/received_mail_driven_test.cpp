@@ -89,6 +89,21 @@ TEST_F(ReceivedMail, EntriesShowTheirSizeAndDeleteOnlyTheirOwnFile) {
   ASSERT_TRUE(WaitUntil([&] { return Panels().at(0) == "Die ToDo-Liste ist abgearbeitet"; })) << Panels().at(0);
   EXPECT_EQ(Panels().at(3), " " + std::to_string(RunBytesOfThreeMails()) + " Bytes");
   EXPECT_NE(Panels().at(4), " 0 cps");
+  // Each panel draws its text inside its own part of the bar.
+  ASSERT_TRUE(BringToFront(main));
+  std::vector<RECT> parts = StatusBarRects(status_bar);
+  ASSERT_EQ(parts.size(), 5u);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const RECT& part = parts[i];
+    auto text_ink = [&] {
+      ScreenImage image(status_bar, part);
+      return image.Ink(part.left + 3, part.top + 3, part.right - 3, part.bottom - 3);
+    };
+    EXPECT_TRUE(WaitUntil(text_ink, 3000)) << "no text in panel " << i;
+  }
+  RECT bar;
+  ::GetWindowRect(status_bar, &bar);
+  SaveScreenshot("main_window_status_bar", nullptr, bar);
   std::vector<std::string> files = scratch.Files("m*.msg");
   ASSERT_EQ(files.size(), 3u);
 

@@ -336,7 +336,13 @@ TEST_F(HTMLDraw, ParagraphAlignmentSubscriptsHiddenTextAndLists) {
   ASSERT_EQ(canvas.texts.size(), 3u);
   EXPECT_EQ(canvas.texts[0].rect.right, 200);
   EXPECT_EQ(canvas.texts[1].rect.left, (200 - TextWidth("c")) / 2);
-  EXPECT_EQ(canvas.texts[2].rect.left, 0);
+  // The end of a paragraph keeps its alignment for the lines after it, up to the next one.
+  EXPECT_EQ(canvas.texts[2].rect.left, (200 - TextWidth("l")) / 2);
+  Render("<p align=\"right\">r</p>s<br>t<br><p align=\"left\">l", false, RECT{0, 0, 200, 300});
+  ASSERT_EQ(DrawnTexts(), (std::vector<std::string>{"r", "s", "t", "l"}));
+  EXPECT_EQ(canvas.texts[1].rect.right, 200);
+  EXPECT_EQ(canvas.texts[2].rect.right, 200);
+  EXPECT_EQ(canvas.texts[3].rect.left, 0);
 
   Render("a<sup>2</sup>", true);
   EXPECT_EQ(result.height, LineHeight() + LineHeight() / 4);
@@ -386,6 +392,29 @@ TEST_F(HTMLDraw, ShadowBlinkBackgroundsAndRotation) {
   ASSERT_EQ(canvas.texts.size(), 2u);
   EXPECT_EQ(canvas.texts[0].escapement, 900);
   EXPECT_EQ(canvas.texts[1].escapement, 0);
+}
+
+// The end of a rotation selects the font from before it again: an enclosing rotation
+// goes on, and what changed the font inside the rotation ends with it.
+TEST_F(HTMLDraw, RotationEndsWithThePreviousFont) {
+  Render("<r a=\"45\">a<r a=\"90\"><b><font face=\"Arial\">b</r>c</r>d", false);
+  ASSERT_EQ(DrawnTexts(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  struct Expected {
+    int escapement;
+    bool bold;
+    const char* face;
+  } expected[] = {{450, false, "Tahoma"}, {900, true, "Arial"}, {450, false, "Tahoma"}, {0, false, "Tahoma"}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(canvas.texts[i].escapement, expected[i].escapement) << i;
+    EXPECT_EQ((canvas.texts[i].style & fsBold) != 0, expected[i].bold) << i;
+    EXPECT_EQ(canvas.texts[i].face, expected[i].face) << i;
+  }
+  // A rotation keeps the text colour; an end without a rotation changes nothing.
+  Render("<font color=\"clRed\"><r a=\"90\">a</r>b<b></r>c", false);
+  ASSERT_EQ(canvas.texts.size(), 3u);
+  EXPECT_EQ(canvas.texts[1].color, clRed);
+  EXPECT_EQ(canvas.texts[2].escapement, 0);
+  EXPECT_NE(canvas.texts[2].style & fsBold, 0u);
 }
 
 TEST_F(HTMLDraw, ShellIconsAndLinkedImages) {

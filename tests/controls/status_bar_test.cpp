@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "controls/lock_key_monitor.h"
 #include "controls/status_bar.h"
+#include "framework/actions.h"
 #include "framework/form.h"
 #include "framework/hint.h"
 #include "framework/strings.h"
@@ -71,6 +73,28 @@ class StatusBarTest : public testing::Test {
     }
     ::ReleaseDC(bar->Handle(), dc);
     return colours;
+  }
+
+  // The box around the pixels of one colour in a panel as the bar last painted it
+  // (empty when there are none).
+  RECT Ink(int index, COLORREF colour) {
+    RECT r = bar->PanelRect(index);
+    RECT box{r.right, r.bottom, r.left, r.top};
+    HDC dc = ::GetDC(bar->Handle());
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) {
+        if (::GetPixel(dc, x, y) != colour) continue;
+        box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x + 1),
+                   std::max<LONG>(box.bottom, y + 1)};
+      }
+    }
+    ::ReleaseDC(bar->Handle(), dc);
+    return box;
+  }
+  // Paints the bar now, through the system bar's own painting.
+  void Repaint() {
+    ::InvalidateRect(bar->Handle(), nullptr, TRUE);
+    ::UpdateWindow(bar->Handle());
   }
 
   std::unique_ptr<TForm> form;
@@ -336,4 +360,133 @@ TEST_F(StatusBarTest, TheMainWindowsHookGoesWithTheMainWindow) {
   SetMainForm(nullptr);
   form.reset();
   EXPECT_FALSE(LockKeyboardHookInstalled());
+}
+
+// Plain and clock panels draw their text themselves: in the bar's font colour, inside
+// their border width, on either side.
+TEST_F(StatusBarTest, TextPanelsDrawInTheBarsFontColourInsideTheirBorder) {
+  bar->Font().SetColor(clRed);
+  bar->SetColor(clYellow);
+  for (int i = 0; i < 4; ++i) AddPanel(TdfsStatusPanelType::sptNormal, 110)->SetText("Bereit");
+  TdfsStatusPanel* clock = AddPanel(TdfsStatusPanelType::sptTime, 110);
+  // An owner-draw panel without its own handler shows nothing but the bar's colour.
+  AddPanel(TdfsStatusPanelType::sptOwnerDraw, 80)->SetText("Bereit");
+  bar->Panels().Items(1)->SetBorderWidth(10);
+  bar->Panels().Items(2)->SetAlignment(TAlignment::taRightJustify);
+  bar->Panels().Items(3)->SetAlignment(TAlignment::taRightJustify);
+  bar->Panels().Items(3)->SetBorderWidth(10);
+  ShowForm();
+  Repaint();
+  const COLORREF red = RGB(255, 0, 0);
+  RECT ink[5];
+  for (int i = 0; i < 5; ++i) {
+    ink[i] = Ink(i, red);
+    ASSERT_LT(ink[i].left, ink[i].right) << "no text in the font colour in panel " << i;
+    EXPECT_EQ(Ink(i, ColorToRGB(clBtnText)).left, bar->PanelRect(i).right) << i;
+  }
+  auto from_left = [&](int i) { return ink[i].left - bar->PanelRect(i).left; };
+  auto from_right = [&](int i) { return bar->PanelRect(i).right - ink[i].right; };
+  EXPECT_EQ(from_left(1), from_left(0) + 10);
+  EXPECT_EQ(from_right(3), from_right(2) + 10);
+  EXPECT_EQ(ink[0].right - ink[0].left, ink[1].right - ink[1].left);
+  EXPECT_FALSE(clock->Text().empty());
+  EXPECT_EQ(Ink(5, red).left, bar->PanelRect(5).right);
+  // The panel's own background is the bar's colour.
+  RECT r = bar->PanelRect(0);
+  HDC dc = ::GetDC(bar->Handle());
+  EXPECT_EQ(::GetPixel(dc, r.right - 4, r.top + 3), RGB(255, 255, 0));
+  ::ReleaseDC(bar->Handle(), dc);
+  // The texts can still be read from the bar.
+  wchar_t text[64] = L"";
+  LRESULT length = ::SendMessageW(bar->Handle(), SB_GETTEXTLENGTHW, 0, 0);
+  EXPECT_EQ(LOWORD(length), 6);
+  ::SendMessageW(bar->Handle(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_STREQ(text, L"Bereit");
+  char ansi[64] = "";
+  ::SendMessageA(bar->Handle(), SB_GETTEXTA, 4, reinterpret_cast<LPARAM>(ansi));
+  EXPECT_EQ(std::string(ansi), clock->Text());
+}
+
+// A clock's new text is on the bar at once, not at the next paint.
+TEST_F(StatusBarTest, AClockTextChangeIsDrawnAtOnce) {
+  TdfsStatusPanel* clock = AddPanel(TdfsStatusPanelType::sptTime, 140);
+  TdfsStatusPanel* other = AddPanel(TdfsStatusPanelType::sptNormal, 140);
+  ShowForm();
+  draws.clear();
+  clock->SetTimeFormat("'Uhrzeit' hh:nn");
+  EXPECT_EQ(clock->Text().substr(0, 8), "Uhrzeit ");
+  EXPECT_EQ(draws[clock], 1);
+  EXPECT_EQ(draws[other], 0);
+  clock->SetTimeFormat("'Uhrzeit' hh:nn");  // same text: nothing to draw
+  EXPECT_EQ(draws[clock], 1);
+}
+
+// A hint action shows its text on a bar with AutoHint: in the first panel, or in the simple
+// panel; then the whole bar is repainted.
+TEST_F(StatusBarTest, HintActionsShowOnTheBarWithAutoHint) {
+  TdfsStatusPanel* first = AddPanel(TdfsStatusPanelType::sptNormal, 200);
+  first->SetText("Bereit");
+  AddPanel(TdfsStatusPanelType::sptNormal, 100);
+  ShowForm();
+  THintAction hint(nullptr);
+  hint.SetHint("Startet die Boxen");
+  EXPECT_FALSE(bar->ExecuteAction(&hint));
+  EXPECT_EQ(first->Text(), "Bereit");
+  TBasicAction other(nullptr);
+  bar->AutoHint = true;
+  EXPECT_FALSE(bar->ExecuteAction(&other));
+
+  ::ValidateRect(bar->Handle(), nullptr);
+  EXPECT_TRUE(bar->ExecuteAction(&hint));
+  EXPECT_EQ(first->Text(), "Startet die Boxen");
+  RECT update{0, 0, 0, 0}, client = bar->ClientRect();
+  ASSERT_TRUE(::GetUpdateRect(bar->Handle(), &update, FALSE));
+  EXPECT_TRUE(::EqualRect(&update, &client));
+
+  bar->SetSimplePanel(true);
+  hint.SetHint("Einfach");
+  EXPECT_TRUE(bar->ExecuteAction(&hint));
+  EXPECT_EQ(bar->SimpleText(), "Einfach");
+  EXPECT_EQ(first->Text(), "Startet die Boxen");
+  bar->SetSimplePanel(false);
+
+  // The application's status hint reaches the bar of the active form as such an action.
+  SetMainForm(form.get());
+  Application->SetHint("Beendet das Programm");
+  EXPECT_EQ(first->Text(), "Beendet das Programm");
+  Application->SetHint("");
+  EXPECT_EQ(first->Text(), "");
+  SetMainForm(nullptr);
+}
+
+// Each panel has its bevel around what it draws: lowered or raised; without one the ring
+// stays the system bar's.
+TEST_F(StatusBarTest, PanelsDrawTheirBevels) {
+  bar->SetColor(clYellow);
+  struct Case {
+    TStatusPanelBevel bevel;
+    TColor top_left, bottom_right;
+  } cases[] = {{TStatusPanelBevel::pbLowered, clBtnShadow, clBtnHighlight},
+               {TStatusPanelBevel::pbRaised, clBtnHighlight, clBtnShadow},
+               {TStatusPanelBevel::pbNone, clNone, clNone}};
+  for (const Case& c : cases) AddPanel(TdfsStatusPanelType::sptNormal, 100)->SetBevel(c.bevel);
+  ShowForm();
+  Repaint();
+  HDC dc = ::GetDC(bar->Handle());
+  for (int i = 0; i < 3; ++i) {
+    RECT r = bar->PanelRect(i);
+    int middle = (r.top + r.bottom) / 2;
+    COLORREF left = ::GetPixel(dc, r.left, middle), top = ::GetPixel(dc, r.left + 10, r.top);
+    COLORREF right = ::GetPixel(dc, r.right - 1, middle);
+    if (cases[i].top_left == clNone) {
+      EXPECT_NE(left, ColorToRGB(clBtnShadow));
+      EXPECT_NE(top, ColorToRGB(clBtnShadow));
+    } else {
+      EXPECT_EQ(left, ColorToRGB(cases[i].top_left)) << i;
+      EXPECT_EQ(top, ColorToRGB(cases[i].top_left)) << i;
+      EXPECT_EQ(right, ColorToRGB(cases[i].bottom_right)) << i;
+    }
+    EXPECT_EQ(::GetPixel(dc, r.left + 1, middle), RGB(255, 255, 0)) << i;  // the panel's own fill
+  }
+  ::ReleaseDC(bar->Handle(), dc);
 }

@@ -259,6 +259,28 @@ TEST(DCEdit, EditSourceGetsTheTextOnTheChangeCheck) {
   EXPECT_EQ(value, "abc");
 }
 
+// Each edit reaches the edit source as it is made, before any change check.
+TEST(DCEdit, EditSourceFollowsEachEditAtOnce) {
+  EditOnForm f;
+  f.edit->SetText("abc");
+  HWND editor = f.edit->Editor()->Handle();
+  ::SendMessageW(editor, EM_SETSEL, 3, 3);
+  std::string value;
+  struct Step {
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    const char* expected;
+  } steps[] = {{WM_CHAR, 'd', 0, "abcd"},      {EM_SETSEL, 0, 1, "abcd"}, {WM_CHAR, VK_BACK, 0, "bcd"},
+               {EM_SETSEL, 2, 3, "bcd"},       {WM_CUT, 0, 0, "bc"}};
+  for (const Step& step : steps) {
+    ::SendMessageW(editor, step.message, step.wparam, step.lparam);
+    f.edit->EditSource()->GetValue(value);
+    EXPECT_EQ(value, step.expected) << step.message;
+  }
+  EXPECT_EQ(f.edit->Text(), "bc");
+}
+
 TEST(PopupList, SetTextSelectsByPrefixAndSizesOneToSevenItems) {
   EditOnForm f;
   auto* list = static_cast<TPopupListBox*>(f.edit->Popup());

@@ -105,6 +105,18 @@ std::vector<std::string> StatusBarTexts(HWND status_bar) {
   return texts;
 }
 
+std::vector<RECT> StatusBarRects(HWND status_bar) {
+  int count = static_cast<int>(::SendMessageW(status_bar, SB_GETPARTS, 0, 0));
+  RemoteMemory memory(ProcessOf(status_bar), sizeof(RECT));
+  std::vector<RECT> rects;
+  for (int i = 0; i < count; ++i) {
+    memory.Put(RECT{0, 0, 0, 0});
+    ::SendMessageW(status_bar, SB_GETRECT, static_cast<WPARAM>(i), memory.Param());
+    rects.push_back(memory.Get<RECT>());
+  }
+  return rects;
+}
+
 std::vector<std::string> ListBoxTexts(HWND list_box) {
   return StringItems(list_box, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_ERR);
 }

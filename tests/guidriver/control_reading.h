@@ -26,6 +26,8 @@ std::vector<std::vector<std::string>> ListViewRows(HWND list_view);
 
 // The texts of a status bar's panels.
 std::vector<std::string> StatusBarTexts(HWND status_bar);
+// The rectangles of a status bar's panels, in its client coordinates.
+std::vector<RECT> StatusBarRects(HWND status_bar);
 
 // The item texts of a list box that keeps strings.
 std::vector<std::string> ListBoxTexts(HWND list_box);
