@@ -73,19 +73,17 @@ TIpBaseSocket* TIpCustomClient::SocketByHandle(SOCKET socket, bool raise_if_miss
 void TIpCustomClient::DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
                                const TIpSockStatRec& stats) {
   TIpSockControl::DoStatus(socket, event, connection, stats);
-  LPARAM status = 0;
-  if (event == TIpStatusType::stConnect) status = kIpStatusConnected;
-  if (event == TIpStatusType::stDisconnect) status = kIpStatusDisconnected;
-  if (status == 0) return;
-  for (HWND window : TerminalWindows()) {
-    ::PostMessageW(window, kIpMsgConnectionStatus, static_cast<WPARAM>(socket), status);
+  if (event == TIpStatusType::stConnect) {
+    TellTerminalsConnected(socket, TerminalWindows());
+  } else if (event == TIpStatusType::stDisconnect) {
+    for (HWND window : TerminalWindows()) {
+      ::PostMessageW(window, kIpMsgConnectionStatus, static_cast<WPARAM>(socket), kIpStatusDisconnected);
+    }
   }
 }
 
 void TIpCustomClient::AddTerminalWindow(HWND window) {
-  if (GetConnected()) {
-    ::PostMessageW(window, kIpMsgConnectionStatus, static_cast<WPARAM>(GetHandle()), kIpStatusConnected);
-  }
+  if (GetConnected()) TellTerminalsConnected(GetHandle(), {window});
   TIpSockControl::AddTerminalWindow(window);
 }
 

@@ -129,6 +129,9 @@ void TIpSockControl::Dispatch(TMessage& message) {
       lines_posted_ = false;
       DeliverPendingLines();
       return;
+    case kIpMsgTerminalsTold:
+      EndKeepingForTerminals(static_cast<SOCKET>(message.WParam), static_cast<uint32_t>(message.LParam));
+      return;
     case kIpMsgTerminalResized:
       if (TIpDataSocket* socket = DataSocketByHandle(static_cast<SOCKET>(message.WParam), false)) {
         socket->SendWindowSize();
@@ -388,7 +391,13 @@ void TIpSockControl::GetStatistics(SOCKET socket, TIpSockStatRec& stats) {
 
 bool TIpSockControl::RegisterTerminal(SOCKET socket, HWND window) {
   TIpDataSocket* data = DataSocketByHandle(socket, false);
-  if (!data) return false;
+  if (!data) {
+    const TKeptForTerminals& kept = kept_of_closed_socket_;
+    if (kept.socket == socket && !kept.bytes.empty()) {
+      IpPostReceivedCopy(window, reinterpret_cast<const uint8_t*>(kept.bytes.data()), kept.bytes.size());
+    }
+    return false;
+  }
   data->RegisterWindow(window);
   return true;
 }
@@ -407,6 +416,30 @@ void TIpSockControl::SetMasterTerminal(SOCKET socket, IIpTelnetTerminal* termina
 }
 
 void TIpSockControl::AddTerminalWindow(HWND window) { terminal_windows_.push_back(window); }
+
+void TIpSockControl::TellTerminalsConnected(SOCKET socket, const std::vector<HWND>& windows) {
+  bool told = false;
+  for (HWND window : windows) {
+    if (::PostMessageW(window, kIpMsgConnectionStatus, static_cast<WPARAM>(socket), kIpStatusConnected)) told = true;
+  }
+  TIpDataSocket* data = DataSocketByHandle(socket, false);
+  if (!told || !data) return;
+  // The end of the keeping comes behind the notices, once the windows have handled them.
+  if (++last_keeping_period_ == 0) ++last_keeping_period_;
+  if (::PostMessageW(WindowHandle(), kIpMsgTerminalsTold, static_cast<WPARAM>(socket),
+                     static_cast<LPARAM>(last_keeping_period_))) {
+    data->KeepForTerminals(last_keeping_period_);
+  }
+}
+
+void TIpSockControl::KeepForTerminalsOfClosedSocket(SOCKET socket, uint32_t period, std::string bytes) {
+  kept_of_closed_socket_ = TKeptForTerminals{socket, period, std::move(bytes)};
+}
+
+void TIpSockControl::EndKeepingForTerminals(SOCKET socket, uint32_t period) {
+  if (TIpDataSocket* data = DataSocketByHandle(socket, false)) data->StopKeepingForTerminals(period);
+  if (kept_of_closed_socket_.period == period) kept_of_closed_socket_ = TKeptForTerminals{};
+}
 
 void TIpSockControl::RemoveTerminalWindow(HWND window) {
   for (auto it = terminal_windows_.begin(); it != terminal_windows_.end(); ++it) {

@@ -30,6 +30,9 @@ enum : UINT {
   kIpMsgFreeSocket = 4755,
   kIpMsgReadLine = 4756,
   kIpMsgSendFailed = 4759,  // wParam the socket, lParam the error of a send that failed
+  // Comes after connected notices to terminal windows: they have handled them. wParam the
+  // socket, lParam the keeping period that ends (TellTerminalsConnected).
+  kIpMsgTerminalsTold = 4761,
 };
 
 using TIpAddressReplyEvent = TEvent<TObject*, HANDLE, const in_addr&>;
@@ -168,6 +171,12 @@ class TIpSockControl : public TIpBaseComponent {
   void AddLookup(HANDLE request, int kind, std::vector<char> reply_buffer);
 
   const std::vector<HWND>& TerminalWindows() const { return terminal_windows_; }
+  // Posts the connected notice (4754) to the windows. A terminal takes the socket only
+  // when it handles the notice: what the socket receives until then is kept for it.
+  void TellTerminalsConnected(SOCKET socket, const std::vector<HWND>& windows);
+  // A socket that closed while terminals were being told of it leaves their bytes here;
+  // a terminal that then tries to register with it gets them.
+  void KeepForTerminalsOfClosedSocket(SOCKET socket, uint32_t period, std::string bytes);
   const sockaddr_in& LocalAddress() const { return local_address_; }
 
  private:
@@ -180,8 +189,14 @@ class TIpSockControl : public TIpBaseComponent {
     SOCKET socket;
     std::string line;
   };
+  struct TKeptForTerminals {
+    SOCKET socket = INVALID_SOCKET;
+    uint32_t period = 0;
+    std::string bytes;
+  };
 
   void HandleNotice(SOCKET socket, int event, int error);
+  void EndKeepingForTerminals(SOCKET socket, uint32_t period);
   void HandleLookupReply(HANDLE request, int error);
   void DeliverPendingLines();
   void PostPendingLines();
@@ -196,6 +211,8 @@ class TIpSockControl : public TIpBaseComponent {
   std::vector<HWND> terminal_windows_;
   std::deque<TPendingLine> pending_lines_;
   bool lines_posted_ = false;
+  uint32_t last_keeping_period_ = 0;
+  TKeptForTerminals kept_of_closed_socket_;
   int notice_depth_ = 0;  // notices being handled (nested pumps nest them)
   uint32_t timer_interval_ = 0;
   uint32_t last_tick_ = 0;

@@ -1,7 +1,5 @@
 #include "net/socket_data.h"
 
-#include <algorithm>
-
 #include "net/sock_control.h"
 #include "net/winsock_access.h"
 
@@ -68,12 +66,17 @@ void TIpDataSocket::ResetStatistics() {
   active_ = false;
 }
 
-void TIpDataSocket::RegisterWindow(HWND window) {
-  if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) windows_.push_back(window);
-}
+void TIpDataSocket::RegisterWindow(HWND window) { terminal_copies_.Register(window); }
 
-void TIpDataSocket::DeregisterWindow(HWND window) {
-  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+void TIpDataSocket::DeregisterWindow(HWND window) { terminal_copies_.Deregister(window); }
+
+void TIpDataSocket::StopKeepingForTerminals(uint32_t period) {
+  terminal_copies_.StopKeeping(period);
+  if (!read_waits_for_terminals_ || terminal_copies_.Full() || Gone()) return;
+  read_waits_for_terminals_ = false;
+  // WinSock posts no further read notice before the next recv: this one stands in for it.
+  ::PostMessageW(Owner()->WindowHandle(), kIpMsgSocketNotice, static_cast<WPARAM>(handle_),
+                 WSAMAKESELECTREPLY(FD_READ, 0));
 }
 
 void TIpDataSocket::HandleClose() {
@@ -94,6 +97,11 @@ void TIpDataSocket::Close() {
   if (!Gone()) {
     std::string line;
     if (assembler_.TakeAll(line)) DeliverLine(line);
+  }
+  // Terminals still on their way to this socket find it gone: the owner keeps their bytes.
+  if (!Gone() && terminal_copies_.KeepingPeriod() != 0) {
+    const uint32_t period = terminal_copies_.KeepingPeriod();
+    Owner()->KeepForTerminalsOfClosedSocket(handle_, period, terminal_copies_.TakeKept());
   }
   CloseHandleAndReport();
 }

@@ -15,6 +15,7 @@
 #include "net/socket_line_assembler.h"
 #include "net/telnet_filter.h"
 #include "net/telnet_negotiation.h"
+#include "net/terminal_copies.h"
 #include "net/terminal_interface.h"
 
 class TStream;
@@ -50,8 +51,14 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
 
   uint32_t PutBlock(const void* buffer, uint32_t length, bool close_after_send);
   uint32_t PutString(const std::string& text, bool close_after_send);
+  // A registered window gets a copy of every receipt (and what was kept for it, below).
   void RegisterWindow(HWND window);
   void DeregisterWindow(HWND window);
+  // While terminal windows are being told of the connection: receipts are kept for those
+  // that register meanwhile (see TIpTerminalCopies).
+  void KeepForTerminals(uint32_t period) { terminal_copies_.StartKeeping(period); }
+  // Ends the period; reading that waited for its end goes on.
+  void StopKeepingForTerminals(uint32_t period);
   IIpTelnetTerminal* GetMasterTerminal() const { return master_terminal_; }
   void SetMasterTerminal(IIpTelnetTerminal* terminal) { master_terminal_ = terminal; }
   void ResetStatistics();
@@ -130,7 +137,8 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   TIpSockStatRec stats_;
   bool active_ = false;
   TIpTelnetFilter telnet_filter_;
-  std::vector<HWND> windows_;
+  TIpTerminalCopies terminal_copies_;
+  bool read_waits_for_terminals_ = false;  // a read notice was left while the copies were full
   uint32_t last_item_number_ = 0;
   bool can_write_ = false;
   int send_error_ = 0;

@@ -15,6 +15,10 @@ void TIpDataSocket::HandleRead() {
   // the next notice, a good part of a millisecond under Wine. A few times at most, so
   // that the other sockets and messages get their turn.
   for (int reads = 0; reads < kMaxReadsPerNotice; ++reads) {
+    if (terminal_copies_.Full()) {
+      read_waits_for_terminals_ = true;
+      return;
+    }
     if (ReadSocket(false) == 0) return;
     while (!Gone() && ProcessReceived()) {
     }
@@ -74,15 +78,7 @@ uint32_t TIpDataSocket::FilterReceived(uint8_t* data, uint32_t count) {
   if (echo_received_ && count > 0) QueueBlock(data, count, nullptr, false, true, false);
   if (discard_received_) count = 0;
   if (count > 0 && LogOptions.Contains(TIpLogOptions::loHighData)) LogData(kIpDebugRead, data, count);
-  if (count > 0) {
-    for (HWND window : windows_) {
-      uint8_t* copy = IpAllocReceivedCopy(data, count);
-      if (!::PostMessageW(window, kIpMsgReceivedBytes, reinterpret_cast<WPARAM>(copy),
-                          static_cast<LPARAM>(count))) {
-        IpFreeReceivedCopy(reinterpret_cast<WPARAM>(copy));
-      }
-    }
-  }
+  terminal_copies_.Received(data, count);
   stats_.BytesRcvd += count;
   stats_.TotalBytesRcvd += count;
   active_ = true;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "parlox_program.h"
+#include "telnet_window.h"
 #include "tests/engine_support/script_peer.h"
 #include "tests/guidriver/screen_capture.h"
 
@@ -16,15 +16,6 @@ using namespace guidriver;
 namespace {
 
 const std::string kLine = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
-
-// The caret of the program's GUI thread, in client coordinates of `window`; empty when
-// the caret is elsewhere.
-RECT CaretIn(HWND window) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof(info);
-  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) || info.hwndCaret != window) return RECT{};
-  return info.rcCaret;
-}
 
 // How two captures of the same rectangle differ outside `ignored`: "" when they do not.
 std::string Difference(const ScreenImage& a, const ScreenImage& b, const RECT& ignored) {
@@ -47,65 +38,13 @@ std::string Difference(const ScreenImage& a, const ScreenImage& b, const RECT& i
 
 }  // namespace
 
-class TelnetPainting : public ParloxProgram {
+class TelnetPainting : public TelnetWindow {
  protected:
-  // Opens Online -> Telnet, unchecks "Telnet Port", types the port and connects.
-  void Connect(uint16_t port) {
-    Press('O', {VK_MENU});
-    PressKey('T');
-    telnet = WaitForTopLevel(program->Id(), "ParloxForm", "Tormhollow Parlox Telnet");
-    ASSERT_NE(telnet, nullptr);
-    HWND telnet_port = nullptr, connect = nullptr;
-    for (HWND b : Children(telnet, "Button")) {
-      if (WindowText(b) == "Telnet Port") telnet_port = b;
-      if (WindowText(b) == "Connect") connect = b;
-    }
-    ASSERT_TRUE(telnet_port && connect);
-    const std::vector<HWND> edits = Children(telnet, "Edit");
-    ASSERT_EQ(edits.size(), 2u);
-    ASSERT_TRUE(BringToFront(telnet));
-    // A click the window missed while it was still coming up is given again.
-    bool enabled = false;
-    for (int attempt = 0; attempt < 3 && !enabled; ++attempt) {
-      ClickClient(telnet_port, POINT{6, 8});
-      enabled = WaitUntil([&] { return ::IsWindowEnabled(edits[1]) != FALSE; }, 3000);
-    }
-    ASSERT_TRUE(enabled) << "\"Telnet Port\" did not take the click";
-    ClickClient(edits[1], POINT{10, 8});
-    PressKey(VK_HOME);
-    PressKey(VK_END, {VK_SHIFT});
-    TypeText(std::to_string(port));
-    ASSERT_TRUE(WaitUntil([&] { return EditText(edits[1]) == std::to_string(port); }));
-    ClickClient(connect, POINT{20, 10});
-    ASSERT_TRUE(WaitUntil([&] { return WindowText(telnet).rfind("Telnet : Verbunden zu 127.0.0.1:", 0) == 0; }, 10000))
-        << WindowText(telnet);
-  }
-
-  // The terminal control (found again each time: the 132-column mode makes its window anew).
-  HWND Terminal() const { return Child(telnet, "ParloxControl"); }
-
   ScreenImage Capture() const {
     HWND terminal = Terminal();
     RECT client{};
     ::GetClientRect(terminal, &client);
     return ScreenImage(terminal, client);
-  }
-
-  // Waits until the terminal's block caret stands in a cell (1-based, the view at its top
-  // left): the lazy display has painted what came before the cursor went there. The caret
-  // also gives the cell's size.
-  bool WaitForCursorAt(int col, int row, int* w = nullptr, int* h = nullptr) const {
-    RECT caret{};
-    const bool there = WaitUntil(
-        [&] {
-          caret = CaretIn(Terminal());
-          const int width = caret.right - caret.left, height = caret.bottom - caret.top;
-          return width > 0 && height > 0 && caret.left == (col - 1) * width && caret.top == (row - 1) * height;
-        },
-        30000);
-    if (w) *w = caret.right - caret.left;
-    if (h) *h = caret.bottom - caret.top;
-    return there;
   }
 
   // The terminal's picture once the program has handled what it received and the picture
@@ -138,8 +77,6 @@ class TelnetPainting : public ParloxProgram {
     TypeText(keys);
     PressKey(VK_RETURN);
   }
-
-  HWND telnet = nullptr;
 };
 
 TEST_F(TelnetPainting, CharacterChangedOnADoubleWidthLineShowsAtOnce) {

@@ -180,6 +180,25 @@ RECT TreeItemRect(HWND tree, HTREEITEM item) {
   return memory.Get<RECT>();
 }
 
+std::string ClipboardText() {
+  std::string text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
+    if (const char* chars = static_cast<const char*>(::GlobalLock(data))) {
+      text = chars;
+      ::GlobalUnlock(data);
+    }
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+void EmptyTheClipboard() {
+  if (!::OpenClipboard(nullptr)) return;
+  ::EmptyClipboard();
+  ::CloseClipboard();
+}
+
 RECT TabItemRect(HWND tab_control, int index) {
   RemoteMemory memory(ProcessOf(tab_control), sizeof(RECT));
   if (!::SendMessageW(tab_control, TCM_GETITEMRECT, static_cast<WPARAM>(index), memory.Param())) return RECT{0, 0, 0, 0};

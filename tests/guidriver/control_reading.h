@@ -38,6 +38,10 @@ RECT ListBoxItemRect(HWND list_box, int index);
 // A tab's rectangle in the tab control's client coordinates.
 RECT TabItemRect(HWND tab_control, int index);
 
+// The clipboard's text (CF_TEXT); "" when it holds none.
+std::string ClipboardText();
+void EmptyTheClipboard();
+
 // The item texts of a combo box.
 std::vector<std::string> ComboBoxTexts(HWND combo_box);
 int ComboBoxSelection(HWND combo_box);

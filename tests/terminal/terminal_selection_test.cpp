@@ -2,6 +2,7 @@
 // trailing blanks kept, CR LF after each row; Escape while dragging drops it.
 #include <gtest/gtest.h>
 
+#include "tests/guidriver/control_reading.h"
 #include "tests/guidriver/input.h"
 #include "tests/terminal/terminal_window.h"
 
@@ -43,20 +44,10 @@ void Drag(HWND window, POINT from, POINT to, bool release = true) {
   if (release) ReleaseButton();
 }
 
-std::string ClipboardText() {
-  std::string text;
-  if (!::OpenClipboard(nullptr)) return text;
-  if (HANDLE data = ::GetClipboardData(CF_TEXT)) {
-    if (const char* chars = static_cast<const char*>(::GlobalLock(data))) {
-      text = chars;
-      ::GlobalUnlock(data);
-    }
-  }
-  ::CloseClipboard();
-  return text;
-}
-
 }  // namespace
+
+using guidriver::ClipboardText;
+using guidriver::EmptyTheClipboard;
 
 TEST(TerminalSelection, DragSelectsAndCtrlCCopiesWithTrailingBlanks) {
   TerminalWindow w;
@@ -66,9 +57,7 @@ TEST(TerminalSelection, DragSelectsAndCtrlCCopiesWithTrailingBlanks) {
   ASSERT_TRUE(w.terminal->HasSelection());
   EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[2] & kAttrSelected, kAttrSelected);
   EXPECT_EQ(w.emulator->Buffer()->GetLineAttrPtr(1)[1] & kAttrSelected, 0);
-  ::OpenClipboard(nullptr);
-  ::EmptyClipboard();
-  ::CloseClipboard();
+  EmptyTheClipboard();
   EXPECT_TRUE(w.PressUntil('C', {VK_CONTROL}, [] { return !ClipboardText().empty(); }));
   EXPECT_EQ(ClipboardText(), "cdef" + std::string(74, ' ') + "\r\nghij\r\n");
   // Dragging backwards selects the same stream in reading order.

@@ -1,10 +1,12 @@
 // The terminal coupled to a socket client: Telnet negotiation seen by a scripted server
 // (terminal type, window size and its change to 132 columns), replies as the master
-// terminal only, and keys the emulator does not translate going to the host.
+// terminal only, keys the emulator does not translate going to the host, and a host's
+// banner written before the terminal took the connection.
 #include <gtest/gtest.h>
 
 #include "net/client.h"
 #include "tests/engine_support/script_peer.h"
+#include "tests/engine_support/socket_notices.h"
 #include "tests/guidriver/input.h"
 #include "tests/terminal/terminal_window.h"
 
@@ -72,4 +74,21 @@ TEST(TerminalSocket, CtrlCWithoutASelectionGoesToTheHost) {
   ASSERT_TRUE(w.connected);
   EXPECT_TRUE(w.PressUntil('C', {VK_CONTROL}, [&] { return peer.HasFile("got"); }));
   EXPECT_EQ(peer.WaitForFile("got"), "\x03");
+}
+
+TEST(TerminalSocket, ABannerWrittenOnAcceptShowsBeforeWhatFollowsTheNegotiation) {
+  ScriptPeer peer(R"({"steps": [{"send": "Welcome to the test host\r\n"}, {"send_hex": "ff fd 18"},
+                                {"recv": 3}, {"send_hex": "ff fa 18 01 ff f0"},
+                                {"recv_until": "vt100\u00ff\u00f0"}, {"record": "got"},
+                                {"send": "login: "}, {"wait_eof": true}]})");
+  TerminalWindow w;
+  TIpClient* client = new TIpClient(w.form.get());
+  client->SockInits()->SocketOptions = TIpSockOptionSet{TIpSockOptions::soTelnet};
+  w.terminal->SetSockControl(client);
+  client->Connect(peer.Address());
+  // The banner is there before the program has handled the connect.
+  ASSERT_TRUE(WaitForQueuedNotice(*client, FD_READ));
+  ASSERT_TRUE(PumpUntil([&] { return w.Row(2) == "login:"; }, 10000)) << w.Row(1) << " / " << w.Row(2);
+  EXPECT_EQ(w.Row(1), "Welcome to the test host");
+  EXPECT_EQ(peer.WaitForFile("got"), Hex("ff fb 18 ff fa 18 00") + "vt100" + Hex("ff f0")) << "answered as the master";
 }
