@@ -17,6 +17,25 @@ void SetRedraw(HWND hwnd, bool on) {
   if (on && (style & WS_VISIBLE) == 0) ::SetWindowLongW(hwnd, GWL_STYLE, ::GetWindowLongW(hwnd, GWL_STYLE) & ~WS_VISIBLE);
 }
 
+// Gives a new list or combo window all the items at once: a list that redraws and sets its
+// scroll bar at each item takes quadratic time.
+void AddAllItems(HWND hwnd, const TControlItems& items, UINT init_storage, UINT add_string) {
+  if (items.Count() == 0) return;
+  SetRedraw(hwnd, false);
+  ::SendMessageW(hwnd, init_storage, static_cast<WPARAM>(items.Count()), 0);
+  for (int i = 0; i < items.Count(); ++i) {
+    ::SendMessageW(hwnd, add_string, 0, reinterpret_cast<LPARAM>(ToWide(items[i]).c_str()));
+  }
+  SetRedraw(hwnd, true);
+}
+
+// Redrawing off while items come and go, on with a repaint afterwards.
+void ItemsUpdatingIn(HWND hwnd, bool updating) {
+  if (hwnd == nullptr) return;
+  SetRedraw(hwnd, !updating);
+  if (!updating) ::InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 }  // namespace
 
 // ---- TControlItems -------------------------------------------------------------------
@@ -607,15 +626,7 @@ void TComboBox::CreateParams(TCreateParams& params) {
 }
 
 void TComboBox::InitializeWnd() {
-  if (items_.Count() > 0) {
-    // In one piece (see TListBox::InitializeWnd).
-    SetRedraw(hwnd_, false);
-    ::SendMessageW(hwnd_, CB_INITSTORAGE, static_cast<WPARAM>(items_.Count()), 0);
-    for (int i = 0; i < items_.Count(); ++i) {
-      ::SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(items_[i]).c_str()));
-    }
-    SetRedraw(hwnd_, true);
-  }
+  AddAllItems(hwnd_, items_, CB_INITSTORAGE, CB_ADDSTRING);
   ::SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(item_index_), 0);
   if (item_index_ < 0 && style_ == TComboBoxStyle::csDropDown) ::SetWindowTextW(hwnd_, ToWide(text_).c_str());
 }
@@ -684,11 +695,7 @@ void TComboBox::ItemsCleared() {
 void TComboBox::ItemsReserve(int count, size_t bytes) {
   if (hwnd_) ::SendMessageW(hwnd_, CB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(bytes * sizeof(wchar_t)));
 }
-void TComboBox::ItemsUpdating(bool updating) {
-  if (!hwnd_) return;
-  SetRedraw(hwnd_, !updating);
-  if (!updating) ::InvalidateRect(hwnd_, nullptr, TRUE);
-}
+void TComboBox::ItemsUpdating(bool updating) { ItemsUpdatingIn(hwnd_, updating); }
 
 // ---- TListBox ------------------------------------------------------------------------
 
@@ -710,16 +717,7 @@ void TListBox::CreateParams(TCreateParams& params) {
 
 void TListBox::InitializeWnd() {
   if (style_ == TListBoxStyle::lbOwnerDrawFixed) ::SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, item_height_);
-  if (items_.Count() > 0) {
-    // In one piece: a list that redraws and sets its scroll bar at each item takes
-    // quadratic time.
-    SetRedraw(hwnd_, false);
-    ::SendMessageW(hwnd_, LB_INITSTORAGE, static_cast<WPARAM>(items_.Count()), 0);
-    for (int i = 0; i < items_.Count(); ++i) {
-      ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(items_[i]).c_str()));
-    }
-    SetRedraw(hwnd_, true);
-  }
+  AddAllItems(hwnd_, items_, LB_INITSTORAGE, LB_ADDSTRING);
   if (!multi_select_) ::SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(item_index_), 0);
   for (size_t i = 0; multi_select_ && i < multi_selected_.size(); ++i) {
     if (multi_selected_[i]) ::SendMessageW(hwnd_, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
@@ -890,8 +888,4 @@ void TListBox::ItemsCleared() {
 void TListBox::ItemsReserve(int count, size_t bytes) {
   if (hwnd_) ::SendMessageW(hwnd_, LB_INITSTORAGE, static_cast<WPARAM>(count), static_cast<LPARAM>(bytes * sizeof(wchar_t)));
 }
-void TListBox::ItemsUpdating(bool updating) {
-  if (!hwnd_) return;
-  SetRedraw(hwnd_, !updating);
-  if (!updating) ::InvalidateRect(hwnd_, nullptr, TRUE);
-}
+void TListBox::ItemsUpdating(bool updating) { ItemsUpdatingIn(hwnd_, updating); }

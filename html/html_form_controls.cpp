@@ -234,7 +234,9 @@ void TIpHtmlNodeINPUT::CreateControl(TWinControl* parent) {
     case TIpHtmlInputType::hitText:
     case TIpHtmlInputType::hitPassword: {
       auto* edit = NewPageControl<TEdit>(parent);
-      edit->SetText(Value);
+      // A one-line field takes at most kMaxFieldText characters of VALUE: drawing one of a
+      // megabyte took the system's field a second at every paint.
+      edit->SetText(Value.substr(0, kMaxFieldText));
       edit->SetMaxLength(std::max(MaxLength, 0));
       int64_t zeros = Size == -1 ? 20 : Size;
       edit->SetWidth(ClampExtent(int64_t{ParentTextExtent(parent, "0").cx} * zeros));

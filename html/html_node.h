@@ -14,6 +14,7 @@
 
 #include "framework/classes.h"
 #include "html/html_element.h"
+#include "html/html_element_queue.h"
 #include "html/html_geometry.h"
 #include "html/html_node_memory.h"
 #include "html/html_props.h"
@@ -200,7 +201,7 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   // The next layout lays the queue out afresh.
   void InvalidateLayout();
 
-  std::vector<TIpHtmlElement*> ElementQueue;
+  TIpHtmlElementQueue ElementQueue;
   int32_t MinWidth = -1, MaxWidth = -1;
   TIpHtmlProps* Props;  // its own
   THtmlRect PageRect;

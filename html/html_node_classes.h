@@ -676,6 +676,9 @@ class TIpHtmlNodeControl : public TIpHtmlNodeAlignInline {
 class TIpHtmlNodeINPUT : public TIpHtmlNodeControl {
  public:
   using TIpHtmlNodeControl::TIpHtmlNodeControl;
+  // The most of VALUE a text or password field holds (the classic limit of a one-line edit
+  // field).
+  static constexpr size_t kMaxFieldText = 32767;
   ~TIpHtmlNodeINPUT() override;
   bool ReadOnly = false, Disabled = false;
   int32_t TabIndex = -1;

@@ -334,3 +334,15 @@ TEST_F(HtmlForms, FieldsGetTheirWindowsWhenTheyShow) {
     previous = window;
   }
 }
+
+// A text field holds at most 32,767 characters of a VALUE of a megabyte.
+TEST_F(HtmlForms, ATextFieldHoldsTheStartOfAHugeValue) {
+  page = "<html><body><form action=\"antwort\"><input type=text name=\"t\" value=\"" + std::string(1 << 20, 'v') +
+         "\"></form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  TIpHtmlNodeINPUT* input = Input(TIpHtmlInputType::hitText);
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(input->FControl, nullptr);
+  EXPECT_EQ(input->FControl->Text(), std::string(TIpHtmlNodeINPUT::kMaxFieldText, 'v'));
+}
