@@ -8,6 +8,7 @@
 #include "framework/handles.h"
 #include "framework/imagelist.h"
 #include "framework/picture.h"
+#include "framework/dib_info.h"
 
 namespace {
 
@@ -168,13 +169,7 @@ void DeleteCheckerBrush() {
 
 void dxBarGrayBitmap(HDC dc, HBITMAP bitmap, int width, int height, COLORREF transparent) {
   if (width <= 0 || height <= 0) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = Rgb32BitmapInfo(width, height);
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   if (!::GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS)) return;
   for (size_t i = 0; i < pixels.size(); i += 4) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/dib_info.h"
 #include "framework/handles.h"
 #include "framework/streams.h"
 
@@ -82,13 +83,7 @@ bool Decode(const unsigned char* bytes, unsigned long size, Decoded& out) {
   }
   out.width = info.output_width;
   out.height = info.output_height;
-  BITMAPINFO header{};
-  header.bmiHeader.biSize = sizeof(header.bmiHeader);
-  header.bmiHeader.biWidth = static_cast<LONG>(out.width);
-  header.bmiHeader.biHeight = -static_cast<LONG>(out.height);
-  header.bmiHeader.biPlanes = 1;
-  header.bmiHeader.biBitCount = 32;
-  header.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO header = Rgb32BitmapInfo(static_cast<LONG>(out.width), static_cast<LONG>(out.height));
   void* bits = nullptr;
   out.bitmap = ::CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!out.bitmap || !bits) {

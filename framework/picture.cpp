@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "dib_info.h"
 #include "files.h"
 #include "streams.h"
 #include "strings.h"
@@ -66,13 +67,7 @@ class TBitmap::BitmapCanvas : public TCanvas {
 
 namespace {
 HBITMAP CreateDib(int width, int height, void** bits) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = Rgb32BitmapInfo(width, height, false);
   HBITMAP bitmap = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
   if (!bitmap) throw EOutOfResources("Out of system resources");
   return bitmap;

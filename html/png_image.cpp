@@ -6,6 +6,7 @@
 #include "framework/canvas.h"
 #include "framework/dialogs.h"
 #include "framework/streams.h"
+#include "framework/dib_info.h"
 
 namespace {
 
@@ -52,13 +53,7 @@ class TIpPNGImage::LoadEvents : public PngDecodeEvents {
       return PngPixels{reinterpret_cast<uint8_t*>(small_.data()), static_cast<ptrdiff_t>(width) * 4};
     }
     small_.clear();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = Rgb32BitmapInfo(width, height);
     void* bits = nullptr;
     HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dib) throw EOutOfResources("Out of system resources");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "toolbar_window_fixture.h"
+#include "framework/dib_info.h"
 
 namespace {
 using S = BarWindowTest::Spec;
@@ -16,12 +17,7 @@ class Picture {
     ::GetWindowRect(window, &r);
     width_ = r.right - r.left;
     height_ = r.bottom - r.top;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = Rgb32BitmapInfo(width_, height_);
     void* bits = nullptr;
     HDC dc = ::CreateCompatibleDC(nullptr);
     HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -26,6 +26,7 @@
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
 #include "tests/guidriver/screen_capture.h"
+#include "framework/dib_info.h"
 
 namespace {
 
@@ -710,12 +711,7 @@ struct EdgeColours {
   COLORREF left, top, right, bottom;
 };
 EdgeColours EdgeColoursOf(UINT edge) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = 8;
-  info.bmiHeader.biHeight = -8;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = Rgb32BitmapInfo(8, 8);
   void* bits = nullptr;
   HDC dc = ::CreateCompatibleDC(nullptr);
   HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

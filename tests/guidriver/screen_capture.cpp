@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include "framework/dib_info.h"
 
 namespace guidriver {
 
 HBITMAP CreatePixelSection(HDC dc, int width, int height, uint32_t** bits) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = Rgb32BitmapInfo(width, height);
   void* raw = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &raw, nullptr, 0);
   *bits = static_cast<uint32_t*>(raw);

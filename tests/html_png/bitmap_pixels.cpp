@@ -3,15 +3,10 @@
 #include <windows.h>
 
 #include "framework/picture.h"
+#include "framework/dib_info.h"
 
 std::vector<uint32_t> BitmapPixels(const TBitmap& bitmap) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = bitmap.Width();
-  info.bmiHeader.biHeight = -bitmap.Height();
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = Rgb32BitmapInfo(bitmap.Width(), bitmap.Height());
   std::vector<uint32_t> pixels(static_cast<size_t>(bitmap.Width()) * static_cast<size_t>(bitmap.Height()));
   HDC dc = ::CreateCompatibleDC(nullptr);
   ::GetDIBits(dc, bitmap.Handle(), 0, static_cast<UINT>(bitmap.Height()), pixels.data(), &info, DIB_RGB_COLORS);
