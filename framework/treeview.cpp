@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "direct_message.h"
 #include "imagelist.h"
 #include "strings.h"
 
@@ -87,7 +88,7 @@ void TTreeNode::SetStateIndex(int index) {
 bool TTreeNode::Expanded() const {
   TTreeView& view = TreeView();
   if (!handle_ || !view.HandleAllocated()) return expanded_;
-  return (::SendMessageW(view.Handle(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(handle_), TVIS_EXPANDED) &
+  return (SendItemMessage(view.Handle(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(handle_), TVIS_EXPANDED) &
           TVIS_EXPANDED) != 0;
 }
 void TTreeNode::SetExpanded(bool value) {
@@ -98,7 +99,7 @@ void TTreeNode::SetExpanded(bool value) {
     owner_.MakeChildItems(this);
   }
   if (handle_ && view.HandleAllocated()) {
-    ::SendMessageW(view.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(handle_));
+    SendItemMessage(view.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(handle_));
   }
 }
 void TTreeNode::Expand(bool recurse) {
@@ -196,7 +197,7 @@ void TTreeNodes::CreateItem(TTreeNode* node, TTreeNode* previous) {
   insert.item.state = INDEXTOSTATEIMAGEMASK(node->state_index_ < 0 ? 0 : node->state_index_);
   insert.item.cChildren = node->children_.empty() ? 0 : 1;
   node->handle_ = reinterpret_cast<HTREEITEM>(
-      ::SendMessageW(view_.Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+      SendItemMessage(view_.Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
 void TTreeNodes::CreateItems(std::vector<std::unique_ptr<TTreeNode>>& nodes) {
