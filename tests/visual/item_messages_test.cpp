@@ -14,7 +14,8 @@
 
 namespace {
 
-// Counts the item messages a WH_CALLWNDPROC hook of this thread sees while it lives.
+// Counts the item messages and text requests a WH_CALLWNDPROC hook of this thread sees
+// while it lives.
 class HookedItemMessages {
  public:
   HookedItemMessages() {
@@ -30,7 +31,10 @@ class HookedItemMessages {
  private:
   static LRESULT CALLBACK Seen(int code, WPARAM flag, LPARAM data) {
     if (code >= 0) {
-      switch (reinterpret_cast<CWPSTRUCT*>(data)->message) {
+      const CWPSTRUCT& message = *reinterpret_cast<CWPSTRUCT*>(data);
+      // A tree asking the program for an item's text.
+      if (message.message == WM_NOTIFY && reinterpret_cast<NMHDR*>(message.lParam)->code == TVN_GETDISPINFOW) ++count_;
+      switch (message.message) {
         case LB_ADDSTRING: case LB_INSERTSTRING: case CB_ADDSTRING: case CB_INSERTSTRING: case TVM_INSERTITEMW:
           ++count_;
           break;
@@ -85,8 +89,24 @@ TEST(ItemMessages, TreeNodesPassNoHook) {
   tree->Items().BeginUpdate();
   TTreeNode* root = tree->Items().Add(nullptr, "multipart/mixed");
   for (int i = 0; i < kItems; ++i) tree->Items().AddChild(root, "t" + std::to_string(i) + ".txt");
+  TTreeNode* long_name = tree->Items().AddChild(root, std::string(1000, 'n'));
   root->Expand(false);
   tree->Items().EndUpdate();
   EXPECT_EQ(hooked.Count(), 0);
-  EXPECT_EQ(::SendMessageW(tree->Handle(), TVM_GETCOUNT, 0, 0), kItems + 1);
+  EXPECT_EQ(::SendMessageW(tree->Handle(), TVM_GETCOUNT, 0, 0), kItems + 2);
+  // The items hold their texts; a renamed node's item follows.
+  auto item_text = [&](TTreeNode* node) {
+    wchar_t text[1024] = {};
+    TVITEMW item{};
+    item.mask = TVIF_TEXT | TVIF_HANDLE;
+    item.hItem = node->ItemId();
+    item.pszText = text;
+    item.cchTextMax = 1024;
+    ::SendMessageW(tree->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return std::wstring(text);
+  };
+  EXPECT_EQ(item_text(root->Item(kItems - 1)), L"t" + std::to_wstring(kItems - 1) + L".txt");
+  EXPECT_EQ(item_text(long_name), std::wstring(259, L'n'));
+  root->Item(0)->SetText("umbenannt");
+  EXPECT_EQ(item_text(root->Item(0)), L"umbenannt");
 }
