@@ -62,6 +62,22 @@ class BarsDriven : public ParloxProgram {
  protected:
   std::vector<HWND> Shown(const std::string& class_name) { return TopLevelWindows(program->Id(), class_name); }
 
+  // The menu bar's first menu ("Parlox") opened by a click; its window.
+  HWND OpenFirstMenu(HWND menu_bar) {
+    if (!BringToFront(main)) return nullptr;
+    RECT client;
+    ::GetClientRect(menu_bar, &client);
+    ClickClient(menu_bar, POINT{30, client.bottom / 2});
+    HWND menu = nullptr;
+    WaitUntil([&] {
+      std::vector<HWND> menus = Shown("ParloxBarMenu");
+      menu = menus.size() == 1 ? menus.front() : nullptr;
+      return menu != nullptr;
+    });
+    program->WaitForIdle();
+    return menu;
+  }
+
   // The tool bar dragged off by its grip, floating; its window.
   HWND FloatToolBar() {
     HWND docked = FindMainToolBar(main, program->Id());
@@ -166,12 +182,7 @@ TEST_F(BarsDriven, FOneInAnOpenMenuClosesIt) {
   Start();
   HWND menu_bar = FindMenuBar(main);
   ASSERT_NE(menu_bar, nullptr);
-  ASSERT_TRUE(BringToFront(main));
-  RECT client;
-  ::GetClientRect(menu_bar, &client);
-  ClickClient(menu_bar, POINT{30, client.bottom / 2});
-  ASSERT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").size() == 1; })) << "no menu opened";
-  program->WaitForIdle();
+  ASSERT_NE(OpenFirstMenu(menu_bar), nullptr) << "no menu opened";
   PressKey(VK_F1);
   EXPECT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); })) << "the menu stayed open";
   program->WaitForIdle();
@@ -180,9 +191,38 @@ TEST_F(BarsDriven, FOneInAnOpenMenuClosesIt) {
   // The menu bar works on: its menu opens again (a click, not the second half of a
   // double click).
   ::Sleep(::GetDoubleClickTime() + 100);
+  RECT client;
+  ::GetClientRect(menu_bar, &client);
   ClickClient(menu_bar, POINT{30, client.bottom / 2});
   EXPECT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").size() == 1; }));
   PressKey(VK_ESCAPE);
+}
+
+// Resting on a menu entry shows no tool-tip: a menu in menu mode has its entries' hints on
+// the status hint only, and neither the bars' hint window nor the HTML hint comes up.
+TEST_F(BarsDriven, AMenuEntryShowsNoToolTip) {
+  Start();
+  HWND menu_bar = FindMenuBar(main);
+  ASSERT_NE(menu_bar, nullptr);
+  HWND menu = OpenFirstMenu(menu_bar);
+  ASSERT_NE(menu, nullptr) << "no menu opened";
+  // The first entry ("Optionen...", hint "Optionen") selected by the resting mouse: its row
+  // takes the selection colour.
+  POINT entry{40, 10};
+  RECT row{entry.x, entry.y, entry.x + 1, entry.y + 1};
+  COLORREF plain = ScreenImage(menu, row).Pixel(entry.x, entry.y);
+  MoveMouseToClient(menu, POINT{entry.x + 1, entry.y});
+  MoveMouseToClient(menu, entry);
+  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(menu, row).Pixel(entry.x, entry.y) != plain; }))
+      << "the entry is not selected";
+  // Longer than a tool-tip's delay (1 s) on a loaded machine.
+  EXPECT_FALSE(WaitUntil([&] { return !Shown("ParloxBarHint").empty() || !Shown("ParloxHint").empty(); }, 2500))
+      << "a tool-tip showed for a menu entry";
+  EXPECT_TRUE(::IsWindowVisible(menu)) << "the menu closed";
+  SaveScreenshot("menu_entry_without_tooltip", nullptr, Around(WindowRect(menu_bar), WindowRect(menu)));
+  PressKey(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }));
 }
 
 // A right click on a category of the Commands page selects it and lists its commands.
@@ -258,6 +298,7 @@ TEST_F(BarsDriven, AFloatingToolBarStaysInFrontWhileCustomizing) {
   EXPECT_TRUE(::IsWindowVisible(floating));
   EXPECT_TRUE(WaitUntil([&] { return InFrontAt(floating, CentreOf(WindowRect(floating))); }))
       << "after Close the floating bar lies behind";
+  SaveScreenshot("after_customize_closed");
   // The command landed where it was dropped: the mouse coming to rest there shows its
   // tool-tip.
   // (A bar takes the cursor's place when it selects: a move that comes right after

@@ -59,7 +59,7 @@ TEST_F(TelnetBanner, AHostThatWritesAndDropsTheConnectionAtOnceLeavesItsTextOnTh
   ScriptPeer peer("{\"timeout\": 60, \"steps\": [{\"send\": \"Too many users, try later\\r\\n\"}, {\"reset\": true}]}");
   ASSERT_NE(peer.Port(), 0);
   Start();
-  Connect(peer.Port(), false);
+  Connect(peer.Port(), [&] { return peer.HasFile("done.1"); });
   // The window is ready to connect again (after an error box, when the drop was reported).
   HWND connect = nullptr;
   for (HWND b : Children(telnet, "Button")) {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "tests/guidriver/screen_capture.h"
+
 using namespace guidriver;
 
 namespace {
@@ -30,7 +32,14 @@ RECT CaretIn(HWND window) {
   return info.rcCaret;
 }
 
-void TelnetWindow::Connect(uint16_t port, bool wait_connected) {
+HWND FocusOfThread(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+void TelnetWindow::Connect(uint16_t port, const std::function<bool()>& reached) {
   Press('O', {VK_MENU});
   PressKey('T');
   telnet = WaitForTopLevel(program->Id(), "ParloxForm", "Tormhollow Parlox Telnet");
@@ -43,23 +52,41 @@ void TelnetWindow::Connect(uint16_t port, bool wait_connected) {
   ASSERT_TRUE(telnet_port && connect);
   const std::vector<HWND> edits = Children(telnet, "Edit");
   ASSERT_EQ(edits.size(), 2u);
-  ASSERT_TRUE(BringToFront(telnet));
-  // A click the window missed while it was still coming up is given again.
-  bool enabled = false;
-  for (int attempt = 0; attempt < 3 && !enabled; ++attempt) {
-    ClickClient(telnet_port, POINT{6, 8});
-    enabled = WaitUntil([&] { return ::IsWindowEnabled(edits[1]) != FALSE; }, 3000);
+  // Another test's window may take a click or the keyboard meanwhile (its own tests bring
+  // it to the front too), and a click may come late: the port field is set up again until
+  // it is enabled and holds the port.
+  const HWND port_field = edits[1];
+  const std::string port_text = std::to_string(port);
+  const auto ready = [&] { return ::IsWindowEnabled(port_field) && EditText(port_field) == port_text; };
+  const DWORD start = ::GetTickCount();
+  while (!ready() && ::GetTickCount() - start < 60000) {
+    if (!BringToFront(telnet)) continue;
+    if (!::IsWindowEnabled(port_field)) {
+      ClickClient(telnet_port, POINT{6, 8});
+      WaitUntil([&] { return ::IsWindowEnabled(port_field) != FALSE; }, 3000);
+      continue;
+    }
+    ClickClient(port_field, POINT{10, 8});
+    if (!WaitUntil([&] { return FocusOfThread(telnet) == port_field; }, 1000)) continue;
+    PressKey(VK_HOME);
+    PressKey(VK_END, {VK_SHIFT});
+    TypeText(port_text);
+    WaitUntil(ready, 2000);
   }
-  ASSERT_TRUE(enabled) << "\"Telnet Port\" did not take the click";
-  ClickClient(edits[1], POINT{10, 8});
-  PressKey(VK_HOME);
-  PressKey(VK_END, {VK_SHIFT});
-  TypeText(std::to_string(port));
-  ASSERT_TRUE(WaitUntil([&] { return EditText(edits[1]) == std::to_string(port); }));
-  ClickClient(connect, POINT{20, 10});
-  if (!wait_connected) return;
-  ASSERT_TRUE(WaitUntil([&] { return WindowText(telnet).rfind("Telnet : Verbunden zu 127.0.0.1:", 0) == 0; }, 10000))
-      << WindowText(telnet);
+  const bool typed = ready();
+  if (!typed) SaveScreenshot("telnet-port-not-typed");
+  ASSERT_TRUE(typed) << "the port field holds \"" << EditText(port_field) << "\", the focus is on "
+                     << FocusOfThread(telnet) << " (the field " << port_field << "), in front "
+                     << ::GetForegroundWindow() << " \"" << WindowText(::GetForegroundWindow()) << "\"";
+  const auto connected = [&] { return WindowText(telnet).rfind("Telnet : Verbunden zu 127.0.0.1:", 0) == 0; };
+  const std::function<bool()> done = reached ? reached : std::function<bool()>(connected);
+  // A click another test's window took is given again while the button still offers it.
+  for (int attempt = 0; attempt < 5 && !done(); ++attempt) {
+    if (!::IsWindowEnabled(connect) || !BringToFront(telnet)) continue;
+    ClickClient(connect, POINT{20, 10});
+    WaitUntil(done, 5000);
+  }
+  ASSERT_TRUE(done()) << WindowText(telnet);
 }
 
 HWND TelnetWindow::Terminal() const { return Child(telnet, "ParloxControl"); }

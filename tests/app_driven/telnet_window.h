@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "parlox_program.h"
@@ -12,12 +13,15 @@
 // The caret of the program's GUI thread, in client coordinates of `window`; empty when
 // the caret is elsewhere.
 RECT CaretIn(HWND window);
+// The window with the keyboard focus in the GUI thread of `window`.
+HWND FocusOfThread(HWND window);
 
 class TelnetWindow : public ParloxProgram {
  protected:
   // Opens Online -> Telnet, unchecks "Telnet Port", types the port and connects; waits for
-  // the caption that says the connection stands, unless told not to.
-  void Connect(uint16_t port, bool wait_connected = true);
+  // the caption that says the connection stands, or until `reached` holds when given (a
+  // host that drops the connection at once).
+  void Connect(uint16_t port, const std::function<bool()>& reached = {});
 
   // The terminal control (found again each time: the 132-column mode makes its window anew).
   HWND Terminal() const;

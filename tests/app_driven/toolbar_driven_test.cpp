@@ -89,7 +89,7 @@ TEST_F(ToolBarDriven, ButtonsFollowTheRunsEnabledState) {
       {"DELE 1", "+OK\r\n"}, {"QUIT", "+OK\r\n"}};
   for (const auto& [command, reply] : dialogue) {
     steps += ", {\"recv_until\": " + JsonString(command + "\r\n") + "}";
-    if (command == "RETR 1") steps += ", {\"sleep_ms\": 2500}";
+    if (command == "RETR 1") steps += ", {\"sleep_ms\": 4000}";
     steps += ", {\"send\": " + JsonString(reply) + "}";
   }
   ScriptPeer pop3("{\"timeout\": 60, \"steps\": [" + steps + ", {\"wait_eof\": true}]}");
@@ -105,16 +105,24 @@ TEST_F(ToolBarDriven, ButtonsFollowTheRunsEnabledState) {
   ASSERT_TRUE(BringToFront(open));
   PressKey(VK_RETURN);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(open); }));
+  ASSERT_TRUE(WaitUntil([&] { return Panels().at(0) == "Konfiguration " + box + " geladen"; }, 20000)) << Panels().at(0);
   ASSERT_TRUE(BringToFront(main));
-  ASSERT_TRUE(WaitUntil([&] { return ShowsGreen(*bar, kStart); }, 2000)) << "Start is not drawn enabled";
+  ASSERT_TRUE(WaitUntil([&] { return ShowsGreen(*bar, kStart); }, 10000)) << "Start is not drawn enabled";
 
-  bar->Click(kStart);
-  ASSERT_TRUE(WaitUntil([&] { return !ShowsGreen(*bar, kStart) && !ShowsGreen(*bar, kMultiStart); }, 3000))
-      << "Start and MultiStart are not drawn disabled during the run";
+  // On a loaded machine a click is sometimes lost: clicked again while Start still shows
+  // enabled (a click reaching it once the run is on finds it disabled).
+  bool disabled = false;
+  for (int attempt = 0; attempt < 3 && !disabled; ++attempt) {
+    program->WaitForIdle();
+    bar->Click(kStart);
+    disabled = WaitUntil([&] { return !ShowsGreen(*bar, kStart) && !ShowsGreen(*bar, kMultiStart); }, 5000);
+  }
+  ASSERT_TRUE(disabled) << "Start and MultiStart are not drawn disabled during the run";
   bar->Click(kMultiStart);
   EXPECT_EQ(WaitForTopLevel(program->Id(), "ParloxForm", "Mehrere Accounts", 300), nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return Panels().at(1) == " 1 Mails"; }, 15000)) << Panels().at(1);
-  EXPECT_TRUE(WaitUntil([&] { return ShowsGreen(*bar, kStart) && ShowsGreen(*bar, kMultiStart); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return Panels().at(1) == " 1 Mails"; }, 30000))
+      << "panels: " << Panels().at(0) << " / " << Panels().at(1) << " / " << Panels().at(2);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsGreen(*bar, kStart) && ShowsGreen(*bar, kMultiStart); }, 10000));
 }
 
 // The bar dragged by its grip floats where it is dropped; a double click on its caption

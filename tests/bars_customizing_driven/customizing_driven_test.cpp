@@ -136,12 +136,19 @@ class Customizing : public testing::Test {
     EXPECT_TRUE(errors.empty()) << errors.front();
   }
 
-  // Runs the input script on a second thread while this one handles the windows.
+  // Runs the input script on a second thread while this one handles the windows. A menu
+  // or box that a failed step left open runs its own loop inside this one's pumping:
+  // once the script has ended, Escape is pressed until the pumping comes back, so the
+  // test fails instead of waiting there.
   void Drive(const std::function<void()>& script) {
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, returned{false};
     std::thread input([&] {
       script();
       done = true;
+      for (int i = 0; i < 20 && !returned; ++i) {
+        if (WaitFor([&] { return returned.load(); }, 3000)) break;
+        PressKey(VK_ESCAPE);
+      }
     });
     bool finished = false;
     try {
@@ -150,6 +157,7 @@ class Customizing : public testing::Test {
       ADD_FAILURE() << "while driving: " << e.what();
       PumpUntil([&] { return done.load(); }, 30000);
     }
+    returned = true;
     input.join();
     PumpFor(50);
     ASSERT_TRUE(finished);
@@ -235,11 +243,14 @@ class Customizing : public testing::Test {
     TCustomdxBarControl* menu = popup ? popup->ItemLinks().BarControl() : nullptr;
     return menu && menu->HandleAllocated() && ::IsWindowVisible(menu->Handle()) ? menu->Handle() : nullptr;
   }
-  // Right-clicks the tool bar's link and waits for its customizing menu.
+  // Right-clicks the tool bar's link and waits for its customizing menu (clicked again
+  // when a click was lost on a busy machine).
   HWND OpenLinkPopup(int index) {
-    ClickAt(LinkCenter(toolbar, index), MouseButton::Right);
     HWND menu = nullptr;
-    WaitFor([&] { return (menu = CustomizingPopupWindow()) != nullptr; });
+    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+      ClickAt(LinkCenter(toolbar, index), MouseButton::Right);
+      WaitFor([&] { return (menu = CustomizingPopupWindow()) != nullptr; }, 4000);
+    }
     ::Sleep(100);
     return menu;
   }
@@ -604,11 +615,15 @@ TEST_F(Customizing, TheChosenMenuAnimationOpensTheMainMenusAnimated) {
   TComboBox* choice = dialog->ComboBoxMenuAnimationsEx;
   ASSERT_TRUE(choice->Visible());
   HWND dialog_window = dialog->Handle();
+  HWND choice_window = choice->Handle();
   Drive([&] {
     RECT r;
-    ::GetClientRect(choice->Handle(), &r);
-    ClickClient(choice->Handle(), Center(r));
-    ::Sleep(200);
+    ::GetClientRect(choice_window, &r);
+    // The list open (clicked again when a click was lost on a busy machine).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ClickClient(choice_window, Center(r));
+      if (WaitFor([&] { return ::SendMessageW(choice_window, CB_GETDROPPEDSTATE, 0, 0) != 0; }, 3000)) break;
+    }
     PressKey('U');
     PressKey(VK_RETURN);
     WaitFor([&] { return manager->MenuAnimations() == TdxBarMenuAnimations::maUnfold; });
@@ -624,8 +639,13 @@ TEST_F(Customizing, TheChosenMenuAnimationOpensTheMainMenusAnimated) {
   int before = dxBarMenuAnimationsStarted();
   POINT title = LinkCenter(main_menu, 0);
   Drive([&] {
-    ClickAt(title);
-    WaitFor([&] { return dxBarMenuAnimationsStarted() > before; });
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ClickAt(title);
+      if (WaitFor([&] { return dxBarMenuAnimationsStarted() > before; }, 4000)) break;
+      // A lost click: the next one must not make a double click with it.
+      if (FindVisibleOfClass(L"ParloxBarMenu")) break;
+      ::Sleep(::GetDoubleClickTime() + 50);
+    }
     PressKey(VK_ESCAPE);
     PressKey(VK_ESCAPE);
   });
