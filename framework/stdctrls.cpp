@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "direct_message.h"
 #include "form.h"
 #include "strings.h"
 
@@ -22,9 +23,9 @@ void SetRedraw(HWND hwnd, bool on) {
 void AddAllItems(HWND hwnd, const TControlItems& items, UINT init_storage, UINT add_string) {
   if (items.Count() == 0) return;
   SetRedraw(hwnd, false);
-  ::SendMessageW(hwnd, init_storage, static_cast<WPARAM>(items.Count()), 0);
+  SendItemMessage(hwnd, init_storage, static_cast<WPARAM>(items.Count()), 0);
   for (int i = 0; i < items.Count(); ++i) {
-    ::SendMessageW(hwnd, add_string, 0, reinterpret_cast<LPARAM>(ToWide(items[i]).c_str()));
+    SendItemMessage(hwnd, add_string, 0, reinterpret_cast<LPARAM>(ToWide(items[i]).c_str()));
   }
   SetRedraw(hwnd, true);
 }
@@ -626,7 +627,15 @@ void TComboBox::CreateParams(TCreateParams& params) {
 }
 
 void TComboBox::InitializeWnd() {
-  AddAllItems(hwnd_, items_, CB_INITSTORAGE, CB_ADDSTRING);
+  // Straight into the drop-down list: the combo box passes each item on to it with a
+  // message of its own, which the thread's hooks see.
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  if (::GetComboBoxInfo(hwnd_, &info) && info.hwndList != nullptr) {
+    AddAllItems(info.hwndList, items_, LB_INITSTORAGE, LB_ADDSTRING);
+  } else {
+    AddAllItems(hwnd_, items_, CB_INITSTORAGE, CB_ADDSTRING);
+  }
   ::SendMessageW(hwnd_, CB_SETCURSEL, static_cast<WPARAM>(item_index_), 0);
   if (item_index_ < 0 && style_ == TComboBoxStyle::csDropDown) ::SetWindowTextW(hwnd_, ToWide(text_).c_str());
 }
@@ -682,7 +691,7 @@ void TComboBox::CNCommand(WORD code) {
 }
 
 void TComboBox::ItemInserted(int index, const std::string& text) {
-  if (hwnd_) ::SendMessageW(hwnd_, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(ToWide(text).c_str()));
+  if (hwnd_) SendItemMessage(hwnd_, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(ToWide(text).c_str()));
 }
 void TComboBox::ItemDeleted(int index) {
   if (hwnd_) ::SendMessageW(hwnd_, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
@@ -872,7 +881,7 @@ void TListBox::DrawItem(int index, RECT rect, TOwnerDrawState state) {
 }
 
 void TListBox::ItemInserted(int index, const std::string& text) {
-  if (hwnd_) ::SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(ToWide(text).c_str()));
+  if (hwnd_) SendItemMessage(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(ToWide(text).c_str()));
   if (!hwnd_ && static_cast<size_t>(index) < multi_selected_.size()) multi_selected_.insert(multi_selected_.begin() + index, false);
 }
 void TListBox::ItemDeleted(int index) {

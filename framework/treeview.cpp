@@ -2,11 +2,22 @@
 
 #include <algorithm>
 
+#include "direct_message.h"
 #include "imagelist.h"
 #include "strings.h"
 
 namespace {
 [[noreturn]] void IndexError(int index) { throw EListError("List index out of bounds (" + IntToStr(index) + ")"); }
+
+// The text an item holds: the tree keeps its own copy, so that showing or measuring an item
+// sends nothing to the program (a notification per item made a tree of thousands of nodes
+// slow to expand). At most as many characters as a tree asks for an item's text.
+std::wstring ItemText(const std::string& text) {
+  constexpr size_t kMaxItemText = 259;
+  std::wstring wide = ToWide(text);
+  if (wide.size() > kMaxItemText) wide.resize(kMaxItemText);
+  return wide;
+}
 }  // namespace
 
 // ---- TTreeNode -----------------------------------------------------------------------
@@ -58,13 +69,14 @@ void TTreeNode::UpdateItem(UINT mask) {
   TVITEMW item{};
   item.mask = mask | TVIF_HANDLE;
   item.hItem = handle_;
-  item.pszText = LPSTR_TEXTCALLBACKW;
+  std::wstring text = ItemText(text_);
+  item.pszText = text.data();
   item.iImage = image_index_;
   item.iSelectedImage = selected_index_ < 0 ? image_index_ : selected_index_;
   item.stateMask = TVIS_STATEIMAGEMASK;
   item.state = INDEXTOSTATEIMAGEMASK(state_index_ < 0 ? 0 : state_index_);
   item.cChildren = children_.empty() ? 0 : 1;
-  ::SendMessageW(view.Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  SendItemMessage(view.Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
 void TTreeNode::SetText(const std::string& text) {
@@ -87,7 +99,7 @@ void TTreeNode::SetStateIndex(int index) {
 bool TTreeNode::Expanded() const {
   TTreeView& view = TreeView();
   if (!handle_ || !view.HandleAllocated()) return expanded_;
-  return (::SendMessageW(view.Handle(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(handle_), TVIS_EXPANDED) &
+  return (SendItemMessage(view.Handle(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(handle_), TVIS_EXPANDED) &
           TVIS_EXPANDED) != 0;
 }
 void TTreeNode::SetExpanded(bool value) {
@@ -98,7 +110,7 @@ void TTreeNode::SetExpanded(bool value) {
     owner_.MakeChildItems(this);
   }
   if (handle_ && view.HandleAllocated()) {
-    ::SendMessageW(view.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(handle_));
+    SendItemMessage(view.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(handle_));
   }
 }
 void TTreeNode::Expand(bool recurse) {
@@ -188,7 +200,8 @@ void TTreeNodes::CreateItem(TTreeNode* node, TTreeNode* previous) {
   insert.hParent = node->parent_ ? node->parent_->handle_ : TVI_ROOT;
   insert.hInsertAfter = previous ? previous->handle_ : TVI_FIRST;
   insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_CHILDREN;
-  insert.item.pszText = LPSTR_TEXTCALLBACKW;
+  std::wstring text = ItemText(node->text_);
+  insert.item.pszText = text.data();
   insert.item.lParam = reinterpret_cast<LPARAM>(node);
   insert.item.iImage = node->image_index_;
   insert.item.iSelectedImage = node->selected_index_ < 0 ? node->image_index_ : node->selected_index_;
@@ -196,7 +209,7 @@ void TTreeNodes::CreateItem(TTreeNode* node, TTreeNode* previous) {
   insert.item.state = INDEXTOSTATEIMAGEMASK(node->state_index_ < 0 ? 0 : node->state_index_);
   insert.item.cChildren = node->children_.empty() ? 0 : 1;
   node->handle_ = reinterpret_cast<HTREEITEM>(
-      ::SendMessageW(view_.Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+      SendItemMessage(view_.Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
 void TTreeNodes::CreateItems(std::vector<std::unique_ptr<TTreeNode>>& nodes) {

@@ -3,7 +3,8 @@
 //   html_hostile_bench page FILE RESULTS    parse, layout at 800 pixels and first paint
 //       (800 × 600) of a page with GDI, as the viewer's panel does it
 //   html_hostile_bench viewer FILE RESULTS  the message viewer opening a mail: from
-//       LoadMessage until its window has painted and answers a message
+//       LoadMessage until its window has painted and answers a message, with the command
+//       bars' hooks installed as in the program
 // RESULTS gets "name value" lines: bytes, parse, layout, paint, total (seconds), peak_mb.
 #include <windows.h>
 #include <psapi.h>
@@ -15,6 +16,7 @@
 
 #include "app/main_form.h"
 #include "app/view_message_form.h"
+#include "bars/hooks.h"
 #include "framework/files.h"
 #include "html/html_document.h"
 #include "html/html_gdi_canvas.h"
@@ -89,6 +91,9 @@ void PumpUntilIdle(HWND window) {
 
 Times RunViewer(const std::string& mail, const std::string& folder) {
   RegisterAppClasses();
+  // The program's thread carries the command bars' message hooks (its main window has
+  // bars), and every message its windows get passes them.
+  dxBarInstallHooks();
   std::string path = IncludeTrailingPathDelimiter(folder) + "hostile.msg";
   WriteFileBytes(path, mail);
   Times t;
@@ -104,6 +109,7 @@ Times RunViewer(const std::string& mail, const std::string& folder) {
   t.paint = t2 - t1;  // until painted and answering
   t.total = answered ? t2 - t0 : -1;
   delete form;
+  dxBarRemoveHooks();
   ::DeleteFileA(path.c_str());
   return t;
 }
