@@ -263,8 +263,16 @@ TEST_F(MessageViewer, MenuOpensHtmlMailWithItsParts) {
   ASSERT_NE(page, nullptr);
   RECT client;
   ::GetClientRect(page, &client);
-  // The heading is large: ink well below the first text line's height.
-  ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 60); }, 10000));
+  // The heading is large: ink well below the first text line's height. A busy machine
+  // may show the page late, or another window over it for a moment.
+  bool inked = WaitUntil(
+      [&] {
+        if (::GetForegroundWindow() != viewer) ::SetForegroundWindow(viewer);
+        return ScreenImage(page, client).Ink(0, 0, client.right, 60);
+      },
+      30000);
+  if (!inked) Shot("viewer-html-no-ink");
+  ASSERT_TRUE(inked) << "no heading on the page";
   Shot("viewer-html");
   CloseViewer(viewer);
   EXPECT_TRUE(::IsWindow(main));

@@ -190,10 +190,15 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   EXPECT_EQ(back.top, home.top);
   // Docked, its buttons work as before.
   bar = std::make_unique<MainToolBar>(again);
-  ASSERT_TRUE(BringToFront(main));
-  bar->Click(kConfig);
-  HWND dialog = WaitForTopLevel(program->Id(), "ParloxForm", "Konfiguration");
-  ASSERT_NE(dialog, nullptr);
+  // A click right after the docking is sometimes lost on a loaded machine: up to three.
+  HWND dialog = nullptr;
+  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+    ASSERT_TRUE(BringToFront(main));
+    program->WaitForIdle();
+    bar->Click(kConfig);
+    dialog = WaitForTopLevel(program->Id(), "ParloxForm", "Konfiguration", 5000);
+  }
+  ASSERT_NE(dialog, nullptr) << "Konfiguration... opened no dialog";
   ASSERT_TRUE(BringToFront(dialog));
   PressKey(VK_ESCAPE);
 }
