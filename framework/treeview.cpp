@@ -105,22 +105,17 @@ bool TTreeNode::Expanded() const {
 void TTreeNode::SetExpanded(bool value) {
   expanded_ = value;
   TTreeView& view = TreeView();
-  if (value && view.HandleAllocated()) {
-    owner_.EnsureItem(this);
-    owner_.MakeChildItems(this);
-  }
-  if (handle_ && view.HandleAllocated()) {
-    SendItemMessage(view.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(handle_));
-  }
+  // A node without an item is hidden under a collapsed parent: its item is made with the
+  // expanded state when the parent opens (an expand message per node costs two
+  // notifications and a new layout of the window's visible items).
+  if (!handle_ || !view.HandleAllocated()) return;
+  if (value) owner_.MakeChildItems(this);
+  SendItemMessage(view.Handle(), TVM_EXPAND, value ? TVE_EXPAND : TVE_COLLAPSE, reinterpret_cast<LPARAM>(handle_));
 }
 void TTreeNode::Expand(bool recurse) {
   if (recurse) {
-    // Bottom up: a node expanded while its parent is still collapsed is not shown, and
-    // the window lays out the whole subtree once, when this node opens.
-    if (TreeView().HandleAllocated()) {
-      owner_.EnsureItem(this);
-      owner_.MakeChildItems(this);
-    }
+    // Bottom up: the descendants without items only note their state, and the window lays
+    // out the whole subtree once, when this node opens.
     for (auto& child : children_) {
       if (child->HasChildren()) child->Expand(true);
     }
@@ -205,8 +200,9 @@ void TTreeNodes::CreateItem(TTreeNode* node, TTreeNode* previous) {
   insert.item.lParam = reinterpret_cast<LPARAM>(node);
   insert.item.iImage = node->image_index_;
   insert.item.iSelectedImage = node->selected_index_ < 0 ? node->image_index_ : node->selected_index_;
-  insert.item.stateMask = TVIS_STATEIMAGEMASK;
+  insert.item.stateMask = TVIS_STATEIMAGEMASK | TVIS_EXPANDED;
   insert.item.state = INDEXTOSTATEIMAGEMASK(node->state_index_ < 0 ? 0 : node->state_index_);
+  if (node->expanded_ && !node->children_.empty()) insert.item.state |= TVIS_EXPANDED;
   insert.item.cChildren = node->children_.empty() ? 0 : 1;
   node->handle_ = reinterpret_cast<HTREEITEM>(
       SendItemMessage(view_.Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
@@ -217,8 +213,9 @@ void TTreeNodes::CreateItems(std::vector<std::unique_ptr<TTreeNode>>& nodes) {
   for (auto& node : nodes) {
     CreateItem(node.get(), previous);
     previous = node.get();
-    // The children of an expanded node show: their items are made with it.
-    if (node->expanded_) node->SetExpanded(true);
+    // The children of an expanded node show: their items are made right after it, in the
+    // order the window lists them.
+    if (node->expanded_) MakeChildItems(node.get());
   }
 }
 

@@ -128,7 +128,7 @@ TEST_F(HostileViewer, EveryHostileMailOpensAndTheWindowAnswers) {
       EXPECT_EQ(TreeCount(viewer), 1);  // text/html alone
     }
     if (name == "span-limits" || name == "select-options" || name == "many-controls" || name == "header-lines" ||
-        name == "mime-parts" || name == "deep-nesting") {
+        name == "mime-parts" || name == "nested-mime" || name == "deep-nesting") {
       ::Sleep(500);  // only for the screenshot: the display shows what was painted
       SaveScreenshot("hostile_viewer_" + name);
     }

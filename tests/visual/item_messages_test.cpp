@@ -20,6 +20,7 @@ class HookedItemMessages {
  public:
   HookedItemMessages() {
     count_ = 0;
+    expansions_ = 0;
     hook_ = ::SetWindowsHookExW(WH_CALLWNDPROC, &Seen, nullptr, ::GetCurrentThreadId());
   }
   ~HookedItemMessages() { ::UnhookWindowsHookEx(hook_); }
@@ -27,6 +28,8 @@ class HookedItemMessages {
   HookedItemMessages& operator=(const HookedItemMessages&) = delete;
   bool Installed() const { return hook_ != nullptr; }
   int Count() const { return count_; }
+  // Expand notifications of a tree.
+  int Expansions() const { return expansions_; }
 
  private:
   static LRESULT CALLBACK Seen(int code, WPARAM flag, LPARAM data) {
@@ -34,6 +37,9 @@ class HookedItemMessages {
       const CWPSTRUCT& message = *reinterpret_cast<CWPSTRUCT*>(data);
       // A tree asking the program for an item's text.
       if (message.message == WM_NOTIFY && reinterpret_cast<NMHDR*>(message.lParam)->code == TVN_GETDISPINFOW) ++count_;
+      if (message.message == WM_NOTIFY && reinterpret_cast<NMHDR*>(message.lParam)->code == TVN_ITEMEXPANDINGW) {
+        ++expansions_;
+      }
       switch (message.message) {
         case LB_ADDSTRING: case LB_INSERTSTRING: case CB_ADDSTRING: case CB_INSERTSTRING: case TVM_INSERTITEMW:
           ++count_;
@@ -44,6 +50,7 @@ class HookedItemMessages {
     return ::CallNextHookEx(nullptr, code, flag, data);
   }
   static inline int count_ = 0;
+  static inline int expansions_ = 0;
   HHOOK hook_;
 };
 
@@ -109,4 +116,53 @@ TEST(ItemMessages, TreeNodesPassNoHook) {
   EXPECT_EQ(item_text(long_name), std::wstring(259, L'n'));
   root->Item(0)->SetText("umbenannt");
   EXPECT_EQ(item_text(root->Item(0)), L"umbenannt");
+}
+
+// A mail's part tree: each multipart node is expanded as soon as its parts are in, the root
+// last. The nodes under the still collapsed root go into the window already expanded, and
+// only the root's expand passes the hooks.
+TEST(ItemMessages, NestedNodesExpandedBeforeTheirParentOpenAtOnce) {
+  TForm form(nullptr);
+  auto* tree = new TTreeView(&form);
+  tree->SetParent(&form);
+  form.HandleNeeded();
+  HookedItemMessages hooked;
+  ASSERT_TRUE(hooked.Installed());
+  constexpr int kGroups = 500;
+  tree->Items().BeginUpdate();
+  TTreeNode* root = tree->Items().Add(nullptr, "multipart/mixed");
+  TTreeNode* deepest = root;
+  for (int g = 0; g < kGroups; ++g) {
+    TTreeNode* group = tree->Items().AddChild(root, "multipart/alternative");
+    tree->Items().AddChild(group, "text/plain");
+    TTreeNode* inner = tree->Items().AddChild(group, "multipart/related");
+    deepest = tree->Items().AddChild(inner, "text/html");
+    inner->Expand(false);
+    group->Expand(false);
+  }
+  TTreeNode* collapsed = tree->Items().AddChild(root, "multipart/mixed");
+  tree->Items().AddChild(collapsed, "bild.png");
+  root->Expand(false);
+  tree->Items().EndUpdate();
+  EXPECT_EQ(hooked.Expansions(), 1);
+  EXPECT_EQ(hooked.Count(), 0);
+  // Every node but the collapsed group's part shows, in depth-first order.
+  int visible = 0;
+  HTREEITEM last = nullptr;
+  for (auto item = reinterpret_cast<HTREEITEM>(::SendMessageW(tree->Handle(), TVM_GETNEXTITEM, TVGN_ROOT, 0)); item;
+       item = reinterpret_cast<HTREEITEM>(
+           ::SendMessageW(tree->Handle(), TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)))) {
+    if (++visible == 1 + 4 * kGroups) last = item;
+  }
+  EXPECT_EQ(visible, 1 + 4 * kGroups + 1);
+  ASSERT_NE(deepest->ItemId(), nullptr);
+  EXPECT_EQ(last, deepest->ItemId());
+  EXPECT_TRUE(deepest->Parent()->Expanded());
+  EXPECT_FALSE(collapsed->Expanded());
+  // A node opened later still expands through the window.
+  collapsed->Expand(false);
+  EXPECT_TRUE(collapsed->Expanded());
+  EXPECT_EQ(hooked.Expansions(), 2);
+  deepest->Parent()->Collapse(false);
+  EXPECT_FALSE(deepest->Parent()->Expanded());
 }
