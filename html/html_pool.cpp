@@ -1,5 +1,7 @@
 #include "html/html_pool.h"
 
+#include <algorithm>
+
 #include "framework/exceptions.h"
 #include "html/html_virtual_memory.h"
 
@@ -31,8 +33,16 @@ void TIpHtmlPoolManager::AddChunk() {
 }
 
 void TIpHtmlPoolManager::CommitPage(Chunk& chunk) {
-  if (!html_vm::Commit(chunk.commit_top, html_vm::kPageSize)) OutOfMemory();
-  chunk.commit_top += html_vm::kPageSize;
+  // A page at a time while the chunk is small, then an eighth of what it holds (each commit
+  // is a system call, and a large page had tens of thousands): untouched pages take no
+  // memory.
+  constexpr size_t kMaxStep = 64 * html_vm::kPageSize;
+  size_t committed = static_cast<size_t>(chunk.commit_top - chunk.base);
+  size_t step = committed / 8 / html_vm::kPageSize * html_vm::kPageSize;
+  step = std::clamp(step, html_vm::kPageSize, kMaxStep);
+  step = std::min(step, chunk.reserved - committed);
+  if (!html_vm::Commit(chunk.commit_top, step)) OutOfMemory();
+  chunk.commit_top += step;
 }
 
 void* TIpHtmlPoolManager::NewItem() {

@@ -1,5 +1,6 @@
-// Fixed-size items handed out from reservations of address space, committed a page at a
-// time on demand; items are never freed one by one, only all together with the pool.
+// Fixed-size items handed out from reservations of address space, committed on demand (a
+// page at a time at first, then in larger steps); items are never freed one by one, only
+// all together with the pool.
 // Address space is reserved in chunks of up to kChunkItems items as the pool fills, up to
 // the pool's maximum count.
 #pragma once

@@ -1,6 +1,7 @@
 // The element pool: slot rounding, pages committed on demand, the limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -45,4 +46,26 @@ TEST(HtmlPool, OutOfMemoryAfterTheLastItem) {
   // The items handed out stay usable.
   for (char* item : items) std::memset(item, 0x5A, 64);
   EXPECT_EQ(items[99][63], 0x5A);
+}
+
+// A large pool commits in growing steps (each commit is a system call), never past its
+// reservations, and every item of a step is zero-filled and writable.
+TEST(HtmlPool, LargePoolsCommitInGrowingSteps) {
+  constexpr size_t kItems = 3 * TIpHtmlPoolManager::kChunkItems + 100;
+  TIpHtmlPoolManager pool(64, kItems);
+  size_t largest_step = 0;
+  size_t committed = 0;
+  unsigned char zero[64] = {};
+  for (size_t i = 0; i < kItems; ++i) {
+    auto* item = static_cast<unsigned char*>(pool.NewItem());
+    ASSERT_EQ(std::memcmp(item, zero, 64), 0) << i;
+    std::memset(item, 0xA5, 64);
+    if (pool.CommittedBytes() != committed) {
+      largest_step = std::max(largest_step, pool.CommittedBytes() - committed);
+      committed = pool.CommittedBytes();
+    }
+  }
+  EXPECT_GT(largest_step, 4096u * 16);
+  EXPECT_LE(pool.CommittedBytes(), 3 * TIpHtmlPoolManager::kChunkItems * 64 + 8192);
+  EXPECT_THROW(pool.NewItem(), Exception);
 }
