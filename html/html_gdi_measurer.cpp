@@ -39,6 +39,9 @@ HFONT TIpHtmlGdiMeasurer::FontHandle(const std::string& name, int32_t size_point
 
 void TIpHtmlGdiMeasurer::SetFont(const std::string& name, int32_t size_points, uint8_t style) {
   HFONT font = FontHandle(name, size_points, style);
+  // Selecting a font costs Wine's X11 driver a read of the X resources each time: only a
+  // change of font is selected.
+  if (font == selected_font_ && ::GetCurrentObject(dc_, OBJ_FONT) == font) return;
   ::SelectObject(dc_, font);
   selected_ = &SelectedWidths(font);
   selected_font_ = font;
