@@ -1,5 +1,7 @@
 #include "canvas.h"
 
+#include <unordered_map>
+
 #include "picture.h"
 #include "strings.h"
 
@@ -205,14 +207,48 @@ void TWindowCanvas::Release() {
 
 SIZE MeasureText(TFont& font, const std::string& text) { return TTextMeasurer(font).Measure(text); }
 
-TTextMeasurer::TTextMeasurer(TFont& font) : dc_(::GetDC(nullptr)), old_(::SelectObject(dc_, font.Handle())) {}
+namespace {
+
+// Text sizes by font and text. Selecting a font into a DC is slow under Wine (its X11
+// driver reads the X resources on each selection), and pages with many controls measure
+// the same few texts again and again.
+std::unordered_map<std::string, SIZE>& MeasuredTexts() {
+  thread_local std::unordered_map<std::string, SIZE> measured;
+  return measured;
+}
+constexpr size_t kMaxMeasuredTexts = 4096;
+
+}  // namespace
+
+TTextMeasurer::TTextMeasurer(TFont& font) : font_(font.Handle()) {
+  LOGFONTW logical{};
+  if (::GetObjectW(font_, sizeof logical, &logical) == sizeof logical)
+    font_key_.assign(reinterpret_cast<const char*>(&logical), sizeof logical);
+}
 
 TTextMeasurer::~TTextMeasurer() {
+  if (dc_ == nullptr) return;
   ::SelectObject(dc_, old_);
   ::ReleaseDC(nullptr, dc_);
 }
 
 SIZE TTextMeasurer::Measure(const std::string& text) {
+  if (font_key_.empty()) return MeasureOnScreen(text);
+  auto& measured = MeasuredTexts();
+  std::string key = font_key_ + text;
+  auto found = measured.find(key);
+  if (found != measured.end()) return found->second;
+  SIZE size = MeasureOnScreen(text);
+  if (measured.size() >= kMaxMeasuredTexts) measured.clear();
+  measured.emplace(std::move(key), size);
+  return size;
+}
+
+SIZE TTextMeasurer::MeasureOnScreen(const std::string& text) {
+  if (dc_ == nullptr) {
+    dc_ = ::GetDC(nullptr);
+    old_ = ::SelectObject(dc_, font_);
+  }
   std::wstring w = ToWide(text.empty() ? std::string("0") : text);
   SIZE size{0, 0};
   ::GetTextExtentPoint32W(dc_, w.c_str(), static_cast<int>(w.size()), &size);

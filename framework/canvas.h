@@ -109,7 +109,8 @@ class TWindowCanvas : public TCanvas {
 // The extent of a text in a font, measured on the screen.
 SIZE MeasureText(TFont& font, const std::string& text);
 
-// Measures many texts in one font with one screen DC (MeasureText takes one per call).
+// Measures many texts in one font. Sizes already measured in an equal font come from a
+// per-thread cache; a screen DC is taken only for a new text.
 class TTextMeasurer {
  public:
   explicit TTextMeasurer(TFont& font);
@@ -120,6 +121,10 @@ class TTextMeasurer {
   SIZE Measure(const std::string& text);
 
  private:
-  HDC dc_;
-  HGDIOBJ old_;
+  SIZE MeasureOnScreen(const std::string& text);
+
+  HFONT font_;
+  std::string font_key_;  // the font's LOGFONT bytes
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
 };
