@@ -2,6 +2,7 @@
 
 #include "bars/manager.h"
 #include "bars/unit_routines.h"
+#include "framework/canvas.h"
 #include "framework/handles.h"
 #include "framework/strings.h"
 
@@ -44,13 +45,7 @@ void TdxBarHintWindow::TakeFont(TdxBarManager* manager) {
 }
 
 SIZE TdxBarHintWindow::MeasureText(const std::string& text, int max_width) {
-  RECT r{0, 0, max_width, 0};
-  HDC screen = ::GetDC(nullptr);
-  HGDIOBJ old = ::SelectObject(screen, Font().Handle());
-  std::wstring wide = ToWide(text);
-  ::DrawTextW(screen, wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
-  ::SelectObject(screen, old);
-  ::ReleaseDC(nullptr, screen);
+  RECT r = MeasureWrappedText(Font(), text, max_width);
   return SIZE{r.right - r.left + 6, r.bottom - r.top + 6};
 }
 

@@ -207,6 +207,17 @@ void TWindowCanvas::Release() {
 
 SIZE MeasureText(TFont& font, const std::string& text) { return TTextMeasurer(font).Measure(text); }
 
+RECT MeasureWrappedText(TFont& font, const std::string& text, int max_width) {
+  RECT r{0, 0, max_width, 0};
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font.Handle());
+  std::wstring wide = ToWide(text);
+  ::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  return r;
+}
+
 namespace {
 
 // Text sizes by font and text. Selecting a font into a DC is slow under Wine (its X11

@@ -109,6 +109,10 @@ class TWindowCanvas : public TCanvas {
 // The extent of a text in a font, measured on the screen.
 SIZE MeasureText(TFont& font, const std::string& text);
 
+// The rectangle a text takes in a font when its lines wrap at `max_width`, measured on the
+// screen (no prefix characters).
+RECT MeasureWrappedText(TFont& font, const std::string& text, int max_width);
+
 // Measures many texts in one font. Sizes already measured in an equal font come from a
 // per-thread cache; a screen DC is taken only for a new text.
 class TTextMeasurer {

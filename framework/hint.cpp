@@ -1,6 +1,7 @@
 #include "hint.h"
 
 #include "application.h"
+#include "canvas.h"
 #include "strings.h"
 
 namespace {
@@ -159,13 +160,7 @@ void THintWindow::CreateParams(TCreateParams& params) {
 }
 
 RECT THintWindow::CalcHintRect(int max_width, const std::string& hint) {
-  RECT r{0, 0, max_width, 0};
-  HDC dc = ::GetDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, Font().Handle());
-  std::wstring text = ToWide(hint);
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
+  RECT r = MeasureWrappedText(Font(), hint, max_width);
   r.right += 6;
   r.bottom += 4;
   return r;
