@@ -54,7 +54,7 @@ void TIpHtmlNodeBlock::PaintQueue() {
         break;
       }
       case Kind::ekObject:
-        if (auto* object = dynamic_cast<TIpHtmlNodeAlignInline*>(e->Owner)) object->Draw(*this);
+        if (TIpHtmlNodeAlignInline* object = TIpHtmlNode::AsAlignInline(e->Owner)) object->Draw(*this);
         fonts.Forget();
         colours = nullptr;
         break;
