@@ -252,7 +252,8 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   void MoveBy(int32_t dx, int32_t dy);
   TIpHtmlProps own_props_;
   bool laid_out_ = false;
-  bool props_stale_ = false;
+  // The content has not had the props of the last use yet (at first, none).
+  bool props_stale_ = true;
 };
 
 // Non-visual nodes: they take part in nothing of layout.

@@ -126,6 +126,9 @@ class TIpHtmlNodeTableHeaderOrCell : public TIpHtmlNodeBlock {
  public:
   explicit TIpHtmlNodeTableHeaderOrCell(TIpHtmlNode* parent);
   TIpHtmlNodeTableHeaderOrCell* AsCell() override { return this; }
+  // The content gets the cell's props when the table lays the cell out, not the table's
+  // on the way down.
+  void SetProps(const TIpHtmlProps&) override {}
   // TH: the content is bold.
   virtual bool IsHeader() const { return false; }
   // (Ordered so that the fields pack: a page may hold a million cells.)
