@@ -6,7 +6,7 @@
 // reaches the end of the queue and places each element on exactly one line.
 #include <algorithm>
 #include <climits>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "html/html_canvas.h"
@@ -259,10 +259,67 @@ struct QueuedFloat {
   size_t queue_index;
 };
 
+// Floats in queue order: taken from the front, and from the back when a line wraps back.
+class FloatQueue {
+ public:
+  bool empty() const { return head_ == entries_.size(); }
+  void push_back(QueuedFloat entry) { entries_.push_back(entry); }
+  const QueuedFloat& front() const { return entries_[head_]; }
+  const QueuedFloat& back() const { return entries_.back(); }
+  void pop_front() {
+    if (++head_ == entries_.size()) clear();
+  }
+  void pop_back() { entries_.pop_back(); }
+  void clear() {
+    entries_.clear();
+    head_ = 0;
+  }
+
+ private:
+  std::vector<QueuedFloat> entries_;
+  size_t head_ = 0;
+};
+
 struct Band {
   int32_t width = 0, height = 0;
   void End() { width = height = 0; }
 };
+
+// The working lists of one block's layout. A table cell's layout runs inside its table's
+// block layout, so each nesting level has its own; they are kept for the next layout and
+// a large page no longer makes and frees them for every cell.
+struct LayoutScratch {
+  std::vector<LineEntry> line;
+  FloatQueue left_floats, right_floats;
+};
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    if (depth_ == pool_.size()) pool_.push_back(std::make_unique<LayoutScratch>());
+    scratch_ = pool_[depth_++].get();
+    scratch_->line.clear();
+    scratch_->left_floats.clear();
+    scratch_->right_floats.clear();
+  }
+  ~ScratchLease() {
+    --depth_;
+    // A block of very long lines gives its room back.
+    if (scratch_->line.capacity() > kKeptEntries) std::vector<LineEntry>().swap(scratch_->line);
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  LayoutScratch& operator*() const { return *scratch_; }
+
+ private:
+  static constexpr size_t kKeptEntries = 4096;
+  static thread_local std::vector<std::unique_ptr<LayoutScratch>> pool_;
+  static thread_local size_t depth_;
+  LayoutScratch* scratch_;
+};
+
+thread_local std::vector<std::unique_ptr<LayoutScratch>> ScratchLease::pool_;
+thread_local size_t ScratchLease::depth_ = 0;
 
 }  // namespace
 
@@ -284,8 +341,10 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   Band left_band, right_band;
   int64_t indent = 0;
   int pending_indents = 0, pending_outdents = 0, pending_clear = 0;
+  ScratchLease scratch;
   // Floats waiting to be placed, in queue order.
-  std::deque<QueuedFloat> left_floats, right_floats;
+  FloatQueue& left_floats = (*scratch).left_floats;
+  FloatQueue& right_floats = (*scratch).right_floats;
 
   // The place in the queue: element i, or its trailing blank.
   size_t i = 0;
@@ -313,7 +372,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   }
 
   auto place_floats = [&](int64_t at) {
-    auto place = [&](std::deque<QueuedFloat>& queue, Band& band, bool left) {
+    auto place = [&](FloatQueue& queue, Band& band, bool left) {
       if (band.height != 0) return;
       while (!queue.empty()) {
         TIpHtmlElement& f = *queue.front().element;
@@ -348,8 +407,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   bool after_break = true;      // after a wrap or a break, or at the block start
   bool soft_or_wrap = false;    // the line follows an automatic wrap or a soft break
   bool after_wrap = false;
-  std::vector<LineEntry> line;
-  line.reserve(32);
+  std::vector<LineEntry>& line = (*scratch).line;
 
   while (i < count) {
     // Line start: indents, floats, room.
@@ -499,7 +557,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       blank = line[static_cast<size_t>(last_opportunity) + 1].blank;
       line.resize(static_cast<size_t>(last_opportunity) + 1);
       fonts.Restore(line.back().fonts);
-      for (std::deque<QueuedFloat>* queue : {&left_floats, &right_floats}) {
+      for (FloatQueue* queue : {&left_floats, &right_floats}) {
         while (!queue->empty() && queue->back().queue_index >= i) queue->pop_back();
       }
       line_width = 0;

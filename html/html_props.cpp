@@ -41,8 +41,9 @@ TIpHtmlPropStore::~TIpHtmlPropStore() {
   for (TIpHtmlPropB* b : colour_records_) delete b;
 }
 
-std::string TIpHtmlPropStore::KeyOf(const TIpHtmlPropA& r) {
-  std::string key;
+const std::string& TIpHtmlPropStore::KeyOf(const TIpHtmlPropA& r) {
+  std::string& key = key_;
+  key.clear();
   AppendRaw(key, r.FontStyle);
   AppendRaw(key, r.FontSize);
   AppendRaw(key, r.BaseFontSize);
@@ -50,8 +51,9 @@ std::string TIpHtmlPropStore::KeyOf(const TIpHtmlPropA& r) {
   return key;
 }
 
-std::string TIpHtmlPropStore::KeyOf(const TIpHtmlPropB& r) {
-  std::string key;
+const std::string& TIpHtmlPropStore::KeyOf(const TIpHtmlPropB& r) {
+  std::string& key = key_;
+  key.clear();
   AppendRaw(key, r.FontBaseline);
   AppendRaw(key, r.Alignment);
   AppendRaw(key, r.FontColor);
@@ -66,7 +68,7 @@ std::string TIpHtmlPropStore::KeyOf(const TIpHtmlPropB& r) {
 }
 
 TIpHtmlPropA* TIpHtmlPropStore::FindOrAddA(const TIpHtmlPropA& values) {
-  std::string key = KeyOf(values);
+  const std::string& key = KeyOf(values);
   auto found = font_index_.find(key);
   if (found != font_index_.end()) return found->second;
   auto record = std::make_unique<TIpHtmlPropA>();
@@ -76,19 +78,21 @@ TIpHtmlPropA* TIpHtmlPropStore::FindOrAddA(const TIpHtmlPropA& values) {
   record->FontStyle = values.FontStyle;
   TIpHtmlPropA* raw = record.get();
   font_records_.push_back(std::move(record));
-  font_index_.emplace(std::move(key), raw);
+  font_index_.emplace(key, raw);
   return raw;
 }
 
 TIpHtmlPropB* TIpHtmlPropStore::FindOrAddB(const TIpHtmlPropB& values) {
-  std::string key = KeyOf(values);
+  const std::string& key = KeyOf(values);
   auto found = colour_index_.find(key);
   if (found != colour_index_.end()) return found->second;
   auto record = std::make_unique<TIpHtmlPropB>(values);
   record->UseCount = 0;
   record->Owner = owner_;
+  record->StoreSlot = colour_records_.size();
+  if (colour_records_.size() == colour_records_.capacity()) colour_records_.reserve(colour_records_.size() * 2 + 8);
+  colour_index_.emplace(key, record.get());
   colour_records_.push_back(record.get());
-  colour_index_.emplace(std::move(key), record.get());
   return record.release();
 }
 
@@ -103,11 +107,11 @@ void TIpHtmlPropStore::ReleaseB(TIpHtmlPropB* record) {
     --record->UseCount;
     return;
   }
-  auto it = std::find(colour_records_.rbegin(), colour_records_.rend(), record);
-  if (it == colour_records_.rend()) InternalError();
+  size_t index = record->StoreSlot;
+  if (index >= colour_records_.size() || colour_records_[index] != record) InternalError();
   record->UseCount = 0;
-  size_t index = static_cast<size_t>(colour_records_.rend() - it) - 1;
   colour_records_[index] = colour_records_.back();
+  colour_records_[index]->StoreSlot = index;
   colour_records_.pop_back();
   colour_index_.erase(KeyOf(*record));
   delete record;

@@ -58,6 +58,8 @@ struct TIpHtmlPropB {
   bool NoBreak = false;
   int32_t UseCount = 0;
   TIpHtml* Owner = nullptr;
+  // Its place in the store's list of colour records.
+  size_t StoreSlot = 0;
 };
 
 // The document's records: every font record it made (kept until the document goes), the
@@ -91,14 +93,16 @@ class TIpHtmlPropStore {
   struct KeyHash {
     size_t operator()(const std::string& key) const { return std::hash<std::string>()(key); }
   };
-  static std::string KeyOf(const TIpHtmlPropA& record);
-  static std::string KeyOf(const TIpHtmlPropB& record);
+  // The record's key, built in one buffer that is used again: a lookup makes no string.
+  const std::string& KeyOf(const TIpHtmlPropA& record);
+  const std::string& KeyOf(const TIpHtmlPropB& record);
 
   TIpHtml* owner_;
   std::vector<std::unique_ptr<TIpHtmlPropA>> font_records_;
   std::unordered_map<std::string, TIpHtmlPropA*, KeyHash> font_index_;
   std::vector<TIpHtmlPropB*> colour_records_;  // owned
   std::unordered_map<std::string, TIpHtmlPropB*, KeyHash> colour_index_;
+  std::string key_;
 };
 
 class TIpHtmlProps {

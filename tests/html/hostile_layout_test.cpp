@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,30 @@ TEST(HtmlHostile, ManyCellsAreAllPlacedOnTheirGrid) {
       EXPECT_GT(cells[i]->PadRect.left, cells[i - 1]->PadRect.left) << i;
     }
   }
+}
+
+TEST(HtmlHostile, EveryCellKeepsItsOwnColour) {
+  Laid laid(hostile::Page("many-colours", kPageBytes));
+  std::vector<TIpHtmlNodeTABLE*> tables = laid.All<TIpHtmlNodeTABLE>();
+  ASSERT_EQ(tables.size(), 1u);
+  std::vector<TIpHtmlNodeTableHeaderOrCell*> cells = CellsOf(*tables[0]);
+  ASSERT_GT(cells.size(), 1000u);
+  // The first row's cells in the view are painted, each in its own colour.
+  std::set<std::string> fills;
+  size_t shown = 0;
+  for (size_t c = 0; c < 100; ++c) {
+    const THtmlRect& r = cells[c]->PadRect;
+    if (r.right > 800) continue;
+    ++shown;
+    std::string at = "fill " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                     "," + std::to_string(r.bottom) + " ";
+    for (const std::string& line : laid.canvas.drawn) {
+      if (line.rfind(at, 0) == 0) fills.insert(line.substr(at.size()));
+    }
+  }
+  EXPECT_GT(shown, 20u);
+  EXPECT_EQ(fills.size(), shown);
+  EXPECT_EQ(fills.count("none"), 0u);
 }
 
 TEST(HtmlHostile, DeepNestingStopsAtTheLimitAndKeepsTheText) {

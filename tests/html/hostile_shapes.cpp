@@ -67,6 +67,18 @@ std::string ManyCells(size_t bytes) {
   });
 }
 
+std::string ManyColours(size_t bytes) {
+  return Html(bytes, "<table cellpadding=0>", "</table>", [](size_t i) {
+    char cell[64];
+    std::string row = "<tr>";
+    for (size_t c = 0; c < 100; ++c) {
+      std::snprintf(cell, sizeof cell, "<td bgcolor=#%06zx>x</td>", (i * 100 + c) % 0x1000000);
+      row += cell;
+    }
+    return row + "</tr>\r\n";
+  });
+}
+
 std::string Options(size_t bytes, const char* select) {
   return Html(bytes, std::string("<form action=\"x\">") + select, "</select></form>", [](size_t i) {
     return std::string(i % 1000 == 7 ? "<option selected>" : "<option>") + "Eintrag " + Number(i) + "\r\n";
@@ -206,6 +218,7 @@ const std::vector<Maker>& Makers() {
       {{"rowspan-wall", false, "1000 cells of ROWSPAN 65534, then one-cell rows"}, RowspanWall},
       {{"spanning-rows", false, "rows of cells spanning 1000, 500 and 999 columns"}, SpanningRows},
       {{"many-cells", false, "one table of 100 columns"}, ManyCells},
+      {{"many-colours", false, "one table of 100 columns, each cell its own BGCOLOR"}, ManyColours},
       {{"select-options", false, "one SELECT (drop-down list) with OPTIONs"}, SelectOne},
       {{"select-multiple", false, "one SELECT MULTIPLE (list box) with OPTIONs"}, SelectMany},
       {{"many-controls", false, "INPUT, TEXTAREA, BUTTON, SELECT elements"}, ManyControls},

@@ -1,6 +1,9 @@
 // Shared render-property records.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "html/html_document.h"
 #include "html/html_exception.h"
 #include "html/html_props.h"
@@ -59,6 +62,41 @@ TEST(HtmlProps, ColourRecordsLeaveWithTheirLastUser) {
   // Font records stay listed at use count 0.
   EXPECT_EQ(store.FontRecordCount(), fonts + 1);
   EXPECT_EQ(store.FontRecord(fonts)->UseCount, 0);
+}
+
+TEST(HtmlProps, ColourRecordsLeaveInAnyOrder) {
+  TIpHtml document;
+  TIpHtmlPropStore& store = document.PropStore();
+  const int colours = store.ColourRecordCount();
+  auto listed_once = [&](TIpHtmlPropB* record) {
+    int found = 0;
+    for (int i = 0; i < store.ColourRecordCount(); ++i) found += store.ColourRecord(i) == record;
+    return found == 1;
+  };
+  std::vector<std::unique_ptr<TIpHtmlProps>> cells;
+  for (int i = 0; i < 200; ++i) {
+    cells.push_back(std::make_unique<TIpHtmlProps>(store));
+    cells.back()->SetBgColor(0x010000 + i);
+  }
+  ASSERT_EQ(store.ColourRecordCount(), colours + 200);
+  // The oldest first, then every other one of the rest from the back: each release keeps
+  // the others listed and findable.
+  for (int i = 0; i < 50; ++i) cells[static_cast<size_t>(i)].reset();
+  for (int i = 199; i >= 50; i -= 2) cells[static_cast<size_t>(i)].reset();
+  EXPECT_EQ(store.ColourRecordCount(), colours + 75);
+  for (const auto& cell : cells) {
+    if (!cell) continue;
+    EXPECT_TRUE(listed_once(cell->PropB));
+    TIpHtmlProps same(store);
+    same.SetBgColor(cell->BgColor());
+    EXPECT_EQ(same.PropB, cell->PropB);
+  }
+  cells.clear();
+  EXPECT_EQ(store.ColourRecordCount(), colours);
+  TIpHtmlPropB stray;
+  stray.UseCount = 1;
+  stray.StoreSlot = 0;
+  EXPECT_THROW(store.ReleaseB(&stray), EIpHtmlException);
 }
 
 TEST(HtmlProps, MeasurementsAndLimits) {
