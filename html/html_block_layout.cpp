@@ -31,9 +31,6 @@ size_t CountWithoutTrailingBlanks(const TIpHtmlElementQueue& queue) {
   return count;
 }
 
-// Words whose extents a font record remembers, at most.
-constexpr size_t kMaxCachedWords = 65536;
-
 int32_t Clamp32(int64_t value) {
   return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 }
@@ -91,13 +88,12 @@ void TIpHtmlFontState::SelectOnTarget() {
 
 THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
   if (element.MeasuredFont != font_) {
-    auto known = font_->WordExtents.find(std::string_view(element.Text));
-    if (known != font_->WordExtents.end()) {
-      element.Extent = known->second;
+    if (const THtmlSize* known = font_->WordExtents.Find(element.Text)) {
+      element.Extent = *known;
     } else {
       SelectOnTarget();
       element.Extent = document_.Target->TextExtent(NbspToSpace(element.Text));
-      if (font_->WordExtents.size() < kMaxCachedWords) font_->WordExtents.emplace(element.Text.str(), element.Extent);
+      font_->WordExtents.Add(element.Text, element.Extent);
     }
     element.MeasuredFont = font_;
   }
