@@ -1,8 +1,10 @@
 #include "html/html_gdi_measurer.h"
 
 #include <climits>
+#include <set>
 #include <string>
 
+#include "html/html_font_faces.h"
 #include "html/html_props.h"
 
 TIpHtmlGdiMeasurer::TIpHtmlGdiMeasurer(HDC dc) : dc_(dc) {
@@ -15,14 +17,32 @@ TIpHtmlGdiMeasurer::TIpHtmlGdiMeasurer(HDC dc) : dc_(dc) {
 
 TIpHtmlGdiMeasurer::~TIpHtmlGdiMeasurer() {
   ::SelectObject(dc_, original_font_);
-  for (auto& entry : fonts_) ::DeleteObject(entry.second);
+  std::set<HFONT> made;
+  for (auto& entry : fonts_) made.insert(entry.second);
+  for (HFONT font : made) ::DeleteObject(font);
   if (own_dc_) ::DeleteDC(dc_);
 }
 
+const std::string& TIpHtmlGdiMeasurer::KeyOf(const std::string& name, int32_t size_points, uint8_t style) {
+  key_.assign(name);
+  key_.push_back('\0');
+  key_.append(reinterpret_cast<const char*>(&size_points), sizeof size_points);
+  key_.push_back(static_cast<char>(style));
+  return key_;
+}
+
 HFONT TIpHtmlGdiMeasurer::FontHandle(const std::string& name, int32_t size_points, uint8_t style) {
-  auto key = std::make_tuple(name, size_points, style);
-  auto found = fonts_.find(key);
+  auto found = fonts_.find(KeyOf(name, size_points, style));
   if (found != fonts_.end()) return found->second;
+  std::string key = key_;
+  // Names that come out as one typeface share its font and width table.
+  std::string face = html_font_faces::Resolved(dc_, name);
+  auto same_face = fonts_.find(KeyOf(face, size_points, style));
+  if (same_face != fonts_.end()) {
+    HFONT shared = same_face->second;
+    fonts_.emplace(std::move(key), shared);
+    return shared;
+  }
   LOGFONTA font{};
   font.lfHeight = -::MulDiv(size_points, ::GetDeviceCaps(dc_, LOGPIXELSY), 72);
   font.lfWeight = (style & html_font::Bold) != 0 ? FW_BOLD : FW_NORMAL;
@@ -31,9 +51,10 @@ HFONT TIpHtmlGdiMeasurer::FontHandle(const std::string& name, int32_t size_point
   font.lfStrikeOut = (style & html_font::StrikeOut) != 0;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
-  lstrcpynA(font.lfFaceName, name.c_str(), LF_FACESIZE);
+  lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
   HFONT handle = ::CreateFontIndirectA(&font);
-  fonts_.emplace(key, handle);
+  fonts_.emplace(key_, handle);
+  fonts_.emplace(std::move(key), handle);
   return handle;
 }
 

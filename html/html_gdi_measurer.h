@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 
 #include "html/html_text_measurer.h"
 
@@ -41,7 +41,10 @@ class TIpHtmlGdiMeasurer : public TIpHtmlTextMeasurer {
   HDC dc_;
   bool own_dc_ = false;
   HGDIOBJ original_font_ = nullptr;
-  std::map<std::tuple<std::string, int32_t, uint8_t>, HFONT> fonts_;
+  // The fonts by name, size and style (KeyOf); names of one typeface share its font.
+  const std::string& KeyOf(const std::string& name, int32_t size_points, uint8_t style);
+  std::unordered_map<std::string, HFONT> fonts_;
+  std::string key_;
   std::map<HFONT, std::unique_ptr<Widths>> widths_;
   const Widths* selected_ = nullptr;
   HFONT selected_font_ = nullptr;

@@ -147,6 +147,35 @@ TEST(HtmlGdiRender, GdiMeasuresFontsAndStyles) {
   EXPECT_EQ(metrics.Height, metrics.Ascent + metrics.Descent);
 }
 
+// A page may name any number of made-up faces: each measures as GDI shows a name it does
+// not know, also past the number of names the program asks GDI about, and an installed
+// face named after them is still itself.
+TEST(HtmlGdiRender, MadeUpFaceNamesMeasureAsGdiShowsThem) {
+  TRenderBitmap bitmap(1, 1);
+  auto unknown_face_width = [&](const char* name, const char* text) {
+    LOGFONTA font{};
+    font.lfHeight = -::MulDiv(12, ::GetDeviceCaps(bitmap.Dc(), LOGPIXELSY), 72);
+    font.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(font.lfFaceName, name, LF_FACESIZE);
+    HFONT handle = ::CreateFontIndirectA(&font);
+    HGDIOBJ previous = ::SelectObject(bitmap.Dc(), handle);
+    SIZE size{};
+    ::GetTextExtentPoint32A(bitmap.Dc(), text, lstrlenA(text), &size);
+    ::SelectObject(bitmap.Dc(), previous);
+    ::DeleteObject(handle);
+    return size.cx;
+  };
+  const int32_t expected = unknown_face_width("Made Up Face", "Hello world iii MMM");
+  TIpHtmlGdiCanvas canvas(bitmap.Dc());
+  for (int i = 0; i < 1500; ++i) {
+    canvas.SetFont("Made Up " + std::to_string(i), 12, 0);
+    ASSERT_EQ(canvas.TextExtent("Hello world iii MMM").cx, expected) << i;
+  }
+  canvas.SetFont("Courier New", 12, 0);
+  EXPECT_EQ(canvas.TextExtent("iii").cx, canvas.TextExtent("MMM").cx);
+  EXPECT_EQ(canvas.TextExtent("iii").cx, unknown_face_width("Courier New", "iii"));
+}
+
 namespace {
 
 constexpr TColor kRed = 0x0000FF, kBlue = 0xFF0000;

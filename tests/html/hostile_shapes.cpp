@@ -79,6 +79,12 @@ std::string ManyColours(size_t bytes) {
   });
 }
 
+std::string ManyFaces(size_t bytes) {
+  return Html(bytes, "", "", [](size_t i) {
+    return "<font face=\"Schrift " + Number(i) + ", Serif\">Wort " + Number(i) + "</font>\r\n";
+  });
+}
+
 std::string Options(size_t bytes, const char* select) {
   return Html(bytes, std::string("<form action=\"x\">") + select, "</select></form>", [](size_t i) {
     return std::string(i % 1000 == 7 ? "<option selected>" : "<option>") + "Eintrag " + Number(i) + "\r\n";
@@ -219,6 +225,7 @@ const std::vector<Maker>& Makers() {
       {{"spanning-rows", false, "rows of cells spanning 1000, 500 and 999 columns"}, SpanningRows},
       {{"many-cells", false, "one table of 100 columns"}, ManyCells},
       {{"many-colours", false, "one table of 100 columns, each cell its own BGCOLOR"}, ManyColours},
+      {{"many-faces", false, "FONT elements, each naming its own made-up FACE"}, ManyFaces},
       {{"select-options", false, "one SELECT (drop-down list) with OPTIONs"}, SelectOne},
       {{"select-multiple", false, "one SELECT MULTIPLE (list box) with OPTIONs"}, SelectMany},
       {{"many-controls", false, "INPUT, TEXTAREA, BUTTON, SELECT elements"}, ManyControls},
