@@ -224,6 +224,10 @@ TEST(HtmlLayout, ListNumbers) {
     if (e->Kind == TIpHtmlElementKind::ekWord && e->Text.back() == '.') numbers.push_back(e->Text.str());
   }
   EXPECT_EQ(numbers, (W{"IV.", "IX.", "X."}));
+  // Each number is its item's own element: an item takes no element more than a bullet does.
+  Page bullets("<UL><LI>a<LI>b<LI>c</UL>");
+  bullets.Layout(300);
+  EXPECT_EQ(p.doc->ElementPool().ItemCount(), bullets.doc->ElementPool().ItemCount());
 }
 
 TEST(HtmlLayout, PaintingAndSelection) {

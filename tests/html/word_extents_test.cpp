@@ -27,7 +27,9 @@ TEST(HtmlWordExtents, FoundByTheCharactersWhereverStored) {
   for (const auto& c : cases) {
     const THtmlSize* found = extents.Find(store.Store(c.word));
     ASSERT_EQ(found != nullptr, c.known) << c.word;
-    if (found != nullptr) EXPECT_EQ(*found, c.extent) << c.word;
+    if (found != nullptr) {
+      EXPECT_EQ(*found, c.extent) << c.word;
+    }
   }
   EXPECT_EQ(extents.size(), 3u);
   extents.clear();
