@@ -105,8 +105,9 @@ THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
 void TIpHtmlNodeBlock::PrepareQueue(const TIpHtmlProps& props) {
   if (!props.AIsEqualTo(*Props) || props_stale_) {
     props_stale_ = false;
-    SetProps(props);
+    // The content refers to the block's own copy, which lives as long as the block.
     Props->Assign(props);
+    SetProps(*Props);
   }
   if (ElementQueue.empty()) Enqueue();
 }
@@ -148,7 +149,7 @@ void TIpHtmlNodeBlock::ComputeMinMaxWidth(int32_t& min_out, int32_t& max_out) {
         break;
       case Kind::ekObject: {
         int32_t object_min = 0, object_max = 0;
-        if (auto* object = dynamic_cast<TIpHtmlNodeAlignInline*>(e.Owner)) object->CalcMinMaxWidth(object_min, object_max);
+        if (TIpHtmlNodeAlignInline* object = TIpHtmlNode::AsAlignInline(e.Owner)) object->CalcMinMaxWidth(object_min, object_max);
         m = object_min;
         w = object_max;
         run = 0;
@@ -355,7 +356,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   };
   while (i < count) {
     TIpHtmlElement& e = *ElementQueue[i];
-    auto* object = e.Kind == Kind::ekObject ? dynamic_cast<TIpHtmlNodeAlignInline*>(e.Owner) : nullptr;
+    auto* object = e.Kind == Kind::ekObject ? TIpHtmlNode::AsAlignInline(e.Owner) : nullptr;
     if (object == nullptr) break;
     if (object->Align() == TIpHtmlImageAlign::hiaLeft) {
       left_floats.push_back({&e, i});
@@ -456,7 +457,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
           descent = fonts.Descent();
           break;
         case Kind::ekObject: {
-          auto* node = dynamic_cast<TIpHtmlNodeAlignInline*>(e.Owner);
+          TIpHtmlNodeAlignInline* node = TIpHtmlNode::AsAlignInline(e.Owner);
           if (node == nullptr) break;
           TIpHtmlImageAlign align = node->Align();
           if (align == TIpHtmlImageAlign::hiaLeft || align == TIpHtmlImageAlign::hiaRight) {

@@ -62,7 +62,7 @@ void TIpHtmlNodeBlock::PaintQueue() {
         paint_text(e, e->Box, "-");
         break;
       case Kind::ekObject:
-        if (auto* object = dynamic_cast<TIpHtmlNodeAlignInline*>(e->Owner)) object->Draw(*this);
+        if (TIpHtmlNodeAlignInline* object = TIpHtmlNode::AsAlignInline(e->Owner)) object->Draw(*this);
         fonts.Forget();
         colours = nullptr;
         break;

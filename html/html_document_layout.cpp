@@ -67,7 +67,7 @@ void TIpHtml::ResetLayoutCaches() {
   if (HtmlNode == nullptr) return;
   HtmlNode->EnumChildren(
       [](TIpHtmlNode* node, void*) {
-        if (auto* block = dynamic_cast<TIpHtmlNodeBlock*>(node)) {
+        if (TIpHtmlNodeBlock* block = node->AsBlock()) {
           block->MinWidth = block->MaxWidth = -1;
           block->LastHeightWidth = block->LastHeight = 0;
           block->InvalidateLayout();

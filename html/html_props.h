@@ -114,7 +114,8 @@ class TIpHtmlProps {
   bool PropAIsEqualTo(const TIpHtmlProps& other) const { return PropA == other.PropA; }
   bool PropBIsEqualTo(const TIpHtmlProps& other) const { return PropB == other.PropB; }
 
-  TIpHtmlPropStore& Store() const { return *store_; }
+  // The document's store (reached through the colour record).
+  TIpHtmlPropStore& Store() const;
   TIpHtmlPropA* PropA;
   TIpHtmlPropB* PropB;
 
@@ -155,6 +156,4 @@ class TIpHtmlProps {
   void ChangeA(Change change);
   template <class Change>
   void ChangeB(Change change);
-
-  TIpHtmlPropStore* store_;
 };

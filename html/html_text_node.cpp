@@ -16,14 +16,14 @@ TIpHtmlNodeText::~TIpHtmlNodeText() {
 void TIpHtmlNodeText::StoreText(std::string_view text) {
   if (heap_) delete[] text_;
   text_ = nullptr;
-  heap_ = false;
-  size_ = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
+  heap_ = 0;
+  size_ = static_cast<uint32_t>(std::min<size_t>(text.size(), INT32_MAX));
   if (size_ == 0) return;
   if (Owner != nullptr) {
     text_ = static_cast<char*>(Owner->NodeMemory().allocate(size_, 1));
   } else {
     text_ = new char[size_];
-    heap_ = true;
+    heap_ = 1;
   }
   std::memcpy(text_, text.data(), size_);
 }
