@@ -60,11 +60,14 @@ void TIpHtml::ResetLayoutCaches() {
     element->Extent = {};
     element->MeasuredFont = nullptr;
     element->Box = {};
+    if (element->TrailingBlank != TIpHtmlTrailingBlank::tbNone) element->TrailingBlank = TIpHtmlTrailingBlank::tbHidden;
+    element->BlankWidth = 0;
   });
+  apart_blanks_.clear();
   if (HtmlNode == nullptr) return;
   HtmlNode->EnumChildren(
       [](TIpHtmlNode* node, void*) {
-        if (auto* block = dynamic_cast<TIpHtmlNodeBlock*>(node)) {
+        if (TIpHtmlNodeBlock* block = node->AsBlock()) {
           block->MinWidth = block->MaxWidth = -1;
           block->LastHeightWidth = block->LastHeight = 0;
           block->InvalidateLayout();

@@ -1,6 +1,8 @@
 #include "html/html_node.h"
 
 #include <algorithm>
+#include <bit>
+#include <stdexcept>
 
 #include "html/html_document.h"
 #include "html/html_exception.h"
@@ -9,18 +11,37 @@ TIpHtmlNode::TIpHtmlNode(TIpHtmlNode* parent) {
   if (parent == nullptr) return;
   TIpHtmlNodeMulti* multi = parent->AsMulti();
   if (multi == nullptr) throw EIpHtmlException("Parent is not a container");
-  if (multi->children_.empty()) multi->children_.reserve(1);
-  multi->children_.push_back(this);
+  multi->AppendChild(this);
   Parent = multi;
   Owner = multi->Owner;
   linked_ = true;
 }
 
 void* TIpHtmlNodeMemoryObject::operator new(size_t size, TIpHtml& document) {
-  return document.NodeMemory().allocate(size, alignof(std::max_align_t));
+  // Nodes hold pointers and 32-bit values at most.
+  return document.NodeMemory().allocate(size, alignof(void*));
+}
+
+int TIpHtmlNodeArena::SizeClassOf(size_t bytes, size_t alignment) {
+  if (alignment > alignof(void*) || bytes < sizeof(void*) || !std::has_single_bit(bytes)) return -1;
+  int size_class = std::countr_zero(bytes);
+  return size_class < kSizeClasses ? size_class : -1;
+}
+
+void TIpHtmlNodeArena::do_deallocate(void* block, size_t bytes, size_t alignment) {
+  int size_class = SizeClassOf(bytes, alignment);
+  if (size_class < 0) return;
+  *static_cast<void**>(block) = free_blocks_[size_class];
+  free_blocks_[size_class] = block;
 }
 
 void* TIpHtmlNodeArena::do_allocate(size_t bytes, size_t alignment) {
+  int size_class = SizeClassOf(bytes, alignment);
+  if (size_class >= 0 && free_blocks_[size_class] != nullptr) {
+    void* block = free_blocks_[size_class];
+    free_blocks_[size_class] = *static_cast<void**>(block);
+    return block;
+  }
   for (;;) {
     if (current_ < chunks_.size()) {
       Chunk& chunk = chunks_[current_];
@@ -44,14 +65,13 @@ void TIpHtmlNodeArena::Reset() {
   // Chunks are kept for the next tree, so that it does not fault fresh pages in.
   current_ = 0;
   used_ = 0;
+  std::fill(std::begin(free_blocks_), std::end(free_blocks_), nullptr);
 }
 
 TIpHtmlNode::~TIpHtmlNode() {
   if (!linked_ || Parent == nullptr) return;
   if (Owner != nullptr && Owner->Destroying) return;
-  auto& siblings = Parent->children_;
-  auto it = std::find(siblings.rbegin(), siblings.rend(), this);
-  if (it != siblings.rend()) siblings.erase(std::next(it).base());
+  Parent->RemoveChild(this);
 }
 
 void TIpHtmlNode::ReportCurDrawRects(TIpHtmlNode* node, const TIpHtmlRectCallback& callback, void* data) {
@@ -82,48 +102,114 @@ int32_t TIpHtmlNode::GetContainerWidth() {
 
 TIpHtmlNodeBlock* TIpHtmlNode::ParentBlock() const {
   for (TIpHtmlNode* node = Parent; node != nullptr; node = node->Parent) {
-    if (auto* block = dynamic_cast<TIpHtmlNodeBlock*>(node)) return block;
+    if (TIpHtmlNodeBlock* block = node->AsBlock()) return block;
   }
   return nullptr;
 }
 
-TIpHtmlNodeMulti::TIpHtmlNodeMulti(TIpHtmlNode* parent)
-    : TIpHtmlNode(parent),
-      children_(Owner != nullptr ? &Owner->NodeMemory() : std::pmr::get_default_resource()) {}
+TIpHtmlNodeMulti::TIpHtmlNodeMulti(TIpHtmlNode* parent) : TIpHtmlNode(parent), heap_children_(Owner == nullptr) {}
 
 TIpHtmlNodeMulti::~TIpHtmlNodeMulti() {
   if (Owner != nullptr && Owner->Destroying) {
-    for (TIpHtmlNode* child : children_) delete child;
-    children_.clear();
+    for (TIpHtmlNode* child : ChildList()) delete child;
+    if (child_count_ > 1) FreeChildArray(child_array_, std::bit_ceil(uint32_t{child_count_}));
+    child_count_ = 0;
     return;
   }
   // Each child removes itself from the list.
-  while (!children_.empty()) delete children_.back();
+  while (child_count_ > 0) delete Children()[child_count_ - 1];
+}
+
+TIpHtmlNode* TIpHtmlNodeMulti::ChildNode(int index) const {
+  if (index < 0 || static_cast<uint32_t>(index) >= child_count_) throw std::out_of_range("child index out of range");
+  return Children()[index];
+}
+
+TIpHtmlNode** TIpHtmlNodeMulti::NewChildArray(uint32_t capacity) {
+  if (heap_children_) return new TIpHtmlNode*[capacity];
+  return static_cast<TIpHtmlNode**>(
+      Owner->NodeMemory().allocate(capacity * sizeof(TIpHtmlNode*), alignof(TIpHtmlNode*)));
+}
+
+void TIpHtmlNodeMulti::FreeChildArray(TIpHtmlNode** array, uint32_t capacity) {
+  if (heap_children_) {
+    delete[] array;
+  } else {
+    Owner->NodeMemory().deallocate(array, capacity * sizeof(TIpHtmlNode*), alignof(TIpHtmlNode*));
+  }
+}
+
+void TIpHtmlNodeMulti::AppendChild(TIpHtmlNode* child) {
+  // The array's capacity is the power of two at or above the count (at least that after
+  // removals), so it grows when the count reaches one.
+  constexpr uint32_t kMaxChildren = (uint32_t{1} << 30);
+  uint32_t count = child_count_;
+  if (count == 0) {
+    only_child_ = child;
+  } else if (count == 1 || std::has_single_bit(count)) {
+    if (count >= kMaxChildren) throw EIpHtmlException("Too many child nodes");
+    TIpHtmlNode** grown = NewChildArray(count * 2);
+    if (count == 1) {
+      grown[0] = only_child_;
+    } else {
+      std::copy_n(child_array_, count, grown);
+      FreeChildArray(child_array_, count);
+    }
+    grown[count] = child;
+    child_array_ = grown;
+  } else {
+    child_array_[count] = child;
+  }
+  child_count_ = count + 1;
+}
+
+void TIpHtmlNodeMulti::RemoveChild(TIpHtmlNode* child) {
+  uint32_t count = child_count_;
+  if (count == 0) return;
+  if (count == 1) {
+    if (only_child_ == child) {
+      only_child_ = nullptr;
+      child_count_ = 0;
+    }
+    return;
+  }
+  // Children usually go last first: search from the end.
+  uint32_t index = count;
+  while (index > 0 && child_array_[index - 1] != child) --index;
+  if (index == 0) return;
+  std::copy(child_array_ + index, child_array_ + count, child_array_ + index - 1);
+  --count;
+  if (count == 1) {
+    TIpHtmlNode* remaining = child_array_[0];
+    FreeChildArray(child_array_, 2);
+    only_child_ = remaining;
+  }
+  child_count_ = count;
 }
 
 void TIpHtmlNodeMulti::Enqueue() {
-  for (TIpHtmlNode* child : children_) child->Enqueue();
+  for (TIpHtmlNode* child : ChildList()) child->Enqueue();
 }
 
 void TIpHtmlNodeMulti::SetProps(const TIpHtmlProps& props) {
-  for (TIpHtmlNode* child : children_) child->SetProps(props);
+  for (TIpHtmlNode* child : ChildList()) child->SetProps(props);
 }
 
 void TIpHtmlNodeMulti::ReportDrawRects(const TIpHtmlRectCallback& callback, void* data) {
-  for (TIpHtmlNode* child : children_) child->ReportDrawRects(callback, data);
+  for (TIpHtmlNode* child : ChildList()) child->ReportDrawRects(callback, data);
 }
 
 void TIpHtmlNodeMulti::ReportMapRects(const TIpHtmlRectCallback& callback, void* data) {
-  for (TIpHtmlNode* child : children_) child->ReportMapRects(callback, data);
+  for (TIpHtmlNode* child : ChildList()) child->ReportMapRects(callback, data);
 }
 
 void TIpHtmlNodeMulti::EnumChildren(const TIpHtmlNodeEnumProc& proc, void* user_data) {
   proc(this, user_data);
-  for (TIpHtmlNode* child : children_) child->EnumChildren(proc, user_data);
+  for (TIpHtmlNode* child : ChildList()) child->EnumChildren(proc, user_data);
 }
 
 void TIpHtmlNodeMulti::AppendSelection(std::string& text) {
-  for (TIpHtmlNode* child : children_) child->AppendSelection(text);
+  for (TIpHtmlNode* child : ChildList()) child->AppendSelection(text);
 }
 
 struct TIpHtmlNodeCore::CoreAttributes : TIpHtmlNodeMemoryObject {
@@ -213,6 +299,8 @@ void TIpHtmlNodeBlock::InvalidateSize() {
 
 void TIpHtmlNodeBlock::ReportCurDrawRects(TIpHtmlNode* node, const TIpHtmlRectCallback& callback, void* data) {
   for (TIpHtmlElement* element : ElementQueue) {
-    if (element->Owner == node) callback(data, element->Box);
+    if (element->Owner != node) continue;
+    callback(data, element->Box);
+    if (element->TrailingBlank != TIpHtmlTrailingBlank::tbNone) callback(data, Owner->TrailingBlankBox(*element));
   }
 }

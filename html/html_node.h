@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@
 class TIpHtml;
 class TIpHtmlNodeMulti;
 class TIpHtmlNodeBlock;
+class TIpHtmlNodeAlignInline;
+class TIpHtmlNodeTableHeaderOrCell;
+class TIpHtmlNodeTR;
+class TIpHtmlNodeTHeadFootBody;
 class TIpHtmlPaintContext;
 class TWinControl;
 class TPicture;
@@ -71,6 +76,17 @@ class TIpHtmlNode : public TPersistent, public TIpHtmlNodeMemoryObject {
   TIpHtmlNodeBlock* ParentBlock() const;
   // The node as a container, nullptr when it is none.
   virtual TIpHtmlNodeMulti* AsMulti() { return nullptr; }
+  // The node as a block, nullptr when it is none.
+  virtual TIpHtmlNodeBlock* AsBlock() { return nullptr; }
+  // The node as an object laid out as one element, nullptr when it is none.
+  virtual TIpHtmlNodeAlignInline* AsAlignInline() { return nullptr; }
+  static TIpHtmlNodeAlignInline* AsAlignInline(TIpHtmlNode* node) {
+    return node != nullptr ? node->AsAlignInline() : nullptr;
+  }
+  // The node as a table cell (TD or TH), a row, a row group; nullptr when it is none.
+  virtual TIpHtmlNodeTableHeaderOrCell* AsCell() { return nullptr; }
+  virtual TIpHtmlNodeTR* AsRow() { return nullptr; }
+  virtual TIpHtmlNodeTHeadFootBody* AsRowGroup() { return nullptr; }
 
  private:
   friend class TIpHtmlNodeMulti;
@@ -83,8 +99,9 @@ class TIpHtmlNodeMulti : public TIpHtmlNode {
   ~TIpHtmlNodeMulti() override;
 
   TIpHtmlNodeMulti* AsMulti() override { return this; }
-  int ChildCount() const { return static_cast<int>(children_.size()); }
-  TIpHtmlNode* ChildNode(int index) const { return children_.at(static_cast<size_t>(index)); }
+  int ChildCount() const { return static_cast<int>(child_count_); }
+  // Raises std::out_of_range for an index outside 0..ChildCount()-1.
+  TIpHtmlNode* ChildNode(int index) const;
 
   void Enqueue() override;
   void SetProps(const TIpHtmlProps& props) override;
@@ -95,7 +112,22 @@ class TIpHtmlNodeMulti : public TIpHtmlNode {
 
  private:
   friend class TIpHtmlNode;
-  std::pmr::vector<TIpHtmlNode*> children_;  // owned
+  // The children (owned), in order: a single child is kept in the node itself, more in an
+  // array of a power-of-two capacity, from the document's node memory (from the heap for a
+  // node made without document).
+  TIpHtmlNode* const* Children() const { return child_count_ <= 1 ? &only_child_ : child_array_; }
+  std::span<TIpHtmlNode* const> ChildList() const { return {Children(), child_count_}; }
+  void AppendChild(TIpHtmlNode* child);
+  void RemoveChild(TIpHtmlNode* child);
+  TIpHtmlNode** NewChildArray(uint32_t capacity);
+  void FreeChildArray(TIpHtmlNode** array, uint32_t capacity);
+
+  uint32_t child_count_ : 31 = 0;
+  uint32_t heap_children_ : 1 = 0;
+  union {
+    TIpHtmlNode* only_child_ = nullptr;
+    TIpHtmlNode** child_array_;
+  };
 };
 
 class TIpHtmlNodeCore : public TIpHtmlNodeMulti {
@@ -155,6 +187,7 @@ class TIpHtmlNodeGenInline : public TIpHtmlNodeInline {
 class TIpHtmlNodeAlignInline : public TIpHtmlNodeInline {
  public:
   explicit TIpHtmlNodeAlignInline(TIpHtmlNode* parent);
+  TIpHtmlNodeAlignInline* AsAlignInline() override { return this; }
   TIpHtmlImageAlign Align() const { return align_; }
   void SetAlign(TIpHtmlImageAlign align);
   void Enqueue() override;
@@ -176,6 +209,7 @@ class TIpHtmlNodeAlignInline : public TIpHtmlNodeInline {
 class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
  public:
   explicit TIpHtmlNodeBlock(TIpHtmlNode* parent);
+  TIpHtmlNodeBlock* AsBlock() override { return this; }
   void EnqueueElement(TIpHtmlElement* element) override;
   bool ElementQueueIsEmpty() override;
   void InvalidateSize() override;
@@ -248,8 +282,6 @@ class TIpHtmlNodeText : public TIpHtmlNode {
   // Sets the text while parsing, before any block has a queue.
   void InitEscapedText(std::string_view text) { StoreText(text); }
 
-  const TIpHtmlProps* Props = nullptr;  // the props of the last SetProps; not owned
-
   void Enqueue() override;
   void SetProps(const TIpHtmlProps& props) override { Props = &props; }
   void EnqueueElement(TIpHtmlElement* element) override;
@@ -262,7 +294,12 @@ class TIpHtmlNodeText : public TIpHtmlNode {
   void StoreText(std::string_view text);
   // The text, in the document's node memory (a text node without document keeps it on the
   // heap, freed with the node).
+  uint32_t size_ : 31 = 0;
+  uint32_t heap_ : 1 = 0;
+
+ public:
+  const TIpHtmlProps* Props = nullptr;  // the props of the last SetProps; not owned
+
+ private:
   char* text_ = nullptr;
-  uint32_t size_ = 0;
-  bool heap_ = false;
 };

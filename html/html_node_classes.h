@@ -125,17 +125,21 @@ class TIpHtmlNodeCAPTION : public TIpHtmlNodeBlock {
 class TIpHtmlNodeTableHeaderOrCell : public TIpHtmlNodeBlock {
  public:
   explicit TIpHtmlNodeTableHeaderOrCell(TIpHtmlNode* parent);
-  int32_t CalcWidthMin = 0, CalcWidthMax = 0;
+  TIpHtmlNodeTableHeaderOrCell* AsCell() override { return this; }
+  // TH: the content is bold.
+  virtual bool IsHeader() const { return false; }
+  // (Ordered so that the fields pack: a page may hold a million cells.)
   bool Nowrap = false;
-  std::unique_ptr<TIpHtmlPixels> Height;
-  int32_t Rowspan = 1;
-  std::unique_ptr<TIpHtmlLength> Width;
-  int32_t Colspan = 1;
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
   TIpHtmlVAlign3 VAlign = TIpHtmlVAlign3::hva3Default;
+  int32_t CalcWidthMin = 0, CalcWidthMax = 0;
+  int32_t Rowspan = 1;
+  int32_t Colspan = 1;
   TColor BgColor = kNoHtmlColor;
   // Content and padding: the area that gets the background and the cell frame.
   THtmlRect PadRect;
+  std::unique_ptr<TIpHtmlPixels> Height;
+  std::unique_ptr<TIpHtmlLength> Width;
   void SetWidth(std::unique_ptr<TIpHtmlLength> width);
   void SetHeight(std::unique_ptr<TIpHtmlPixels> height);
 
@@ -150,13 +154,15 @@ class TIpHtmlNodeTableHeaderOrCell : public TIpHtmlNodeBlock {
   void RenderCell(TIpHtmlVAlign3 valign);
 
  private:
-  void ApplyCellProps(const TIpHtmlProps& table_props, TIpHtmlAlign align, TIpHtmlVAlign3 valign);
-  TIpHtmlProps cell_props_;
+  // The props the cell lays its content out with.
+  void ApplyCellProps(TIpHtmlProps& cell_props, const TIpHtmlProps& table_props, TIpHtmlAlign align,
+                      TIpHtmlVAlign3 valign);
 };
 
 class TIpHtmlNodeTH : public TIpHtmlNodeTableHeaderOrCell {
  public:
   using TIpHtmlNodeTableHeaderOrCell::TIpHtmlNodeTableHeaderOrCell;
+  bool IsHeader() const override { return true; }
 };
 
 class TIpHtmlNodeTD : public TIpHtmlNodeTableHeaderOrCell {
@@ -497,8 +503,8 @@ class TIpHtmlNodeLI : public TIpHtmlNodeAlignInline {
   void SetListType(TIpHtmlULType value);
   int32_t Value() const { return value_; }
   void SetValue(int32_t value);
-  // The item's number in an ordered list ("3."), a word element of its own (made when the
-  // item is first enqueued in an ordered list).
+  // The item's number in an ordered list ("3."): the item's element, made a word element
+  // when the item is first enqueued in an ordered list.
   TIpHtmlElement* NumberElement = nullptr;
   // Its number or bullet, an indent, its content, an outdent.
   void Enqueue() override;
@@ -845,6 +851,7 @@ class TIpHtmlNodeAREA : public TIpHtmlNodeCore {
 class TIpHtmlNodeTHeadFootBody : public TIpHtmlNodeCore {
  public:
   using TIpHtmlNodeCore::TIpHtmlNodeCore;
+  TIpHtmlNodeTHeadFootBody* AsRowGroup() override { return this; }
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
   TIpHtmlVAlign3 VAlign = TIpHtmlVAlign3::hva3Middle;
 };
@@ -887,6 +894,7 @@ class TIpHtmlNodeCOL : public TIpHtmlNodeCore {
 class TIpHtmlNodeTR : public TIpHtmlNodeCore {
  public:
   using TIpHtmlNodeCore::TIpHtmlNodeCore;
+  TIpHtmlNodeTR* AsRow() override { return this; }
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
   TIpHtmlVAlign VAlign = TIpHtmlVAlign::hvaMiddle;
 };

@@ -19,7 +19,8 @@ class TIpHtmlNodeMemoryObject {
 };
 
 // The node memory of a document: chunks handed out front to back, given back all at once
-// (Reset) and then used again.
+// (Reset) and then used again. A block of a power-of-two size given back singly (a grown
+// child array) is kept for the next request of its size.
 class TIpHtmlNodeArena : public std::pmr::memory_resource {
  public:
   static constexpr size_t kFirstChunk = size_t{1} << 16;
@@ -28,8 +29,14 @@ class TIpHtmlNodeArena : public std::pmr::memory_resource {
 
  private:
   void* do_allocate(size_t bytes, size_t alignment) override;
-  void do_deallocate(void*, size_t, size_t) override {}
+  void do_deallocate(void* block, size_t bytes, size_t alignment) override;
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  // Blocks of a power-of-two size given back, by size (the first word of each links the
+  // next), used again before fresh memory.
+  static constexpr int kSizeClasses = 48;
+  static int SizeClassOf(size_t bytes, size_t alignment);
+  void* free_blocks_[kSizeClasses] = {};
 
   struct Chunk {
     std::unique_ptr<std::byte[]> data;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "html/html_document.h"
 #include "html/html_exception.h"
 
 namespace {
@@ -125,32 +126,35 @@ void TIpHtmlPropStore::ResetMeasurements() {
   }
 }
 
-TIpHtmlProps::TIpHtmlProps(TIpHtmlPropStore& store)
-    : PropA(store.InitialA()), PropB(store.InitialB()), store_(&store) {
+TIpHtmlProps::TIpHtmlProps(TIpHtmlPropStore& store) : PropA(store.InitialA()), PropB(store.InitialB()) {
   ++PropA->UseCount;
   ++PropB->UseCount;
 }
 
+TIpHtmlPropStore& TIpHtmlProps::Store() const { return PropB->Owner->PropStore(); }
+
 TIpHtmlProps::~TIpHtmlProps() {
-  store_->ReleaseA(PropA);
+  TIpHtmlPropStore& store = Store();
+  store.ReleaseA(PropA);
   try {
-    store_->ReleaseB(PropB);
+    store.ReleaseB(PropB);
   } catch (...) {
     // A destructor cannot report; the count was already inconsistent.
   }
 }
 
 void TIpHtmlProps::Assign(const TIpHtmlProps& source) {
+  TIpHtmlPropStore& store = Store();
   if (source.PropA != PropA) {
     ++source.PropA->UseCount;
-    store_->ReleaseA(PropA);
+    store.ReleaseA(PropA);
     PropA = source.PropA;
   }
   if (source.PropB != PropB) {
     ++source.PropB->UseCount;
     TIpHtmlPropB* old = PropB;
     PropB = source.PropB;
-    store_->ReleaseB(old);
+    store.ReleaseB(old);
   }
 }
 
@@ -162,10 +166,11 @@ void TIpHtmlProps::ChangeA(Change change) {
   values.FontName = PropA->FontName;
   values.FontStyle = PropA->FontStyle;
   if (!change(values)) return;
-  TIpHtmlPropA* target = store_->FindOrAddA(values);
+  TIpHtmlPropStore& store = Store();
+  TIpHtmlPropA* target = store.FindOrAddA(values);
   if (target == PropA) return;
   ++target->UseCount;
-  store_->ReleaseA(PropA);
+  store.ReleaseA(PropA);
   PropA = target;
 }
 
@@ -173,12 +178,13 @@ template <class Change>
 void TIpHtmlProps::ChangeB(Change change) {
   TIpHtmlPropB values = *PropB;
   if (!change(values)) return;
-  TIpHtmlPropB* target = store_->FindOrAddB(values);
+  TIpHtmlPropStore& store = Store();
+  TIpHtmlPropB* target = store.FindOrAddB(values);
   if (target == PropB) return;
   ++target->UseCount;
   TIpHtmlPropB* old = PropB;
   PropB = target;
-  store_->ReleaseB(old);
+  store.ReleaseB(old);
 }
 
 #define HTML_PROP_SETTER(Which, Name, Type)            \

@@ -18,7 +18,7 @@ void TIpHtmlNodeTableHeaderOrCell::RenderCell(TIpHtmlVAlign3 valign) {
   if (BgColor != kNoHtmlColor && doc.MapPageRect(PadRect, screen)) doc.Target->FillRect(screen, BgColor);
   // The content keeps the props it was laid out with (alignments included).
   (void)valign;
-  TIpHtmlNodeBlock::Render(cell_props_);
+  TIpHtmlNodeBlock::Render(*Props);
 }
 
 void TIpHtmlNodeTABLE::Draw(TIpHtmlNodeBlock&) {
@@ -27,10 +27,10 @@ void TIpHtmlNodeTABLE::Draw(TIpHtmlNodeBlock&) {
   THtmlRect screen;
   if (BgColor != kNoHtmlColor && doc.MapPageRect(BorderRect, screen)) canvas.FillRect(screen, BgColor);
   for (int g = 0; g < ChildCount(); ++g) {
-    auto* group = dynamic_cast<TIpHtmlNodeTHeadFootBody*>(ChildNode(g));
+    auto* group = ChildNode(g)->AsRowGroup();
     if (group == nullptr) continue;
     for (int r = 0; r < group->ChildCount(); ++r) {
-      auto* row = dynamic_cast<TIpHtmlNodeTR*>(group->ChildNode(r));
+      auto* row = group->ChildNode(r)->AsRow();
       if (row == nullptr) continue;
       for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(*row)) {
         cell->RenderCell(cell->VAlign);

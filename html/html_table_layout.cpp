@@ -41,10 +41,10 @@ template <class RowFunction>
 void TIpHtmlNodeTABLE::ForEachRow(bool by_group_kind, RowFunction row_function) {
   auto groups = [&](auto wanted) {
     for (int g = 0; g < ChildCount(); ++g) {
-      auto* group = dynamic_cast<TIpHtmlNodeTHeadFootBody*>(ChildNode(g));
+      auto* group = ChildNode(g)->AsRowGroup();
       if (group == nullptr || !wanted(group)) continue;
       for (int r = 0; r < group->ChildCount(); ++r) {
-        if (auto* row = dynamic_cast<TIpHtmlNodeTR*>(group->ChildNode(r))) row_function(*row);
+        if (auto* row = group->ChildNode(r)->AsRow()) row_function(*row);
       }
     }
   };
@@ -60,7 +60,7 @@ void TIpHtmlNodeTABLE::ForEachRow(bool by_group_kind, RowFunction row_function) 
 std::vector<TIpHtmlNodeTableHeaderOrCell*> TIpHtmlNodeTABLE::CellsOf(TIpHtmlNodeTR& row) {
   std::vector<TIpHtmlNodeTableHeaderOrCell*> cells;
   for (int c = 0; c < row.ChildCount(); ++c) {
-    if (auto* cell = dynamic_cast<TIpHtmlNodeTableHeaderOrCell*>(row.ChildNode(c))) cells.push_back(cell);
+    if (auto* cell = row.ChildNode(c)->AsCell()) cells.push_back(cell);
   }
   return cells;
 }
@@ -485,19 +485,20 @@ void TIpHtmlNodeTABLE::InvalidateSize() {
 
 // ---- Cells ----
 
-void TIpHtmlNodeTableHeaderOrCell::ApplyCellProps(const TIpHtmlProps& table_props, TIpHtmlAlign align,
-                                                  TIpHtmlVAlign3 valign) {
-  cell_props_.Assign(table_props);
-  cell_props_.SetAlignment(align);
-  if (dynamic_cast<TIpHtmlNodeTH*>(this) != nullptr) cell_props_.SetFontStyle(cell_props_.FontStyle() | html_font::Bold);
-  if (valign != TIpHtmlVAlign3::hva3Default) cell_props_.SetVAlignment(valign);
-  if (BgColor != kNoHtmlColor) cell_props_.SetBgColor(BgColor);
-  if (Nowrap) cell_props_.SetNoBreak(true);
+void TIpHtmlNodeTableHeaderOrCell::ApplyCellProps(TIpHtmlProps& cell_props, const TIpHtmlProps& table_props,
+                                                  TIpHtmlAlign align, TIpHtmlVAlign3 valign) {
+  cell_props.Assign(table_props);
+  cell_props.SetAlignment(align);
+  if (IsHeader()) cell_props.SetFontStyle(cell_props.FontStyle() | html_font::Bold);
+  if (valign != TIpHtmlVAlign3::hva3Default) cell_props.SetVAlignment(valign);
+  if (BgColor != kNoHtmlColor) cell_props.SetBgColor(BgColor);
+  if (Nowrap) cell_props.SetNoBreak(true);
 }
 
 void TIpHtmlNodeTableHeaderOrCell::CalcMinMaxWidth(const TIpHtmlProps& props, int32_t& min, int32_t& max) {
-  ApplyCellProps(props, Align, VAlign);
-  TIpHtmlNodeBlock::CalcMinMaxWidth(cell_props_, min, max);
+  TIpHtmlProps cell_props(Owner->PropStore());
+  ApplyCellProps(cell_props, props, Align, VAlign);
+  TIpHtmlNodeBlock::CalcMinMaxWidth(cell_props, min, max);
   if (Nowrap) min = max;
 }
 
@@ -505,11 +506,12 @@ void TIpHtmlNodeTableHeaderOrCell::LayoutInCell(const TIpHtmlProps& table_props,
                                                 TIpHtmlAlign row_align, const THtmlRect& rect) {
   TIpHtmlAlign align = Align == TIpHtmlAlign::haDefault ? row_align : Align;
   TIpHtmlVAlign3 valign = VAlign == TIpHtmlVAlign3::hva3Default ? row_valign : VAlign;
-  ApplyCellProps(table_props, align, valign);
-  TIpHtmlNodeBlock::Layout(cell_props_, rect);
+  TIpHtmlProps cell_props(Owner->PropStore());
+  ApplyCellProps(cell_props, table_props, align, valign);
+  TIpHtmlNodeBlock::Layout(cell_props, rect);
 }
 
-void TIpHtmlNodeTableHeaderOrCell::MoveTo(const THtmlRect& rect) { TIpHtmlNodeBlock::Layout(cell_props_, rect); }
+// The block keeps the props of the last layout.
+void TIpHtmlNodeTableHeaderOrCell::MoveTo(const THtmlRect& rect) { TIpHtmlNodeBlock::Layout(*Props, rect); }
 
-TIpHtmlNodeTableHeaderOrCell::TIpHtmlNodeTableHeaderOrCell(TIpHtmlNode* parent)
-    : TIpHtmlNodeBlock(parent), cell_props_(Owner->PropStore()) {}
+TIpHtmlNodeTableHeaderOrCell::TIpHtmlNodeTableHeaderOrCell(TIpHtmlNode* parent) : TIpHtmlNodeBlock(parent) {}

@@ -16,14 +16,14 @@ TIpHtmlNodeText::~TIpHtmlNodeText() {
 void TIpHtmlNodeText::StoreText(std::string_view text) {
   if (heap_) delete[] text_;
   text_ = nullptr;
-  heap_ = false;
-  size_ = static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX));
+  heap_ = 0;
+  size_ = static_cast<uint32_t>(std::min<size_t>(text.size(), INT32_MAX));
   if (size_ == 0) return;
   if (Owner != nullptr) {
     text_ = static_cast<char*>(Owner->NodeMemory().allocate(size_, 1));
   } else {
     text_ = new char[size_];
-    heap_ = true;
+    heap_ = 1;
   }
   std::memcpy(text_, text.data(), size_);
 }
@@ -58,15 +58,20 @@ void TIpHtmlNodeText::Enqueue() {
   }
 }
 
-// Words and single blanks; no blank opens a block. Only the first element carries the
-// node's props; the later ones go on with the props in force.
+// Words and single blanks; no blank opens a block. A blank after a word is that word's
+// trailing blank; only one that starts the text gets an element of its own. Only the first
+// element carries the node's props; the later ones go on with the props in force.
 void TIpHtmlNodeText::EnqueueText() {
   std::string text = CompactText(EscapedText());
   const TIpHtmlProps* props = Props;
+  TIpHtmlElement* word = nullptr;  // the word just enqueued, while a blank may follow it
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == ' ') {
-      if (!ElementQueueIsEmpty()) {
+      if (word != nullptr) {
+        word->TrailingBlank = TIpHtmlTrailingBlank::tbHidden;
+        word = nullptr;
+      } else if (!ElementQueueIsEmpty()) {
         TIpHtmlElement* blank = Owner->NewElement(TIpHtmlElementKind::ekWord, this);
         blank->Text = Owner->StoreWord(" ");
         blank->BlankCount = 1;
@@ -79,7 +84,7 @@ void TIpHtmlNodeText::EnqueueText() {
     }
     size_t end = text.find(' ', i);
     if (end == std::string::npos) end = text.size();
-    Owner->AddTextWords(std::string_view(text).substr(i, end - i), props, this);
+    word = Owner->AddTextWords(std::string_view(text).substr(i, end - i), props, this);
     props = nullptr;
     i = end;
   }
