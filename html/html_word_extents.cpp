@@ -3,13 +3,17 @@
 #include <functional>
 #include <string_view>
 
-size_t TIpHtmlWordExtents::SlotOf(TIpHtmlWordText word) const {
-  const std::string_view text = word;
+uint32_t TIpHtmlWordExtents::HashOf(TIpHtmlWordText word) {
+  return static_cast<uint32_t>(std::hash<std::string_view>()(word));
+}
+
+size_t TIpHtmlWordExtents::SlotOf(TIpHtmlWordText word, uint32_t hash) const {
   const size_t mask = capacity_ - 1;
-  size_t at = std::hash<std::string_view>()(text) & mask;
+  size_t at = hash & mask;
   for (;;) {
     const Slot& slot = slots_[at];
-    if (slot.word == nullptr || slot.word == word.data() || std::string_view(TIpHtmlWordText(slot.word)) == text) {
+    if (slot.word == nullptr || slot.word == word.data() ||
+        (slot.hash == hash && std::string_view(TIpHtmlWordText(slot.word)) == std::string_view(word))) {
       return at;
     }
     at = (at + 1) & mask;
@@ -19,7 +23,7 @@ size_t TIpHtmlWordExtents::SlotOf(TIpHtmlWordText word) const {
 const THtmlSize* TIpHtmlWordExtents::Find(TIpHtmlWordText word) const {
   if (word.empty()) return empty_known_ ? &empty_extent_ : nullptr;
   if (size_ == 0) return nullptr;
-  const Slot& slot = slots_[SlotOf(word)];
+  const Slot& slot = slots_[SlotOf(word, HashOf(word))];
   return slot.word != nullptr ? &slot.extent : nullptr;
 }
 
@@ -29,19 +33,14 @@ void TIpHtmlWordExtents::Add(TIpHtmlWordText word, THtmlSize extent) {
     empty_extent_ = extent;
     return;
   }
-  if (capacity_ != 0) {
-    Slot& slot = slots_[SlotOf(word)];
-    if (slot.word != nullptr) {
-      slot.extent = extent;
-      return;
-    }
-  }
   if ((size_ + 1) * 4 > capacity_ * 3) {
     if (capacity_ >= kMaxSlots) return;  // full: later words are measured each time
     Grow();
   }
-  slots_[SlotOf(word)] = {word.data(), extent};
-  ++size_;
+  const uint32_t hash = HashOf(word);
+  Slot& slot = slots_[SlotOf(word, hash)];
+  if (slot.word == nullptr) ++size_;
+  slot = {word.data(), hash, extent};
 }
 
 void TIpHtmlWordExtents::Grow() {
@@ -50,7 +49,7 @@ void TIpHtmlWordExtents::Grow() {
   capacity_ = capacity_ == 0 ? 64 : capacity_ * 2;
   slots_ = std::make_unique<Slot[]>(capacity_);
   for (size_t k = 0; k < old_capacity; ++k) {
-    if (old[k].word != nullptr) slots_[SlotOf(TIpHtmlWordText(old[k].word))] = old[k];
+    if (old[k].word != nullptr) slots_[SlotOf(TIpHtmlWordText(old[k].word), old[k].hash)] = old[k];
   }
 }
 

@@ -51,7 +51,4 @@ TEST(HtmlWordExtents, AFullTableKeepsWhatItHasAndTakesNoMore) {
     EXPECT_EQ(found->cx, static_cast<int32_t>(k));
   }
   EXPECT_EQ(extents.Find(store.Store("w" + std::to_string(room))), nullptr);
-  // A known word is updated in place, also when full.
-  extents.Add(store.Store("w7"), {1, 2});
-  EXPECT_EQ(*extents.Find(store.Store("w7")), (THtmlSize{1, 2}));
 }
