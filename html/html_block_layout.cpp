@@ -21,8 +21,15 @@ using Kind = TIpHtmlElementKind;
 
 bool IsBlank(const TIpHtmlElement& e) { return e.Kind == Kind::ekWord && e.BlankCount > 0; }
 
-// Words whose extents a font record remembers, at most.
-constexpr size_t kMaxCachedWords = 65536;
+bool HasTrailingBlank(const TIpHtmlElement& e) { return e.TrailingBlank != TIpHtmlTrailingBlank::tbNone; }
+
+// The queue's length without the blank elements at its end. The trailing blank of the last
+// element left takes no room either.
+size_t CountWithoutTrailingBlanks(const TIpHtmlElementQueue& queue) {
+  size_t count = queue.size();
+  while (count > 0 && IsBlank(*queue[count - 1])) --count;
+  return count;
+}
 
 int32_t Clamp32(int64_t value) {
   return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
@@ -81,13 +88,12 @@ void TIpHtmlFontState::SelectOnTarget() {
 
 THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
   if (element.MeasuredFont != font_) {
-    auto known = font_->WordExtents.find(std::string_view(element.Text));
-    if (known != font_->WordExtents.end()) {
-      element.Extent = known->second;
+    if (const THtmlSize* known = font_->WordExtents.Find(element.Text)) {
+      element.Extent = *known;
     } else {
       SelectOnTarget();
       element.Extent = document_.Target->TextExtent(NbspToSpace(element.Text));
-      if (font_->WordExtents.size() < kMaxCachedWords) font_->WordExtents.emplace(element.Text.str(), element.Extent);
+      font_->WordExtents.Add(element.Text, element.Extent);
     }
     element.MeasuredFont = font_;
   }
@@ -120,8 +126,7 @@ void TIpHtmlNodeBlock::CalcMinMaxWidth(const TIpHtmlProps& props, int32_t& min, 
 
 void TIpHtmlNodeBlock::ComputeMinMaxWidth(int32_t& min_out, int32_t& max_out) {
   int64_t min = 0, max = 0;
-  size_t count = ElementQueue.size();
-  while (count > 0 && IsBlank(*ElementQueue[count - 1])) --count;
+  size_t count = CountWithoutTrailingBlanks(ElementQueue);
   TIpHtmlFontState fonts(*Owner);
   fonts.Apply(Props);
   int64_t line_width = 0, line_indent = 0, run = 0;
@@ -173,6 +178,11 @@ void TIpHtmlNodeBlock::ComputeMinMaxWidth(int32_t& min_out, int32_t& max_out) {
     }
     min = std::max(min, m + indent_width);
     line_width += w;
+    if (HasTrailingBlank(e) && i + 1 < count) {
+      run = fonts.SpaceWidth();
+      min = std::max(min, run + indent_width);
+      line_width += run;
+    }
   }
   max = std::max(max, line_indent + line_width);
   min_out = Clamp32(min);
@@ -211,14 +221,18 @@ void TIpHtmlNodeBlock::MoveBy(int32_t dx, int32_t dy) {
   PageRect.right += dx;
   PageRect.top += dy;
   PageRect.bottom = PageRect.top + height;
-  for (TIpHtmlElement* e : ElementQueue) {
-    if (e->Box.bottom == 0) continue;
-    THtmlRect box = e->Box;
+  auto moved = [&](THtmlRect box) {
     box.left += dx;
     box.right += dx;
     box.top += dy;
     box.bottom += dy;
-    Owner->SetElementBox(*e, box);
+    return box;
+  };
+  for (TIpHtmlElement* e : ElementQueue) {
+    // A blank beside its word moves with the word's box.
+    THtmlRect blank_box = e->TrailingBlank == TIpHtmlTrailingBlank::tbApart ? Owner->TrailingBlankBox(*e) : THtmlRect{};
+    if (e->Box.bottom != 0) Owner->SetElementBox(*e, moved(e->Box));
+    if (blank_box.bottom != 0) Owner->SetTrailingBlankBox(*e, moved(blank_box));
   }
 }
 
@@ -226,6 +240,7 @@ namespace {
 
 struct LineEntry {
   TIpHtmlElement* element;
+  bool blank;  // the element's trailing blank, not the element
   size_t queue_index;
   int32_t x, base_offset, ascent_offset, width, height;
   TIpHtmlVAlign3 valign;
@@ -308,12 +323,10 @@ thread_local size_t ScratchLease::depth_ = 0;
 void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   PageRect = r;
   TIpHtml& doc = *Owner;
-  size_t count = ElementQueue.size();
   // Trailing blanks take no room.
-  while (count > 0 && IsBlank(*ElementQueue[count - 1])) {
-    doc.SetElementBox(*ElementQueue[count - 1], {});
-    --count;
-  }
+  size_t count = CountWithoutTrailingBlanks(ElementQueue);
+  for (size_t k = count; k < ElementQueue.size(); ++k) doc.SetElementBox(*ElementQueue[k], {});
+  if (count > 0) doc.SetTrailingBlankBox(*ElementQueue[count - 1], {});
   if (count == 0) {
     PageRect.bottom = r.top;
     return;
@@ -330,7 +343,17 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   FloatQueue& left_floats = (*scratch).left_floats;
   FloatQueue& right_floats = (*scratch).right_floats;
 
+  // The place in the queue: element i, or its trailing blank.
   size_t i = 0;
+  bool blank = false;
+  auto next = [&] {
+    if (!blank && i + 1 < count && HasTrailingBlank(*ElementQueue[i])) {
+      blank = true;
+    } else {
+      blank = false;
+      ++i;
+    }
+  };
   while (i < count) {
     TIpHtmlElement& e = *ElementQueue[i];
     auto* object = e.Kind == Kind::ekObject ? TIpHtmlNode::AsAlignInline(e.Owner) : nullptr;
@@ -405,24 +428,24 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
     enum class End { Queue, Wrap, Soft, Hard, Clear, Float } end = End::Queue;
     line.clear();
 
-    for (; i < count; ++i) {
+    for (; i < count; next()) {
       TIpHtmlElement& e = *ElementQueue[i];
-      fonts.Apply(e.Props);
+      if (!blank) fonts.Apply(e.Props);
       int32_t w = 0, h = 0, ascent = 0, descent = 0, hyphen = 0;
       bool opportunity = false;
       bool content = false;
-      switch (e.Kind) {
+      switch (blank ? Kind::ekWord : e.Kind) {
         case Kind::ekWord:
-          if (e.BlankCount > 0) {
+          if (blank || e.BlankCount > 0) {
             opportunity = true;
             if (!line_has_width && skip_blanks) {
               // A leading blank takes no room at all: a line of blanks is no line.
-              line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment, 0, 0,
-                              fonts.Save()});
+              line.push_back({&e, blank, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment,
+                              0, 0, fonts.Save()});
               last_opportunity = static_cast<int>(line.size()) - 1;
               continue;
             }
-            w = Clamp32(int64_t{e.BlankCount} * fonts.SpaceWidth());
+            w = Clamp32(int64_t{blank ? 1 : e.BlankCount} * fonts.SpaceWidth());
             h = fonts.SpaceHeight();
           } else {
             THtmlSize size = fonts.WordExtent(e);
@@ -516,8 +539,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       line_height = std::max({line_height, h, ascent + descent});
       remaining -= w;
       line_width += w;
-      line.push_back({&e, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment, hyphen,
-                      descent, fonts.Save()});
+      line.push_back({&e, blank, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment,
+                      hyphen, descent, fonts.Save()});
       if (w > 0) line_has_width = true;
       x += w;
       if (opportunity) last_opportunity = static_cast<int>(line.size()) - 1;
@@ -528,6 +551,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       // The line ends at its last break opportunity; what follows starts the next line,
       // with the fonts in force there, and the floats met after it are met again.
       i = line[static_cast<size_t>(last_opportunity) + 1].queue_index;
+      blank = line[static_cast<size_t>(last_opportunity) + 1].blank;
       line.resize(static_cast<size_t>(last_opportunity) + 1);
       fonts.Restore(line.back().fonts);
       for (FloatQueue* queue : {&left_floats, &right_floats}) {
@@ -552,7 +576,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         line_width -= entry.width;
         entry.width = 0;
       }
-      if (last && end == End::Wrap && IsBlank(*entry.element)) {
+      if (last && end == End::Wrap && (entry.blank || IsBlank(*entry.element))) {
         line_width -= entry.width;
         entry.width = 0;
       }
@@ -589,9 +613,16 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       if (k >= 1 && static_cast<int64_t>(k) <= gaps && (spread_step > 0 || spread_rest > 0)) {
         spread += spread_step + (static_cast<int64_t>(k) <= spread_rest ? 1 : 0);
       }
+      auto place = [&](const THtmlRect& box) {
+        if (entry.blank) {
+          doc.SetTrailingBlankBox(*entry.element, box);
+        } else {
+          doc.SetElementBox(*entry.element, box);
+        }
+      };
       if (entry.width == 0) {
-        if (entry.element->Kind != Kind::ekObject || entry.height == 0) {
-          doc.SetElementBox(*entry.element, {});
+        if (entry.blank || entry.element->Kind != Kind::ekObject || entry.height == 0) {
+          place({});
           continue;
         }
       }
@@ -604,8 +635,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         case TIpHtmlVAlign3::hva3Bottom: top = y + line_height - entry.height; break;
         default: top = entry.ascent_offset >= 0 ? y + line_ascent - entry.ascent_offset : y; break;
       }
-      doc.SetElementBox(*entry.element,
-                        {Clamp32(left), Clamp32(top), Clamp32(left + entry.width), Clamp32(top + entry.height)});
+      place({Clamp32(left), Clamp32(top), Clamp32(left + entry.width), Clamp32(top + entry.height)});
     }
     bool placed_nothing = line_width == 0 && line_height == 0 && line.empty();
     int64_t advance = int64_t{line_ascent} + line_descent;

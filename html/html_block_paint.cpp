@@ -36,23 +36,31 @@ void TIpHtmlNodeBlock::PaintQueue() {
     }
   };
   apply(Props);
+  auto paint_text = [&](TIpHtmlElement* e, const THtmlRect& box, const std::string& text) {
+    fonts.SelectOnTarget();
+    THtmlPoint at = doc.MapPagePoint({box.left, box.top});
+    canvas.TextOut(at.x, at.y, text);
+    doc.AddRect(box, e, this);
+  };
   for (TIpHtmlElement* e : ElementQueue) {
     apply(e->Props);
+    THtmlRect blank = doc.TrailingBlankBox(*e);
+    bool blank_meets = Meets(blank, doc.PageViewRect);
     if (!Meets(e->Box, doc.PageViewRect)) {
       bool drawn_kind = e->Kind == Kind::ekWord || e->Kind == Kind::ekObject || e->Kind == Kind::ekSoftHyphen;
       // The rest of a top-level block's queue lies lower still.
       if (top_level && drawn_kind && e->Box.bottom != 0 && e->Box.top > doc.PageViewRect.bottom) break;
+      if (blank_meets) paint_text(e, blank, " ");
       continue;
     }
     switch (e->Kind) {
       case Kind::ekWord:
-      case Kind::ekSoftHyphen: {
-        fonts.SelectOnTarget();
-        THtmlPoint at = doc.MapPagePoint({e->Box.left, e->Box.top});
-        canvas.TextOut(at.x, at.y, e->Kind == Kind::ekWord ? NbspToSpace(e->Text) : std::string("-"));
-        doc.AddRect(e->Box, e, this);
+        paint_text(e, e->Box, NbspToSpace(e->Text));
+        if (blank_meets) paint_text(e, blank, " ");
         break;
-      }
+      case Kind::ekSoftHyphen:
+        paint_text(e, e->Box, "-");
+        break;
       case Kind::ekObject:
         if (TIpHtmlNodeAlignInline* object = TIpHtmlNode::AsAlignInline(e->Owner)) object->Draw(*this);
         fonts.Forget();
@@ -76,31 +84,43 @@ void TIpHtmlNodeBlock::AppendSelection(std::string& text) {
   auto inside = [](THtmlPoint p, const THtmlRect& box) {
     return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
   };
-  auto hit = [&](const TIpHtmlElement& element) {
-    const THtmlRect& box = element.Box;
+  // Place p is element p / 2, or for an odd p its trailing blank.
+  auto is_place = [&](size_t p) { return p % 2 == 0 || ElementQueue[p / 2]->TrailingBlank != TIpHtmlTrailingBlank::tbNone; };
+  auto box_at = [&](size_t p) {
+    const TIpHtmlElement& element = *ElementQueue[p / 2];
+    return p % 2 == 0 ? element.Box : doc.TrailingBlankBox(element);
+  };
+  auto hit = [&](size_t p) {
+    if (!is_place(p)) return false;
+    THtmlRect box = box_at(p);
     if (box.bottom == 0) return false;
     return (s.y < box.top && e.y > box.bottom) || inside(s, box) || inside(e, box) ||
            (s.y <= box.bottom && e.y >= box.top && s.x <= box.left && e.x >= box.right);
   };
-  size_t first = 0, last = ElementQueue.size();
+  size_t first = 0, last = 2 * ElementQueue.size();
   if (!doc.AllSelected) {
-    while (first < last && !hit(*ElementQueue[first])) ++first;
-    while (last > first && !hit(*ElementQueue[last - 1])) --last;
+    while (first < last && !hit(first)) ++first;
+    while (last > first && !hit(last - 1)) --last;
   }
   int32_t previous_top = 0;
   bool have_previous = false, added = false;
   auto ends_line = [&] { return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0; };
-  for (size_t k = first; k < last; ++k) {
-    TIpHtmlElement& element = *ElementQueue[k];
-    if (element.Box.bottom != 0 && have_previous && element.Box.top != previous_top && added) {
+  for (size_t p = first; p < last; ++p) {
+    if (!is_place(p)) continue;
+    TIpHtmlElement& element = *ElementQueue[p / 2];
+    THtmlRect box = box_at(p);
+    if (box.bottom != 0 && have_previous && box.top != previous_top && added) {
       text += "\r\n";
       added = false;
     }
-    if (element.Box.bottom != 0) {
-      previous_top = element.Box.top;
+    if (box.bottom != 0) {
+      previous_top = box.top;
       have_previous = true;
     }
-    if (element.Kind == Kind::ekWord) {
+    if (p % 2 == 1) {
+      text += ' ';
+      added = true;
+    } else if (element.Kind == Kind::ekWord) {
       text += NbspToSpace(element.Text);
       added = true;
     } else if (element.Kind == Kind::ekObject) {

@@ -46,6 +46,7 @@ void TIpHtml::ClearDocument() {
   MapImgList.clear();
   GifQueue.clear();
   ListedOptions = 0;
+  apart_blanks_.clear();
   delete HtmlNode;
   HtmlNode = nullptr;
   Body = nullptr;
@@ -80,31 +81,35 @@ int32_t BlankCountOf(const std::string& word) {
 
 }  // namespace
 
-void TIpHtml::AddWordElement(const std::string& word, const TIpHtmlProps* props, TIpHtmlNode* owner) {
+TIpHtmlElement* TIpHtml::AddWordElement(const std::string& word, const TIpHtmlProps* props, TIpHtmlNode* owner) {
   TIpHtmlElement* element = NewElement(TIpHtmlElementKind::ekWord, owner);
   element->Text = StoreWord(word);
   element->BlankCount = BlankCountOf(word);
   element->Props = const_cast<TIpHtmlProps*>(props);
   owner->EnqueueElement(element);
+  return element;
 }
 
-void TIpHtml::AddTextWords(std::string_view text, const TIpHtmlProps* props, TIpHtmlNode* owner) {
+TIpHtmlElement* TIpHtml::AddTextWords(std::string_view text, const TIpHtmlProps* props, TIpHtmlNode* owner) {
   std::string expanded = ExpandEntitiesIfAny(text);
   size_t marker = expanded.find(kSoftHyphenMarker);
+  TIpHtmlElement* last = nullptr;
   if (marker == std::string::npos) {
-    AddWordElement(expanded, props, owner);
-    return;
+    last = AddWordElement(expanded, props, owner);
+  } else {
+    size_t start = 0;
+    for (;;) {
+      last = AddWordElement(expanded.substr(start, marker - start), props, owner);
+      props = nullptr;
+      start = marker + 1;
+      if (start >= expanded.size()) break;  // a marker at the end gives no soft hyphen
+      owner->EnqueueElement(SoftHyphen());
+      last = nullptr;
+      marker = expanded.find(kSoftHyphenMarker, start);
+      if (marker == std::string::npos) marker = expanded.size();
+    }
   }
-  size_t start = 0;
-  for (;;) {
-    AddWordElement(expanded.substr(start, marker - start), props, owner);
-    props = nullptr;
-    start = marker + 1;
-    if (start >= expanded.size()) break;  // a marker at the end gives no soft hyphen
-    owner->EnqueueElement(SoftHyphen());
-    marker = expanded.find(kSoftHyphenMarker, start);
-    if (marker == std::string::npos) marker = expanded.size();
-  }
+  return last != nullptr && !last->Text.empty() && last->BlankCount == 0 ? last : nullptr;
 }
 
 void TIpHtml::SetElementWord(TIpHtmlElement& element, std::string_view text) {
@@ -117,6 +122,39 @@ void TIpHtml::SetElementBox(TIpHtmlElement& element, const THtmlRect& box) {
   element.Box = box;
   if (element.Kind == TIpHtmlElementKind::ekObject && !box.IsEmpty() && box.left >= 0 && box.top >= 0) {
     if (TIpHtmlNodeAlignInline* object = TIpHtmlNode::AsAlignInline(element.Owner)) object->SetRect(box);
+  }
+}
+
+THtmlRect TIpHtml::TrailingBlankBox(const TIpHtmlElement& element) const {
+  switch (element.TrailingBlank) {
+    case TIpHtmlTrailingBlank::tbBeside: {
+      const THtmlRect& word = element.Box;
+      return {word.right, word.top, static_cast<int32_t>(int64_t{word.right} + element.BlankWidth), word.bottom};
+    }
+    case TIpHtmlTrailingBlank::tbApart: {
+      auto found = apart_blanks_.find(&element);
+      return found != apart_blanks_.end() ? found->second : THtmlRect{};
+    }
+    default:
+      return {};
+  }
+}
+
+void TIpHtml::SetTrailingBlankBox(TIpHtmlElement& element, const THtmlRect& box) {
+  if (element.TrailingBlank == TIpHtmlTrailingBlank::tbNone) return;
+  if (element.TrailingBlank == TIpHtmlTrailingBlank::tbApart) apart_blanks_.erase(&element);
+  element.BlankWidth = 0;
+  const THtmlRect& word = element.Box;
+  const int64_t width = int64_t{box.right} - box.left;
+  if (box.IsZero()) {
+    element.TrailingBlank = TIpHtmlTrailingBlank::tbHidden;
+  } else if (!word.IsZero() && box.left == word.right && box.top == word.top && box.bottom == word.bottom &&
+             width > 0 && width <= UINT16_MAX) {
+    element.TrailingBlank = TIpHtmlTrailingBlank::tbBeside;
+    element.BlankWidth = static_cast<uint16_t>(width);
+  } else {
+    element.TrailingBlank = TIpHtmlTrailingBlank::tbApart;
+    apart_blanks_[&element] = box;
   }
 }
 

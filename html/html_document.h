@@ -12,6 +12,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/events.h"
@@ -100,16 +101,21 @@ class TIpHtml : public TObject {
   TIpHtmlElement* HardBreak() { return SharedElement(TIpHtmlElementKind::ekHardBreak); }
   TIpHtmlElement* SoftHyphen() { return SharedElement(TIpHtmlElementKind::ekSoftHyphen); }
   // A word element of `word` (entities not expanded again) for the owner's block.
-  void AddWordElement(const std::string& word, const TIpHtmlProps* props, TIpHtmlNode* owner);
+  TIpHtmlElement* AddWordElement(const std::string& word, const TIpHtmlProps* props, TIpHtmlNode* owner);
   // Expands entities, then one word element per piece between soft hyphens, with the
-  // shared soft-hyphen element between two pieces.
-  void AddTextWords(std::string_view text, const TIpHtmlProps* props, TIpHtmlNode* owner);
+  // shared soft-hyphen element between two pieces. Returns the last word element when a
+  // blank after it may become its trailing blank (it is neither empty nor blank), else nullptr.
+  TIpHtmlElement* AddTextWords(std::string_view text, const TIpHtmlProps* props, TIpHtmlNode* owner);
   void SetElementWord(TIpHtmlElement& element, std::string_view text);
   // Keeps a word's characters for the document's lifetime.
   TIpHtmlWordText StoreWord(std::string_view word) { return words_.Store(word); }
   // Stores the box; an object element with a non-empty box at non-negative coordinates
   // also hands it to its node's SetRect.
   void SetElementBox(TIpHtmlElement& element, const THtmlRect& box);
+  // The page box of a word's trailing blank (empty while it takes no room), and setting it
+  // once the word's own box is set.
+  THtmlRect TrailingBlankBox(const TIpHtmlElement& element) const;
+  void SetTrailingBlankBox(TIpHtmlElement& element, const THtmlRect& box);
 
   // Reports a reference found by the parser: trimmed, cut before its "#"; a local "#name"
   // and an empty one are not reported.
@@ -288,6 +294,8 @@ class TIpHtml : public TObject {
   std::unique_ptr<TIpHtmlPoolManager> pool_;
   TIpHtmlWordStore words_;  // the elements' words: lives as long as the pool
   TIpHtmlElement* shared_[10] = {};
+  // Boxes of the trailing blanks that do not lie beside their words (justified lines).
+  std::unordered_map<const TIpHtmlElement*, THtmlRect> apart_blanks_;
   TPicture* default_picture_ = nullptr;  // freed by FreeDefaultPicture (html_images.cpp)
   void FreeDefaultPicture();
   std::vector<std::unique_ptr<TIpHtmlElement>> shared_records_;

@@ -60,7 +60,10 @@ void TIpHtml::ResetLayoutCaches() {
     element->Extent = {};
     element->MeasuredFont = nullptr;
     element->Box = {};
+    if (element->TrailingBlank != TIpHtmlTrailingBlank::tbNone) element->TrailingBlank = TIpHtmlTrailingBlank::tbHidden;
+    element->BlankWidth = 0;
   });
+  apart_blanks_.clear();
   if (HtmlNode == nullptr) return;
   HtmlNode->EnumChildren(
       [](TIpHtmlNode* node, void*) {

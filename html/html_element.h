@@ -15,7 +15,7 @@ class TIpHtmlProps;
 struct TIpHtmlPropA;
 
 enum class TIpHtmlElementKind : uint8_t {
-  ekWord,        // a word or a run of blanks
+  ekWord,        // a word (with the blank after it, see TrailingBlank) or a run of blanks
   ekObject,      // an inline object; Owner is its TIpHtmlNodeAlignInline
   ekSoftBreak,
   ekHardBreak,
@@ -53,8 +53,21 @@ class TIpHtmlWordText {
   const char* chars_ = nullptr;
 };
 
+// The blank that follows a word of running text, kept by the word's element instead of an
+// element of its own. Layout places it as it would a blank element of its own, so after
+// layout it lies where such an element would.
+enum class TIpHtmlTrailingBlank : uint8_t {
+  tbNone,    // the word has no trailing blank
+  tbHidden,  // it takes no room (at a line end, or at a line start)
+  tbBeside,  // it follows the word's box, as high as it, BlankWidth wide
+  tbApart,   // anywhere else; the document keeps its box (TIpHtml::TrailingBlankBox)
+};
+
 struct TIpHtmlElement {
   TIpHtmlElementKind Kind = TIpHtmlElementKind::ekWord;
+  TIpHtmlTrailingBlank TrailingBlank = TIpHtmlTrailingBlank::tbNone;
+  // The trailing blank's width while it lies beside the word.
+  uint16_t BlankWidth = 0;
   // The number of characters when the word consists of blanks only, else 0.
   int32_t BlankCount = 0;
   // The word (ekWord only); the no-break marker (2) in it shows as a space.

@@ -196,6 +196,12 @@ void TIpHtmlNodeControl::Draw(TIpHtmlNodeBlock&) {
     return;
   }
   THtmlPoint at = Owner->MapPagePoint({page.left, page.top});
+  if (FControl->Parent() == nullptr && window_parent_ != nullptr) {
+    // Its window is made in place and shown: no move and no showing after, each a trip
+    // through the window system.
+    FControl->SetBounds(at.x, at.y, FControl->Width(), FControl->Height());
+    FControl->SetVisible(true);
+  }
   MakeWindow();
   if (FControl->Left() != at.x || FControl->Top() != at.y) FControl->SetBounds(at.x, at.y, FControl->Width(), FControl->Height());
   FControl->Show();

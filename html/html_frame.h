@@ -30,9 +30,11 @@ class TIpHtmlFrame : public TObject {
   static constexpr int kMaxFrames = 64;
   // FRAME children of one FRAMESET.
   static constexpr int kMaxFramesetFrames = 256;
-  // Links and form controls made windows of one document; the rest go without.
-  static constexpr int kMaxFocusRects = 1000;
-  static constexpr int kMaxControls = 1000;
+  // Links and form controls made windows of one document; the rest go without. Each
+  // window costs a few milliseconds under load, and hundreds of tiny fields fit on one
+  // screen: the bounds keep a hostile page from stopping the program for seconds.
+  static constexpr int kMaxFocusRects = 250;
+  static constexpr int kMaxControls = 200;
 
   TIpHtmlFrame(TIpHtmlCustomPanel* viewer, TWinControl* parent, TIpAbstractHtmlDataProvider* provider,
                bool flag_errors, bool no_scroll, int32_t margin_width, int32_t margin_height, int depth = 0);

@@ -299,6 +299,8 @@ void TIpHtmlNodeBlock::InvalidateSize() {
 
 void TIpHtmlNodeBlock::ReportCurDrawRects(TIpHtmlNode* node, const TIpHtmlRectCallback& callback, void* data) {
   for (TIpHtmlElement* element : ElementQueue) {
-    if (element->Owner == node) callback(data, element->Box);
+    if (element->Owner != node) continue;
+    callback(data, element->Box);
+    if (element->TrailingBlank != TIpHtmlTrailingBlank::tbNone) callback(data, Owner->TrailingBlankBox(*element));
   }
 }

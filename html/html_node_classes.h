@@ -515,8 +515,8 @@ class TIpHtmlNodeLI : public TIpHtmlNodeAlignInline {
   void SetListType(TIpHtmlULType value);
   int32_t Value() const { return value_; }
   void SetValue(int32_t value);
-  // The item's number in an ordered list ("3."), a word element of its own (made when the
-  // item is first enqueued in an ordered list).
+  // The item's number in an ordered list ("3."): the item's element, made a word element
+  // when the item is first enqueued in an ordered list.
   TIpHtmlElement* NumberElement = nullptr;
   // Its number or bullet, an indent, its content, an outdent.
   void Enqueue() override;

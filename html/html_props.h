@@ -15,6 +15,7 @@
 
 #include "html/html_geometry.h"
 #include "html/html_values.h"
+#include "html/html_word_extents.h"
 
 class TIpHtml;
 
@@ -35,13 +36,8 @@ struct TIpHtmlPropA {
   // the text metrics (valid while TmHeight is not 0).
   THtmlSize KnownSizeOfHyphen;
   int32_t TmHeight = 0, TmAscent = 0, TmDescent = 0;
-  // Extents of the words measured in this font, so that a word that recurs is measured once
-  // (looked up by the word's characters, wherever they are kept).
-  struct WordHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view word) const { return std::hash<std::string_view>()(word); }
-  };
-  std::unordered_map<std::string, THtmlSize, WordHash, std::equal_to<>> WordExtents;
+  // Extents of the words measured in this font (words of the document's word store).
+  TIpHtmlWordExtents WordExtents;
 
   // Stores the measured size of a space (a width of 0 is taken as 1).
   void SetKnownSizeOfSpace(THtmlSize size);

@@ -169,10 +169,11 @@ TIpHtmlNodeLI::TIpHtmlNodeLI(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(paren
 
 void TIpHtmlNodeLI::Enqueue() {
   if (auto* list = dynamic_cast<TIpHtmlNodeOL*>(Parent)) {
-    // Only an item of an ordered list needs its number element.
+    // An item of an ordered list shows its number instead of a bullet: its own element
+    // becomes the number's word.
     if (NumberElement == nullptr) {
-      NumberElement = Owner->NewElement(Kind::ekWord, this);
-      NumberElement->Props = Props;
+      NumberElement = Element;
+      NumberElement->Kind = Kind::ekWord;
     }
     Owner->SetElementWord(*NumberElement, ListItemText(list->Counter, list->Style()) + ".");
     EnqueueElement(NumberElement);

@@ -60,15 +60,20 @@ void TIpHtmlNodeText::Enqueue() {
   }
 }
 
-// Words and single blanks; no blank opens a block. Only the first element carries the
-// node's props; the later ones go on with the props in force.
+// Words and single blanks; no blank opens a block. A blank after a word is that word's
+// trailing blank; only one that starts the text gets an element of its own. Only the first
+// element carries the node's props; the later ones go on with the props in force.
 void TIpHtmlNodeText::EnqueueText() {
   std::string text = CompactText(EscapedText());
   const TIpHtmlProps* props = Props;
+  TIpHtmlElement* word = nullptr;  // the word just enqueued, while a blank may follow it
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == ' ') {
-      if (!ElementQueueIsEmpty()) {
+      if (word != nullptr) {
+        word->TrailingBlank = TIpHtmlTrailingBlank::tbHidden;
+        word = nullptr;
+      } else if (!ElementQueueIsEmpty()) {
         TIpHtmlElement* blank = Owner->NewElement(TIpHtmlElementKind::ekWord, this);
         blank->Text = Owner->StoreWord(" ");
         blank->BlankCount = 1;
@@ -81,7 +86,7 @@ void TIpHtmlNodeText::EnqueueText() {
     }
     size_t end = text.find(' ', i);
     if (end == std::string::npos) end = text.size();
-    Owner->AddTextWords(std::string_view(text).substr(i, end - i), props, this);
+    word = Owner->AddTextWords(std::string_view(text).substr(i, end - i), props, this);
     props = nullptr;
     i = end;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -13,6 +14,12 @@ alignas(4) constexpr char kBlank[] = {1, 0, 0, 0, ' ', 0};
 TIpHtmlWordText TIpHtmlWordStore::Store(std::string_view word) {
   if (word.empty()) return {};
   if (word == " ") return TIpHtmlWordText(kBlank + sizeof(uint32_t));
+  const char** recent = nullptr;
+  if (word.size() <= kMaxRecentWord) {
+    if (!recent_) recent_ = std::make_unique<const char*[]>(kRecent);
+    recent = &recent_[std::hash<std::string_view>()(word) & (kRecent - 1)];
+    if (*recent != nullptr && TIpHtmlWordText(*recent) == word) return TIpHtmlWordText(*recent);
+  }
   const size_t need = sizeof(uint32_t) + word.size();
   char* at;
   if (need > kChunk / 4) {
@@ -31,5 +38,6 @@ TIpHtmlWordText TIpHtmlWordStore::Store(std::string_view word) {
   auto size = static_cast<uint32_t>(word.size());
   std::memcpy(at, &size, sizeof size);
   std::memcpy(at + sizeof size, word.data(), word.size());
+  if (recent != nullptr) *recent = at + sizeof size;
   return TIpHtmlWordText(at + sizeof size);
 }

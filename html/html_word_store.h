@@ -13,10 +13,15 @@
 class TIpHtmlWordStore {
  public:
   static constexpr size_t kChunk = size_t{1} << 16;
+  // A short word stored lately is stored once: the last one stored of each of kRecent
+  // places (by hash) is handed out again for an equal word, so a page's recurring words
+  // share their characters.
+  static constexpr size_t kRecent = 4096, kMaxRecentWord = 32;
   TIpHtmlWordText Store(std::string_view word);
   size_t Bytes() const { return bytes_; }
 
  private:
+  std::unique_ptr<const char*[]> recent_;  // made with the first short word
   std::vector<std::unique_ptr<char[]>> chunks_;
   size_t used_ = kChunk;  // in the last chunk of kChunk bytes
   size_t bytes_ = 0;

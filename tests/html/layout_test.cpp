@@ -93,9 +93,10 @@ TEST(HtmlLayout, SoftAndHardBreaks) {
     doc.Body->SetProps(doc.DefaultProps());
     doc.Body->Enqueue();
     auto& queue = doc.Body->ElementQueue;
-    ASSERT_EQ(queue.size(), 3u);
+    ASSERT_EQ(queue.size(), 2u);
     TIpHtmlElement* a = queue[0];
-    TIpHtmlElement* b = queue[2];
+    TIpHtmlElement* b = queue[1];
+    a->TrailingBlank = TIpHtmlTrailingBlank::tbNone;  // the breaks take the blank's place
     queue = {a};
     for (K kind : c.breaks) queue.push_back(doc.SharedElement(kind));
     queue.push_back(b);
@@ -223,6 +224,10 @@ TEST(HtmlLayout, ListNumbers) {
     if (e->Kind == TIpHtmlElementKind::ekWord && e->Text.back() == '.') numbers.push_back(e->Text.str());
   }
   EXPECT_EQ(numbers, (W{"IV.", "IX.", "X."}));
+  // Each number is its item's own element: an item takes no element more than a bullet does.
+  Page bullets("<UL><LI>a<LI>b<LI>c</UL>");
+  bullets.Layout(300);
+  EXPECT_EQ(p.doc->ElementPool().ItemCount(), bullets.doc->ElementPool().ItemCount());
 }
 
 TEST(HtmlLayout, PaintingAndSelection) {
@@ -354,4 +359,106 @@ TEST(HtmlLayout, AFloatBeforeAWrapIsPlacedOnce) {
   p.Layout(40);  // "yyzzzz" cannot be broken and does not fit behind "xx "
   EXPECT_EQ(p.Words(), (W{"xx@0,0,12,13", "yy@0,13,12,26", "zzzz@12,13,36,26"}));
   EXPECT_EQ(box->Element->Box, (THtmlRect{0, 26, 10, 36}));
+}
+
+namespace {
+
+// Gives every word's trailing blank an element of its own again, after a first layout has
+// built the queues, and forgets that layout.
+void SplitTrailingBlanks(TIpHtml& doc) {
+  std::vector<TIpHtmlNodeBlock*> blocks;
+  doc.HtmlNode->EnumChildren(
+      [&](TIpHtmlNode* node, void*) {
+        if (auto* block = dynamic_cast<TIpHtmlNodeBlock*>(node)) blocks.push_back(block);
+      },
+      nullptr);
+  for (TIpHtmlNodeBlock* block : blocks) {
+    TIpHtmlElementQueue split;
+    for (TIpHtmlElement* e : block->ElementQueue) {
+      split.push_back(e);
+      if (e->TrailingBlank == TIpHtmlTrailingBlank::tbNone) continue;
+      e->TrailingBlank = TIpHtmlTrailingBlank::tbNone;
+      TIpHtmlElement* blank = doc.NewElement(TIpHtmlElementKind::ekWord, e->Owner);
+      blank->Text = doc.StoreWord(" ");
+      blank->BlankCount = 1;
+      split.push_back(blank);
+    }
+    block->ElementQueue = std::move(split);
+  }
+  doc.ResetLayoutCaches();
+}
+
+// What a laid-out page shows: its size, what it paints (whole and scrolled sideways), the
+// selected text and inverted boxes of many selections, and each text node's drawn boxes.
+std::vector<std::string> Shown(Page& p, int32_t width) {
+  TIpHtml& doc = *p.doc;
+  p.Layout(width);
+  std::vector<std::string> out{"page " + std::to_string(p.page.right) + "," + std::to_string(p.page.bottom)};
+  for (const THtmlRect& view : {THtmlRect{0, 0, 300, 200}, THtmlRect{14, 0, 40, 200}}) {
+    p.canvas.drawn.clear();
+    doc.Render(p.canvas, view, {0, 0});
+    out.insert(out.end(), p.canvas.drawn.begin(), p.canvas.drawn.end());
+  }
+  for (int32_t y : {5, 18, 31, 44}) {
+    for (int32_t x = 0; x <= p.page.right + 2; ++x) {
+      doc.SetSelection({1, 2}, {x, y});
+      std::string text;
+      doc.Body->AppendSelection(text);
+      p.canvas.drawn.clear();
+      doc.Render(p.canvas, {0, 0, 300, 200}, {0, 0});
+      std::string inverted;
+      for (const std::string& line : p.canvas.drawn) {
+        if (line.rfind("invert", 0) == 0) inverted += " " + line.substr(7);
+      }
+      out.push_back(std::to_string(x) + "," + std::to_string(y) + " \"" + text + "\"" + inverted);
+    }
+  }
+  doc.HtmlNode->EnumChildren(
+      [&](TIpHtmlNode* node, void*) {
+        auto* text = dynamic_cast<TIpHtmlNodeText*>(node);
+        if (text == nullptr || text->ParentBlock() == nullptr) return;
+        std::string rects = "rects";
+        text->ParentBlock()->ReportCurDrawRects(
+            text,
+            [&](void*, const THtmlRect& r) {
+              rects += " " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+                       "," + std::to_string(r.bottom);
+            },
+            nullptr);
+        out.push_back(rects);
+      },
+      nullptr);
+  return out;
+}
+
+}  // namespace
+
+// A word keeps the blank after it instead of a blank element of its own; the page looks and
+// selects as it did with the blank elements: a blank at a line end or start takes no room,
+// justified lines spread their room between word and blank, links and tables alike.
+TEST(HtmlLayout, TrailingBlanksLieWhereBlankElementsDid) {
+  const struct {
+    const char* html;
+    std::vector<int32_t> widths;
+  } cases[] = {
+      {"<BODY>aaaa bbbb cccc dddd", {0, 24, 27, 50, 51, 54, 57, 80, 200}},
+      {"<BODY>a <B>bb </B> c<BR> dd e&shy;ee f", {10, 20, 30, 300}},
+      {"<P ALIGN=justify>aa bb cc dddddddd ee f</P>x", {40, 60, 61}},
+      {"<BODY><A HREF=\"#x\">link text here</A> more <FONT SIZE=7>big words</FONT> end", {30, 60, 90, 300}},
+      {"<TABLE><TR><TD>aa bb cc</TD><TD ALIGN=right>d e</TD></TR></TABLE>", {20, 60, 300}},
+      {"<CENTER>aa bb</CENTER><P ALIGN=right>cc dd ee</P>", {20, 40, 100}},
+  };
+  for (const auto& c : cases) {
+    Page merged(c.html);
+    merged.Layout(300);
+    Page split(c.html);
+    split.Layout(300);
+    SplitTrailingBlanks(*split.doc);
+    for (int32_t width : c.widths) {
+      EXPECT_EQ(Shown(merged, width), Shown(split, width)) << c.html << " at " << width;
+    }
+  }
+  Page words("<BODY>aaaa bbbb cccc");
+  words.Layout(300);
+  EXPECT_EQ(words.doc->Body->ElementQueue.size(), 3u);
 }

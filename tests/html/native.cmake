@@ -25,6 +25,7 @@ set(HTML_NATIVE_SOURCES
   ${PARLOX_ROOT}/html/html_tree_dump.cpp
   ${PARLOX_ROOT}/html/html_values.cpp
   ${PARLOX_ROOT}/html/html_virtual_memory.cpp
+  ${PARLOX_ROOT}/html/html_word_extents.cpp
   ${PARLOX_ROOT}/html/html_word_store.cpp
   ${PARLOX_ROOT}/tests/html/native_object_shim.cpp)
 parlox_native_library(parlox_html_native SOURCES ${HTML_NATIVE_SOURCES})

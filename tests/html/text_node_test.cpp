@@ -9,15 +9,18 @@
 
 namespace {
 
-// The element queue of the parsed document's BODY, as texts: words in quotes, the shared
-// records by kind name.
+// The element queue of the parsed document's BODY, as texts: words in quotes (a blank after
+// the closing quote for the word's trailing blank), the shared records by kind name.
 std::vector<std::string> Queue(TIpHtml& document) {
   document.Body->SetProps(document.DefaultProps());
   document.Body->Enqueue();
   std::vector<std::string> out;
   for (TIpHtmlElement* element : document.Body->ElementQueue) {
     switch (element->Kind) {
-      case TIpHtmlElementKind::ekWord: out.push_back("\"" + element->Text.str() + "\""); break;
+      case TIpHtmlElementKind::ekWord:
+        out.push_back("\"" + element->Text.str() + "\"" +
+                      (element->TrailingBlank != TIpHtmlTrailingBlank::tbNone ? " " : ""));
+        break;
       case TIpHtmlElementKind::ekHardBreak: out.push_back("hard"); break;
       case TIpHtmlElementKind::ekSoftHyphen: out.push_back("shy"); break;
       case TIpHtmlElementKind::ekObject: out.push_back("object"); break;
@@ -32,24 +35,26 @@ using Q = std::vector<std::string>;
 }  // namespace
 
 TEST(HtmlTextNode, WordsBlanksAndMarkers) {
+  // A blank after a word is the word's; one that follows no word of its text, or a word of
+  // blanks ("&#32;"), stays an element of its own.
   auto document = html_test::Parse("<BODY> Hello  world ");
-  EXPECT_EQ(Queue(*document), (Q{"\"Hello\"", "\" \"", "\"world\"", "\" \""}));
+  EXPECT_EQ(Queue(*document), (Q{"\"Hello\" ", "\"world\" "}));
   document = html_test::Parse("<BODY>Sil&shy;ben a&nbsp;b &shy;x y&shy;");
-  EXPECT_EQ(Queue(*document), (Q{"\"Sil\"", "shy", "\"ben\"", "\" \"", "\"a\x02" "b\"", "\" \"", "\"\"", "shy",
-                                 "\"x\"", "\" \"", "\"y\""}));
+  EXPECT_EQ(Queue(*document), (Q{"\"Sil\"", "shy", "\"ben\" ", "\"a\x02" "b\" ", "\"\"", "shy", "\"x\" ", "\"y\""}));
+  document = html_test::Parse("<BODY>a<B> b </B>&#32; c&shy; d");
+  EXPECT_EQ(Queue(*document), (Q{"\"a\"", "\" \"", "\"b\" ", "\" \"", "\" \"", "\"c\" ", "\"d\""}));
 }
 
 TEST(HtmlTextNode, OnlyTheFirstElementCarriesProps) {
   auto document = html_test::Parse("<BODY>one two <B>three four</B>");
   Queue(*document);
   const auto& queue = document->Body->ElementQueue;
-  ASSERT_EQ(queue.size(), 7u);
+  ASSERT_EQ(queue.size(), 4u);
   EXPECT_NE(queue[0]->Props, nullptr);
   EXPECT_EQ(queue[1]->Props, nullptr);
-  EXPECT_EQ(queue[2]->Props, nullptr);
-  EXPECT_NE(queue[4]->Props, nullptr);
-  EXPECT_EQ(queue[4]->Props->FontStyle(), html_font::Bold);
-  EXPECT_EQ(queue[5]->Props, nullptr);
+  EXPECT_NE(queue[2]->Props, nullptr);
+  EXPECT_EQ(queue[2]->Props->FontStyle(), html_font::Bold);
+  EXPECT_EQ(queue[3]->Props, nullptr);
 }
 
 TEST(HtmlTextNode, PreformattedLinesStayWhole) {
@@ -111,7 +116,7 @@ TEST(HtmlTextNode, AnsiTextEscapesAndRebuildsTheQueue) {
   EXPECT_EQ(text->ANSIText(), "a<b & c");
   EXPECT_TRUE(document->Body->ElementQueue.empty());
   EXPECT_EQ(layouts, 1);
-  EXPECT_EQ(Queue(*document), (Q{"\"a<b\"", "\" \"", "\"&\"", "\" \"", "\"c\""}));
+  EXPECT_EQ(Queue(*document), (Q{"\"a<b\" ", "\"&\" ", "\"c\""}));
 }
 
 // Short texts are kept in the node, longer ones in node memory (on the heap for a node

@@ -335,6 +335,40 @@ TEST_F(HtmlForms, FieldsGetTheirWindowsWhenTheyShow) {
   }
 }
 
+// A page of more fields and links than a document makes windows for: the first ones get
+// them, the rest take no room, and the page shows and answers.
+TEST_F(HtmlForms, OnlyTheFirstFieldsAndLinksGetWindows) {
+  page = "<html><body><form action=\"antwort\">";
+  for (int i = 0; i < 400; ++i) page += "<input type=checkbox name=\"c" + std::to_string(i) + "\">";
+  page += "</form>";
+  for (int i = 0; i < 400; ++i) page += "<a href=\"#z" + std::to_string(i) + "\">z</a> ";
+  page += "</body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  TIpHtmlInternalPanel* view = panel->TopFrame()->HtmlPanel();
+  ::UpdateWindow(view->Handle());
+  PumpFor(50);
+  int made = 0, windowed = 0;
+  for (TIpHtmlNode* node : Html().ControlList) {
+    auto* field = dynamic_cast<TIpHtmlNodeControl*>(node);
+    if (field->FControl == nullptr) {
+      EXPECT_EQ(field->GetDimensions(0).cx, 0);
+      continue;
+    }
+    EXPECT_EQ(made++, windowed) << "a field without control before one with";
+    windowed += field->FControl->HandleAllocated() ? 1 : 0;
+  }
+  EXPECT_EQ(made, TIpHtmlFrame::kMaxControls);
+  EXPECT_GT(windowed, 50);
+  int focus_rects = 0;
+  for (HWND child = ::GetWindow(view->Handle(), GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    focus_rects += dynamic_cast<TIpHtmlFocusRect*>(TWinControl::FromHandle(child)) != nullptr ? 1 : 0;
+  }
+  EXPECT_EQ(focus_rects, TIpHtmlFrame::kMaxFocusRects);
+  DWORD_PTR answer = 0;
+  EXPECT_NE(::SendMessageTimeoutW(view->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0u);
+}
+
 // A text field holds at most 32,767 characters of a VALUE of a megabyte.
 TEST_F(HtmlForms, ATextFieldHoldsTheStartOfAHugeValue) {
   page = "<html><body><form action=\"antwort\"><input type=text name=\"t\" value=\"" + std::string(1 << 20, 'v') +
