@@ -85,6 +85,16 @@ std::string ManyFaces(size_t bytes) {
   });
 }
 
+std::string TinyFields(size_t bytes) {
+  return Html(bytes, "<form action=\"x\">", "</form>", [](size_t i) {
+    return std::string(i % 2 == 0 ? "<input type=checkbox name=c" : "<input type=radio name=r") + Number(i) + ">";
+  });
+}
+
+std::string ManyLinks(size_t bytes) {
+  return Html(bytes, "", "", [](size_t i) { return "<a href=\"#z" + Number(i) + "\">z</a> "; });
+}
+
 std::string Options(size_t bytes, const char* select) {
   return Html(bytes, std::string("<form action=\"x\">") + select, "</select></form>", [](size_t i) {
     return std::string(i % 1000 == 7 ? "<option selected>" : "<option>") + "Eintrag " + Number(i) + "\r\n";
@@ -209,6 +219,11 @@ std::string PlainLines(size_t bytes) {
                 [](size_t i) { return "Zeile " + Number(i) + " <b> & </b>\r\n"; });
 }
 
+std::string LongParagraph(size_t bytes) {
+  return Repeat(bytes, std::string(kHead) + "Subject: Absatz\r\n\r\n", "\r\n",
+                [](size_t i) { return "Wort" + Number(i) + " und "; });
+}
+
 struct Maker {
   Shape shape;
   std::string (*make)(size_t);
@@ -229,6 +244,8 @@ const std::vector<Maker>& Makers() {
       {{"select-options", false, "one SELECT (drop-down list) with OPTIONs"}, SelectOne},
       {{"select-multiple", false, "one SELECT MULTIPLE (list box) with OPTIONs"}, SelectMany},
       {{"many-controls", false, "INPUT, TEXTAREA, BUTTON, SELECT elements"}, ManyControls},
+      {{"tiny-fields", false, "check boxes and radio buttons, hundreds to a screen"}, TinyFields},
+      {{"many-links", false, "short links, hundreds to a screen"}, ManyLinks},
       {{"deep-nesting", false, "300 nested DIV/TABLE/UL/FONT/..., repeated"}, DeepNesting},
       {{"huge-attributes", false, "sizes, widths, spacings, list numbers at the limits; 1 MB values"}, HugeAttributes},
       {{"long-word", false, "one word as long as the page"}, LongWord},
@@ -240,6 +257,7 @@ const std::vector<Maker>& Makers() {
       {{"nested-mime", true, "multiparts nested 150 deep, repeated"}, NestedMime},
       {{"long-headers", true, "a Subject of 1/4 and a folded To of 1/2 the size"}, LongHeaders},
       {{"plain-lines", true, "plain-text mail of short lines with < and &"}, PlainLines},
+      {{"long-paragraph", true, "plain-text mail of one line of words"}, LongParagraph},
   };
   return makers;
 }
