@@ -1,7 +1,8 @@
-// A block's element queue: the first entries in a vector, the rest in chunks of a fixed
-// size. A page that puts millions of elements in one block (a long plain-text mail, a list
-// of many items) then never holds an old and a doubled array at once, and wastes at most
-// one chunk instead of up to half the array.
+// A block's element queue: the first entries in a growing array, the rest in chunks of a
+// fixed size. A page that puts millions of elements in one block (a long plain-text mail, a
+// list of many items) then never holds an old and a doubled array at once, and wastes at
+// most one chunk instead of up to half the array. A queue of one entry (a table cell of one
+// word) keeps it in place of the array's pointer, without an allocation.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +22,17 @@ class TIpHtmlElementQueue {
 
   TIpHtmlElementQueue() = default;
   TIpHtmlElementQueue(std::initializer_list<TIpHtmlElement*> elements) { *this = elements; }
+  TIpHtmlElementQueue(TIpHtmlElementQueue&& other) noexcept { Take(other); }
+  TIpHtmlElementQueue& operator=(TIpHtmlElementQueue&& other) noexcept {
+    if (this != &other) {
+      clear();
+      Take(other);
+    }
+    return *this;
+  }
+  TIpHtmlElementQueue(const TIpHtmlElementQueue&) = delete;
+  TIpHtmlElementQueue& operator=(const TIpHtmlElementQueue&) = delete;
+  ~TIpHtmlElementQueue() { clear(); }
   TIpHtmlElementQueue& operator=(std::initializer_list<TIpHtmlElement*> elements) {
     clear();
     for (TIpHtmlElement* e : elements) push_back(e);
@@ -30,14 +42,20 @@ class TIpHtmlElementQueue {
   size_t size() const { return head_size_ + (tail_ ? tail_->size : 0); }
   bool empty() const { return head_size_ == 0; }
   void clear() {
-    head_.reset();
+    if (head_capacity_ != 0) delete[] many_;
+    one_ = nullptr;
     head_size_ = head_capacity_ = 0;
     tail_.reset();
   }
   void push_back(TIpHtmlElement* element) {
+    if (head_size_ == 0 && head_capacity_ == 0) {
+      one_ = element;
+      head_size_ = 1;
+      return;
+    }
     if (head_size_ < kChunk) {
-      if (head_size_ == head_capacity_) GrowHead();
-      head_[head_size_++] = element;
+      if (head_size_ == std::max<uint32_t>(head_capacity_, 1)) GrowHead();
+      many_[head_size_++] = element;
       return;
     }
     if (!tail_) tail_ = std::make_unique<Tail>();
@@ -46,7 +64,7 @@ class TIpHtmlElementQueue {
     ++tail_->size;
   }
   TIpHtmlElement*& operator[](size_t i) {
-    if (i < head_size_) return head_[i];
+    if (i < head_size_) return head_capacity_ == 0 ? one_ : many_[i];
     i -= head_size_;
     return tail_->chunks[i / kChunk][i % kChunk];
   }
@@ -80,16 +98,37 @@ class TIpHtmlElementQueue {
     std::vector<std::unique_ptr<TIpHtmlElement*[]>> chunks;
     size_t size = 0;
   };
-  // Doubles the first array's room, up to kChunk.
+  // Doubles the first array's room (from the one entry in place), up to kChunk.
   void GrowHead() {
-    uint32_t capacity = head_capacity_ == 0 ? 1 : head_capacity_ * 2;
-    auto grown = std::make_unique<TIpHtmlElement*[]>(capacity);
-    std::copy(head_.get(), head_.get() + head_size_, grown.get());
-    head_ = std::move(grown);
+    uint32_t capacity = head_capacity_ == 0 ? 2 : head_capacity_ * 2;
+    auto* grown = new TIpHtmlElement*[capacity];
+    if (head_capacity_ == 0) {
+      grown[0] = one_;
+    } else {
+      std::copy(many_, many_ + head_size_, grown);
+      delete[] many_;
+    }
+    many_ = grown;
     head_capacity_ = capacity;
   }
-  // As small as a vector: most blocks hold a few elements.
-  std::unique_ptr<TIpHtmlElement*[]> head_;
+  void Take(TIpHtmlElementQueue& other) {
+    if (other.head_capacity_ == 0) {
+      one_ = other.one_;
+    } else {
+      many_ = other.many_;
+    }
+    head_size_ = other.head_size_;
+    head_capacity_ = other.head_capacity_;
+    tail_ = std::move(other.tail_);
+    other.one_ = nullptr;
+    other.head_size_ = other.head_capacity_ = 0;
+  }
+  // As small as a vector: most blocks hold a few elements. While head_capacity_ is 0 the
+  // first entry, if any, is one_; after that the entries are the array many_.
+  union {
+    TIpHtmlElement* one_ = nullptr;
+    TIpHtmlElement** many_;
+  };
   uint32_t head_size_ = 0, head_capacity_ = 0;
   std::unique_ptr<Tail> tail_;
 };

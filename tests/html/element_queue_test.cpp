@@ -32,6 +32,25 @@ TEST(HtmlElementQueue, KeepsOrderAcrossItsChunks) {
   }
 }
 
+// One entry lives in the queue itself; moving a queue of each size hands its entries on.
+TEST(HtmlElementQueue, MovesWithItsEntriesAtEverySize) {
+  std::vector<TIpHtmlElement> elements(TIpHtmlElementQueue::kChunk + 3);
+  for (size_t count : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, elements.size()}) {
+    SCOPED_TRACE(count);
+    TIpHtmlElementQueue queue;
+    for (size_t i = 0; i < count; ++i) queue.push_back(&elements[i]);
+    TIpHtmlElementQueue moved(std::move(queue));
+    EXPECT_TRUE(queue.empty());
+    TIpHtmlElementQueue assigned{&elements[0], &elements[1], &elements[2]};
+    assigned = std::move(moved);
+    ASSERT_EQ(assigned.size(), count);
+    for (size_t i = 0; i < count; ++i) ASSERT_EQ(assigned[i], &elements[i]) << i;
+    queue.push_back(&elements[1]);  // a moved-from queue takes entries again
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0], &elements[1]);
+  }
+}
+
 TEST(HtmlElementQueue, TakesAListOfElements) {
   TIpHtmlElement a, b;
   TIpHtmlElementQueue queue;
