@@ -28,6 +28,8 @@ class TIpHtmlNodeAlignInline;
 class TIpHtmlNodeTableHeaderOrCell;
 class TIpHtmlNodeTR;
 class TIpHtmlNodeTHeadFootBody;
+class TIpHtmlNodeLI;
+class TIpHtmlNodeOL;
 class TIpHtmlPaintContext;
 class TWinControl;
 class TPicture;
@@ -87,6 +89,9 @@ class TIpHtmlNode : public TPersistent, public TIpHtmlNodeMemoryObject {
   virtual TIpHtmlNodeTableHeaderOrCell* AsCell() { return nullptr; }
   virtual TIpHtmlNodeTR* AsRow() { return nullptr; }
   virtual TIpHtmlNodeTHeadFootBody* AsRowGroup() { return nullptr; }
+  // The node as a list item, an ordered list; nullptr when it is none.
+  virtual TIpHtmlNodeLI* AsListItem() { return nullptr; }
+  virtual TIpHtmlNodeOL* AsOrderedList() { return nullptr; }
 
  private:
   friend class TIpHtmlNodeMulti;

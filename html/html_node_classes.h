@@ -334,6 +334,7 @@ class TIpHtmlNodeMENU : public TIpHtmlNodeList {
 class TIpHtmlNodeOL : public TIpHtmlNodeInline {
  public:
   using TIpHtmlNodeInline::TIpHtmlNodeInline;
+  TIpHtmlNodeOL* AsOrderedList() override { return this; }
   bool Compact = false;
   int32_t Start() const { return start_; }
   void SetStart(int32_t value);
@@ -510,6 +511,7 @@ class TIpHtmlNodeLABEL : public TIpHtmlNodeInline {
 class TIpHtmlNodeLI : public TIpHtmlNodeAlignInline {
  public:
   explicit TIpHtmlNodeLI(TIpHtmlNode* parent);
+  TIpHtmlNodeLI* AsListItem() override { return this; }
   bool Compact = false;
   TIpHtmlULType ListType() const { return list_type_; }
   void SetListType(TIpHtmlULType value);

@@ -63,7 +63,7 @@ std::string ListItemText(int32_t number, TIpHtmlOLStyle style) {
 
 void TIpHtmlNodeP::Enqueue() {
   bool content = ChildCount() > 0;
-  if (content && dynamic_cast<TIpHtmlNodeLI*>(Parent) == nullptr) {
+  if (content && (Parent == nullptr || Parent->AsListItem() == nullptr)) {
     EnqueueElement(Owner->SoftBreak());
     EnqueueElement(Owner->HardBreak());
   }
@@ -137,7 +137,7 @@ void TIpHtmlNodeList::Enqueue() {
   for (int i = 0; i < ChildCount(); ++i) {
     TIpHtmlNode* child = ChildNode(i);
     child->Enqueue();
-    if (dynamic_cast<TIpHtmlNodeLI*>(child) != nullptr) Parent->EnqueueElement(Owner->SoftBreak());
+    if (child->AsListItem() != nullptr) Parent->EnqueueElement(Owner->SoftBreak());
   }
   Parent->EnqueueElement(Owner->SharedElement(Kind::ekOutdent));
   EnqueueElement(Owner->SoftBreak());
@@ -150,7 +150,7 @@ void TIpHtmlNodeOL::Enqueue() {
   Counter = start_;
   for (int i = 0; i < ChildCount(); ++i) {
     TIpHtmlNode* child = ChildNode(i);
-    if (auto* item = dynamic_cast<TIpHtmlNodeLI*>(child)) {
+    if (TIpHtmlNodeLI* item = child->AsListItem()) {
       if (item->Value() > 0) Counter = item->Value();
       item->Enqueue();
       Parent->EnqueueElement(Owner->SoftBreak());
@@ -168,7 +168,7 @@ TIpHtmlNodeLI::TIpHtmlNodeLI(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline(paren
 }
 
 void TIpHtmlNodeLI::Enqueue() {
-  if (auto* list = dynamic_cast<TIpHtmlNodeOL*>(Parent)) {
+  if (TIpHtmlNodeOL* list = Parent != nullptr ? Parent->AsOrderedList() : nullptr) {
     // An item of an ordered list shows its number instead of a bullet: its own element
     // becomes the number's word.
     if (NumberElement == nullptr) {
