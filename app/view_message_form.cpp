@@ -174,10 +174,7 @@ std::string TFormViewMessage::MessagePage() {
 void TFormViewMessage::IpHtmlDataProvider1GetHtml(TObject*, const std::string&, TIpFormDataEntity*,
                                                   TStream*& stream) {
   if (!message_) return;
-  auto page = std::make_unique<TMemoryStream>();
-  page->WriteString(MessagePage());
-  page->SetPosition(0);
-  stream = page.release();
+  stream = new TStringStream(MessagePage());
 }
 
 void TFormViewMessage::IpHtmlDataProvider1CheckURL(TObject*, const std::string& url, bool& available,
