@@ -107,7 +107,7 @@ void TIpHtmlNodeBlock::PrepareQueue(const TIpHtmlProps& props) {
     props_stale_ = false;
     // The content refers to the block's own copy, which lives as long as the block.
     Props->Assign(props);
-    SetProps(*Props);
+    TIpHtmlNodeMulti::SetProps(*Props);
   }
   if (ElementQueue.empty()) Enqueue();
 }

@@ -121,7 +121,7 @@ void TIpHtml::SetElementWord(TIpHtmlElement& element, std::string_view text) {
 void TIpHtml::SetElementBox(TIpHtmlElement& element, const THtmlRect& box) {
   element.Box = box;
   if (element.Kind == TIpHtmlElementKind::ekObject && !box.IsEmpty() && box.left >= 0 && box.top >= 0) {
-    if (auto* object = dynamic_cast<TIpHtmlNodeAlignInline*>(element.Owner)) object->SetRect(box);
+    if (TIpHtmlNodeAlignInline* object = TIpHtmlNode::AsAlignInline(element.Owner)) object->SetRect(box);
   }
 }
 

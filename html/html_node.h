@@ -252,7 +252,8 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   void MoveBy(int32_t dx, int32_t dy);
   TIpHtmlProps own_props_;
   bool laid_out_ = false;
-  bool props_stale_ = false;
+  // The content has not had the props of the last use yet (at first, none).
+  bool props_stale_ = true;
 };
 
 // Non-visual nodes: they take part in nothing of layout.
@@ -274,7 +275,7 @@ class TIpHtmlNodeText : public TIpHtmlNode {
  public:
   explicit TIpHtmlNodeText(TIpHtmlNode* parent);
   ~TIpHtmlNodeText() override;
-  std::string_view EscapedText() const { return {text_ != nullptr ? text_ : "", size_}; }
+  std::string_view EscapedText() const { return {size_ <= kInlineText ? inline_text_ : text_, size_}; }
   // Stores the text; the enclosing block then rebuilds its queue and lays out again.
   void SetEscapedText(std::string text);
   std::string ANSIText() const;
@@ -301,5 +302,10 @@ class TIpHtmlNodeText : public TIpHtmlNode {
   const TIpHtmlProps* Props = nullptr;  // the props of the last SetProps; not owned
 
  private:
-  char* text_ = nullptr;
+  // A text of up to 8 bytes (a number, a blank between tags) is kept in place of the pointer.
+  static constexpr uint32_t kInlineText = sizeof(char*);
+  union {
+    char* text_;
+    char inline_text_[kInlineText] = {};
+  };
 };

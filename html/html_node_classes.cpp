@@ -51,10 +51,46 @@ void TIpHtmlNodeBODY::SetBackground(const std::string& value) {
 
 // ---- Cells ----
 
-void TIpHtmlNodeTableHeaderOrCell::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
+struct TIpHtmlNodeTableHeaderOrCell::RareAttributes : TIpHtmlNodeMemoryObject {
+  std::unique_ptr<TIpHtmlLength> width;
+  std::unique_ptr<TIpHtmlPixels> height;
+  TColor bg_color = kNoHtmlColor;
+  bool nowrap = false;
+};
+
+TIpHtmlNodeTableHeaderOrCell::~TIpHtmlNodeTableHeaderOrCell() { delete rare_; }
+
+TIpHtmlNodeTableHeaderOrCell::RareAttributes& TIpHtmlNodeTableHeaderOrCell::Rare() {
+  if (rare_ == nullptr) rare_ = new (*Owner) RareAttributes();
+  return *rare_;
+}
+
+const TIpHtmlLength* TIpHtmlNodeTableHeaderOrCell::Width() const { return rare_ != nullptr ? rare_->width.get() : nullptr; }
+
+const TIpHtmlPixels* TIpHtmlNodeTableHeaderOrCell::Height() const {
+  return rare_ != nullptr ? rare_->height.get() : nullptr;
+}
+
+TColor TIpHtmlNodeTableHeaderOrCell::BgColor() const { return rare_ != nullptr ? rare_->bg_color : kNoHtmlColor; }
+
+bool TIpHtmlNodeTableHeaderOrCell::Nowrap() const { return rare_ != nullptr && rare_->nowrap; }
+
+void TIpHtmlNodeTableHeaderOrCell::SetWidth(std::unique_ptr<TIpHtmlLength> width) {
+  if (width == nullptr && rare_ == nullptr) return;
+  WatchSize(this, Rare().width, std::move(width));
+}
 
 void TIpHtmlNodeTableHeaderOrCell::SetHeight(std::unique_ptr<TIpHtmlPixels> height) {
-  WatchSize(this, Height, std::move(height));
+  if (height == nullptr && rare_ == nullptr) return;
+  WatchSize(this, Rare().height, std::move(height));
+}
+
+void TIpHtmlNodeTableHeaderOrCell::SetBgColor(TColor value) {
+  if (value != kNoHtmlColor || rare_ != nullptr) Rare().bg_color = value;
+}
+
+void TIpHtmlNodeTableHeaderOrCell::SetNowrap(bool value) {
+  if (value || rare_ != nullptr) Rare().nowrap = value;
 }
 
 // ---- FONT and the font styles ----

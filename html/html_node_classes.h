@@ -126,22 +126,30 @@ class TIpHtmlNodeTableHeaderOrCell : public TIpHtmlNodeBlock {
  public:
   explicit TIpHtmlNodeTableHeaderOrCell(TIpHtmlNode* parent);
   TIpHtmlNodeTableHeaderOrCell* AsCell() override { return this; }
+  // The content gets the cell's props when the table lays the cell out, not the table's
+  // on the way down.
+  void SetProps(const TIpHtmlProps&) override {}
   // TH: the content is bold.
   virtual bool IsHeader() const { return false; }
+  ~TIpHtmlNodeTableHeaderOrCell() override;
   // (Ordered so that the fields pack: a page may hold a million cells.)
-  bool Nowrap = false;
   TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
   TIpHtmlVAlign3 VAlign = TIpHtmlVAlign3::hva3Default;
   int32_t CalcWidthMin = 0, CalcWidthMax = 0;
   int32_t Rowspan = 1;
   int32_t Colspan = 1;
-  TColor BgColor = kNoHtmlColor;
   // Content and padding: the area that gets the background and the cell frame.
   THtmlRect PadRect;
-  std::unique_ptr<TIpHtmlPixels> Height;
-  std::unique_ptr<TIpHtmlLength> Width;
+  // The attributes few cells give (nullptr, kNoHtmlColor, false when not given). Width and
+  // Height lay the page out again when they change; the parser sets BgColor and Nowrap.
+  const TIpHtmlLength* Width() const;
+  const TIpHtmlPixels* Height() const;
+  TColor BgColor() const;
+  bool Nowrap() const;
   void SetWidth(std::unique_ptr<TIpHtmlLength> width);
   void SetHeight(std::unique_ptr<TIpHtmlPixels> height);
+  void SetBgColor(TColor value);
+  void SetNowrap(bool value);
 
   // The width with the table's props, the cell's alignment, bold for TH and NOWRAP.
   void CalcMinMaxWidth(const TIpHtmlProps& props, int32_t& min, int32_t& max) override;
@@ -154,6 +162,10 @@ class TIpHtmlNodeTableHeaderOrCell : public TIpHtmlNodeBlock {
   void RenderCell(TIpHtmlVAlign3 valign);
 
  private:
+  struct RareAttributes;
+  // Made when the first of them is given (in node memory).
+  RareAttributes& Rare();
+  RareAttributes* rare_ = nullptr;
   // The props the cell lays its content out with.
   void ApplyCellProps(TIpHtmlProps& cell_props, const TIpHtmlProps& table_props, TIpHtmlAlign align,
                       TIpHtmlVAlign3 valign);

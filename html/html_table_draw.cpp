@@ -15,7 +15,7 @@ constexpr TColor kTopSide = Rgb(220, 220, 220), kBottomSide = Rgb(64, 64, 64), k
 void TIpHtmlNodeTableHeaderOrCell::RenderCell(TIpHtmlVAlign3 valign) {
   TIpHtml& doc = *Owner;
   THtmlRect screen;
-  if (BgColor != kNoHtmlColor && doc.MapPageRect(PadRect, screen)) doc.Target->FillRect(screen, BgColor);
+  if (BgColor() != kNoHtmlColor && doc.MapPageRect(PadRect, screen)) doc.Target->FillRect(screen, BgColor());
   // The content keeps the props it was laid out with (alignments included).
   (void)valign;
   TIpHtmlNodeBlock::Render(*Props);

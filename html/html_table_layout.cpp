@@ -125,10 +125,10 @@ void TIpHtmlNodeTABLE::ComputeMinMaxWidth() {
         column = grid.Free(column);
         int32_t cell_min = 0, cell_max = 0;
         cell->CalcMinMaxWidth(*Props, cell_min, cell_max);
-        if (cell->Width && cell->Width->LengthType() == TIpHtmlLengthType::hlAbsolute) {
-          if (cell->GetContainerWidth() >= cell->Width->LengthValue()) {
+        if (cell->Width() && cell->Width()->LengthType() == TIpHtmlLengthType::hlAbsolute) {
+          if (cell->GetContainerWidth() >= cell->Width()->LengthValue()) {
             cell_min = std::max<int32_t>(
-                cell_min, Clamp32(int64_t{cell->Width->LengthValue()} - 2 * int64_t{CellPadding} - 2 * CS2 - RUV));
+                cell_min, Clamp32(int64_t{cell->Width()->LengthValue()} - 2 * int64_t{CellPadding} - 2 * CS2 - RUV));
           }
           cell_max = cell_min;
         }
@@ -206,7 +206,7 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
     ForEachRow(false, [&](TIpHtmlNodeTR& row) {
       int64_t row_percent = 0;
       for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
-        if (cell->Width && cell->Width->LengthType() == TIpHtmlLengthType::hlPercent) row_percent += cell->Width->LengthValue();
+        if (cell->Width() && cell->Width()->LengthType() == TIpHtmlLengthType::hlPercent) row_percent += cell->Width()->LengthValue();
       }
       percent = std::max(percent, row_percent);
     });
@@ -263,7 +263,9 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
       cell.LayoutInCell(*Props, row_valign, row_align, inner);
       int64_t content_top = int64_t{inner.top};
       int64_t bottom = cell.ElementQueue.empty() ? content_top : int64_t{cell.PageRect.bottom};
-      if (cell.Height && cell.Height->Value() > bottom - content_top) bottom = content_top + cell.Height->Value();
+      if (const TIpHtmlPixels* height = cell.Height(); height != nullptr && height->Value() > bottom - content_top) {
+        bottom = content_top + height->Value();
+      }
       cell.PadRect.bottom = Clamp32(bottom + CellPadding);
     };
     auto row_end = [&] {
@@ -335,10 +337,10 @@ void TIpHtmlNodeTABLE::SizeColumns() {
     for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
       column = grid.Free(column);
       int64_t request = -1;
-      if (cell->Width && cell->Width->LengthType() == TIpHtmlLengthType::hlAbsolute) {
-        request = int64_t{cell->Width->LengthValue()} - 2 * int64_t{CellPadding} - 2 * CS2 - RUV;
-      } else if (cell->Width && cell->Width->LengthType() == TIpHtmlLengthType::hlPercent) {
-        request = RoundHalfEven(int64_t{cell->Width->LengthValue()} * content, 100);
+      if (cell->Width() && cell->Width()->LengthType() == TIpHtmlLengthType::hlAbsolute) {
+        request = int64_t{cell->Width()->LengthValue()} - 2 * int64_t{CellPadding} - 2 * CS2 - RUV;
+      } else if (cell->Width() && cell->Width()->LengthType() == TIpHtmlLengthType::hlPercent) {
+        request = RoundHalfEven(int64_t{cell->Width()->LengthValue()} * content, 100);
       }
       int32_t span = column < ColCount ? std::min(cell->Colspan, ColCount - column) : 0;
       if (request >= 0 && span > 0) {
@@ -491,15 +493,15 @@ void TIpHtmlNodeTableHeaderOrCell::ApplyCellProps(TIpHtmlProps& cell_props, cons
   cell_props.SetAlignment(align);
   if (IsHeader()) cell_props.SetFontStyle(cell_props.FontStyle() | html_font::Bold);
   if (valign != TIpHtmlVAlign3::hva3Default) cell_props.SetVAlignment(valign);
-  if (BgColor != kNoHtmlColor) cell_props.SetBgColor(BgColor);
-  if (Nowrap) cell_props.SetNoBreak(true);
+  if (BgColor() != kNoHtmlColor) cell_props.SetBgColor(BgColor());
+  if (Nowrap()) cell_props.SetNoBreak(true);
 }
 
 void TIpHtmlNodeTableHeaderOrCell::CalcMinMaxWidth(const TIpHtmlProps& props, int32_t& min, int32_t& max) {
   TIpHtmlProps cell_props(Owner->PropStore());
   ApplyCellProps(cell_props, props, Align, VAlign);
   TIpHtmlNodeBlock::CalcMinMaxWidth(cell_props, min, max);
-  if (Nowrap) min = max;
+  if (Nowrap()) min = max;
 }
 
 void TIpHtmlNodeTableHeaderOrCell::LayoutInCell(const TIpHtmlProps& table_props, TIpHtmlVAlign3 row_valign,

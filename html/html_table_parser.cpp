@@ -274,7 +274,7 @@ void TIpHtmlParser::ParseTableCells(TIpHtmlNode* row, Set end) {
     TIpHtmlNodeTableHeaderOrCell* cell =
         header ? static_cast<TIpHtmlNodeTableHeaderOrCell*>(new (doc_) TIpHtmlNodeTH(row))
                : static_cast<TIpHtmlNodeTableHeaderOrCell*>(new (doc_) TIpHtmlNodeTD(row));
-    cell->Nowrap = doc_.ParseBoolean("NOWRAP");
+    cell->SetNowrap(doc_.ParseBoolean("NOWRAP"));
     cell->Rowspan = Clamp(doc_.ParseInteger("ROWSPAN", 1), 1, kMaxHtmlRowSpan);
     cell->Colspan = Clamp(doc_.ParseInteger("COLSPAN", 1), 1, kMaxHtmlColSpan);
     ReadBaseProps(cell);
@@ -284,7 +284,7 @@ void TIpHtmlParser::ParseTableCells(TIpHtmlNode* row, Set end) {
     // ones.
     if (tk_.HasAttribute("WIDTH")) cell->SetWidth(doc_.ParseLength("WIDTH", ""));
     if (tk_.HasAttribute("HEIGHT")) cell->SetHeight(doc_.ParsePixels("HEIGHT", ""));
-    cell->BgColor = doc_.ParseColorValue(doc_.Attr("BGCOLOR"));
+    cell->SetBgColor(doc_.ParseColorValue(doc_.Attr("BGCOLOR")));
     Next();
     if (header) {
       ParseBodyText(cell, end + Set{htTH, htTHEnd, htTD});

@@ -15,10 +15,12 @@ TIpHtmlNodeText::~TIpHtmlNodeText() {
 
 void TIpHtmlNodeText::StoreText(std::string_view text) {
   if (heap_) delete[] text_;
-  text_ = nullptr;
   heap_ = 0;
   size_ = static_cast<uint32_t>(std::min<size_t>(text.size(), INT32_MAX));
-  if (size_ == 0) return;
+  if (size_ <= kInlineText) {
+    if (size_ > 0) std::memmove(inline_text_, text.data(), size_);
+    return;
+  }
   if (Owner != nullptr) {
     text_ = static_cast<char*>(Owner->NodeMemory().allocate(size_, 1));
   } else {

@@ -147,11 +147,11 @@ class Dumper {
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeTableHeaderOrCell*>(&node)) {
       Attr("colspan", n->Colspan, 1);
       Attr("rowspan", n->Rowspan, 1);
-      Flag("nowrap", n->Nowrap);
-      Length("width", n->Width.get());
+      Flag("nowrap", n->Nowrap());
+      Length("width", n->Width());
       Word("align", kAligns[static_cast<int>(n->Align)], dynamic_cast<const TIpHtmlNodeTH*>(&node) ? "center" : "left");
       Word("valign", kVAlign3[static_cast<int>(n->VAlign)], "default");
-      Color("bgcolor", n->BgColor);
+      Color("bgcolor", n->BgColor());
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeP*>(&node)) {
       Word("align", kAligns[static_cast<int>(n->Align())], "default");
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeDIV*>(&node)) {

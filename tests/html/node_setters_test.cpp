@@ -164,3 +164,25 @@ TEST(HtmlNodeSetters, CheckURLAsksTheProviderForAllButLocalAnchors) {
   EXPECT_TRUE(doc->CheckURL("#x"));
   EXPECT_EQ(asked, (std::vector<std::string>{"da.html", "weg.html"}));
 }
+
+// A header cell's content stays bold when the page around the table is laid out afresh and
+// then the cell's own text changes.
+TEST(HtmlNodeSetters, HeaderCellKeepsItsPropsWhenThePageAroundItChanges) {
+  Page p("<P>x</P><TABLE><TR><TH>ab</TH></TR></TABLE>");
+  auto* header = p.First<TIpHtmlNodeTH>();
+  ASSERT_NE(header, nullptr);
+  auto header_word_style = [&]() -> int {
+    for (TIpHtmlElement* e : header->ElementQueue) {
+      if (e->Kind == TIpHtmlElementKind::ekWord && e->BlankCount == 0) return e->Props->FontStyle();
+    }
+    return -1;
+  };
+  EXPECT_EQ(header_word_style(), html_font::Bold);
+  p.First<TIpHtmlNodeP>()->SetAlign(TIpHtmlAlign::haRight);
+  p.Layout();
+  auto* text = dynamic_cast<TIpHtmlNodeText*>(header->ChildNode(0));
+  ASSERT_NE(text, nullptr);
+  text->SetEscapedText("cd");
+  p.Layout();
+  EXPECT_EQ(header_word_style(), html_font::Bold);
+}

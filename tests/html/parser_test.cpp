@@ -90,6 +90,10 @@ TEST(HtmlParser, Tables) {
        "</TBODY>\n</TABLE>",
        "HTML\n  BODY\n    TABLE width=100% border=1\n      THEAD\n        TR\n          TH\n            \"h\"\n      TBODY\n"
        "        TR\n          TD colspan=2\n            \"c\"\n"},
+      // Attributes few cells give.
+      {"<TABLE><TR><TD NOWRAP BGCOLOR=#102030 WIDTH=40>a<TD BGCOLOR=red WIDTH=50%>b<TD>c</TABLE>",
+       "HTML\n  BODY\n    TABLE\n      TBODY\n        TR\n          TD nowrap width=40 bgcolor=#102030\n            \"a\"\n"
+       "          TD width=50% bgcolor=#FF0000\n            \"b\"\n          TD\n            \"c\"\n"},
       {"<TABLE><CAPTION>cap<TR><TD>x</TABLE>y",
        "HTML\n  BODY\n    TABLE\n      CAPTION\n        \"cap\"\n      TBODY\n        TR\n          TD\n            \"x\"\n"
        "    \"y\"\n"},

@@ -118,3 +118,25 @@ TEST(HtmlTextNode, AnsiTextEscapesAndRebuildsTheQueue) {
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(Queue(*document), (Q{"\"a<b\" ", "\"&\" ", "\"c\""}));
 }
+
+// Short texts are kept in the node, longer ones in node memory (on the heap for a node
+// without document); any change between the two keeps the text exact.
+TEST(HtmlTextNode, TextKeptExactlyShortOrLong) {
+  auto document = html_test::Parse("<BODY>x");
+  auto* in_document = dynamic_cast<TIpHtmlNodeText*>(document->Body->ChildNode(0));
+  ASSERT_NE(in_document, nullptr);
+  auto* without_document = new (*document) TIpHtmlNodeText(nullptr);
+  const std::string texts[] = {"", "1", "1234567", "12345678", "123456789", std::string(100, 'z'), "ab",
+                               std::string("a\0b", 3), std::string(9, 'q'), ""};
+  for (TIpHtmlNodeText* node : {in_document, without_document}) {
+    for (const std::string& text : texts) {
+      node->SetEscapedText(text);
+      EXPECT_EQ(node->EscapedText(), text);
+    }
+    node->InitEscapedText("12345678");
+    EXPECT_EQ(node->EscapedText(), "12345678");
+    node->InitEscapedText("123456789");
+    EXPECT_EQ(node->EscapedText(), "123456789");
+  }
+  delete without_document;
+}
