@@ -147,22 +147,34 @@ std::string TFormViewMessage::MessagePage() {
   TIpMimeEntity* text = message_->GetBodyPlain(false);
   if (text == nullptr) text = message_.get();
   if (IsType(*text, "text", "html")) return DecodedBody(*text);
-  // Plain text: each line escaped, so that "<" and "&" show as themselves.
-  TStringList lines;
-  text->DecodeBodyStrings(lines);
-  std::string page = "<HTML>\r\n<BODY>\r\n";
-  for (int i = 0; i < lines.Count(); ++i) page += EscapeHtmlText(lines[i]) + "<BR>\r\n";
-  page += "</BODY>\r\n</HTML>\r\n";
+  // Plain text: each line escaped, so that "<" and "&" show as themselves. Lines end at
+  // CR LF, LF or CR, as a string list splits its text.
+  TMemoryStream body;
+  text->DecodeBodyStream(body);
+  const std::string_view decoded(body.Memory(), static_cast<size_t>(body.Size()));
+  static constexpr std::string_view kHead = "<HTML>\r\n<BODY>\r\n", kLineEnd = "<BR>\r\n",
+                                    kTail = "</BODY>\r\n</HTML>\r\n";
+  std::string page;
+  page.reserve(kHead.size() + decoded.size() + decoded.size() / 2 + kTail.size());
+  page += kHead;
+  size_t at = 0;
+  while (at < decoded.size()) {
+    size_t end = decoded.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) end = decoded.size();
+    AppendEscapedHtmlText(page, decoded.substr(at, end - at));
+    page += kLineEnd;
+    at = end;
+    if (at < decoded.size() && decoded[at] == '\r') ++at;
+    if (at < decoded.size() && decoded[at] == '\n') ++at;
+  }
+  page += kTail;
   return page;
 }
 
 void TFormViewMessage::IpHtmlDataProvider1GetHtml(TObject*, const std::string&, TIpFormDataEntity*,
                                                   TStream*& stream) {
   if (!message_) return;
-  auto page = std::make_unique<TMemoryStream>();
-  page->WriteString(MessagePage());
-  page->SetPosition(0);
-  stream = page.release();
+  stream = new TStringStream(MessagePage());
 }
 
 void TFormViewMessage::IpHtmlDataProvider1CheckURL(TObject*, const std::string& url, bool& available,

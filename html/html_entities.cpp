@@ -173,6 +173,11 @@ std::string NbspToSpace(std::string_view text) {
 std::string EscapeHtmlText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  AppendEscapedHtmlText(out, text);
+  return out;
+}
+
+void AppendEscapedHtmlText(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '<': out += "&lt;"; break;
@@ -184,7 +189,6 @@ std::string EscapeHtmlText(std::string_view text) {
       default: out += c;
     }
   }
-  return out;
 }
 
 std::string CompactText(std::string_view text) {

@@ -25,6 +25,8 @@ std::string ExpandEntitiesIfAny(std::string_view text);
 std::string NbspToSpace(std::string_view text);
 // Text written back as HTML: < > & " and the two markers as entities.
 std::string EscapeHtmlText(std::string_view text);
+// The same, appended to `out`.
+void AppendEscapedHtmlText(std::string& out, std::string_view text);
 // Ordinary text: drops control characters but line feeds, turns a line feed into a space
 // once two characters were kept (else drops it), folds each run of spaces into one.
 std::string CompactText(std::string_view text);
