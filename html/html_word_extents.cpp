@@ -46,7 +46,8 @@ void TIpHtmlWordExtents::Add(TIpHtmlWordText word, THtmlSize extent) {
 void TIpHtmlWordExtents::Grow() {
   std::unique_ptr<Slot[]> old = std::move(slots_);
   const size_t old_capacity = capacity_;
-  capacity_ = capacity_ == 0 ? 64 : capacity_ * 2;
+  // Most fonts of a page measure a few words: the table starts small.
+  capacity_ = capacity_ == 0 ? 4 : capacity_ * 2;
   slots_ = std::make_unique<Slot[]>(capacity_);
   for (size_t k = 0; k < old_capacity; ++k) {
     if (old[k].word != nullptr) slots_[SlotOf(TIpHtmlWordText(old[k].word), old[k].hash)] = old[k];
