@@ -112,6 +112,12 @@ void TWinControl::CreateWnd() {
     params.class_name = kControlWindowClass;
   }
   HMENU id = (params.style & WS_CHILD) ? reinterpret_cast<HMENU>(params.id) : nullptr;
+  // A child is made hidden and shown once its font and contents are in: a system control
+  // that is visible lays itself out and repaints its frame at each of them.
+  // An MDI child keeps its own showing: the MDI client activates it.
+  const bool show_when_made = (params.style & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE) &&
+                              (params.ex_style & WS_EX_MDICHILD) == 0;
+  if (show_when_made) params.style &= ~WS_VISIBLE;
   HWND hwnd = ::CreateWindowExW(params.ex_style, params.class_name.c_str(), params.caption.c_str(), params.style,
                                 params.x, params.y, params.width, params.height, params.parent, id,
                                 ::GetModuleHandleW(nullptr), own ? this : nullptr);
@@ -128,6 +134,7 @@ void TWinControl::CreateWnd() {
   for (TControl* child : std::vector<TControl*>(controls_)) {
     if (auto* win = dynamic_cast<TWinControl*>(child)) win->CreateWnd();
   }
+  if (show_when_made && hwnd_ == hwnd && Visible()) ::ShowWindow(hwnd, SW_SHOWNA);
   Realign();
 }
 
