@@ -163,6 +163,10 @@ void THtmlColumnRuns::Add(Field field, int32_t first, int32_t end, int64_t amoun
   }
 }
 
+namespace {
+constexpr int64_t kShareBound = int64_t{1} << 40;
+}  // namespace
+
 void THtmlColumnRuns::Spread(Field field, int32_t first, int32_t span, int64_t value, bool remainder_to_first) {
   if (span < 1) return;
   const int32_t end = first + span;
@@ -173,7 +177,9 @@ void THtmlColumnRuns::Spread(Field field, int32_t first, int32_t span, int64_t v
     auto [from, to] = Range(first, end);
     for (int i = from; i < to; ++i) {
       Run& run = runs_[static_cast<size_t>(i)];
-      run.*field = Clamp32(run.*field + RoundHalfEven(int64_t{run.*field} * extra, sum));
+      // Held well inside 64 bits first: the sum is clamped to 32 bits anyway.
+      int64_t share = std::clamp<int64_t>(MulDivRoundHalfEven(run.*field, extra, sum), -kShareBound, kShareBound);
+      run.*field = Clamp32(run.*field + share);
     }
     int64_t now = Sum(field, first, end);
     if (now < value) {

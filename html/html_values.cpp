@@ -1,5 +1,7 @@
 #include "html/html_values.h"
 
+#include <cstdint>
+
 #include "html/html_text_case.h"
 
 void TIpHtmlInteger::SetValue(int32_t value) {
@@ -84,6 +86,21 @@ int64_t RoundHalfEven(int64_t num, int64_t den) {
   int64_t twice = 2 * r;
   if (twice > den || (twice == den && (q & 1) != 0)) ++q;
   return q;
+}
+
+int64_t MulDivRoundHalfEven(int64_t a, int64_t b, int64_t den) {
+  __int128 num = static_cast<__int128>(a) * b;
+  __int128 q = num / den;
+  __int128 r = num % den;
+  if (r < 0) {
+    r += den;
+    --q;
+  }
+  __int128 twice = 2 * r;
+  if (twice > den || (twice == den && (q & 1) != 0)) ++q;
+  if (q > INT64_MAX) return INT64_MAX;
+  if (q < INT64_MIN) return INT64_MIN;
+  return static_cast<int64_t>(q);
 }
 
 std::string FirstString(std::string_view text) {

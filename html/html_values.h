@@ -135,6 +135,9 @@ bool HtmlStrToInt(std::string_view text, int32_t& value);
 
 // Rounds num/den to the nearest integer, halves to even (den > 0).
 int64_t RoundHalfEven(int64_t num, int64_t den);
+// a * b / den rounded as RoundHalfEven, computed without overflow; the result is held to the
+// 64-bit range.
+int64_t MulDivRoundHalfEven(int64_t a, int64_t b, int64_t den);
 
 // Small helpers shared by layout.
 inline int32_t MinI2(int32_t a, int32_t b) { return a < b ? a : b; }

@@ -66,7 +66,10 @@ void ReferenceSpread(std::vector<int32_t>& columns, int32_t first, int32_t span,
   if (sum != 0) {
     if (value <= sum) return;
     int64_t extra = value - sum;
-    for (int32_t k = 0; k < span; ++k) at(k) = Clamp32(at(k) + RoundHalfEven(int64_t{at(k)} * extra, sum));
+    for (int32_t k = 0; k < span; ++k) {
+      int64_t share = std::clamp<int64_t>(MulDivRoundHalfEven(at(k), extra, sum), -(int64_t{1} << 40), int64_t{1} << 40);
+      at(k) = Clamp32(at(k) + share);
+    }
     int64_t now = 0;
     for (int32_t k = 0; k < span; ++k) now += at(k);
     for (int32_t k = 0; now < value && k < span; ++k, ++now) at(k) = Clamp32(int64_t{at(k)} + 1);
@@ -123,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t end = first + static_cast<int32_t>(in.Byte() % (columns - first + 1));
         int32_t amount = static_cast<int32_t>(in.Byte()) - 100;
         runs.Add(field, first, end, amount);
-        for (int32_t c = first; c < end; ++c) widths[static_cast<size_t>(c)] += amount;
+        for (int32_t c = first; c < end; ++c) widths[static_cast<size_t>(c)] = Clamp32(int64_t{widths[static_cast<size_t>(c)]} + amount);
         break;
       }
       default: {  // sums and maxima of a range

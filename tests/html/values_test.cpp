@@ -1,12 +1,14 @@
 // Attribute values: the parsers over a tag's attributes, colours and frame sizes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/exceptions.h"
 #include "html/html_document.h"
+#include "html/html_values.h"
 
 namespace {
 
@@ -182,4 +184,22 @@ TEST(HtmlValues, MultiLengthSplit) {
   }
   TIpHtmlMultiLengthList empty;
   EXPECT_EQ(CalcMultiLength(empty, 77), std::vector<int32_t>{77});
+}
+
+TEST(HtmlValues, ScaledSharesRoundHalfToEvenWithoutOverflow) {
+  struct Case {
+    int64_t a, b, den, expected;
+  };
+  const Case cases[] = {
+      {3, 5, 2, 8},  // 7.5 to the even 8
+      {5, 5, 2, 12},  // 12.5 to the even 12
+      {-3, 5, 2, -8},
+      {INT32_MIN, 4294998882, 3, -3074479955757760512},  // beyond 64 bits before the division
+      {INT64_MAX, INT64_MAX, 1, INT64_MAX},
+      {INT64_MIN, INT64_MAX, 1, INT64_MIN},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MulDivRoundHalfEven(c.a, c.b, c.den), c.expected) << c.a << " * " << c.b << " / " << c.den;
+    if (c.a > INT32_MIN && c.b < (int64_t{1} << 31)) EXPECT_EQ(MulDivRoundHalfEven(c.a, c.b, c.den), RoundHalfEven(c.a * c.b, c.den));
+  }
 }
