@@ -200,6 +200,8 @@ TEST(HtmlValues, ScaledSharesRoundHalfToEvenWithoutOverflow) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MulDivRoundHalfEven(c.a, c.b, c.den), c.expected) << c.a << " * " << c.b << " / " << c.den;
-    if (c.a > INT32_MIN && c.b < (int64_t{1} << 31)) EXPECT_EQ(MulDivRoundHalfEven(c.a, c.b, c.den), RoundHalfEven(c.a * c.b, c.den));
+    if (c.a > INT32_MIN && c.b < (int64_t{1} << 31)) {
+      EXPECT_EQ(MulDivRoundHalfEven(c.a, c.b, c.den), RoundHalfEven(c.a * c.b, c.den));
+    }
   }
 }
