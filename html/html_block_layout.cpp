@@ -203,9 +203,10 @@ int32_t TIpHtmlNodeBlock::GetHeight(const TIpHtmlProps& props, int32_t width) {
 void TIpHtmlNodeBlock::Layout(const TIpHtmlProps& props, const THtmlRect& target) {
   if (laid_out_ && target == PageRect && props.AIsEqualTo(*Props)) return;
   PrepareQueue(props);
-  bool same_shape = target.Width() == PageRect.Width() &&
-                    (target.Height() == PageRect.Height() || target.top == PageRect.top);
-  if (same_shape && laid_out_) {
+  // Lines depend on the width and start at the top; the height given does not matter, so
+  // at the same width the laid-out block moves (a table cell is laid out once to measure
+  // it and then placed).
+  if (laid_out_ && target.Width() == PageRect.Width()) {
     MoveBy(target.left - PageRect.left, target.top - PageRect.top);
     return;
   }
