@@ -105,6 +105,8 @@ THtmlSize TIpHtmlFontState::WordExtent(TIpHtmlElement& element) {
 void TIpHtmlNodeBlock::PrepareQueue(const TIpHtmlProps& props) {
   if (!props.AIsEqualTo(*Props) || props_stale_) {
     props_stale_ = false;
+    // Lines laid out with other properties cannot just be moved.
+    laid_out_ = false;
     // The content refers to the block's own copy, which lives as long as the block.
     Props->Assign(props);
     TIpHtmlNodeMulti::SetProps(*Props);

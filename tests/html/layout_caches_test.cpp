@@ -51,3 +51,34 @@ TEST(HtmlLayoutCaches, ANewCanvasMeasuresTablesAgain) {
   EXPECT_EQ(table->Element->Box.Width(), 80);
   EXPECT_EQ(table->Columns.Values(&THtmlColumnRuns::Run::width), (std::vector<int32_t>{20, 40}));
 }
+
+// A block laid out again at the same place and width with other properties is laid out
+// anew, not moved: its lines follow the new alignment.
+TEST(HtmlLayoutCaches, OtherPropertiesLayTheBlockOutAgain) {
+  auto doc = html_test::Parse("<P>ab</P>");
+  doc->MarginWidth = doc->MarginHeight = 0;
+  TFixedCanvas canvas;
+  THtmlRect page;
+  doc->Layout(canvas, 300, page);
+  TIpHtmlNodeBlock* body = doc->Body;
+  ASSERT_NE(body, nullptr);
+  auto word_left = [&] {
+    int32_t left = -1;
+    doc->HtmlNode->EnumChildren(
+        [&left](TIpHtmlNode* node, void*) {
+          if (auto* block = dynamic_cast<TIpHtmlNodeBlock*>(node)) {
+            for (TIpHtmlElement* e : block->ElementQueue) {
+              if (e->Kind == TIpHtmlElementKind::ekWord && e->Text == "ab") left = e->Box.left;
+            }
+          }
+        },
+        nullptr);
+    return left;
+  };
+  EXPECT_EQ(word_left(), 0);
+  TIpHtmlProps centred(doc->PropStore());
+  centred.Assign(*body->Props);
+  centred.SetAlignment(TIpHtmlAlign::haCenter);
+  body->Layout(centred, body->PageRect);
+  EXPECT_EQ(word_left(), 150 - 6);
+}
