@@ -56,13 +56,20 @@ class HookedItemMessages {
 
 constexpr int kItems = 3000;
 
+// A control of `form` with its window made.
+template <class Control>
+Control* MadeOn(TForm& form) {
+  auto* control = new Control(&form);
+  control->SetParent(&form);
+  form.HandleNeeded();
+  return control;
+}
+
 }  // namespace
 
 TEST(ItemMessages, ListAndComboItemsPassNoHook) {
   TForm form(nullptr);
-  auto* list = new TListBox(&form);
-  list->SetParent(&form);
-  form.HandleNeeded();
+  auto* list = MadeOn<TListBox>(form);
   HookedItemMessages hooked;
   ASSERT_TRUE(hooked.Installed());
   // Items before its window: they go in when the window is made.
@@ -88,9 +95,7 @@ TEST(ItemMessages, ListAndComboItemsPassNoHook) {
 
 TEST(ItemMessages, TreeNodesPassNoHook) {
   TForm form(nullptr);
-  auto* tree = new TTreeView(&form);
-  tree->SetParent(&form);
-  form.HandleNeeded();
+  auto* tree = MadeOn<TTreeView>(form);
   HookedItemMessages hooked;
   ASSERT_TRUE(hooked.Installed());
   tree->Items().BeginUpdate();
@@ -123,9 +128,7 @@ TEST(ItemMessages, TreeNodesPassNoHook) {
 // only the root's expand passes the hooks.
 TEST(ItemMessages, NestedNodesExpandedBeforeTheirParentOpenAtOnce) {
   TForm form(nullptr);
-  auto* tree = new TTreeView(&form);
-  tree->SetParent(&form);
-  form.HandleNeeded();
+  auto* tree = MadeOn<TTreeView>(form);
   HookedItemMessages hooked;
   ASSERT_TRUE(hooked.Installed());
   constexpr int kGroups = 500;
