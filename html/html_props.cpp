@@ -34,7 +34,7 @@ TIpHtmlPropStore::TIpHtmlPropStore(TIpHtml* owner) : owner_(owner) {
   auto* b = new TIpHtmlPropB();
   b->UseCount = 1;
   b->Owner = owner_;
-  colour_index_.emplace(KeyOf(*b), b);
+  colour_index_.Add(b);
   colour_records_.push_back(b);
 }
 
@@ -49,22 +49,6 @@ const std::string& TIpHtmlPropStore::KeyOf(const TIpHtmlPropA& r) {
   AppendRaw(key, r.FontSize);
   AppendRaw(key, r.BaseFontSize);
   key += r.FontName;
-  return key;
-}
-
-const std::string& TIpHtmlPropStore::KeyOf(const TIpHtmlPropB& r) {
-  std::string& key = key_;
-  key.clear();
-  AppendRaw(key, r.FontBaseline);
-  AppendRaw(key, r.Alignment);
-  AppendRaw(key, r.FontColor);
-  AppendRaw(key, r.VAlignment);
-  AppendRaw(key, r.LinkColor);
-  AppendRaw(key, r.VLinkColor);
-  AppendRaw(key, r.ALinkColor);
-  AppendRaw(key, r.BgColor);
-  AppendRaw(key, r.Preformatted);
-  AppendRaw(key, r.NoBreak);
   return key;
 }
 
@@ -84,15 +68,13 @@ TIpHtmlPropA* TIpHtmlPropStore::FindOrAddA(const TIpHtmlPropA& values) {
 }
 
 TIpHtmlPropB* TIpHtmlPropStore::FindOrAddB(const TIpHtmlPropB& values) {
-  const std::string& key = KeyOf(values);
-  auto found = colour_index_.find(key);
-  if (found != colour_index_.end()) return found->second;
+  if (TIpHtmlPropB* found = colour_index_.Find(values)) return found;
   auto record = std::make_unique<TIpHtmlPropB>(values);
   record->UseCount = 0;
   record->Owner = owner_;
   record->StoreSlot = colour_records_.size();
   if (colour_records_.size() == colour_records_.capacity()) colour_records_.reserve(colour_records_.size() * 2 + 8);
-  colour_index_.emplace(key, record.get());
+  colour_index_.Add(record.get());
   colour_records_.push_back(record.get());
   return record.release();
 }
@@ -114,7 +96,7 @@ void TIpHtmlPropStore::ReleaseB(TIpHtmlPropB* record) {
   colour_records_[index] = colour_records_.back();
   colour_records_[index]->StoreSlot = index;
   colour_records_.pop_back();
-  colour_index_.erase(KeyOf(*record));
+  colour_index_.Remove(record);
   delete record;
 }
 

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "html/html_colour_index.h"
 #include "html/html_geometry.h"
 #include "html/html_values.h"
 #include "html/html_word_extents.h"
@@ -91,13 +92,12 @@ class TIpHtmlPropStore {
   };
   // The record's key, built in one buffer that is used again: a lookup makes no string.
   const std::string& KeyOf(const TIpHtmlPropA& record);
-  const std::string& KeyOf(const TIpHtmlPropB& record);
 
   TIpHtml* owner_;
   std::vector<std::unique_ptr<TIpHtmlPropA>> font_records_;
   std::unordered_map<std::string, TIpHtmlPropA*, KeyHash> font_index_;
   std::vector<TIpHtmlPropB*> colour_records_;  // owned
-  std::unordered_map<std::string, TIpHtmlPropB*, KeyHash> colour_index_;
+  TIpHtmlColourIndex colour_index_;
   std::string key_;
 };
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "html/html_colour_index.h"
 #include "html/html_document.h"
 #include "html/html_exception.h"
 #include "html/html_props.h"
@@ -113,4 +115,39 @@ TEST(HtmlProps, MeasurementsAndLimits) {
   TIpHtmlPropB stray;
   stray.UseCount = 1;
   EXPECT_THROW(document.PropStore().ReleaseB(&stray), EIpHtmlException);
+}
+
+// Thousands of records listed and taken off in random order, the table wrapping and
+// shifting runs back: every listed record is found by its values, no other.
+TEST(HtmlProps, ColourIndexFindsWhatIsListed) {
+  std::mt19937 random(31);
+  std::vector<std::unique_ptr<TIpHtmlPropB>> records;
+  for (int i = 0; i < 4000; ++i) {
+    records.push_back(std::make_unique<TIpHtmlPropB>());
+    records.back()->BgColor = static_cast<TColor>(i);
+    records.back()->FontColor = static_cast<TColor>(i % 7);
+  }
+  std::vector<bool> listed(records.size());
+  TIpHtmlColourIndex index;
+  size_t count = 0;
+  for (int step = 0; step < 40000; ++step) {
+    const size_t k = random() % records.size();
+    if (listed[k]) {
+      ASSERT_TRUE(index.Remove(records[k].get()));
+      --count;
+    } else {
+      index.Add(records[k].get());
+      ++count;
+    }
+    listed[k] = !listed[k];
+    ASSERT_EQ(index.size(), count);
+    if (step % 4000 != 3999) continue;
+    for (size_t j = 0; j < records.size(); ++j) {
+      TIpHtmlPropB values = *records[j];
+      ASSERT_EQ(index.Find(values), listed[j] ? records[j].get() : nullptr) << j;
+      if (!listed[j]) {
+        EXPECT_FALSE(index.Remove(records[j].get()));
+      }
+    }
+  }
 }
