@@ -679,6 +679,10 @@ class TIpHtmlNodeControl : public TIpHtmlNodeAlignInline {
   void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
   void ClearShownFlag() override { Shown = false; }
   void HideIfNotShown() override;
+  // A field without a control (past the page's number of them) takes no place in the line.
+  void Enqueue() override {
+    if (FControl != nullptr) TIpHtmlNodeAlignInline::Enqueue();
+  }
   // The control and the window it shows in go (they are the window's to free).
   void ForgetControl();
 
