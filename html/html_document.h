@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -192,6 +193,12 @@ class TIpHtml : public TObject {
   // a USEMAP; AREAs whose shapes are computed (filled when first needed).
   std::vector<TIpHtmlNodeIMG*> ImageNodes;
   std::vector<TIpHtmlNode*> ControlList;
+  // Windows a paint may still make for the page's fields: the window that shows the page
+  // limits each paint, so that a page of many fields shows them over several paints and
+  // the window answers in between. A field that finds none left sets WindowsWaiting and
+  // shows at a later paint.
+  int WindowTurns = std::numeric_limits<int>::max();
+  bool WindowsWaiting = false;
   std::vector<TIpHtmlNodeMAP*> MapList;
   std::vector<TIpHtmlNodeIMG*> MapImgList;
   std::vector<TIpHtmlNodeAREA*> AreaList;

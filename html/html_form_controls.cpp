@@ -197,6 +197,11 @@ void TIpHtmlNodeControl::Draw(TIpHtmlNodeBlock&) {
   }
   THtmlPoint at = Owner->MapPagePoint({page.left, page.top});
   if (FControl->Parent() == nullptr && window_parent_ != nullptr) {
+    if (Owner->WindowTurns <= 0) {
+      Owner->WindowsWaiting = true;
+      return;
+    }
+    --Owner->WindowTurns;
     // Its window is made in place and shown: no move and no showing after, each a trip
     // through the window system.
     FControl->SetBounds(at.x, at.y, FControl->Width(), FControl->Height());

@@ -169,14 +169,9 @@ void TIpHtmlFrame::ShowDocument() {
   panel->SetParent(parent_);
   html_panel_ = panel;
   panel->HandleNeeded();
-  int rects = 0;
-  for (TIpHtmlNodeA* anchor : html_->AnchorList) {
-    if (rects++ >= kMaxFocusRects) break;
-    auto* focus = new TIpHtmlFocusRect(panel, anchor);
-    focus->SetBounds(-100, -100, 10, 10);
-    focus->SetTabStop(true);
-    focus->SetParent(panel);
-  }
+  const size_t rects = std::min(html_->AnchorList.size(), static_cast<size_t>(kMaxFocusRects));
+  panel->SetFocusAnchors(
+      std::vector<TIpHtmlNodeA*>(html_->AnchorList.begin(), html_->AnchorList.begin() + static_cast<ptrdiff_t>(rects)));
   std::weak_ptr<bool> viewer_alive = viewer_->AliveToken();
   uint32_t id = id_;
   int controls = 0;

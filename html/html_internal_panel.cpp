@@ -105,9 +105,13 @@ void TIpHtmlInternalPanel::LayoutDocument() {
   RECT client = ClientRect();
   EnsureBuffer(client.right, client.bottom);
   // The scroll bars that the page needs change the client width; a second pass lays the
-  // page out for the width that is left.
-  for (int pass = 0; pass < 3; ++pass) {
-    int width = ClientRect().right;
+  // page out for the width that is left. A new page is first laid out beside a vertical
+  // bar: a long page then takes one pass, and only a page that fits is laid out again.
+  int width = ClientRect().right;
+  if (!laid_out_ && !NoScroll && vscroll_ && !vscroll_->Visible()) {
+    width = std::max(width - ::GetSystemMetrics(SM_CXVSCROLL), 0);
+  }
+  for (int pass = 0; pass < 3; ++pass, width = ClientRect().right) {
     html_->Layout(*canvas_, width, page_rect_);
     laid_out_ = true;
     UpdateScrollBars();
@@ -232,12 +236,54 @@ bool TIpHtmlInternalPanel::ScrollByKey(UINT key) {
   }
 }
 
+void TIpHtmlInternalPanel::SetFocusAnchors(std::vector<TIpHtmlNodeA*> anchors) {
+  focus_anchors_ = std::move(anchors);
+  focus_rects_made_ = 0;
+  last_focus_rect_ = nullptr;
+  // Made between messages, after paints and input: they show nothing.
+  if (!focus_anchors_.empty() && HandleAllocated()) ::SetTimer(hwnd_, kFocusRectTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+bool TIpHtmlInternalPanel::WindowsWaiting() const {
+  return focus_rects_made_ < focus_anchors_.size() || (html_ != nullptr && html_->WindowsWaiting);
+}
+
+void TIpHtmlInternalPanel::MakeFocusRects(int turns) {
+  for (; turns > 0 && focus_rects_made_ < focus_anchors_.size(); --turns) {
+    auto* focus = new TIpHtmlFocusRect(this, focus_anchors_[focus_rects_made_++]);
+    focus->SetBounds(-100, -100, 10, 10);
+    focus->SetTabStop(true);
+    focus->SetParent(this);
+    HWND window = focus->Handle();
+    // A new window comes last; one made after a frame's window goes back behind the others.
+    HWND before = last_focus_rect_ != nullptr ? ::GetWindow(last_focus_rect_, GW_HWNDNEXT) : ::GetWindow(hwnd_, GW_CHILD);
+    if (before != window) {
+      ::SetWindowPos(window, last_focus_rect_ != nullptr ? last_focus_rect_ : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+    last_focus_rect_ = window;
+  }
+}
+
+void TIpHtmlInternalPanel::PostMoreWindows() {
+  if (more_windows_posted_ || !HandleAllocated()) return;
+  more_windows_posted_ = ::PostMessageW(hwnd_, CM_IPHTMLMOREWINDOWS, 0, 0) != 0;
+}
+
 void TIpHtmlInternalPanel::Paint(HDC dc) {
   if (layout_pending_ || (html_ != nullptr && !laid_out_)) LayoutDocument();
   RECT client = ClientRect();
   EnsureBuffer(client.right, client.bottom);
   if (html_ != nullptr) {
+    // The links' windows first: the fields' windows come after them.
+    html_->WindowTurns = focus_rects_made_ < focus_anchors_.size() ? 0 : kWindowsPerPaint;
+    html_->WindowsWaiting = false;
+    struct Unlimited {
+      TIpHtml& html;
+      ~Unlimited() { html.WindowTurns = std::numeric_limits<int>::max(); }
+    } unlimited{*html_};
     html_->Render(*canvas_, {view_left_, view_top_, view_left_ + client.right, view_top_ + client.bottom}, {0, 0});
+    if (html_->WindowsWaiting && focus_rects_made_ == focus_anchors_.size()) PostMoreWindows();
   } else {
     canvas_->FillRect({0, 0, client.right, client.bottom}, static_cast<TColor>(ColorToRGB(Color())));
   }
@@ -356,6 +402,20 @@ void TIpHtmlInternalPanel::Dispatch(TMessage& message) {
   switch (message.Msg) {
     case WM_ERASEBKGND:
       message.Result = 1;
+      return;
+    case WM_TIMER:
+      if (message.WParam != kFocusRectTimer) break;
+      MakeFocusRects(kWindowsPerPaint);
+      if (focus_rects_made_ == focus_anchors_.size()) {
+        ::KillTimer(hwnd_, kFocusRectTimer);
+        if (html_ != nullptr && html_->WindowsWaiting) ::InvalidateRect(hwnd_, nullptr, FALSE);
+      }
+      message.Result = 0;
+      return;
+    case CM_IPHTMLMOREWINDOWS:
+      more_windows_posted_ = false;
+      if (WindowsWaiting()) ::InvalidateRect(hwnd_, nullptr, FALSE);
+      message.Result = 0;
       return;
     case WM_PAINT: {
       PaintScope paint(hwnd_);

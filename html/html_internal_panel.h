@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/hint.h"
 #include "framework/stdctrls.h"
@@ -14,6 +15,9 @@
 #include "html/html_scroll_bar.h"
 
 class TIpHtml;
+
+// Posted to itself: paint again to make more of the page's windows.
+constexpr UINT CM_IPHTMLMOREWINDOWS = WM_APP + 0x3E01;
 class TIpHtmlNodeA;
 class TIpHtmlGdiCanvas;
 class TIpHtmlCustomPanel;
@@ -57,6 +61,15 @@ class TIpHtmlInternalPanel : public TCustomPanel {
   const std::string& HintText() const { return hint_text_; }
   bool HintVisible() const;
 
+  // Windows (link focus windows and field windows) one paint makes at most; the rest
+  // come with the paints that follow, each after the messages waiting before it.
+  static constexpr int kWindowsPerPaint = 24;
+  static constexpr UINT_PTR kFocusRectTimer = 1;
+  // The links that get a focus window, in the page's order (made over the next paints).
+  void SetFocusAnchors(std::vector<TIpHtmlNodeA*> anchors);
+  // True while windows for the page remain to be made.
+  bool WindowsWaiting() const;
+
   TNotifyEvent OnHotChange;
   TNotifyEvent OnCurElementChange;
   // A left click on a hot node.
@@ -71,6 +84,10 @@ class TIpHtmlInternalPanel : public TCustomPanel {
 
  private:
   void Paint(HDC dc);
+  // Makes up to `turns` of the waiting focus windows, each after the one before it, ahead
+  // of the fields' windows in the Tab order.
+  void MakeFocusRects(int turns);
+  void PostMoreWindows();
   // The document's animated pictures stop drawing on this window.
   void StopAnimationDrawing();
   void EnsureBuffer(int width, int height);
@@ -117,6 +134,10 @@ class TIpHtmlInternalPanel : public TCustomPanel {
   std::string hint_text_;
   POINT hint_point_{-1000, -1000};
   bool tracking_leave_ = false;
+  std::vector<TIpHtmlNodeA*> focus_anchors_;
+  size_t focus_rects_made_ = 0;
+  HWND last_focus_rect_ = nullptr;
+  bool more_windows_posted_ = false;
 };
 
 // An invisible window per link, so that Tab moves through the links.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -344,10 +345,14 @@ TEST_F(HtmlForms, OnlyTheFirstFieldsAndLinksGetWindows) {
   for (int i = 0; i < 400; ++i) page += "<a href=\"#z" + std::to_string(i) + "\">z</a> ";
   page += "</body></html>";
   panel->OpenURL("http://test/formular");
-  PumpFor(100);
   TIpHtmlInternalPanel* view = panel->TopFrame()->HtmlPanel();
+  // The first paint makes a share of the windows and the window answers; the rest come
+  // with the next paints.
   ::UpdateWindow(view->Handle());
-  PumpFor(50);
+  EXPECT_TRUE(view->WindowsWaiting());
+  DWORD_PTR answer = 0;
+  EXPECT_NE(::SendMessageTimeoutW(view->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0u);
+  ASSERT_TRUE(PumpUntil([&] { return !view->WindowsWaiting(); }, 20000));
   int made = 0, windowed = 0;
   for (TIpHtmlNode* node : Html().ControlList) {
     auto* field = dynamic_cast<TIpHtmlNodeControl*>(node);
@@ -360,12 +365,20 @@ TEST_F(HtmlForms, OnlyTheFirstFieldsAndLinksGetWindows) {
   }
   EXPECT_EQ(made, TIpHtmlFrame::kMaxControls);
   EXPECT_GT(windowed, 50);
-  int focus_rects = 0;
+  // The links' windows come first in the Tab order, in the page's order, then the fields'.
+  int focus_rects = 0, fields_before = 0;
+  std::vector<TIpHtmlNodeA*> order;
   for (HWND child = ::GetWindow(view->Handle(), GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    focus_rects += dynamic_cast<TIpHtmlFocusRect*>(TWinControl::FromHandle(child)) != nullptr ? 1 : 0;
+    if (auto* focus = dynamic_cast<TIpHtmlFocusRect*>(TWinControl::FromHandle(child))) {
+      ++focus_rects;
+      order.push_back(focus->Anchor());
+    } else if (focus_rects < TIpHtmlFrame::kMaxFocusRects) {
+      ++fields_before;
+    }
   }
   EXPECT_EQ(focus_rects, TIpHtmlFrame::kMaxFocusRects);
-  DWORD_PTR answer = 0;
+  EXPECT_EQ(fields_before, 0);
+  EXPECT_TRUE(std::equal(order.begin(), order.end(), Html().AnchorList.begin()));
   EXPECT_NE(::SendMessageTimeoutW(view->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0u);
 }
 

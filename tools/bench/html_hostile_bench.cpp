@@ -3,9 +3,12 @@
 //   html_hostile_bench page FILE RESULTS    parse, layout at 800 pixels and first paint
 //       (800 × 600) of a page with GDI, as the viewer's panel does it
 //   html_hostile_bench viewer FILE RESULTS  the message viewer opening a mail: from
-//       LoadMessage until its window has painted and answers a message, with the command
-//       bars' hooks installed as in the program
-// RESULTS gets "name value" lines: bytes, parse, layout, paint, total (seconds), peak_mb.
+//       LoadMessage until its window has painted once and answers a message (answer), and
+//       until nothing waits to be painted or made (total: a page of many fields makes their
+//       windows over several paints), with the command bars' hooks installed as in the
+//       program
+// RESULTS gets "name value" lines: bytes, parse, layout, paint, answer, total (seconds),
+// peak_mb.
 #include <windows.h>
 #include <psapi.h>
 
@@ -19,7 +22,9 @@
 #include "bars/hooks.h"
 #include "framework/files.h"
 #include "html/html_document.h"
+#include "html/html_frame.h"
 #include "html/html_gdi_canvas.h"
+#include "html/html_internal_panel.h"
 #include "html/html_node_classes.h"
 #include "tools/bench/lib/bench_clock.h"
 #include "tools/bench/lib/read_file.h"
@@ -42,7 +47,7 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 struct Times {
-  double parse = 0, layout = 0, paint = 0, total = 0;
+  double parse = 0, layout = 0, paint = 0, answer = 0, total = 0;
 };
 
 Times RunPage(const std::string& html) {
@@ -66,7 +71,7 @@ Times RunPage(const std::string& html) {
     document.Render(canvas, {0, 0, width, height}, {0, 0});
     ::GdiFlush();
     double t3 = Seconds();
-    t = {t1 - t0, t2 - t1, t3 - t2, t3 - t0};
+    t = {t1 - t0, t2 - t1, t3 - t2, t3 - t0, t3 - t0};
   }
   ::SelectObject(dc, old);
   ::DeleteObject(bitmap);
@@ -74,8 +79,13 @@ Times RunPage(const std::string& html) {
   return t;
 }
 
-// Until the queue holds nothing and nothing waits to be painted.
-void PumpUntilIdle(HWND window) {
+// Until the queue holds nothing, nothing waits to be painted and the page has made its
+// windows.
+void PumpUntilIdle(HWND window, TIpHtmlPanel& viewer) {
+  auto windows_waiting = [&] {
+    TIpHtmlFrame* frame = viewer.TopFrame();
+    return frame != nullptr && frame->HtmlPanel() != nullptr && frame->HtmlPanel()->WindowsWaiting();
+  };
   for (;;) {
     MSG msg;
     bool any = false;
@@ -85,7 +95,10 @@ void PumpUntilIdle(HWND window) {
       ::DispatchMessageW(&msg);
     }
     ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    if (!any && !::GetQueueStatus(QS_ALLINPUT)) return;
+    if (!any && !::GetQueueStatus(QS_ALLINPUT)) {
+      if (!windows_waiting()) return;
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
   }
 }
 
@@ -101,12 +114,24 @@ Times RunViewer(const std::string& mail, const std::string& folder) {
   auto* form = new TFormViewMessage(nullptr);
   form->LoadMessage(path);
   double t1 = Seconds();
-  PumpUntilIdle(form->Handle());
+  // The messages waiting now (not paints and timers, which come after them), one paint of
+  // everything, a message answered.
+  MSG msg;
+  const UINT waiting = PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+  while (::PeekMessageW(&msg, nullptr, 0, WM_TIMER - 1, waiting) ||
+         ::PeekMessageW(&msg, nullptr, WM_TIMER + 1, 0xFFFF, waiting)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  ::RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   DWORD_PTR answer = 0;
   bool answered = ::SendMessageTimeoutW(form->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer) != 0;
+  t.answer = answered ? Seconds() - t0 : -1;
+  PumpUntilIdle(form->Handle(), *form->IpHtmlPanel);
+  answered = answered && ::SendMessageTimeoutW(form->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer) != 0;
   double t2 = Seconds();
   t.parse = t1 - t0;  // loading: the message, the lists, the page laid out
-  t.paint = t2 - t1;  // until painted and answering
+  t.paint = t2 - t1;  // until everything is painted and made
   t.total = answered ? t2 - t0 : -1;
   delete form;
   dxBarRemoveHooks();
@@ -129,8 +154,8 @@ int main(int argc, char** argv) {
   input = std::string();
   std::FILE* out = std::fopen(argv[3], "wb");
   if (out == nullptr) return 1;
-  std::fprintf(out, "bytes %zu\nparse %.6f\nlayout %.6f\npaint %.6f\ntotal %.6f\npeak_mb %.1f\n", size, t.parse, t.layout,
-               t.paint, t.total, PeakMegabytes());
+  std::fprintf(out, "bytes %zu\nparse %.6f\nlayout %.6f\npaint %.6f\nanswer %.6f\ntotal %.6f\npeak_mb %.1f\n", size,
+               t.parse, t.layout, t.paint, t.answer, t.total, PeakMegabytes());
   std::fclose(out);
   return 0;
 }
