@@ -195,6 +195,28 @@ TEST_F(HtmlPanel, ScrollRangeWheelAndAnchors) {
   EXPECT_EQ(page.ViewTop(), page.PageRect().bottom - page.ClientRect().bottom - 8);
 }
 
+// A page is laid out for the width its vertical scroll bar leaves: a long page beside the
+// bar, a page that fits over the whole width.
+TEST_F(HtmlPanel, PageTakesTheWidthItsScrollBarLeaves) {
+  const std::string table = "<table width=\"100%\" border=1><tr><td>Breite</td></tr></table>";
+  pages->pages["lang"] = "<html><body>" + table + LongPage().substr(12);
+  pages->pages["kurz"] = "<html><body>" + table + "</body></html>";
+  std::map<char, LONG> client_width;
+  for (const char* name : {"lang", "kurz", "lang"}) {
+    Open(std::string("http://test/") + name);
+    ASSERT_NE(Page(), nullptr);
+    TIpHtmlInternalPanel& page = *Page();
+    const bool long_page = name[0] == 'l';
+    EXPECT_EQ(page.VScroll()->Visible(), long_page) << name;
+    EXPECT_FALSE(page.HScroll()->Visible()) << name;
+    RECT client = page.ClientRect();
+    EXPECT_LE(page.PageRect().right, client.right) << name;
+    EXPECT_GT(page.PageRect().right, client.right - ::GetSystemMetrics(SM_CXVSCROLL) / 2) << name;
+    client_width[name[0]] = client.right;
+  }
+  EXPECT_EQ(client_width['k'] - client_width['l'], ::GetSystemMetrics(SM_CXVSCROLL));
+}
+
 // With the page focused by a click, the keys scroll: arrows a line, Page Up and Down
 // the visible height, Home and End to either end; a page that fits stays put.
 TEST_F(HtmlPanel, KeysScrollThePage) {
