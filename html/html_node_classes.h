@@ -648,7 +648,34 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
  private:
   template <class RowFunction>
   void ForEachRow(bool by_group_kind, RowFunction row_function);
-  static std::vector<TIpHtmlNodeTableHeaderOrCell*> CellsOf(TIpHtmlNodeTR& row);
+  // The row's cells in order, read from its children as they are gone through.
+  class RowCells {
+   public:
+    class iterator {
+     public:
+      iterator(const TIpHtmlNodeTR& row, int index) : row_(row), index_(index) { Settle(); }
+      TIpHtmlNodeTableHeaderOrCell* operator*() const { return cell_; }
+      iterator& operator++() {
+        ++index_;
+        Settle();
+        return *this;
+      }
+      bool operator!=(const iterator& other) const { return index_ != other.index_; }
+
+     private:
+      void Settle();
+      const TIpHtmlNodeTR& row_;
+      int index_;
+      TIpHtmlNodeTableHeaderOrCell* cell_ = nullptr;
+    };
+    explicit RowCells(const TIpHtmlNodeTR& row) : row_(row) {}
+    iterator begin() const { return iterator(row_, 0); }
+    iterator end() const;
+
+   private:
+    const TIpHtmlNodeTR& row_;
+  };
+  static RowCells CellsOf(const TIpHtmlNodeTR& row) { return RowCells(row); }
   void CountColumns();
   void ComputeMinMaxWidth();
   void CalcSize(int32_t available_width);

@@ -1,5 +1,7 @@
 // Painting a laid-out table: its background, its cells, the rule frames round the cells,
 // the bevelled outer frame and the caption.
+#include <algorithm>
+
 #include "html/html_canvas.h"
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
@@ -33,6 +35,11 @@ void TIpHtmlNodeTABLE::Draw(TIpHtmlNodeBlock&) {
       auto* row = group->ChildNode(r)->AsRow();
       if (row == nullptr) continue;
       for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(*row)) {
+        // A cell's content stays within its rows: a cell above or below the view has
+        // nothing to show (a table of many rows paints the few on screen).
+        const int64_t top = int64_t{std::min(cell->PadRect.top, cell->PageRect.top)} - 1;
+        const int64_t bottom = int64_t{std::max(cell->PadRect.bottom, cell->PageRect.bottom)} + 1;
+        if (bottom <= doc.PageViewRect.top || top >= doc.PageViewRect.bottom) continue;
         cell->RenderCell(cell->VAlign);
         if ((Rules == TIpHtmlRules::hrCols || Rules == TIpHtmlRules::hrAll) && !cell->PadRect.IsEmpty()) {
           THtmlRect frame{cell->PadRect.left - 1, cell->PadRect.top - 1, cell->PadRect.right + 1,

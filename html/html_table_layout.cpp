@@ -57,13 +57,14 @@ void TIpHtmlNodeTABLE::ForEachRow(bool by_group_kind, RowFunction row_function) 
   groups([](TIpHtmlNodeTHeadFootBody* g) { return dynamic_cast<TIpHtmlNodeTFOOT*>(g) != nullptr; });
 }
 
-std::vector<TIpHtmlNodeTableHeaderOrCell*> TIpHtmlNodeTABLE::CellsOf(TIpHtmlNodeTR& row) {
-  std::vector<TIpHtmlNodeTableHeaderOrCell*> cells;
-  for (int c = 0; c < row.ChildCount(); ++c) {
-    if (auto* cell = row.ChildNode(c)->AsCell()) cells.push_back(cell);
+void TIpHtmlNodeTABLE::RowCells::iterator::Settle() {
+  for (const int count = row_.ChildCount(); index_ < count; ++index_) {
+    cell_ = row_.ChildNode(index_)->AsCell();
+    if (cell_ != nullptr) return;
   }
-  return cells;
 }
+
+TIpHtmlNodeTABLE::RowCells::iterator TIpHtmlNodeTABLE::RowCells::end() const { return iterator(row_, row_.ChildCount()); }
 
 // ---- A: columns and border metrics ----
 

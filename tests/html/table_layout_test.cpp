@@ -116,3 +116,44 @@ TEST(HtmlTableLayout, NestedTablesAndHostileSpans) {
   EXPECT_GT(t.page.bottom, 0);
   EXPECT_FALSE(t.Word("x").IsEmpty());
 }
+
+// Painting a band of a long table: the rows in it, those cut by its edges and a cell that
+// spans down into it from above show, drawn as a paint of the whole page draws them there;
+// rows away from the band draw nothing.
+TEST(HtmlTableLayout, ABandOfALongTablePaintsItsRows) {
+  std::string html = "<TABLE BORDER=1><TR><TD ROWSPAN=60 BGCOLOR=#00FF00>lang";
+  for (int i = 0; i < 300; ++i) html += (i == 0 ? "<TD>r" : "<TR><TD>r") + std::to_string(i);
+  html += "</TABLE>";
+  Table t(html, 300);
+  ASSERT_NE(t.table, nullptr);
+  const THtmlRect r100 = t.Word("r100"), r40 = t.Word("r40");
+  ASSERT_FALSE(r100.IsZero());
+  // From the middle of row 40 to the middle of row 100 (page and screen alike).
+  const THtmlRect band{0, (r40.top + r40.bottom) / 2, 300, (r100.top + r100.bottom) / 2};
+  auto paint = [&](const THtmlRect& view) {
+    t.canvas.drawn.clear();
+    t.doc->Render(t.canvas, view, {view.left, view.top});
+    return t.canvas.drawn;
+  };
+  const std::vector<std::string> in_band = paint(band);
+  auto has = [&](const std::string& word) {
+    return std::any_of(in_band.begin(), in_band.end(),
+                       [&](const std::string& line) { return line.find("\"" + word + "\"") != std::string::npos; });
+  };
+  EXPECT_TRUE(has("r40"));
+  EXPECT_TRUE(has("r70"));
+  EXPECT_TRUE(has("r100"));
+  EXPECT_FALSE(has("r38"));
+  EXPECT_FALSE(has("r102"));
+  EXPECT_FALSE(has("r0"));
+  EXPECT_FALSE(has("r299"));
+  // The spanning cell's green reaches into the band.
+  EXPECT_TRUE(std::any_of(in_band.begin(), in_band.end(),
+                          [](const std::string& line) { return line.rfind("fill", 0) == 0 && line.find("00FF00") != std::string::npos; }));
+  // Its words and frames are those the whole page's paint draws (fills are cut to the view).
+  const std::vector<std::string> whole = paint(t.page);
+  for (const std::string& line : in_band) {
+    if (line.rfind("fill", 0) == 0) continue;
+    EXPECT_NE(std::find(whole.begin(), whole.end(), line), whole.end()) << line;
+  }
+}
