@@ -63,7 +63,7 @@ class TIpHtmlInternalPanel : public TCustomPanel {
 
   // Windows (link focus windows and field windows) one paint makes at most; the rest
   // come with the paints that follow, each after the messages waiting before it.
-  static constexpr int kWindowsPerPaint = 24;
+  static constexpr int kWindowsPerPaint = 16;
   static constexpr UINT_PTR kFocusRectTimer = 1;
   // The links that get a focus window, in the page's order (made over the next paints).
   void SetFocusAnchors(std::vector<TIpHtmlNodeA*> anchors);
