@@ -71,7 +71,7 @@ TIpHtmlElement* TIpHtml::NewElement(TIpHtmlElementKind kind, TIpHtmlNode* owner)
 
 namespace {
 
-int32_t BlankCountOf(const std::string& word) {
+int32_t BlankCountOf(std::string_view word) {
   if (word.empty()) return 0;
   for (char c : word) {
     if (c != ' ') return 0;
@@ -81,7 +81,7 @@ int32_t BlankCountOf(const std::string& word) {
 
 }  // namespace
 
-TIpHtmlElement* TIpHtml::AddWordElement(const std::string& word, const TIpHtmlProps* props, TIpHtmlNode* owner) {
+TIpHtmlElement* TIpHtml::AddWordElement(std::string_view word, const TIpHtmlProps* props, TIpHtmlNode* owner) {
   TIpHtmlElement* element = NewElement(TIpHtmlElementKind::ekWord, owner);
   element->Text = StoreWord(word);
   element->BlankCount = BlankCountOf(word);

@@ -102,7 +102,7 @@ class TIpHtml : public TObject {
   TIpHtmlElement* HardBreak() { return SharedElement(TIpHtmlElementKind::ekHardBreak); }
   TIpHtmlElement* SoftHyphen() { return SharedElement(TIpHtmlElementKind::ekSoftHyphen); }
   // A word element of `word` (entities not expanded again) for the owner's block.
-  TIpHtmlElement* AddWordElement(const std::string& word, const TIpHtmlProps* props, TIpHtmlNode* owner);
+  TIpHtmlElement* AddWordElement(std::string_view word, const TIpHtmlProps* props, TIpHtmlNode* owner);
   // Expands entities, then one word element per piece between soft hyphens, with the
   // shared soft-hyphen element between two pieces. Returns the last word element when a
   // blank after it may become its trailing blank (it is neither empty nor blank), else nullptr.

@@ -64,7 +64,16 @@ void TIpHtmlNodeText::Enqueue() {
 // trailing blank; only one that starts the text gets an element of its own. Only the first
 // element carries the node's props; the later ones go on with the props in force.
 void TIpHtmlNodeText::EnqueueText() {
-  std::string text = CompactText(EscapedText());
+  const std::string_view escaped = EscapedText();
+  // One word without blanks, control characters or entities (a table cell's number, a word
+  // between tags) is its own element as written.
+  if (!escaped.empty() && std::all_of(escaped.begin(), escaped.end(), [](char c) {
+        return static_cast<unsigned char>(c) > ' ' && c != '&';
+      })) {
+    Owner->AddWordElement(escaped, Props, this);
+    return;
+  }
+  std::string text = CompactText(escaped);
   const TIpHtmlProps* props = Props;
   TIpHtmlElement* word = nullptr;  // the word just enqueued, while a blank may follow it
   size_t i = 0;
