@@ -40,13 +40,16 @@ TIpHtmlPropB* TIpHtmlColourIndex::Find(const TIpHtmlPropB& values) const {
   }
 }
 
+void TIpHtmlColourIndex::Place(Slot slot) {
+  const size_t mask = capacity_ - 1;
+  size_t at = slot.hash & mask;
+  while (slots_[at].record != nullptr) at = (at + 1) & mask;
+  slots_[at] = slot;
+}
+
 void TIpHtmlColourIndex::Add(TIpHtmlPropB* record) {
   if ((size_ + 1) * 4 > capacity_ * 3) Grow();
-  const uint32_t hash = HashOf(*record);
-  const size_t mask = capacity_ - 1;
-  size_t at = hash & mask;
-  while (slots_[at].record != nullptr) at = (at + 1) & mask;
-  slots_[at] = {record, hash};
+  Place({record, HashOf(*record)});
   ++size_;
 }
 
@@ -77,11 +80,7 @@ void TIpHtmlColourIndex::Grow() {
   const size_t old_capacity = capacity_;
   capacity_ = capacity_ == 0 ? 16 : capacity_ * 2;
   slots_ = std::make_unique<Slot[]>(capacity_);
-  const size_t mask = capacity_ - 1;
   for (size_t k = 0; k < old_capacity; ++k) {
-    if (old[k].record == nullptr) continue;
-    size_t at = old[k].hash & mask;
-    while (slots_[at].record != nullptr) at = (at + 1) & mask;
-    slots_[at] = old[k];
+    if (old[k].record != nullptr) Place(old[k]);
   }
 }

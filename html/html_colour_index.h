@@ -28,6 +28,8 @@ class TIpHtmlColourIndex {
     TIpHtmlPropB* record;  // nullptr: a free slot
     uint32_t hash;
   };
+  // Puts `slot` in the first free slot from its hash on (there is one).
+  void Place(Slot slot);
   void Grow();
   std::unique_ptr<Slot[]> slots_;
   size_t capacity_ = 0, size_ = 0;

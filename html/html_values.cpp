@@ -76,28 +76,28 @@ bool HtmlStrToInt(std::string_view text, int32_t& value) {
   return true;
 }
 
-int64_t RoundHalfEven(int64_t num, int64_t den) {
-  int64_t q = num / den;
-  int64_t r = num % den;
+namespace {
+
+// num / den to the nearest integer, halves to even (den > 0), computed in T.
+template <class T>
+T RoundedQuotient(T num, T den) {
+  T q = num / den;
+  T r = num % den;
   if (r < 0) {  // floor division
     r += den;
     --q;
   }
-  int64_t twice = 2 * r;
+  T twice = 2 * r;
   if (twice > den || (twice == den && (q & 1) != 0)) ++q;
   return q;
 }
 
+}  // namespace
+
+int64_t RoundHalfEven(int64_t num, int64_t den) { return RoundedQuotient(num, den); }
+
 int64_t MulDivRoundHalfEven(int64_t a, int64_t b, int64_t den) {
-  __int128 num = static_cast<__int128>(a) * b;
-  __int128 q = num / den;
-  __int128 r = num % den;
-  if (r < 0) {
-    r += den;
-    --q;
-  }
-  __int128 twice = 2 * r;
-  if (twice > den || (twice == den && (q & 1) != 0)) ++q;
+  const __int128 q = RoundedQuotient<__int128>(static_cast<__int128>(a) * b, den);
   if (q > INT64_MAX) return INT64_MAX;
   if (q < INT64_MIN) return INT64_MIN;
   return static_cast<int64_t>(q);
