@@ -45,6 +45,8 @@ void TIpHtmlInternalPanel::InitializeWnd() {
   vscroll_ = std::make_unique<TIpHtmlScrollBar>(hwnd_, TIpHtmlScrollKind::Vertical);
   window_canvas_ = std::make_unique<TWindowCanvas>(hwnd_);
   UpdateScrollBars();
+  // A window made again goes on with the links' windows still to come.
+  StartFocusRectTimer();
 }
 
 void TIpHtmlInternalPanel::StopAnimationDrawing() {
@@ -240,8 +242,14 @@ void TIpHtmlInternalPanel::SetFocusAnchors(std::vector<TIpHtmlNodeA*> anchors) {
   focus_anchors_ = std::move(anchors);
   focus_rects_made_ = 0;
   last_focus_rect_ = nullptr;
+  StartFocusRectTimer();
+}
+
+void TIpHtmlInternalPanel::StartFocusRectTimer() {
   // Made between messages, after paints and input: they show nothing.
-  if (!focus_anchors_.empty() && HandleAllocated()) ::SetTimer(hwnd_, kFocusRectTimer, USER_TIMER_MINIMUM, nullptr);
+  if (focus_rects_made_ < focus_anchors_.size() && HandleAllocated()) {
+    ::SetTimer(hwnd_, kFocusRectTimer, USER_TIMER_MINIMUM, nullptr);
+  }
 }
 
 bool TIpHtmlInternalPanel::WindowsWaiting() const {
@@ -256,12 +264,13 @@ void TIpHtmlInternalPanel::MakeFocusRects(int turns) {
     focus->SetParent(this);
     HWND window = focus->Handle();
     // A new window comes last; one made after a frame's window goes back behind the others.
-    HWND before = last_focus_rect_ != nullptr ? ::GetWindow(last_focus_rect_, GW_HWNDNEXT) : ::GetWindow(hwnd_, GW_CHILD);
+    HWND previous = last_focus_rect_ != nullptr ? last_focus_rect_->Handle() : nullptr;
+    HWND before = previous != nullptr ? ::GetWindow(previous, GW_HWNDNEXT) : ::GetWindow(hwnd_, GW_CHILD);
     if (before != window) {
-      ::SetWindowPos(window, last_focus_rect_ != nullptr ? last_focus_rect_ : HWND_TOP, 0, 0, 0, 0,
+      ::SetWindowPos(window, previous != nullptr ? previous : HWND_TOP, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     }
-    last_focus_rect_ = window;
+    last_focus_rect_ = focus;
   }
 }
 

@@ -15,12 +15,13 @@
 #include "html/html_scroll_bar.h"
 
 class TIpHtml;
-
-// Posted to itself: paint again to make more of the page's windows.
-constexpr UINT CM_IPHTMLMOREWINDOWS = WM_APP + 0x3E01;
 class TIpHtmlNodeA;
 class TIpHtmlGdiCanvas;
 class TIpHtmlCustomPanel;
+class TIpHtmlFocusRect;
+
+// Posted to itself: paint again to make more of the page's windows.
+constexpr UINT CM_IPHTMLMOREWINDOWS = WM_APP + 0x3E01;
 
 class TIpHtmlInternalPanel : public TCustomPanel {
  public:
@@ -87,6 +88,7 @@ class TIpHtmlInternalPanel : public TCustomPanel {
   // Makes up to `turns` of the waiting focus windows, each after the one before it, ahead
   // of the fields' windows in the Tab order.
   void MakeFocusRects(int turns);
+  void StartFocusRectTimer();
   void PostMoreWindows();
   // The document's animated pictures stop drawing on this window.
   void StopAnimationDrawing();
@@ -136,7 +138,7 @@ class TIpHtmlInternalPanel : public TCustomPanel {
   bool tracking_leave_ = false;
   std::vector<TIpHtmlNodeA*> focus_anchors_;
   size_t focus_rects_made_ = 0;
-  HWND last_focus_rect_ = nullptr;
+  TIpHtmlFocusRect* last_focus_rect_ = nullptr;  // owned by the panel as a child control
   bool more_windows_posted_ = false;
 };
 

@@ -3,7 +3,7 @@
 //   html_hostile_bench page FILE RESULTS    parse, layout at 800 pixels and first paint
 //       (800 × 600) of a page with GDI, as the viewer's panel does it
 //   html_hostile_bench viewer FILE RESULTS  the message viewer opening a mail: from
-//       LoadMessage until its window has painted once and answers a message (answer), and
+//       making the viewer until its window has painted once and answers a message (answer), and
 //       until nothing waits to be painted or made (total: a page of many fields makes their
 //       windows over several paints), with the command bars' hooks installed as in the
 //       program
