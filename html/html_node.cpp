@@ -56,8 +56,20 @@ void* TIpHtmlNodeArena::do_allocate(size_t bytes, size_t alignment) {
     }
     size_t size = chunks_.empty() ? kFirstChunk : chunks_.back().size * 2;
     if (size > kLargestChunk) size = kLargestChunk;
-    if (size < bytes + alignment) size = bytes + alignment;
-    chunks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
+    if (size < bytes + alignment) {
+      chunks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[bytes + alignment]), bytes + alignment});
+      continue;
+    }
+    if (size == kLargestChunk && ahead_) {
+      toucher_.Wait();
+      chunks_.push_back({std::move(ahead_), size});
+    } else {
+      chunks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
+    }
+    if (size * 2 >= kLargestChunk) {
+      ahead_.reset(new std::byte[kLargestChunk]);
+      toucher_.Start(ahead_.get(), kLargestChunk);
+    }
   }
 }
 

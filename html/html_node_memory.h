@@ -9,6 +9,8 @@
 #include <memory_resource>
 #include <vector>
 
+#include "html/html_page_toucher.h"
+
 class TIpHtml;
 
 class TIpHtmlNodeMemoryObject {
@@ -20,7 +22,8 @@ class TIpHtmlNodeMemoryObject {
 
 // The node memory of a document: chunks handed out front to back, given back all at once
 // (Reset) and then used again. A block of a power-of-two size given back singly (a grown
-// child array) is kept for the next request of its size.
+// child array) is kept for the next request of its size. Once a tree has grown to large
+// chunks, the next chunk is made ahead and faulted in while the last one fills.
 class TIpHtmlNodeArena : public std::pmr::memory_resource {
  public:
   static constexpr size_t kFirstChunk = size_t{1} << 16;
@@ -45,4 +48,8 @@ class TIpHtmlNodeArena : public std::pmr::memory_resource {
   std::vector<Chunk> chunks_;
   size_t current_ = 0;
   size_t used_ = 0;
+  // The next chunk of the largest size, being faulted in by toucher_ (declared before it:
+  // the toucher is done with it before it goes).
+  std::unique_ptr<std::byte[]> ahead_;
+  THtmlPageToucher toucher_;
 };

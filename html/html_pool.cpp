@@ -19,6 +19,7 @@ TIpHtmlPoolManager::TIpHtmlPoolManager(size_t item_size, size_t max_items) : max
 
 TIpHtmlPoolManager::~TIpHtmlPoolManager() {
   std::lock_guard<std::mutex> hold(lock_);
+  toucher_.Wait();
   for (Chunk& chunk : chunks_) html_vm::Release(chunk.base, chunk.reserved);
 }
 
@@ -29,20 +30,36 @@ void TIpHtmlPoolManager::AddChunk() {
   size_t reserved = (bytes + html_vm::kPageSize - 1) / html_vm::kPageSize * html_vm::kPageSize;
   auto* base = static_cast<uint8_t*>(html_vm::Reserve(reserved));
   if (base == nullptr) OutOfMemory();
-  chunks_.push_back({base, reserved, base + bytes, base, base});
+  chunks_.push_back({base, reserved, base + bytes, base, base, base});
 }
 
-void TIpHtmlPoolManager::CommitPage(Chunk& chunk) {
-  // A page at a time while the chunk is small, then an eighth of what it holds (each commit
+size_t TIpHtmlPoolManager::CommitStep(Chunk& chunk) {
+  // A page at a time while the pool is small, then an eighth of what it holds (each commit
   // is a system call, and a large page had tens of thousands): untouched pages take no
   // memory.
-  constexpr size_t kMaxStep = 64 * html_vm::kPageSize;
-  size_t committed = static_cast<size_t>(chunk.commit_top - chunk.base);
-  size_t step = committed / 8 / html_vm::kPageSize * html_vm::kPageSize;
+  size_t step = committed_ / 8 / html_vm::kPageSize * html_vm::kPageSize;
   step = std::clamp(step, html_vm::kPageSize, kMaxStep);
-  step = std::min(step, chunk.reserved - committed);
+  step = std::min(step, chunk.reserved - static_cast<size_t>(chunk.commit_top - chunk.base));
   if (!html_vm::Commit(chunk.commit_top, step)) OutOfMemory();
   chunk.commit_top += step;
+  committed_ += step;
+  return step;
+}
+
+void TIpHtmlPoolManager::ReadyStep(Chunk& chunk) {
+  size_t step;
+  if (chunk.ready_top < chunk.commit_top) {
+    step = static_cast<size_t>(chunk.commit_top - chunk.ready_top);
+    toucher_.Wait();
+  } else {
+    step = CommitStep(chunk);
+  }
+  chunk.ready_top = chunk.commit_top;
+  if (step >= kMaxStep / 4 && chunk.commit_top < chunk.limit) {
+    uint8_t* ahead = chunk.commit_top;
+    CommitStep(chunk);
+    toucher_.Start(ahead, static_cast<size_t>(chunk.commit_top - ahead));
+  }
 }
 
 void* TIpHtmlPoolManager::NewItem() {
@@ -50,7 +67,7 @@ void* TIpHtmlPoolManager::NewItem() {
   if (count_ >= max_items_) OutOfMemory();
   if (chunks_.empty() || chunks_.back().next >= chunks_.back().limit) AddChunk();
   Chunk& chunk = chunks_.back();
-  if (chunk.next == chunk.commit_top) CommitPage(chunk);
+  if (chunk.next == chunk.ready_top) ReadyStep(chunk);
   void* item = chunk.next;
   chunk.next += item_size_;
   ++count_;
@@ -63,8 +80,3 @@ void TIpHtmlPoolManager::EnumerateItems(const std::function<void(void*)>& callba
   }
 }
 
-size_t TIpHtmlPoolManager::CommittedBytes() const {
-  size_t bytes = 0;
-  for (const Chunk& chunk : chunks_) bytes += static_cast<size_t>(chunk.commit_top - chunk.base);
-  return bytes;
-}

@@ -2,7 +2,8 @@
 // page at a time at first, then in larger steps); items are never freed one by one, only
 // all together with the pool.
 // Address space is reserved in chunks of up to kChunkItems items as the pool fills, up to
-// the pool's maximum count.
+// the pool's maximum count. Once the steps are large, the next step is committed ahead and
+// faulted in while the last one fills.
 #pragma once
 
 #include <cstddef>
@@ -11,9 +12,13 @@
 #include <mutex>
 #include <vector>
 
+#include "html/html_page_toucher.h"
+
 class TIpHtmlPoolManager {
  public:
   static constexpr size_t kChunkItems = 65536;
+  // The largest commit step.
+  static constexpr size_t kMaxStep = 64 * 4096;
 
   // The item size is rounded up until it divides the page size (48 becomes 64); it must
   // lie between 1 and 4096.
@@ -29,7 +34,7 @@ class TIpHtmlPoolManager {
   void EnumerateItems(const std::function<void(void*)>& callback) const;
 
   size_t ItemSize() const { return item_size_; }
-  size_t CommittedBytes() const;
+  size_t CommittedBytes() const { return committed_; }
   size_t ItemCount() const { return count_; }
 
  private:
@@ -38,14 +43,20 @@ class TIpHtmlPoolManager {
     size_t reserved;
     uint8_t* limit;
     uint8_t* commit_top;
+    uint8_t* ready_top;  // items below it may be handed out; up to commit_top being faulted in
     uint8_t* next;
   };
   void AddChunk();
-  void CommitPage(Chunk& chunk);
+  // Commits the next step of the chunk; returns its size.
+  size_t CommitStep(Chunk& chunk);
+  // Makes the next step ready to hand out.
+  void ReadyStep(Chunk& chunk);
 
   std::mutex lock_;
   size_t item_size_;
   size_t max_items_;
   size_t count_ = 0;
+  size_t committed_ = 0;
   std::vector<Chunk> chunks_;
+  THtmlPageToucher toucher_;
 };

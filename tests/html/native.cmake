@@ -13,6 +13,7 @@ set(HTML_NATIVE_SOURCES
   ${PARLOX_ROOT}/html/html_node.cpp
   ${PARLOX_ROOT}/html/html_node_classes.cpp
   ${PARLOX_ROOT}/html/html_parser.cpp
+  ${PARLOX_ROOT}/html/html_page_toucher.cpp
   ${PARLOX_ROOT}/html/html_pool.cpp
   ${PARLOX_ROOT}/html/html_props.cpp
   ${PARLOX_ROOT}/html/html_colour_index.cpp

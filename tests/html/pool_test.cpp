@@ -65,6 +65,10 @@ TEST(HtmlPool, LargePoolsCommitInGrowingSteps) {
       committed = pool.CommittedBytes();
     }
   }
+  // What was written stays (later steps are faulted in ahead on a helper thread).
+  size_t changed = 0;
+  pool.EnumerateItems([&](void* item) { changed += static_cast<unsigned char*>(item)[0] != 0xA5; });
+  EXPECT_EQ(changed, 0u);
   EXPECT_GT(largest_step, 4096u * 16);
   EXPECT_LE(pool.CommittedBytes(), 3 * TIpHtmlPoolManager::kChunkItems * 64 + 8192);
   EXPECT_THROW(pool.NewItem(), Exception);
