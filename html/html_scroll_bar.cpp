@@ -52,9 +52,15 @@ bool IpHtmlHasFlatScrollBars() {
 }
 
 int32_t TIpHtmlScrollBar::Update(int32_t range, int32_t page, int32_t position) {
-  range_ = std::max(range, 0);
-  page_ = std::max(page, 0);
-  position_ = std::clamp(position, 0, MaxPosition());
+  range = std::max(range, 0);
+  page = std::max(page, 0);
+  position = std::clamp(position, 0, range > page ? range - page : 0);
+  // The same values again leave the bar as it is (setting them redraws it).
+  if (applied_ && range == range_ && page == page_ && position == position_) return position_;
+  range_ = range;
+  page_ = page;
+  position_ = position;
+  applied_ = true;
   SCROLLINFO info{};
   info.cbSize = sizeof(info);
   info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

@@ -46,4 +46,5 @@ class TIpHtmlScrollBar {
   HWND owner_;
   TIpHtmlScrollKind kind_;
   int32_t position_ = 0, range_ = 0, page_ = 0;
+  bool applied_ = false;  // the values above are the system's
 };

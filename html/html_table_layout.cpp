@@ -246,6 +246,9 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
   int64_t last_row = -1;
   ForEachRow(true, [&](TIpHtmlNodeTR&) { ++last_row; });
   std::map<int64_t, std::vector<THtmlRect*>> ending;
+  // A finished row's list and the row's placed cells keep their room for the next row.
+  std::vector<THtmlRect*> spare_list;
+  std::vector<std::pair<TIpHtmlNodeTableHeaderOrCell*, int32_t>> placed;
   THtmlSpanGrid grid(ColCount);
   int64_t row_index = -1;
   ForEachRow(true, [&](TIpHtmlNodeTR& row) {
@@ -277,13 +280,14 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
       for (THtmlRect* rect : found->second) rect->bottom = Clamp32(end);
       return end;
     };
-    std::vector<std::pair<TIpHtmlNodeTableHeaderOrCell*, int32_t>> placed;
+    placed.clear();
     int32_t column = grid.Free(0);
     for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
       column = grid.Free(column);
       if (column < ColCount) {
         place(*cell, column, 0);
-        ending[std::min(row_index + cell->Rowspan - 1, last_row)].push_back(&cell->PadRect);
+        ending.try_emplace(std::min(row_index + cell->Rowspan - 1, last_row), std::move(spare_list))
+            .first->second.push_back(&cell->PadRect);
         placed.emplace_back(cell, column);
       }
       column = grid.Place(column, cell->Colspan, cell->Rowspan);
@@ -300,7 +304,11 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
     }
     end = row_end();
     y = std::max(end, y);
-    ending.erase(row_index);
+    if (auto found = ending.find(row_index); found != ending.end()) {
+      spare_list = std::move(found->second);
+      spare_list.clear();
+      ending.erase(found);
+    }
   });
   // G: the bottom and a caption below.
   y += int64_t{CS2} + RUH + BB;
