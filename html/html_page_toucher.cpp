@@ -59,7 +59,7 @@ class TouchWorker {
   }
 
  private:
-  static constexpr size_t kPiece = size_t{256} * 1024;
+  static constexpr size_t kPiece = size_t{128} * 1024;
   static constexpr unsigned kMaxThreads = 3;
 
   struct Job {

@@ -55,9 +55,9 @@ void TIpHtmlPoolManager::ReadyStep(Chunk& chunk) {
     step = CommitStep(chunk);
   }
   chunk.ready_top = chunk.commit_top;
-  if (step >= kMaxStep / 4 && chunk.commit_top < chunk.limit) {
+  if (step >= kMaxStep / 4) {
     uint8_t* ahead = chunk.commit_top;
-    CommitStep(chunk);
+    for (int i = 0; i < kStepsAhead && chunk.commit_top < chunk.limit; ++i) CommitStep(chunk);
     toucher_.Start(ahead, static_cast<size_t>(chunk.commit_top - ahead));
   }
 }
