@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <new>
 #include <stdexcept>
 
 #include "html/html_document.h"
@@ -66,9 +67,10 @@ void* TIpHtmlNodeArena::do_allocate(size_t bytes, size_t alignment) {
     } else {
       chunks_.push_back({std::unique_ptr<std::byte[]>(new std::byte[size]), size});
     }
+    // Without memory for the next chunk this request still has its own.
     if (size * 2 >= kLargestChunk) {
-      ahead_.reset(new std::byte[kLargestChunk]);
-      toucher_.Start(ahead_.get(), kLargestChunk);
+      ahead_.reset(new (std::nothrow) std::byte[kLargestChunk]);
+      if (ahead_) toucher_.Start(ahead_.get(), kLargestChunk);
     }
   }
 }

@@ -33,14 +33,14 @@ void TIpHtmlPoolManager::AddChunk() {
   chunks_.push_back({base, reserved, base + bytes, base, base, base});
 }
 
-size_t TIpHtmlPoolManager::CommitStep(Chunk& chunk) {
+size_t TIpHtmlPoolManager::TryCommitStep(Chunk& chunk) {
   // A page at a time while the pool is small, then an eighth of what it holds (each commit
   // is a system call, and a large page had tens of thousands): untouched pages take no
   // memory.
   size_t step = committed_ / 8 / html_vm::kPageSize * html_vm::kPageSize;
   step = std::clamp(step, html_vm::kPageSize, kMaxStep);
   step = std::min(step, chunk.reserved - static_cast<size_t>(chunk.commit_top - chunk.base));
-  if (!html_vm::Commit(chunk.commit_top, step)) OutOfMemory();
+  if (!html_vm::Commit(chunk.commit_top, step)) return 0;
   chunk.commit_top += step;
   committed_ += step;
   return step;
@@ -52,12 +52,16 @@ void TIpHtmlPoolManager::ReadyStep(Chunk& chunk) {
     step = static_cast<size_t>(chunk.commit_top - chunk.ready_top);
     toucher_.Wait();
   } else {
-    step = CommitStep(chunk);
+    step = TryCommitStep(chunk);
+    if (step == 0) OutOfMemory();
   }
   chunk.ready_top = chunk.commit_top;
   if (step >= kMaxStep / 4) {
+    // A commit refused here is met again when the items get there.
     uint8_t* ahead = chunk.commit_top;
-    for (int i = 0; i < kStepsAhead && chunk.commit_top < chunk.limit; ++i) CommitStep(chunk);
+    for (int i = 0; i < kStepsAhead && chunk.commit_top < chunk.limit; ++i) {
+      if (TryCommitStep(chunk) == 0) break;
+    }
     toucher_.Start(ahead, static_cast<size_t>(chunk.commit_top - ahead));
   }
 }

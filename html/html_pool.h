@@ -48,8 +48,8 @@ class TIpHtmlPoolManager {
     uint8_t* next;
   };
   void AddChunk();
-  // Commits the next step of the chunk; returns its size.
-  size_t CommitStep(Chunk& chunk);
+  // Commits the next step of the chunk; returns its size, 0 when the commit is refused.
+  size_t TryCommitStep(Chunk& chunk);
   // Makes the next step ready to hand out.
   void ReadyStep(Chunk& chunk);
 
