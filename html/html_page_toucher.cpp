@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "html/html_virtual_memory.h"
+
 struct THtmlPageToucher::State {
   std::mutex lock;
   std::condition_variable done;
@@ -17,15 +19,14 @@ struct THtmlPageToucher::State {
 
 namespace {
 
-constexpr uintptr_t kPageSize = 4096;
-
 // Writes a zero to `begin` and to the first byte of every further page of the range.
 void TouchPages(std::byte* begin, size_t bytes) {
   if (bytes == 0) return;
   auto* volatile_begin = static_cast<volatile std::byte*>(begin);
   volatile_begin[0] = std::byte{0};
   const auto start = reinterpret_cast<uintptr_t>(begin);
-  for (uintptr_t page = (start / kPageSize + 1) * kPageSize; page - start < bytes; page += kPageSize) {
+  constexpr uintptr_t kPage = html_vm::kPageSize;
+  for (uintptr_t page = (start / kPage + 1) * kPage; page - start < bytes; page += kPage) {
     volatile_begin[page - start] = std::byte{0};
   }
 }

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "html/html_page_toucher.h"
+#include "html/html_virtual_memory.h"
 
 class TIpHtmlPoolManager {
  public:
   static constexpr size_t kChunkItems = 65536;
   // The largest commit step, and how many steps are faulted in ahead once steps are large.
-  static constexpr size_t kMaxStep = 64 * 4096;
+  static constexpr size_t kMaxStep = 64 * html_vm::kPageSize;
   static constexpr int kStepsAhead = 4;
 
   // The item size is rounded up until it divides the page size (48 becomes 64); it must
