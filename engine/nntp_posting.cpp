@@ -1,7 +1,8 @@
 // "SendNews": the outgoing news files "N*.OUT" of the spool directory are posted over one
 // connection (GROUP and POST for the first, POST for each further one). A file is deleted
 // once the server accepted its article. A file that cannot be posted (no Newsgroups
-// header, unreadable) is reported, kept and skipped, and so is an article the server
+// header, unreadable, one that could not be deleted afterwards) is reported, kept and
+// skipped, and so is an article the server
 // refuses with 441; any other refusal ends the session and keeps the files.
 #include <windows.h>
 
@@ -57,6 +58,10 @@ bool TXPNNTPClient::PrepareNextArticle(std::string& group) {
     if (!Running) return false;  // a safe stop: after the current article
     const std::string& file = FileList[Index];
     if (!FileExists(file)) continue;
+    if (std::string refusal = UndeletableOutgoingFile(file); !refusal.empty()) {
+      Log(refusal, true);
+      continue;
+    }
     TIpNewsArticle& article = *client_->Article();
     try {
       article.LoadFromFile(file);

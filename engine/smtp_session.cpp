@@ -99,6 +99,10 @@ bool TXPSMTPClient::PrepareNextMail() {
     while (index_ < file_list_.Count() && !FileExists(file_list_[index_])) checked::Inc(index_);
     if (index_ >= file_list_.Count() || !Running) return false;
     const std::string& file = file_list_[index_];
+    if (std::string refusal = UndeletableOutgoingFile(file); !refusal.empty()) {
+      Log(refusal, true);
+      continue;
+    }
     TIpMailMessage& message = *client_->Message();
     std::string recipient, helo;
     try {

@@ -4,7 +4,8 @@
 // none while a POP3 session with SMTP-after-POP runs; a session that may not start yet
 // waits on a timer.
 //
-// A file that cannot be read as a mail is reported, kept and skipped; every refusal by the
+// A file that cannot be read as a mail, or could not be deleted once sent (write-protected,
+// held by another program), is reported, kept and skipped; every refusal by the
 // server ends the session with an "SMTP Error" text and keeps the file.
 #pragma once
 

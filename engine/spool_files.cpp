@@ -131,6 +131,13 @@ std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStre
   return path;
 }
 
+std::string UndeletableOutgoingFile(const std::string& file_name) {
+  const unsigned long refused = DeletionRefused(file_name);
+  if (refused == 0) return {};
+  const std::string why = refused == ERROR_FILE_READ_ONLY ? "schreibgesch\xfctzt" : SysErrorMessage(refused);
+  return "Error: " + file_name + " kann nicht gel\xf6scht werden (" + why + ") und wird nicht versandt";
+}
+
 std::string EnvelopeHeader(const std::string& helo_host, const std::string& envelope) {
   return "HELO " + helo_host + "\r\nRCPT TO:<" + envelope + ">\r\nDATA\r\n";
 }

@@ -74,6 +74,11 @@ std::function<void(TStream&)> EnvelopeWriter(TIpMessage& message, const std::str
 void WriteEnvelopeFile(TIpMessage& message, const std::string& file_name, const std::string& helo_host,
                        const std::string& envelope);
 
+// An outgoing file ("M*.OUT", "N*.OUT") that could not be deleted once the server took it
+// would go out again with every run: the error text, naming the file and why, that keeps
+// it unsent; empty when it can be deleted.
+std::string UndeletableOutgoingFile(const std::string& file_name);
+
 // Loads an outgoing mail file into message. A first line beginning "from " (any case)
 // means the message starts at line 1 and recipient and HELO argument are empty; otherwise
 // the HELO argument follows the first blank of line 0, the recipient the first ":" of

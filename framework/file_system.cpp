@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/files.h"
+#include "framework/handles.h"
 #include "framework/strings.h"
 
 std::string ExpandFileName(std::string_view file_name) {
@@ -44,6 +45,18 @@ bool ForceDirectories(const std::string& directory) {
 }
 
 bool DeleteFile(const std::string& file_name) { return ::DeleteFileW(ToWide(file_name).c_str()) != 0; }
+
+unsigned long DeletionRefused(const std::string& file_name) {
+  const std::wstring wide = ToWide(file_name);
+  const DWORD attr = ::GetFileAttributesW(wide.c_str());
+  if (attr == INVALID_FILE_ATTRIBUTES) return ::GetLastError();
+  if (attr & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+  // Opening for deletion does not look at the attribute.
+  if (attr & FILE_ATTRIBUTE_READONLY) return ERROR_FILE_READ_ONLY;
+  const FileHandle file(::CreateFileW(wide.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file ? 0 : ::GetLastError();
+}
 
 bool RenameFile(const std::string& old_name, const std::string& new_name) {
   return ::MoveFileW(ToWide(old_name).c_str(), ToWide(new_name).c_str()) != 0;

@@ -26,6 +26,10 @@ bool DirectoryExists(const std::string& directory);
 bool ForceDirectories(const std::string& directory);
 bool CreateDir(const std::string& directory);
 bool DeleteFile(const std::string& file_name);
+// Whether the file could be deleted now, without deleting it: 0 when it can, else why not
+// as a system error code (ERROR_FILE_READ_ONLY for a write-protected file, a sharing
+// violation for one another program holds without letting it be deleted).
+unsigned long DeletionRefused(const std::string& file_name);
 bool RenameFile(const std::string& old_name, const std::string& new_name);
 int64_t FileSizeOf(const std::string& file_name);  // -1 when it cannot be read
 std::string GetCurrentDir();

@@ -5,6 +5,7 @@
 #include "engine/run_state.h"
 #include "framework/datetime.h"
 #include "framework/files.h"
+#include "framework/streams.h"
 #include "framework/strings.h"
 #include "news_session_fixture.h"
 
@@ -169,6 +170,34 @@ TEST_F(PostingTest, PostingRefusedEndsTheSessionAndKeepsEveryFile) {
   EXPECT_EQ(spool.Files(), (std::vector<std::string>{"N1.OUT", "N2.OUT"}));
   EXPECT_TRUE(Said("NNTP Error 480 auf " + NewsServer() + ": Posting not allowed")) << SaidAll();
   EXPECT_EQ(NewsCount, 0);
+}
+
+// A file that could not be deleted once posted would be posted again with every run: one
+// that is write-protected and one another program holds are reported and stay unposted,
+// run after run; the others are posted once.
+TEST_F(PostingTest, FilesThatCannotBeDeletedAreReportedAndNotPosted) {
+  std::vector<std::string> ids;
+  for (int i = 1; i <= 4; ++i) {
+    ids.push_back(UniqueId(("kept" + IntToStr(i)).c_str()));
+    WriteBytes(spool / ("N" + IntToStr(i) + ".OUT"), Outgoing("news.post", ids.back()));
+  }
+  ASSERT_TRUE(::SetFileAttributesW(ToWide(spool / "N2.OUT").c_str(), FILE_ATTRIBUTE_READONLY));
+  TFileStream held(spool / "N4.OUT", fmOpenRead | fmShareDenyWrite);  // nor delete
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    said.clear();
+    ASSERT_TRUE(RunNntp("SendNews")) << SaidAll();
+    EXPECT_TRUE(Said("Error: " + spool / "N2.OUT" +
+                     " kann nicht gel\xf6scht werden (schreibgesch\xfctzt) und wird nicht versandt"))
+        << SaidAll();
+    EXPECT_TRUE(SaidStarting("Error: " + spool / "N4.OUT" + " kann nicht gel\xf6scht werden (")) << SaidAll();
+  }
+  EXPECT_EQ(spool.Files(), (std::vector<std::string>{"N2.OUT", "N4.OUT"}));
+  EXPECT_EQ(NewsCount, 2);
+  EXPECT_NE(ServerArticle("<" + ids[0] + "@news.test>"), "");
+  EXPECT_EQ(ServerArticle("<" + ids[1] + "@news.test>"), "");
+  EXPECT_NE(ServerArticle("<" + ids[2] + "@news.test>"), "");
+  EXPECT_EQ(ServerArticle("<" + ids[3] + "@news.test>"), "");
 }
 
 TEST_F(PostingTest, NothingToSendConnectsToNothing) {

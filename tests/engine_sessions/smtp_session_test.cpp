@@ -10,6 +10,7 @@
 #include "engine/smtp_session.h"
 #include "framework/files.h"
 #include "framework/format.h"
+#include "framework/streams.h"
 #include "framework/strings.h"
 #include "net/encoding.h"
 #include "session_fixture.h"
@@ -125,6 +126,43 @@ TEST_F(SmtpSession, FilesThatAreNoMailAreReportedKeptAndSkipped) {
   EXPECT_TRUE(Said("Error: Keine Empf\xe4nger in " + spool / "M2.OUT")) << SaidAll();
   EXPECT_EQ(SpoolFiles(), (std::vector<std::string>{"M1.OUT", "M2.OUT"}));
   EXPECT_EQ(capture.New().size(), 1u);
+}
+
+// A file that could not be deleted once sent would go out again with every run: one that
+// is write-protected and one another program holds are reported and stay unsent, run after
+// run; the others go out once.
+TEST_F(SmtpSession, FilesThatCannotBeDeletedAreReportedAndNotSent) {
+  const char* const subjects[] = {"Eins", "Zwei", "Drei", "Vier"};
+  for (int i = 0; i < 4; ++i) {
+    std::string text = kEnvelopeFile;
+    text.replace(text.find("Umschlag"), 8, subjects[i]);
+    WriteBytes(spool / ("M" + IntToStr(i + 1) + ".OUT"), text);
+  }
+  ASSERT_TRUE(::SetFileAttributesW(ToWide(spool / "M2.OUT").c_str(), FILE_ATTRIBUTE_READONLY));
+  TFileStream held(spool / "M4.OUT", fmOpenRead | fmShareDenyWrite);  // nor delete
+  Capture capture;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    said.clear();
+    ASSERT_TRUE(Send()) << SaidAll();
+    EXPECT_TRUE(Said("Error: " + spool / "M2.OUT" +
+                     " kann nicht gel\xf6scht werden (schreibgesch\xfctzt) und wird nicht versandt"))
+        << SaidAll();
+    const std::string held_text = "Error: " + spool / "M4.OUT" + " kann nicht gel\xf6scht werden (";
+    EXPECT_EQ(std::count_if(said.begin(), said.end(), [&](const std::string& t) { return t.rfind(held_text, 0) == 0; }),
+              1)
+        << SaidAll();
+  }
+  EXPECT_EQ(SpoolFiles(), (std::vector<std::string>{"M2.OUT", "M4.OUT"}));
+  EXPECT_EQ(MailCount, 2);
+  std::vector<std::string> sent;
+  for (const auto& [json, data] : capture.New()) {
+    for (const char* subject : subjects) {
+      if (data.find(std::string("Subject: ") + subject + "\r\n") != std::string::npos) sent.push_back(subject);
+    }
+  }
+  std::sort(sent.begin(), sent.end());
+  EXPECT_EQ(sent, (std::vector<std::string>{"Drei", "Eins"}));
 }
 
 TEST_F(SmtpSession, AnEmptySpoolFinishesWithoutConnecting) {
