@@ -3,6 +3,19 @@
 
 void TIpCustomTerminal::CloseCapture() { capture_stream_.reset(); }
 
+std::exception_ptr TIpCustomTerminal::CaptureBlock(const uint8_t* bytes, size_t count) noexcept {
+  if (capture_ != TIpCaptureMode::cmOn || !capture_stream_) return nullptr;
+  try {
+    capture_stream_->WriteBuffer(bytes, static_cast<int64_t>(count));
+    return nullptr;
+  } catch (...) {
+    // A full disk, a drive gone: recording stops, and what was received is still shown.
+    capture_ = TIpCaptureMode::cmOff;
+    CloseCapture();
+    return std::current_exception();
+  }
+}
+
 void TIpCustomTerminal::SetCapture(TIpCaptureMode value) {
   if (value == capture_ || (value == TIpCaptureMode::cmAppend && capture_ == TIpCaptureMode::cmOn)) return;
   const TIpCaptureMode previous = capture_;

@@ -275,11 +275,12 @@ void TIpCustomTerminal::QueueBlock(WPARAM block, LPARAM length) {
 void TIpCustomTerminal::Drain() {
   if (draining_) return;  // a nested pump inside the emulator: the outer drain takes the rest
   draining_ = true;
+  std::exception_ptr capture_error;
   try {
     const size_t count = queue_.Count();
     if (count > 0) {
       const uint8_t* bytes = queue_.Peek(count);
-      if (capture_ == TIpCaptureMode::cmOn && capture_stream_) capture_stream_->WriteBuffer(bytes, static_cast<int64_t>(count));
+      capture_error = CaptureBlock(bytes, count);
       CurrentEmulator()->ProcessBlock(bytes, count);
       if (!UseLazyDisplay && CurrentEmulator()->NeedsUpdate()) PaintChanges();
       bytes_since_paint_ = static_cast<int>(std::min<size_t>(static_cast<size_t>(bytes_since_paint_) + count, 1u << 30));
@@ -291,6 +292,8 @@ void TIpCustomTerminal::Drain() {
     throw;
   }
   draining_ = false;
+  // The block is shown; then the capture's failure is reported, once (capture is off now).
+  if (capture_error) std::rethrow_exception(capture_error);
 }
 
 void TIpCustomTerminal::FreeQueuedBlocks() {

@@ -7,6 +7,8 @@
 
 #include <winsock2.h>
 
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,7 +53,7 @@ class TIpCustomTerminal : public TIpBaseWinControl, public IIpTelnetTerminal {
   void SetBorderStyle(TIpTerminalBorderStyle value);
   TIpCaptureMode Capture() const { return capture_; }
   // Opens or closes the capture file; a file that cannot be opened raises and leaves the
-  // previous mode.
+  // previous mode. A write to it that fails switches capture off.
   void SetCapture(TIpCaptureMode value);
   const std::string& CaptureFile() const { return capture_file_; }
   // Restarts a running capture under the new name.
@@ -162,6 +164,9 @@ class TIpCustomTerminal : public TIpBaseWinControl, public IIpTelnetTerminal {
   void MarkSelection(int from_col, int from_row, int to_col, int to_row, bool selected);
   void CloseCapture();
   void OpenCapture(TIpCaptureMode mode);
+  // Writes a received block to the capture file while capturing. A write that fails
+  // switches capture off; its error is returned, to be raised once the block is shown.
+  std::exception_ptr CaptureBlock(const uint8_t* bytes, size_t count) noexcept;
   void ResizeNotice();
   // The blocks still posted to the window: freed (the control goes) / taken into the
   // receive queue (the window goes, the control stays).

@@ -1,8 +1,14 @@
 // The capture file: what the terminal receives, byte for byte, before emulation.
 #include <gtest/gtest.h>
 
-#include "framework/files.h"
+#include <string>
+#include <vector>
+
+#include "framework/application.h"
 #include "framework/exceptions.h"
+#include "framework/files.h"
+#include "framework/handles.h"
+#include "framework/strings.h"
 #include "tests/engine_support/scratch.h"
 #include "tests/terminal/terminal_window.h"
 
@@ -73,4 +79,51 @@ TEST(TerminalCapture, AFileThatCannotBeOpenedLeavesCaptureOffForARetry) {
   w.terminal->SetCapture(TIpCaptureMode::cmOff);
   EXPECT_EQ(ReadBytes(scratch.dir / "first.cap"), "1");
   EXPECT_EQ(ReadBytes(scratch.dir / "second.cap"), "2");
+}
+
+// A capture file whose writes fail part-way (a pipe whose reader goes, as a drive that is
+// removed; a full disk): every received byte is still shown, the failure is reported
+// once, naming the file, and capture is off.
+TEST(TerminalCapture, AFailingCaptureFileStillShowsEveryReceivedByte) {
+  const std::string pipe_name = "\\\\.\\pipe\\parlox-capture-" + IntToStr(::GetCurrentProcessId());
+  struct Case {
+    const char* what;
+    std::string file;
+    bool reader;  // a pipe reader takes the first block, then goes
+  };
+  const Case cases[] = {{"pipe", pipe_name, true}, {"full disk", "Z:\\dev\\full", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileHandle reader;
+    if (c.reader) {
+      reader.reset(::CreateNamedPipeW(ToWide(c.file).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                      4096, 0, nullptr));
+      ASSERT_TRUE(reader.valid());
+    }
+    std::vector<std::string> reported;
+    Application->OnException =
+        TExceptionEvent::FromCallable([&](TObject*, const Exception& e) { reported.push_back(e.Message()); });
+    TerminalWindow w;
+    w.terminal->SetCaptureFile(c.file);
+    w.terminal->SetCapture(TIpCaptureMode::cmOn);
+    if (c.reader) {
+      w.InjectAndDrain("eins\r\n");
+      char got[16] = {};
+      DWORD read = 0;
+      ASSERT_TRUE(::ReadFile(reader.get(), got, 6, &read, nullptr));
+      EXPECT_EQ(std::string(got, read), "eins\r\n");
+      reader.reset();
+    } else {
+      w.InjectAndDrain("eins\r\n");
+    }
+    w.InjectAndDrain("zwei\r\n");
+    w.InjectAndDrain("drei");
+    Application->OnException = nullptr;
+    EXPECT_EQ(w.Row(1), "eins");
+    EXPECT_EQ(w.Row(2), "zwei");
+    EXPECT_EQ(w.Row(3), "drei");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find(c.file), std::string::npos) << reported[0];
+    EXPECT_EQ(w.terminal->Capture(), TIpCaptureMode::cmOff);
+  }
 }
