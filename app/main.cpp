@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "app/main_form.h"
+#include "app/part_folders.h"
 #include "bars/startup.h"
 #include "controls/jpeg_image.h"
 #include "engine/global_config.h"
@@ -18,6 +19,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ::CoInitialize(nullptr);
   int result = 0;
   try {
+    // Parts opened in an earlier run and held open then.
+    RemoveLeftPartFolders();
     GlobalSettingsStartup();
     EngineStartup();
     dxBarStartup();
@@ -37,6 +40,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Application->HandleException(nullptr);
     result = 1;
   }
+  RemovePartFolders();
   dxBarShutdown();
   EngineShutdown();
   GlobalSettingsShutdown();

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/part_folders.h"
 #include "framework/files.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
@@ -95,6 +96,9 @@ void TFormViewMessage::FormDestroy(TObject*) {
   // The tree's nodes point into the message.
   tvMimeParts->Items().Clear();
   message_.reset();
+  // The parts opened from here; a part still held open goes when the program ends.
+  for (const std::string& folder : part_folders_) RemovePartFolder(folder);
+  part_folders_.clear();
 }
 
 void TFormViewMessage::FormClose(TObject*, TCloseAction& action) { action = TCloseAction::caFree; }
@@ -232,7 +236,8 @@ void TFormViewMessage::Open1Click(TObject*) {
   // Never under a name the mail chose in a folder of ours: a private folder, a safe name.
   std::string name = SafePartFileName(proposed);
   if (name.empty()) name = "Anhang";
-  std::string folder = PrivateTempFolder();
+  std::string folder = MakePartFolder();
+  part_folders_.push_back(folder);
   std::string path = IncludeTrailingPathDelimiter(folder) + name;
   entity->DecodeBodyFile(path);
   OpenPartFile(path);
@@ -261,16 +266,4 @@ std::string SafePartFileName(const std::string& proposed) {
   if (device) name = "_" + name;
   if (name.size() > 200) name = name.substr(name.size() - 200);
   return name;
-}
-
-std::string PrivateTempFolder() {
-  std::string base = IncludeTrailingPathDelimiter(GetTempDir());
-  DWORD process = ::GetCurrentProcessId();
-  for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-    std::string folder = base + "Parlox-" + std::to_string(process) + "-" + std::to_string(::GetTickCount()) + "-" +
-                         std::to_string(attempt);
-    // A folder that already exists may be someone else's: only a new one is ours.
-    if (::CreateDirectoryW(ToWide(folder).c_str(), nullptr)) return folder;
-  }
-  throw EInOutError("Kein tempor\xe4res Verzeichnis f\xfcr den MIME-Teil");
 }

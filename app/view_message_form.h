@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/dialogs.h"
 #include "framework/form.h"
@@ -69,6 +70,8 @@ class TFormViewMessage : public TForm {
   void ShowSourceLines(TIpAnsiTextStream& stream);
 
   std::unique_ptr<TIpMailMessage> message_;
+  // The folders opened parts were written into (removed when the form goes).
+  std::vector<std::string> part_folders_;
 };
 
 // The file part of a name a mail proposes for one of its parts, made safe to create:
@@ -77,5 +80,3 @@ class TFormViewMessage : public TForm {
 std::string SafePartFileName(const std::string& proposed);
 // The name the save dialog proposes for a part: its own name made safe, else "*.*".
 std::string SaveProposal(const TIpMimeEntity& entity);
-// A folder of the user's temporary directory made for this program alone.
-std::string PrivateTempFolder();

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/part_folders.h"
 #include "app/view_message_form.h"
 #include "framework/application.h"
 #include "framework/files.h"
+#include "framework/streams.h"
 #include "framework/strings.h"
 #include "html/html_document.h"
 #include "html/html_frame.h"
@@ -150,7 +152,7 @@ TEST_F(ViewMessage, AlternativeMailShowsItsHtmlPart) {
 }
 
 // Opening a part writes it under a safe name into a fresh private folder, never where the
-// mail's name points; a part without a name is refused.
+// mail's name points; the folders go with the viewer.
 TEST_F(ViewMessage, OpenedPartGoesIntoPrivateFolderUnderSafeName) {
   Open(kAttachmentMail);
   EXPECT_EQ(Tree(), "multipart/mixed\n  text/plain\n  CON.txt\n  text/plain\n");
@@ -164,10 +166,17 @@ TEST_F(ViewMessage, OpenedPartGoesIntoPrivateFolderUnderSafeName) {
   EXPECT_NE(ExtractFilePath(opened[0]), ExtractFilePath(opened[1]));
   EXPECT_EQ(ExtractFilePath(opened[0]).rfind(IncludeTrailingPathDelimiter(GetTempDir()), 0), 0u) << opened[0];
   EXPECT_EQ(ReadBytes(opened[0]), "Hallo");
-  for (const std::string& path : opened) {
-    RemoveFile(path);
-    ::RemoveDirectoryW(ToWide(ExtractFilePath(path)).c_str());
-  }
+
+  // Closing the viewer removes its folders; one whose file is still held open stays and
+  // goes when the program ends.
+  auto held = std::make_unique<TFileStream>(opened[1], fmOpenRead | fmShareDenyWrite);
+  delete form;
+  form = nullptr;
+  EXPECT_FALSE(DirectoryExists(ExtractFileDir(opened[0])));
+  EXPECT_TRUE(FileExists(opened[1]));
+  held.reset();
+  RemovePartFolders();
+  EXPECT_FALSE(DirectoryExists(ExtractFileDir(opened[1])));
 }
 
 TEST(SafePartFileName, KeepsOnlyAHarmlessFilePart) {

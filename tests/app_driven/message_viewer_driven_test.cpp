@@ -196,6 +196,27 @@ class MessageViewer : public ParloxProgram {
     PressKey(VK_RETURN);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); })) << "save dialog still open";
   }
+  // The folders of the temporary directory that a process of the program made for opened
+  // parts.
+  static std::vector<std::string> PartFolders(DWORD process) {
+    const std::string temp = IncludeTrailingPathDelimiter(GetTempDir());
+    std::vector<std::string> folders;
+    for (const TSearchRec& f : FindFiles(temp + "Parlox-" + std::to_string(process) + "-*", faAnyFile)) {
+      if (f.Attr & faDirectory) folders.push_back(temp + f.Name);
+    }
+    return folders;
+  }
+  // The path of the one part the process has opened, written whole; empty when none came.
+  std::string WaitForOpenedPart(DWORD process) {
+    std::string part;
+    WaitUntil([&] {
+      std::vector<std::string> folders = PartFolders(process);
+      part = folders.size() == 1 ? folders[0] + "\\daten.bin" : std::string();
+      return !part.empty() && FileSizeOf(part) == static_cast<int64_t>(AttachmentBytes().size());
+    }, 10000);
+    program->WaitForIdle();
+    return part;
+  }
   void CloseViewer(HWND viewer) {
     ::PostMessageW(viewer, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }));
@@ -399,4 +420,39 @@ TEST_F(MessageViewer, FormInAMailSubmitsNowhere) {
   Confirm(error);
   EXPECT_TRUE(::IsWindowVisible(button));
   CloseViewer(viewer);
+}
+
+// "&Öffnen..." writes the part into a folder of the program's own in the temporary
+// directory; closing the viewer removes the folder. A part the opened program still holds
+// keeps its folder past the viewer and the program's end; the next start removes it.
+TEST_F(MessageViewer, OpenedPartsLeaveNoFolderBehind) {
+  FetchMails({AttachmentMail()});
+  const DWORD first_process = program->Id();
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  ChooseForPart(viewer, "daten.bin", 2);
+  std::string part = WaitForOpenedPart(first_process);
+  ASSERT_FALSE(part.empty()) << "no part written";
+  EXPECT_EQ(ReadBytes(part), AttachmentBytes());
+  Shot("viewer-opened-part");
+  CloseViewer(viewer);
+  program->WaitForIdle();
+  EXPECT_TRUE(PartFolders(first_process).empty());
+
+  // Held open, as the program it was opened with may hold it.
+  viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  ChooseForPart(viewer, "daten.bin", 2);
+  part = WaitForOpenedPart(first_process);
+  ASSERT_FALSE(part.empty()) << "no part written";
+  auto held = std::make_unique<TFileStream>(part, fmOpenRead | fmShareDenyWrite);
+  CloseViewer(viewer);
+  program->WaitForIdle();
+  EXPECT_TRUE(FileExists(part));
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program->WaitForExit(15000)) << "the program did not end";
+  EXPECT_TRUE(FileExists(part));
+  held.reset();
+  Start();
+  EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(ExtractFileDir(part)); })) << part;
 }
