@@ -81,6 +81,8 @@ constexpr CodePoint1252 kCp1252High[] = {
     {339, 0x9C},  {382, 0x9E},  {376, 0x9F},
 };
 
+}  // namespace
+
 std::string CodePointText(int32_t code) {
   if (code < 32) return " ";
   if (code <= 255) return std::string(1, static_cast<char>(code));
@@ -96,8 +98,6 @@ std::string CodePointText(int32_t code) {
       return "?";
   }
 }
-
-}  // namespace
 
 std::string EntityToText(std::string_view name, bool& unknown) {
   unknown = false;

@@ -2,11 +2,18 @@
 // inside document text two marker characters travel from the tokenizer to layout.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 constexpr char kSoftHyphenMarker = 1;  // "&shy;": a place where a word may be hyphenated
 constexpr char kNbspMarker = 2;        // "&nbsp;": a space that does not break
+
+// The text the engine shows for a Unicode character, as for its numeric character
+// reference: below 32 a space; up to 255 that byte; above, its Windows-1252 character
+// where it has one, a space for the wide spaces, nothing for zero-width characters, else
+// "?".
+std::string CodePointText(int32_t code);
 
 // The text an entity name (without "&" and ";") stands for: one character, or none for a
 // zero-width character. "#" numbers are decimal, "#x" (or "$") hexadecimal. Numbers below
