@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "net/encoding.h"
+#include "net/hex_digits.h"
 
 namespace IpMsg {
 
@@ -114,17 +115,6 @@ void EncodeQuoted(TIpMimeEntity& entity, TStream& source) {
   out.Finish(!any || previous == '\r' || previous == '\n');
 }
 
-namespace {
-
-int HexValue(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
-
 void DecodeQuoted(TIpMimeEntity& entity, TStream& target) {
   std::string_view text = entity.BodyBytes();
   const auto* b = reinterpret_cast<const uint8_t*>(text.data());
@@ -142,8 +132,8 @@ void DecodeQuoted(TIpMimeEntity& entity, TStream& target) {
     for (size_t i = pos; i < end; ++i) {
       uint8_t c = b[i];
       if (c == '=') {
-        int hi = i + 1 < end ? HexValue(b[i + 1]) : -1;
-        int lo = i + 2 < end ? HexValue(b[i + 2]) : -1;
+        int hi = i + 1 < end ? HexDigitValue(b[i + 1]) : -1;
+        int lo = i + 2 < end ? HexDigitValue(b[i + 2]) : -1;
         if (hi >= 0 && lo >= 0) {
           out += static_cast<char>(hi * 16 + lo);
           blanks_from = std::string::npos;
