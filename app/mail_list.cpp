@@ -6,6 +6,7 @@
 #include "framework/application.h"
 #include "framework/files.h"
 #include "framework/strings.h"
+#include "net/charsets.h"
 
 namespace {
 // The text before the first `separator`, which is dropped with it. A missing separator
@@ -17,6 +18,17 @@ std::string CutField(std::string& text, char separator) {
   return field;
 }
 }  // namespace
+
+std::string MainFrm::ShownMailEntry(std::string_view entry) {
+  size_t date = entry.find('\x01');
+  size_t subject = date == std::string_view::npos ? date : entry.find('\x02', date + 1);
+  size_t sender = subject == std::string_view::npos ? subject : entry.find('\x03', subject + 1);
+  size_t size = sender == std::string_view::npos ? sender : entry.find('\x04', sender + 1);
+  if (size == std::string_view::npos) return std::string(entry);
+  return std::string(entry.substr(0, subject + 1)) +
+         IpMsg::DecodeHeaderText(entry.substr(subject + 1, sender - subject - 1)) + '\x03' +
+         IpMsg::DecodeHeaderText(entry.substr(sender + 1, size - sender - 1)) + std::string(entry.substr(size));
+}
 
 void TFormMain::LogListDrawItem(TObject*, int index, RECT rect, TOwnerDrawState state) {
   TCanvas& canvas = LogList->Canvas();

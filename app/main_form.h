@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/engine_link.h"
@@ -138,6 +139,9 @@ std::string FormatCps(int64_t bytes, TDateTime start);
 void SessionStatus(TObject* session, int thread, const std::string& text, bool log);
 void SessionProgress(TObject* session, int thread);
 void MailSaved(TObject* session, const std::string& text);
+// A saved mail's entry as the received-mail list holds it: the subject and the sender
+// with their encoded words decoded; an entry short of a separator stays as it is.
+std::string ShownMailEntry(std::string_view entry);
 void WriteEventLog(const std::string& text);
 // The lines logged for a received server time (and the zone suffix of the local line).
 std::string RemoteTimeLine(TDateTime utc);

@@ -148,7 +148,7 @@ void TFormMain::SessionProgressOf(int thread) {
 
 void TFormMain::MailSavedText(const std::string& text) {
   CallbackScope scope(callback_depth_);
-  pending_mail_.push_back(text);
+  pending_mail_.push_back(MainFrm::ShownMailEntry(text));
   // During a run the list is filled with the session list's refresh: a list box redrawn
   // for every mail of a large mailbox costs more than fetching it.
   if (!RunActive()) ShowPendingMail();

@@ -3,11 +3,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "app/message_page.h"
 #include "app/part_folders.h"
 #include "framework/files.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
-#include "html/html_entities.h"
+#include "net/charsets.h"
 
 namespace {
 
@@ -23,28 +24,23 @@ std::string FilePartOf(const std::string& name) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
+// Each recipient with its encoded words decoded, then joined as comma text.
 void AddListLine(TListBox& list, const std::string& label, const TStringList& values) {
-  if (values.Count() > 0) list.Items().Add(label + values.CommaText());
+  if (values.Count() == 0) return;
+  TStringList shown;
+  for (int i = 0; i < values.Count(); ++i) shown.Add(IpMsg::DecodeHeaderText(values[i]));
+  list.Items().Add(label + shown.CommaText());
 }
 
 void AddPartNodes(TTreeNodes& nodes, TTreeNode* parent, TIpMimeEntity& entity) {
   for (int i = 0; i < entity.Parts().Count(); ++i) {
     TIpMimeEntity* part = entity.Parts()[i];
-    std::string text = !part->FileName.empty() ? part->FileName : part->ContentType + "/" + part->ContentSubtype;
+    std::string text = !part->FileName.empty() ? IpMsg::DecodeHeaderText(part->FileName)
+                                               : part->ContentType + "/" + part->ContentSubtype;
     TTreeNode* node = nodes.AddChildObject(parent, text, part);
     AddPartNodes(nodes, node, *part);
     node->Expand(false);
   }
-}
-
-bool IsType(const TIpMimeEntity& entity, const char* type, const char* subtype) {
-  return SameText(entity.ContentType, type) && SameText(entity.ContentSubtype, subtype);
-}
-
-std::string DecodedBody(TIpMimeEntity& entity) {
-  TMemoryStream stream;
-  entity.DecodeBodyStream(stream);
-  return stream.DataString();
 }
 
 }  // namespace
@@ -118,15 +114,17 @@ void TFormViewMessage::FillHeaderList() {
   TIpMailMessage& m = *message_;
   TListBox& list = *lbxHeader;
   TControlItemsUpdate update(list.Items());
-  list.Items().Add("Subject: " + m.Subject);
-  list.Items().Add("Date: " + m.Date);
-  list.Items().Add("From: " + m.From);
+  // Shown with their encoded words decoded.
+  using IpMsg::DecodeHeaderText;
+  list.Items().Add("Subject: " + DecodeHeaderText(m.Subject));
+  list.Items().Add("Date: " + DecodeHeaderText(m.Date));
+  list.Items().Add("From: " + DecodeHeaderText(m.From));
   AddListLine(list, "To: ", m.MailTo);
   AddListLine(list, "CC: ", m.CC);
   AddListLine(list, "BCC: ", m.BCC);
   if (!m.ContentType.empty()) list.Items().Add("ContentType: " + m.ContentType);
-  if (!m.ContentDescription.empty()) list.Items().Add("ContentDescription: " + m.ContentDescription);
-  for (int i = 0; i < m.UserFields.Count(); ++i) list.Items().Add(m.UserFields[i]);
+  if (!m.ContentDescription.empty()) list.Items().Add("ContentDescription: " + DecodeHeaderText(m.ContentDescription));
+  for (int i = 0; i < m.UserFields.Count(); ++i) list.Items().Add(DecodeHeaderText(m.UserFields[i]));
 }
 
 void TFormViewMessage::BuildMimeTree() {
@@ -145,35 +143,7 @@ void TFormViewMessage::BuildMimeTree() {
   nodes.EndUpdate();
 }
 
-std::string TFormViewMessage::MessagePage() {
-  TIpMimeEntity* html = message_->GetBodyHtml(false);
-  if (html != nullptr) return DecodedBody(*html);
-  TIpMimeEntity* text = message_->GetBodyPlain(false);
-  if (text == nullptr) text = message_.get();
-  if (IsType(*text, "text", "html")) return DecodedBody(*text);
-  // Plain text: each line escaped, so that "<" and "&" show as themselves. Lines end at
-  // CR LF, LF or CR, as a string list splits its text.
-  TMemoryStream body;
-  text->DecodeBodyStream(body);
-  const std::string_view decoded(body.Memory(), static_cast<size_t>(body.Size()));
-  static constexpr std::string_view kHead = "<HTML>\r\n<BODY>\r\n", kLineEnd = "<BR>\r\n",
-                                    kTail = "</BODY>\r\n</HTML>\r\n";
-  std::string page;
-  page.reserve(kHead.size() + decoded.size() + decoded.size() / 2 + kTail.size());
-  page += kHead;
-  size_t at = 0;
-  while (at < decoded.size()) {
-    size_t end = decoded.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = decoded.size();
-    AppendEscapedHtmlText(page, decoded.substr(at, end - at));
-    page += kLineEnd;
-    at = end;
-    if (at < decoded.size() && decoded[at] == '\r') ++at;
-    if (at < decoded.size() && decoded[at] == '\n') ++at;
-  }
-  page += kTail;
-  return page;
-}
+std::string TFormViewMessage::MessagePage() { return MessagePageOf(*message_); }
 
 void TFormViewMessage::IpHtmlDataProvider1GetHtml(TObject*, const std::string&, TIpFormDataEntity*,
                                                   TStream*& stream) {

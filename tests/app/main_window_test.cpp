@@ -216,6 +216,21 @@ TEST_F(MainWindow, DuringARunSavedMailsShowWithTheNextRefresh) {
   EXPECT_EQ(Pos("m1.msg", form->LogList->Items()[1]), 10);
 }
 
+// The list holds subject and sender with their encoded words decoded; the path, the date
+// and the size stay as the session gave them, and so does an entry short of a separator.
+TEST_F(MainWindow, MailListShowsEncodedWordsDecoded) {
+  Create();
+  MainFrm::MailSaved(nullptr, "C:\\spool\\=?utf-8?q?x?=\\m0.msg\x01=?utf-8?q?Mo?=\x02"
+                              "=?utf-8?q?Gr=C3=BC=C3=9Fe_aus_M=C3=BCnchen?=\x03"
+                              "=?utf-8?q?J=C3=BCrgen?= <j@example.test>\x04" "12");
+  MainFrm::MailSaved(nullptr, "C:\\spool\\m1.msg\x01" "d\x02=?utf-8?q?a?=\x03" "f");
+  ASSERT_EQ(form->LogList->Items().Count(), 2);
+  EXPECT_EQ(form->LogList->Items()[0], "C:\\spool\\=?utf-8?q?x?=\\m0.msg\x01=?utf-8?q?Mo?=\x02"
+                                       "Gr\xFC\xDF" "e aus M\xFCnchen\x03"
+                                       "J\xFCrgen <j@example.test>\x04" "12");
+  EXPECT_EQ(form->LogList->Items()[1], "C:\\spool\\m1.msg\x01" "d\x02=?utf-8?q?a?=\x03" "f");
+}
+
 TEST_F(MainWindow, DoubleClickWithNothingSelectedOpensNothing) {
   Create();
   MainFrm::MailSaved(nullptr, "C:\\spool\\m0.msg\x01" "d\x02s\x03" "f\x04" "1");

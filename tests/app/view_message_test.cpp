@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "app/message_page.h"
 #include "app/part_folders.h"
 #include "app/view_message_form.h"
 #include "framework/application.h"
@@ -177,6 +178,86 @@ TEST_F(ViewMessage, OpenedPartGoesIntoPrivateFolderUnderSafeName) {
   held.reset();
   RemovePartFolders();
   EXPECT_FALSE(DirectoryExists(ExtractFileDir(opened[1])));
+}
+
+// Header lines, recipients and part names show their encoded words decoded; the source
+// stays as received.
+TEST_F(ViewMessage, HeaderListShowsEncodedWordsDecoded) {
+  Open("From: =?utf-8?q?J=C3=BCrgen?= <j@example.test>\r\n"
+       "To: =?utf-8?q?M=C3=BCller=2C_Eva?= <e@example.test>, =?iso-8859-1?q?Otto?= <o@example.test>\r\n"
+       "Subject: =?utf-8?q?Gr=C3=BC=C3=9Fe_aus?=\r\n =?utf-8?q?_M=C3=BCnchen?=\r\n"
+       "Date: Mon, 1 Jan 2024 10:00:00 +0100\r\n"
+       "X-Note: =?utf-8?b?w4RwZmVs?=\r\n"
+       "MIME-Version: 1.0\r\n"
+       "Content-Type: multipart/mixed; boundary=\"B\"\r\n"
+       "\r\n"
+       "--B\r\nContent-Type: text/plain\r\n\r\nText\r\n"
+       "--B\r\nContent-Type: application/octet-stream\r\n"
+       "Content-Disposition: attachment; filename=\"=?utf-8?q?B=C3=BCro.txt?=\"\r\n\r\nx\r\n"
+       "--B--\r\n");
+  EXPECT_EQ(Headers(), (std::vector<std::string>{"Subject: Gr\xFC\xDF" "e aus M\xFCnchen",
+                                                 "Date: Mon, 1 Jan 2024 10:00:00 +0100",
+                                                 "From: J\xFCrgen <j@example.test>",
+                                                 "To: \"M\xFCller, Eva <e@example.test>\",\"Otto <o@example.test>\"",
+                                                 "ContentType: multipart", "X-Note: \xC4pfel"}));
+  EXPECT_EQ(Tree(), "multipart/mixed\n  text/plain\n  B\xFCro.txt\n");
+  form->DisplayRawMessage1Click(form);
+  EXPECT_EQ(form->RawMemo->Lines().at(0), "From: =?utf-8?q?J=C3=BCrgen?= <j@example.test>");
+}
+
+namespace {
+
+std::unique_ptr<TIpMailMessage> MailOf(const std::string& text) {
+  auto message = std::make_unique<TIpMailMessage>();
+  message->NewMessageStream();
+  message->Write(text);
+  message->DecodeMessage();
+  return message;
+}
+
+}  // namespace
+
+// The page shows a text part in its declared charset (for HTML without one, its <meta>
+// charset); none means the program's code page, and a charset nobody knows leaves the
+// bytes as they are. Characters the code page lacks show as the engine shows their
+// character references: "?", nothing for zero-width ones.
+TEST(MessagePage, TextPartsShowInTheirCharset) {
+  struct Case {
+    const char* name;
+    std::string headers;
+    std::string body;
+    std::string shown;
+  };
+  const std::string plain = "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=";
+  const std::string html = "MIME-Version: 1.0\r\nContent-Type: text/html";
+  const Case cases[] = {
+      {"utf-8", plain + "utf-8\r\nContent-Transfer-Encoding: 8bit\r\n",
+       "Stra\xC3\x9F" "e, \xC3\x84pfel ... 10 \xE2\x82\xAC <b>\r\n",
+       "<BODY>\r\nStra\xDF" "e, \xC4pfel ... 10 \x80 &lt;b&gt;<BR>\r\n</BODY>"},
+      {"utf-8 html quoted-printable", html + "; charset=\"UTF-8\"\r\nContent-Transfer-Encoding: quoted-printable\r\n",
+       "<p>Gr=C3=BC=C3=9Fe aus M=C3=BCnchen</p>\r\n", "<p>Gr\xFC\xDF" "e aus M\xFCnchen</p>"},
+      {"iso-8859-1", plain + "iso-8859-1\r\n", "Gr\xFC\xDF" "e\r\n", "<BODY>\r\nGr\xFC\xDF" "e<BR>"},
+      {"windows-1252", plain + "windows-1252\r\n", "10 \x80 \x84Hallo\x93\r\n", "<BODY>\r\n10 \x80 \x84Hallo\x93<BR>"},
+      {"meta only", html + "\r\n",
+       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
+       "<body>M\xC3\xBCnchen</body></html>\r\n",
+       "<body>M\xFCnchen</body>"},
+      {"header over meta", html + "; charset=iso-8859-1\r\n", "<meta charset=utf-8>M\xC3\xBC\r\n",
+       "<meta charset=utf-8>M\xC3\xBC"},
+      {"no charset", "Subject: x\r\n", "M\xC3\xBCnchen\r\n", "<BODY>\r\nM\xC3\xBCnchen<BR>"},
+      {"unknown charset", plain + "x-unknown\r\n", "M\xC3\xBCnchen\r\n", "<BODY>\r\nM\xC3\xBCnchen<BR>"},
+      {"beyond the code page", plain + "utf-8\r\n",
+       "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87 a\xE2\x80\x8B" "b \xF0\x9F\x98\x80 \xFF\r\n",
+       "<BODY>\r\n?? ab ? ?<BR>"},
+      {"utf-16, markup in it escaped", plain + "utf-16le\r\nContent-Transfer-Encoding: base64\r\n",
+       "YQA8AGIAPgA=\r\n", "<BODY>\r\na&lt;b&gt;<BR>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TIpMailMessage> message = MailOf("From: a@example.test\r\n" + c.headers + "\r\n" + c.body);
+    std::string page = MessagePageOf(*message);
+    EXPECT_NE(page.find(c.shown), std::string::npos) << page;
+  }
 }
 
 TEST(SafePartFileName, KeepsOnlyAHarmlessFilePart) {

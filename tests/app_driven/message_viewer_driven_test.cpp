@@ -394,6 +394,110 @@ TEST_F(MessageViewer, TreeMenuShowsSourceAndRefusesUnnamedParts) {
   CloseViewer(viewer);
 }
 
+namespace {
+
+// The words of a text, one blank between them: a page's text as selecting copies it
+// breaks lines as the page's layout does.
+std::string Words(const std::string& text) {
+  std::string words;
+  for (char c : text) {
+    bool blank = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+    if (!blank) {
+      words += c;
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+// One mail a body: the words of its page in the program's code page.
+struct CharsetMail {
+  const char* name;
+  std::string mail;
+  std::string page;
+};
+
+std::vector<CharsetMail> CharsetMails() {
+  const std::string head = "Date: Thu, 4 Jan 2024 10:00:00 +0100\r\nMIME-Version: 1.0\r\n";
+  return {
+      {"utf-8",
+       "From: =?utf-8?q?J=C3=BCrgen?= <j@example.test>\r\nSubject: =?utf-8?q?Gr=C3=BC=C3=9Fe_aus_M=C3=BCnchen?=\r\n" +
+           head + "Content-Type: multipart/alternative; boundary=\"A\"\r\n\r\n"
+           "--A\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+           "Stra\xC3\x9F" "e\r\n"
+           "--A\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+           "<p>Gr=C3=BC=C3=9Fe aus M=C3=BCnchen</p><p>Stra=C3=9Fe, =C3=84pfel ... 10 =E2=82=AC</p>\r\n--A--\r\n",
+       "Gr\xFC\xDF" "e aus M\xFCnchen Stra\xDF" "e, \xC4pfel ... 10 \x80"},
+      {"utf-8 plain",
+       "From: eva@example.test\r\nSubject: UTF-8\r\n" + head +
+           "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+           "Stra\xC3\x9F" "e, \xC3\x84pfel ... 10 \xE2\x82\xAC\r\n\xE4\xB8\xAD\xE6\x96\x87 <b>\r\n",
+       "Stra\xDF" "e, \xC4pfel ... 10 \x80 ?? <b>"},
+      {"iso-8859-1",
+       "From: eva@example.test\r\nSubject: Latin-1\r\n" + head +
+           "Content-Type: text/plain; charset=ISO-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+           "Gr=FC=DFe aus M=FCnchen\r\n",
+       "Gr\xFC\xDF" "e aus M\xFCnchen"},
+      {"windows-1252",
+       "From: eva@example.test\r\nSubject: Windows-1252\r\n" + head +
+           "Content-Type: text/plain; charset=windows-1252\r\n\r\n\x84" "Anf\xFChrung\x93 kostet 10 \x80\r\n",
+       "\x84" "Anf\xFChrung\x93 kostet 10 \x80"},
+      {"meta only",
+       "From: eva@example.test\r\nSubject: Meta\r\n" + head + "Content-Type: text/html\r\n\r\n"
+           "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>"
+           "<body>M\xC3\xBCnchen \xD0\x9F\xD1\x80\xD0\xB8</body></html>\r\n",
+       "M\xFCnchen ???"},
+  };
+}
+
+}  // namespace
+
+// Mails in other charsets than the program's code page: the list and the header list show
+// subject and sender with their encoded words decoded, the page the text in its characters
+// (read back through the page's selection), characters the code page lacks as "?".
+TEST_F(MessageViewer, MailsShowInTheirOwnCharacters) {
+  std::vector<CharsetMail> cases = CharsetMails();
+  std::vector<std::string> mails;
+  for (const CharsetMail& c : cases) mails.push_back(c.mail);
+  FetchMails(mails);
+  Shot("main-list-charsets");
+  std::string entry = ListBoxTexts(mails_list()).at(0);
+  EXPECT_EQ(entry.substr(entry.find('\x02') + 1, entry.find('\x04') - entry.find('\x02') - 1),
+            "Gr\xFC\xDF" "e aus M\xFCnchen\x03J\xFCrgen <j@example.test>");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    HWND viewer = OpenEntry(static_cast<int>(i));
+    ASSERT_NE(viewer, nullptr) << "no viewer";
+    if (i == 0) {
+      std::vector<std::string> header = ListBoxTexts(Child(viewer, "ListBox"));
+      ASSERT_GE(header.size(), 3u);
+      EXPECT_EQ(header[0], "Subject: Gr\xFC\xDF" "e aus M\xFCnchen");
+      EXPECT_EQ(header[2], "From: J\xFCrgen <j@example.test>");
+    }
+    HWND page = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (page = PageWindow(viewer)) != nullptr; }, 10000)) << "no page";
+    RECT client;
+    ::GetClientRect(page, &client);
+    ASSERT_TRUE(WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, 40); }, 10000)) << "no text";
+    if (i == 0) Shot("viewer-charsets");
+    // The whole page selected with the mouse and copied with Ctrl+C.
+    EmptyTheClipboard();
+    ASSERT_TRUE(BringToFront(viewer));
+    POINT from{1, 1}, to{client.right - 2, client.bottom - 2};
+    ::ClientToScreen(page, &from);
+    ::ClientToScreen(page, &to);
+    DragMouse(from, to);
+    ASSERT_TRUE(WaitUntil([&] {
+      PressKey('C', {VK_CONTROL});
+      return !ClipboardText().empty();
+    }, 10000)) << "nothing copied";
+    EXPECT_EQ(Words(ClipboardText()), cases[i].page);
+    CloseViewer(viewer);
+  }
+}
+
 // A form in a mail: its submit button asks for a page the viewer does not give out, so
 // the user gets an error naming the address, and the mail stays shown.
 TEST_F(MessageViewer, FormInAMailSubmitsNowhere) {

@@ -224,6 +224,22 @@ std::string LongParagraph(size_t bytes) {
                 [](size_t i) { return "Wort" + Number(i) + " und "; });
 }
 
+// The same two in UTF-8, as nearly every mail is written today: umlauts, the euro sign and
+// characters beyond the Windows code page on every line.
+const char kUtf8Head[] = "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                         "Content-Transfer-Encoding: 8bit\r\n";
+
+std::string Utf8Lines(size_t bytes) {
+  return Repeat(bytes, std::string(kHead) + kUtf8Head + "Subject: Zeilen\r\n\r\n", "", [](size_t i) {
+    return "Gr\xC3\xBC\xC3\x9F" "e " + Number(i) + " <b> & \xE2\x82\xAC \xE4\xB8\xAD\xE6\x96\x87 </b>\r\n";
+  });
+}
+
+std::string Utf8Paragraph(size_t bytes) {
+  return Repeat(bytes, std::string(kHead) + kUtf8Head + "Subject: Absatz\r\n\r\n", "\r\n",
+                [](size_t i) { return "W\xC3\xB6rt" + Number(i) + " \xC3\xA4\xE2\x80\x93 "; });
+}
+
 struct Maker {
   Shape shape;
   std::string (*make)(size_t);
@@ -258,6 +274,8 @@ const std::vector<Maker>& Makers() {
       {{"long-headers", true, "a Subject of 1/4 and a folded To of 1/2 the size"}, LongHeaders},
       {{"plain-lines", true, "plain-text mail of short lines with < and &"}, PlainLines},
       {{"long-paragraph", true, "plain-text mail of one line of words"}, LongParagraph},
+      {{"utf8-lines", true, "plain-lines in UTF-8, beyond the code page too"}, Utf8Lines},
+      {{"utf8-paragraph", true, "long-paragraph in UTF-8"}, Utf8Paragraph},
   };
   return makers;
 }
