@@ -763,6 +763,12 @@ void TCustomdxBarControl::DoubleClick(TdxBarItemControl* control) {
 
 void TCustomdxBarControl::RightButtonUp(TMessage& message) {
   if (!IsCustomizing()) return;
+  // A menu opened by an earlier customizing click closes before the customizing menu opens.
+  if (selected_control_ && selected_control_->Active()) {
+    TdxBarWatch self = Watch();
+    selected_control_->Deactivate(true);
+    if (!Alive(self)) return;
+  }
   POINT at = MessagePoint(message);
   POINT screen = at;
   ::ClientToScreen(Handle(), &screen);

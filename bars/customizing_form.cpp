@@ -341,15 +341,23 @@ void TdxBarCustomizingForm::FillCategories() {
   CategoryClick(LCategories);
 }
 
-void TdxBarCustomizingForm::CategoryClick(TObject*) {
+int TdxBarCustomizingForm::ShownCategory() const {
   int row = LCategories->ItemIndex();
+  if (row < 0) return -1;
+  return static_cast<int>(reinterpret_cast<intptr_t>(LCategories->Items().Objects(row)));
+}
+
+void TdxBarCustomizingForm::FillCommands() {
   commands_.clear();
   CommandsList->Items().Clear();
-  if (row >= 0) {
-    int category = static_cast<int>(reinterpret_cast<intptr_t>(LCategories->Items().Objects(row)));
-    manager_->GetItemsByCategory(category, commands_);
-    for (TdxBarItem* item : commands_) CommandsList->Items().AddObject(item->Caption(), item);
-  }
+  int category = ShownCategory();
+  if (category < 0) return;
+  manager_->GetItemsByCategory(category, commands_);
+  for (TdxBarItem* item : commands_) CommandsList->Items().AddObject(item->Caption(), item);
+}
+
+void TdxBarCustomizingForm::CategoryClick(TObject*) {
+  FillCommands();
   LabelDescription->SetCaption("");
 }
 
@@ -394,12 +402,15 @@ void TdxBarCustomizingForm::SelectItem(TdxBarItem* item, bool always) {
 }
 
 void TdxBarCustomizingForm::RemoveItem(TdxBarItem* item) {
-  (void)item;
+  // Only the list shown changes; the bars keep their customizing selection.
+  if (!item || item->Category() < 0 || item->Category() != ShownCategory()) return;
   int row = CommandsList->ItemIndex();
-  CategoryClick(LCategories);
+  FillCommands();
   int count = CommandsList->Items().Count();
   CommandsList->SetItemIndex(std::min(row, count - 1));
-  RefreshCommands();
+  TdxBarItem* shown = CommandsList->Item(CommandsList->ItemIndex());
+  LabelDescription->SetCaption(shown ? shown->Description() : std::string());
+  if (PageControl->ActivePage() == TabSheet2) CommandsList->Invalidate();
 }
 
 void TdxBarCustomizingForm::RefreshHelpButton() {

@@ -138,6 +138,10 @@ class TdxBarCustomizingForm : public TForm {
  private:
   void FillBars();
   void FillCategories();
+  // The category of the selected row of the categories list (-1 when none).
+  int ShownCategory() const;
+  // The commands list holds the commands of that category.
+  void FillCommands();
   void OptionClick(TObject* sender);
   void MenuAnimationsChange(TObject* sender);
   void ButtonClick(TObject* sender);

@@ -87,9 +87,7 @@ void CreateCustomizingPopupRows(TdxBarManager* manager, TdxBarItemLinks& rows) {
   for (int row = 0; row < kCustomizingPopupRows; ++row) {
     TdxBarItem* item = nullptr;
     if (row == crName) {
-      auto* edit = new TdxBarEdit(nullptr);
-      edit->OnChange = TNotifyEvent::FromCallable([](TObject* sender) { NameChanged(dynamic_cast<TdxBarEdit*>(sender)); });
-      item = edit;
+      item = new TdxBarEdit(nullptr);
     } else {
       auto* button = new TdxBarButton(nullptr);
       if (row >= crDefaultStyle) button->SetButtonStyle(TdxBarButtonStyle::bsChecked);
@@ -114,7 +112,12 @@ void CreateCustomizingPopupRows(TdxBarManager* manager, TdxBarItemLinks& rows) {
 void InitCustomizingPopup(TdxBarItemLinks& rows, TdxBarItemLink* link) {
   SetCustomized(link);
   if (!link) return;
-  if (auto* edit = dynamic_cast<TdxBarEdit*>(RowItem(rows, crName))) edit->SetText(link->Caption());
+  if (auto* edit = dynamic_cast<TdxBarEdit*>(RowItem(rows, crName))) {
+    // The row shows the caption before it listens: showing it makes no user caption of it.
+    edit->OnChange = nullptr;
+    edit->SetText(link->Caption());
+    edit->OnChange = TNotifyEvent::FromCallable([](TObject* sender) { NameChanged(dynamic_cast<TdxBarEdit*>(sender)); });
+  }
   bool styled = dynamic_cast<TdxBarButton*>(link->Item()) != nullptr;
   int down = styled ? crDefaultStyle + static_cast<int>(link->PaintStyle()) : crDefaultStyle;
   for (int row = crDefaultStyle; row <= crImageAndText; ++row) {

@@ -6,11 +6,13 @@
 #include "bars/customizing_mode.h"
 #include "bars/customizing_popup.h"
 #include "bars/item_links.h"
+#include "bars/subitem_control.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
 #include "bars_fixture.h"
 #include "framework/application.h"
 #include "framework/form_reader_registry.h"
+#include "tests/engine_support/pump.h"
 
 namespace {
 
@@ -259,6 +261,7 @@ TEST_F(CustomizingTest, TheCustomizingMenuRowsFollowTheLink) {
     InitCustomizingPopup(rows, c.link);
     EXPECT_EQ(Describe(rows), c.rows);
     EXPECT_EQ(dynamic_cast<TdxBarEdit*>(rows.Items(crName)->Item())->Text(), c.link->Caption());
+    EXPECT_EQ(c.link->UserDefine() & udCaption, 0u) << "showing the caption made a user caption of it";
     EXPECT_EQ(CustomizedLink(), c.link);
   }
   EXPECT_EQ(shown, 3);
@@ -322,6 +325,97 @@ TEST_F(CustomizingTest, ACommandClickEndsTheCustomizingSelection) {
   CustomizingForm()->CommandClick();
   EXPECT_EQ(CustomizingSelection(), nullptr);
   EXPECT_EQ(manager->SelectedItem(), nullptr);
+}
+
+// An item that goes refills the commands list only when it is listed there, keeping the
+// row; the bars keep their customizing selection (the temporary items of a customizing
+// menu go every time the next menu opens).
+TEST_F(CustomizingTest, AnItemGoneRefillsItsCategoryAndKeepsTheBarsSelection) {
+  manager->Categories().Add("Files");
+  TdxBarButton* open = Button("Open file");
+  TdxBarButton* print = Button("Print");
+  TdxBarButton* save = Button("Save");
+  for (TdxBarButton* item : {open, print, save}) item->SetCategory(1);
+  save->SetDescription("Saves the file");
+  TdxBarButton* other = Button("Other");
+  other->SetCategory(0);
+  TdxBarItemLink* link = Link(user->ItemLinks(), save);
+  SetCustomizing(manager, true);
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  dialog->SelectItem(print, true);
+  ASSERT_EQ(dialog->CommandsList->ItemIndex(), 1);
+  ASSERT_NE(link->Control(), nullptr);
+  SetCustomizingSelection(link->Control());
+
+  auto* temporary = new TdxBarButton(nullptr);
+  dxBarAddTemporaryItem(temporary);
+  dxBarFreeTemporaryItems();
+  delete other;
+  EXPECT_EQ(CustomizingSelection(), link->Control());
+  EXPECT_EQ(dialog->CommandsList->Items().Count(), 3);
+  EXPECT_EQ(dialog->CommandsList->ItemIndex(), 1);
+
+  delete open;
+  ASSERT_EQ(dialog->CommandsList->Items().Count(), 2);
+  EXPECT_EQ(dialog->CommandsList->Item(0), print);
+  EXPECT_EQ(dialog->CommandsList->ItemIndex(), 1);
+  EXPECT_EQ(dialog->LabelDescription->Caption(), "Saves the file");
+  EXPECT_EQ(CustomizingSelection(), link->Control());
+}
+
+namespace {
+
+// What the customizing menu found when it had opened (its own loop runs the timer).
+struct AtCustomizingMenu {
+  bool seen = false;
+  bool sub_menu_open = true;
+  TdxBarItemControl* selection = nullptr;
+};
+AtCustomizingMenu g_at_menu;
+TdxBarSubItem* g_sub_item = nullptr;
+
+void CALLBACK LookAtCustomizingMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  g_at_menu.seen = OpenCustomizingPopup() != nullptr;
+  g_at_menu.sub_menu_open = g_sub_item->ItemLinks().BarControl() != nullptr;
+  g_at_menu.selection = CustomizingSelection();
+  CloseActiveChain();
+  ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);  // the menu's loop sees it closed
+}
+
+}  // namespace
+
+// A right click while customizing first closes the menu an earlier click opened, then
+// selects the control under it and opens its customizing menu with the control framed.
+TEST_F(CustomizingTest, ARightClickClosesTheMenuAClickOpenedBeforeItsMenuOpens) {
+  TdxBarSubItem* sub_item = SubItem("&Datei");
+  Link(sub_item->ItemLinks(), Button("Eins"));
+  TdxBarItemLink* sub_link = Link(user->ItemLinks(), sub_item);
+  TdxBarItemLink* button_link = Link(user->ItemLinks(), Button("Zwei"));
+  form->Show();
+  SetCustomizing(manager, true);
+  TdxBarControl* window = user->Control();
+  ASSERT_NE(window, nullptr);
+  for (TdxBarItemLink* target : {sub_link, button_link}) {
+    SCOPED_TRACE(target->Caption());
+    auto* sub = dynamic_cast<TdxBarSubItemControl*>(sub_link->Control());
+    ASSERT_NE(sub, nullptr);
+    // The menu opened as a customizing click opens it.
+    window->SetSelected(sub);
+    SetCustomizingSelection(sub);
+    sub->ControlActivate(true);
+    ASSERT_NE(sub_item->ItemLinks().BarControl(), nullptr);
+    g_at_menu = AtCustomizingMenu();
+    g_sub_item = sub_item;
+    ::SetTimer(nullptr, 0, 10, &LookAtCustomizingMenu);
+    RECT r = target->ItemRect;
+    ::SendMessageW(window->Handle(), WM_RBUTTONUP, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(g_at_menu.seen);
+    EXPECT_FALSE(g_at_menu.sub_menu_open) << "the menu was still open under the customizing menu";
+    EXPECT_EQ(g_at_menu.selection, target->Control());
+    PumpFor(20);
+  }
+  EXPECT_TRUE(errors.empty());
 }
 
 // A right click on a category selects its row and lists its commands.
