@@ -195,6 +195,9 @@ void TdxBarCustomizingForm::Dispatch(TMessage& message) {
     TCustomForm* owner = manager_->OwnerForm();
     HWND from = reinterpret_cast<HWND>(message.LParam);
     if (owner && owner->HandleAllocated() && from != owner->Handle()) {
+      // The owner form takes the activation as its own: its floating bars come back
+      // (hidden when the user went to another program) and its caption stays active.
+      ::SendMessageW(owner->Handle(), WM_ACTIVATE, message.WParam, message.LParam);
       ::SendMessageW(owner->Handle(), WM_NCACTIVATE, TRUE, 0);
     }
     if (!OpenCustomizingPopup() && PageControl->ActivePage() == TabSheet1) UpdateBarButtons();
