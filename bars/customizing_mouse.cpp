@@ -7,7 +7,9 @@
 #include "bars/toolbar_control.h"
 #include "bars/customizing_form.h"
 #include "bars/manager.h"
+#include "bars/unit_routines.h"
 #include "framework/application.h"
+#include "framework/form.h"
 
 namespace {
 
@@ -40,11 +42,32 @@ WPARAM KeyFlags() {
   return flags;
 }
 
+// The Customize dialog is the program's active form: the active window, or the last one
+// while another program is in front (the dialog then takes no modal box's place).
+bool DialogIsActiveForm(TdxBarCustomizingForm* dialog) {
+  if (!dialog->HandleAllocated() || !::IsWindowEnabled(dialog->Handle())) return false;
+  HWND active = ::GetActiveWindow();
+  return active == dialog->Handle() || active == nullptr;
+}
+
+// A press the system refused on a form disabled by customizing belongs to the bars of the
+// form's manager (or the Customize dialog's), but only while the dialog is the active
+// window: a modal box opened over it (the name of a new tool bar) owns the input until
+// it closes. The customizing manager, or nullptr when the press is not the bars'.
+TdxBarManager* RefusedOnCustomizedForm(const MOUSEHOOKSTRUCT& record, TdxBarCustomizingForm* dialog) {
+  if (record.wHitTestCode != static_cast<UINT>(HTERROR)) return nullptr;
+  auto* target = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(record.hwnd));
+  if (!target || !DialogIsActiveForm(dialog)) return nullptr;
+  TdxBarManager* manager = dxBarManagerOfForm(target);
+  if (!manager) manager = dialog->BarManager();
+  return manager && manager->IsCustomizing() ? manager : nullptr;
+}
+
 LRESULT Forward(WPARAM message, MOUSEHOOKSTRUCT& record) {
   TdxBarCustomizingForm* form = CustomizingForm();
-  if (!form || record.wHitTestCode != static_cast<UINT>(HTERROR) || ::GetCapture()) return 0;
-  if (!IsMouseButtonOrMove(message)) return 0;
-  TdxBarManager* manager = form->BarManager();
+  if (!form || ::GetCapture() || !IsMouseButtonOrMove(message)) return 0;
+  TdxBarManager* manager = RefusedOnCustomizedForm(record, form);
+  if (!manager) return 0;
   TCustomdxBarControl* window = BarWindowAt(manager, record.pt);
   if (!window) return 0;
   UINT client_message = static_cast<UINT>(message);
