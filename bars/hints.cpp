@@ -133,7 +133,10 @@ void RequestHint(TdxBarManager* manager, bool show, const std::string& text) {
     }
     return;
   }
-  if (WindowVisible()) HideWindow();
+  if (!WindowVisible()) return;
+  HideWindow();
+  // A shown hint left by moving off its item: the next item's hint comes at once for a
+  // while. Crossing a gap before any hint showed waits the whole delay again.
   if (show) {
     StopGraceTimer();
     s.grace = true;

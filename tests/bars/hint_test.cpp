@@ -164,6 +164,38 @@ TEST_F(HintTest, TheActionAndTheApplicationShapeTheText) {
   EXPECT_TRUE(errors.empty());
 }
 
+// Only a shown hint left by moving off its item lets the next item's hint come at once:
+// crossing the gap to the next button before any hint showed waits the whole delay.
+TEST_F(HintTest, OnlyAHintJustHiddenLetsTheNextComeAtOnce) {
+  TdxBarButton* load = Button("&Laden");
+  load->Hint = "Laden";
+  Link(bar->ItemLinks(), load);
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  auto rest_on = [&](int index) {
+    TdxBarItemLink* link = bar->ItemLinks().Items(index);
+    RECT r = link->ItemRect;
+    POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(window->Handle(), &centre);
+    ::SetCursorPos(centre.x, centre.y);
+    window->HotTrack(link->Control());
+  };
+  PumpFor(450);  // a grace period of an earlier test is over
+
+  rest_on(0);
+  window->HotTrack(nullptr);  // the gap, no hint shown yet
+  rest_on(1);
+  EXPECT_FALSE(dxBarHintShowing()) << "the hint came without its delay";
+  ShowHintNow(manager);  // the delay is over
+  ASSERT_TRUE(dxBarHintShowing());
+
+  window->HotTrack(nullptr);
+  EXPECT_FALSE(dxBarHintShowing());
+  rest_on(0);
+  EXPECT_TRUE(dxBarHintShowing()) << "the next hint waited";
+  EXPECT_EQ(dxBarHintText(), "Speichern");
+}
+
 namespace {
 
 class RowHintTest : public BarWindowTest {
