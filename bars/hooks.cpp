@@ -12,9 +12,11 @@
 #include "bars/dock_control.h"
 #include "bars/hints.h"
 #include "bars/item_control.h"
+#include "bars/item_drag.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/mdi_menus.h"
+#include "bars/menu_animation.h"
 #include "bars/popup_menu_links.h"
 #include "bars/quick_customizing.h"
 #include "bars/subitem_control.h"
@@ -329,10 +331,14 @@ LRESULT MouseProcedure(int code, WPARAM message, MOUSEHOOKSTRUCT* record) {
   struct Reset {
     ~Reset() { State().mouse_reentry = false; }
   } reset;
-  while (TCustomdxBarControl* active = dxBarActiveBarControl()) {
+  // An item drag keeps the menus it opened for its drop.
+  bool dragging = dxBarItemDragging() && dxBarDraggingManager() == dxBarActiveBarControl()->BarManager();
+  while (TCustomdxBarControl* active = dragging ? nullptr : dxBarActiveBarControl()) {
     TdxBarManager* manager = active->BarManager();
     bool click = IsButtonMessage(message);
-    if ((message == WM_LBUTTONUP || message == WM_NCLBUTTONUP) && !IsBarWindow(target)) {
+    // The release of the press that opened an animating menu is no click outside it.
+    if ((message == WM_LBUTTONUP || message == WM_NCLBUTTONUP) && !IsBarWindow(target) &&
+        !dxBarMenuAnimationThreadExists()) {
       auto* tool_bar = dynamic_cast<TdxBarControl*>(active);
       bool counts = manager && !manager->IsCustomizing() && (tool_bar || active->ParentBar());
       click = click || counts;
@@ -348,19 +354,7 @@ LRESULT MouseProcedure(int code, WPARAM message, MOUSEHOOKSTRUCT* record) {
 
 LRESULT CALLBACK MouseHook(int code, WPARAM message, LPARAM data) {
   LRESULT own = ExceptionBarrier(nullptr, LRESULT{0}, [&] {
-    auto* record = reinterpret_cast<MOUSEHOOKSTRUCT*>(data);
-    LRESULT result = MouseProcedure(code, message, record);
-    if (result || code < 0 || !record) return result;
-    dxBarQuickCustomizingMouse(static_cast<UINT>(message), record->pt);
-    // A right click on a control with a linked popup menu shows that menu.
-    if (message == WM_RBUTTONUP || message == WM_NCRBUTTONUP) {
-      if (TWinControl* control = dxBarFindControl(record->hwnd)) {
-        if (TdxBarManager* manager = ContextManager(control)) {
-          if (manager->PopupMenuLinks().RightClick(control, record->hwnd, record->pt)) return LRESULT{1};
-        }
-      }
-    }
-    return LRESULT{0};
+    return dxBarMouseProcedure(code, message, reinterpret_cast<MOUSEHOOKSTRUCT*>(data));
   });
   LRESULT next = ::CallNextHookEx(State().mouse, code, message, data);
   return own ? own : next;
@@ -502,6 +496,21 @@ void dxBarSetKeyboardDirectCall(bool value) { State().direct_call = value; }
 
 LRESULT dxBarKeyboardProcedure(int code, WPARAM key, LPARAM key_data) {
   return KeyboardProcedure(code, key, key_data);
+}
+
+LRESULT dxBarMouseProcedure(int code, WPARAM message, MOUSEHOOKSTRUCT* record) {
+  LRESULT result = MouseProcedure(code, message, record);
+  if (result || code < 0 || !record) return result;
+  dxBarQuickCustomizingMouse(static_cast<UINT>(message), record->pt);
+  // A right click on a control with a linked popup menu shows that menu.
+  if (message == WM_RBUTTONUP || message == WM_NCRBUTTONUP) {
+    if (TWinControl* control = dxBarFindControl(record->hwnd)) {
+      if (TdxBarManager* manager = ContextManager(control)) {
+        if (manager->PopupMenuLinks().RightClick(control, record->hwnd, record->pt)) return 1;
+      }
+    }
+  }
+  return 0;
 }
 
 bool dxBarEditorMenuKey(WPARAM key, LPARAM key_data) {

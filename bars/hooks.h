@@ -23,8 +23,10 @@ void dxBarSetBarButtonHeld(bool value);
 // An in-place editor calls the keyboard procedure itself: the next hook is not called.
 void dxBarSetKeyboardDirectCall(bool value);
 
-// The keyboard and mouse procedures, also for an in-place editor's direct call.
+// The keyboard and mouse procedures, also for an in-place editor's direct call; a
+// non-zero result swallows the key or the mouse message.
 LRESULT dxBarKeyboardProcedure(int code, WPARAM key, LPARAM key_data);
+LRESULT dxBarMouseProcedure(int code, WPARAM message, MOUSEHOOKSTRUCT* record);
 // A system key an in-place editor did not keep (its menu chain is closed already): the
 // manager's menu keys and shortcuts, called directly; Alt counts as pressed. True when
 // the key was used.

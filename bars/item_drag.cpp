@@ -22,6 +22,7 @@
 namespace {
 
 bool g_dragging = false;
+TdxBarManager* g_drag_manager = nullptr;
 TdxBarItem* g_item = nullptr;
 TdxBarItemLink* g_link = nullptr;
 
@@ -143,6 +144,7 @@ void CloseMenusBesides(TdxBarManager* manager, TCustomdxBarControl* keep) {
 }  // namespace
 
 bool dxBarItemDragging() { return g_dragging; }
+TdxBarManager* dxBarDraggingManager() { return g_dragging ? g_drag_manager : nullptr; }
 TdxBarItemLink* dxBarDraggedLink() { return g_dragging ? g_link : nullptr; }
 TdxBarItemLink* dxBarDragSourceLink() { return g_link; }
 
@@ -192,6 +194,7 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
   HWND capture = form && form->HandleAllocated() ? form->Handle() : manager->DialogParentWindow();
   if (!capture) return;
   g_dragging = true;
+  g_drag_manager = manager;
   g_item = item;
   g_link = link;
   TdxBarWatch link_alive = link ? link->Watch() : TdxBarWatch();
@@ -283,6 +286,7 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
   if (::GetCapture() == capture) ::ReleaseCapture();
   ::SetCursor(saved_cursor);
   g_dragging = false;
+  g_drag_manager = nullptr;
   if (link && !Alive(link_alive)) link = nullptr;
   struct End {
     ~End() {

@@ -13,8 +13,9 @@ class TdxBarItem;
 // `link` is nullptr for a command from the command list. The drag starts after the
 // mouse left the drag rectangle around `press_point` (the screen point of the press).
 void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* link, POINT press_point);
-// A drag runs; the item and the link it drags.
+// A drag runs; the manager it runs for, the item and the link it drags.
 bool dxBarItemDragging();
+TdxBarManager* dxBarDraggingManager();
 TdxBarItemLink* dxBarDraggedLink();
 // The link a drag took up, from its start until the drop has been placed (its removal
 // after a move happens then).
