@@ -694,13 +694,21 @@ void TCustomdxBarControl::LeftButtonDown(TMessage& message) {
     pressed_inside_ = true;
     ::SetCapture(Handle());
   }
-  if (control->HasOwnWindow() && control->OwnWindow()) {
-    RECT inner = control->InnerRect();
-    if (!::PtInRect(&inner, p)) return;
-    POINT q = p;
-    ::MapWindowPoints(Handle(), control->OwnWindow(), &q, 1);
-    ::SendMessageW(control->OwnWindow(), WM_LBUTTONDOWN, message.WParam, MAKELPARAM(q.x, q.y));
-  }
+  PassOutsideInner(control, message, WM_LBUTTONDOWN);
+}
+
+bool TCustomdxBarControl::PassOutsideInner(TdxBarItemControl* control, const TMessage& message, UINT as) {
+  // Inside the inner rectangle the control's window lies itself (or comes up there, with
+  // its text selected, when the press activated it); outside it, on its caption or its
+  // drop button, the window gets the press passed on.
+  if (!control->HasOwnWindow() || !control->OwnWindow()) return false;
+  POINT p = MessagePoint(message);
+  RECT inner = control->InnerRect();
+  if (::PtInRect(&inner, p)) return false;
+  POINT q = p;
+  ::MapWindowPoints(Handle(), control->OwnWindow(), &q, 1);
+  ::SendMessageW(control->OwnWindow(), as, message.WParam, MAKELPARAM(q.x, q.y));
+  return true;
 }
 
 void TCustomdxBarControl::LeftButtonUp(TMessage& message) {
@@ -744,6 +752,14 @@ void TCustomdxBarControl::LeftButtonDoubleClick(TMessage& message) {
   POINT p = MessagePoint(message);
   TdxBarItemControl* control = ControlAt(p);
   if (!control || control != selected_control_) {
+    LeftButtonDown(message);
+    return;
+  }
+  if (PassOutsideInner(control, message, WM_LBUTTONDBLCLK)) return;
+  // Only controls that open a menu make something of a double click; on any other it is
+  // a second press.
+  bool takes = (manager_ && manager_->IsDesigning()) || control->OpensSubMenu();
+  if (!takes) {
     LeftButtonDown(message);
     return;
   }
@@ -833,8 +849,11 @@ void TCustomdxBarControl::Accelerator(uint16_t key) {
     bool found_hidden = found->ShownIndex() < 0;
     bool closes = found->Control() ? found->Control()->ClosesMenusOnExecute() : true;
     if ((!unique && hidden_end) || (unique && found_hidden && !closes)) {
+      // The expanded menu shows the hidden entries: the choice goes on there.
+      TdxBarWatch self = Watch();
+      TdxBarWatch found_alive = found->Watch();
       SetMarkState(2);
-      return;
+      if (!Alive(self) || !Alive(found_alive)) return;
     }
   }
   if (!found->Control()) return;

@@ -153,6 +153,9 @@ class TCustomdxBarControl : public TCustomControl {
   virtual void KeyDownMessage(TMessage& message);
   // Handles the keys of menu mode: navigation, Alt/F10, accelerators; true when taken.
   bool NavigationKey(uint16_t key);
+  // A press (`as`: a button-down or a double click) on a control with a window of its own,
+  // outside its inner rectangle, goes on to that window; true when it did.
+  bool PassOutsideInner(TdxBarItemControl* control, const TMessage& message, UINT as);
   void Accelerator(uint16_t key);
   // The flat shadow of a floating window in the flat style (2 pixels right and below).
   virtual bool HasFlatShadow() const;

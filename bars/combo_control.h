@@ -29,7 +29,6 @@ class TCustomdxBarComboControl : public TdxBarEditControl {
 
   void Deactivate(bool immediately) override;
   void WndProc(TMessage& message) override;
-  RECT InnerRect() const override { return value_rect_; }
 
  protected:
   int ButtonPartWidth() const override { return ComboButtonWidth(); }

@@ -51,7 +51,8 @@ class TdxBarWinControl : public TdxBarItemControl {
   bool ClosesMenusOnExecute() const override { return false; }
   bool HasOwnWindow() const override { return true; }
   HWND OwnWindow() const override { return edit_; }
-  RECT InnerRect() const override { return edit_rect_; }
+  // The editor rectangle: where the editor window lies while it edits.
+  RECT InnerRect() const override { return EditorRect(); }
   bool Editing() const override { return focused_; }
   bool EditorText(std::string& text) const override;
   void WindowDestroying() override;

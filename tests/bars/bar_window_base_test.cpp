@@ -80,6 +80,31 @@ TEST_F(BarWindowBaseTest, DoubleClicksFollowTheStyleAndTheMode) {
   }
 }
 
+// A double click on a selected button, which makes nothing of double clicks, is a second
+// press: its release runs the button.
+TEST_F(BarWindowBaseTest, ADoubleClickOnASelectedButtonIsASecondPress) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = AddBar("Leiste");
+  TdxBarButton* button = Button("Eins");
+  int clicks = 0;
+  button->OnClick = TNotifyEvent::FromCallable([&clicks](TObject*) { ++clicks; });
+  TdxBarItemLink* link = Link(bar->ItemLinks(), button);
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  bar->SetVisible(true);
+  Activate();
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->TakesDoubleClicks());
+  window->HotTrack(link->Control());
+  ASSERT_EQ(window->SelectedControl(), link->Control());
+  RECT r = link->ItemRect;
+  LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ::SendMessageW(window->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  ::SendMessageW(window->Handle(), WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(errors.empty());
+}
+
 // While customizing, a bar window that gets the focus hands it to the Customize dialog.
 TEST_F(BarWindowBaseTest, TheFocusGoesOnToTheCustomizeDialog) {
   TdxBar* bar = FloatingBar(520, 140);

@@ -157,6 +157,23 @@ TEST_F(InPlaceEditing, EscapeKeepsTheTextEnterAndTabWriteIt) {
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// A click into a field's value starts editing with its whole text selected (the press is
+// not handed on to the editor, which would put the caret there); typing replaces it.
+TEST_F(InPlaceEditing, AClickIntoAFieldSelectsItsWholeText) {
+  Show();
+  ClickValue(0);
+  TdxBarWinControl* control = Control(0);
+  ASSERT_NE(control, nullptr);
+  DWORD start = 1, end = 0;
+  ::SendMessageW(control->EditWindow(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 5u);
+  Type({'N', 'E', 'U'});
+  Key(VK_RETURN);
+  EXPECT_EQ(edit->Text(), "neu");
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // Losing the focus writes the text only with AlwaysSaveText, and never on Escape.
 TEST_F(InPlaceEditing, LosingTheFocusWritesOnlyWithAlwaysSaveText) {
   Show();

@@ -11,6 +11,7 @@
 #include "bars/bar.h"
 #include "bars/button_items.h"
 #include "bars/hints.h"
+#include "bars/inplace_edit.h"
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
@@ -597,6 +598,56 @@ TEST_F(Menus, RecentItemsMenuExpandsByCtrlDown) {
   EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
   ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(file); }));
   dxBarSetMenusExpanded(false);
+  EXPECT_TRUE(errors.empty());
+}
+
+// A letter that a shown entry and an entry hidden by the recent-items rule share expands
+// the menu and selects the shown entry (two matches: nothing runs); a letter only a hidden
+// edit field has expands the menu and enters the field.
+TEST_F(Menus, AnAcceleratorOfAHiddenEntryExpandsTheMenuAndGoesOnThere) {
+  manager->SetMostRecentItemsPercents(95);
+  manager->SetMenusShowRecentItemsFirst(true);
+  manager->SetShowFullMenusAfterDelay(false);
+  Entry(file, "&Senden", "send");
+  auto* name = new TdxBarEdit(form.get());
+  name->SetCaption("&Name:");
+  name->SetWidth(80);
+  file->ItemLinks().Add()->SetItem(name);
+  TdxBarItemLinks& links = file->ItemLinks();
+  for (int i = 0; i < 3; ++i) links.Items(i)->UseCount = 20;
+  links.Items(3)->UseCount = 1;
+  links.Items(4)->UseCount = 1;
+  links.Items(3)->MoveRecentIndex(4);  // the two used least
+  links.Items(4)->MoveRecentIndex(4);
+  dxBarSetMenusExpanded(false);
+  Show();
+  auto open_file = [&] {
+    ClickAt(Centre(TitleLink(menu_bar, 0)));
+    return PumpUntil([&] { return IsOpen(file); }, 2000);
+  };
+
+  ASSERT_TRUE(open_file());
+  ASSERT_EQ(links.ShownItemCount(), 3) << "the last two entries are not hidden";
+  ASSERT_TRUE(KeyUntil('S', [&] { return MenuOf(file) && links.ShownItemCount() == 5; }));
+  PumpFor(50);
+  EXPECT_EQ(SelectedItemOf(MenuOf(file)), save);
+  EXPECT_TRUE(ran.empty());
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(file); }));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return dxBarActiveBarControl() == nullptr; }));
+
+  dxBarSetMenusExpanded(false);
+  PumpFor(::GetDoubleClickTime() + 50);
+  ASSERT_TRUE(open_file());
+  ASSERT_EQ(links.ShownItemCount(), 3);
+  ASSERT_TRUE(KeyUntil('N', [&] { return MenuOf(file) && links.ShownItemCount() == 5; }));
+  auto* editor = dynamic_cast<TdxBarWinControl*>(links.Items(4)->Control());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return editor->Focused(); }, 2000)) << "the field was not entered";
+  EXPECT_EQ(SelectedItemOf(MenuOf(file)), name);
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !editor->Focused(); }));
+  CloseActiveChain();
+  dxBarSetMenusExpanded(false);
+  EXPECT_TRUE(ran.empty());
   EXPECT_TRUE(errors.empty());
 }
 
