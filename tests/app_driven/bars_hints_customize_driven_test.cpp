@@ -1,7 +1,9 @@
 // The command bars of the real program's main window, worked with the real mouse and
 // keys: the tool bar's tool-tips (the bars' own hint window at the hint point, whatever
-// the window's HTML hints do), F1 in an open menu, and the Customize dialog with a floating
-// tool bar that stays visible and in front while commands are dropped on it.
+// the window's HTML hints do, and their delay), F1 in an open menu, and the Customize
+// dialog: a floating tool bar that stays visible and in front while commands are dropped
+// on it and comes back with the dialog, the links' customizing menus, and the name dialog
+// of a new tool bar that owns the input while it is open.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -57,6 +59,77 @@ HWND ChildWithText(HWND parent, const std::string& class_name, const std::string
   }
   return nullptr;
 }
+
+// The customizing frame (two rectangles in the window-text colour) drawn since `before`
+// around the control under the column `x` of a bar: its left and right columns, both -1
+// when there is none. The frame's top shows as new dark pixels across the top third of
+// the bar, its bottom across the bottom third in the columns just left of `x` (the
+// customizing menu opens at the click, covering the rest).
+struct Span {
+  int left = -1, right = -1;
+  int Width() const { return left < 0 ? 0 : right - left + 1; }
+};
+Span FrameAround(HWND bar, const ScreenImage& before, int x) {
+  RECT client;
+  ::GetClientRect(bar, &client);
+  ScreenImage now(bar, client);
+  const COLORREF ink = ::GetSysColor(COLOR_WINDOWTEXT);
+  int h = client.bottom;
+  auto added = [&](int column, int from, int to) {
+    if (column < 0 || column >= client.right) return false;
+    for (int y = from; y < to; ++y) {
+      if (now.Pixel(column, y) == ink && before.Pixel(column, y) != ink) return true;
+    }
+    return false;
+  };
+  for (int column = x - 12; column < x - 2; ++column) {
+    if (!added(column, 0, h / 3) || !added(column, h - h / 3, h)) return Span{};
+  }
+  Span span{x, x};
+  while (added(span.left - 1, 0, h / 3)) --span.left;
+  while (added(span.right + 1, 0, h / 3)) ++span.right;
+  return span;
+}
+
+// The window that has the keyboard focus in the thread of `window`.
+HWND FocusOfThread(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+// A window of another program (this test's): the user switches to it.
+class OtherProgramWindow {
+ public:
+  OtherProgramWindow() {
+    WNDCLASSW window_class{};
+    window_class.lpfnWndProc = ::DefWindowProcW;
+    window_class.hInstance = ::GetModuleHandleW(nullptr);
+    window_class.lpszClassName = L"ParloxTestOtherProgram";
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    ::RegisterClassW(&window_class);
+    window_ = ::CreateWindowExW(0, L"ParloxTestOtherProgram", L"Anderes Programm", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                600, 500, 200, 120, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  }
+  ~OtherProgramWindow() {
+    if (window_) ::DestroyWindow(window_);
+  }
+  HWND Handle() const { return window_; }
+  // Brings it to the front, handling its own messages meanwhile.
+  bool Activate() {
+    return WaitUntil([&] {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+      if (::GetForegroundWindow() == window_) return true;
+      ::SetForegroundWindow(window_);
+      return false;
+    });
+  }
+
+ private:
+  HWND window_ = nullptr;
+};
 
 class BarsDriven : public ParloxProgram {
  protected:
@@ -124,6 +197,36 @@ class BarsDriven : public ParloxProgram {
       WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }, 2000);
     }
     return nullptr;
+  }
+
+  // Right-clicks a point of a bar while customizing: the link's customizing menu, nullptr
+  // when none opened (a lost click is tried again).
+  HWND OpenCustomizingMenu(HWND bar, POINT client) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      program->WaitForIdle();
+      ClickClient(bar, client, MouseButton::Right);
+      HWND menu = nullptr;
+      WaitUntil([&] {
+        std::vector<HWND> menus = Shown("ParloxBarMenu");
+        menu = menus.empty() ? nullptr : menus.front();
+        return menu != nullptr;
+      }, 3000);
+      if (menu) {
+        program->WaitForIdle();
+        return menu;
+      }
+    }
+    return nullptr;
+  }
+  bool CloseMenus() {
+    PressKey(VK_ESCAPE);
+    return WaitUntil([&] { return Shown("ParloxBarMenu").empty(); });
+  }
+
+  // Closes the Customize dialog by its Close button.
+  static bool CloseCustomize(HWND dialog) {
+    ClickClient(ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
+    return WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
   }
 
   // Shows the dialog's " Commands " page.
@@ -246,8 +349,7 @@ TEST_F(BarsDriven, ARightClickOnACategoryListsItsCommands) {
   if (commands) {
     EXPECT_EQ(ListBoxTexts(commands), std::vector<std::string>{"\xdc&ber..."});
   }
-  ClickClient(ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
-  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
+  EXPECT_TRUE(CloseCustomize(dialog));
 }
 
 // A floating tool bar stays visible and in front while the Customize dialog is open; a
@@ -292,8 +394,7 @@ TEST_F(BarsDriven, AFloatingToolBarStaysInFrontWhileCustomizing) {
   EXPECT_TRUE(InFrontAt(floating, CentreOf(WindowRect(floating))));
   SaveScreenshot("customize_command_dropped");
 
-  ClickClient(ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
-  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
+  ASSERT_TRUE(CloseCustomize(dialog));
   program->WaitForIdle();
   EXPECT_TRUE(::IsWindowVisible(floating));
   EXPECT_TRUE(WaitUntil([&] { return InFrontAt(floating, CentreOf(WindowRect(floating))); }))
@@ -317,4 +418,168 @@ TEST_F(BarsDriven, AFloatingToolBarStaysInFrontWhileCustomizing) {
   }
   EXPECT_TRUE(landed) << "no command under the drop point: " << (hint ? WindowText(hint) : std::string("no tool-tip"));
   SaveScreenshot("after_customize_floating_toolbar");
+}
+
+// While customizing, a right click on a tool-bar button and on a menu-bar title opens the
+// link's customizing menu, and the link keeps its black customizing frame while that menu
+// is open; the menu's Delete removes that link (another one, framed differently, lies at
+// the point afterwards).
+TEST_F(BarsDriven, ARightClickedLinkIsFramedWhileItsCustomizingMenuIsOpen) {
+  Start();
+  HWND toolbar = FindMainToolBar(main, program->Id());
+  HWND menu_bar = FindMenuBar(main);
+  ASSERT_TRUE(toolbar && menu_bar);
+  ASSERT_TRUE(BringToFront(main));
+  MainToolBar buttons(toolbar);
+  HWND dialog = OpenCustomize(toolbar);
+  ASSERT_NE(dialog, nullptr) << "no Customize dialog";
+  RECT titles;
+  ::GetClientRect(menu_bar, &titles);
+  struct Case {
+    const char* where;
+    HWND bar;
+    POINT at;
+    int width;  // of the framed link, 0 when not known
+    const char* shot;
+  } cases[] = {
+      {"tool bar", toolbar, buttons.Centre(kConfig), buttons.Width(kConfig), "customizing_menu_on_toolbar_button"},
+      {"menu bar", menu_bar, POINT{30, titles.bottom / 2}, 0, "customizing_menu_on_menu_bar_title"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    program->WaitForIdle();
+    RECT client;
+    ::GetClientRect(c.bar, &client);
+    ScreenImage before(c.bar, client);
+    HWND menu = OpenCustomizingMenu(c.bar, c.at);
+    ASSERT_NE(menu, nullptr) << "no customizing menu";
+    Span framed;
+    EXPECT_TRUE(WaitUntil([&] { return (framed = FrameAround(c.bar, before, c.at.x)).Width() > 0; }, 2000))
+        << "the link shows no customizing frame while its menu is open";
+    if (c.width) {
+      EXPECT_EQ(framed.Width(), c.width);
+    }
+    ::Sleep(200);  // the menu painted
+    SaveScreenshot(c.shot, nullptr, Around(WindowRect(c.bar), WindowRect(menu)));
+    PressKey('D');  // "&Delete"
+    ASSERT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); })) << "Delete did not close the menu";
+    program->WaitForIdle();
+    ScreenImage remaining(c.bar, client);
+    if (OpenCustomizingMenu(c.bar, c.at)) {
+      Span now;
+      WaitUntil([&] { return (now = FrameAround(c.bar, remaining, c.at.x)).Width() > 0; }, 2000);
+      EXPECT_TRUE(now.left != framed.left || now.right != framed.right) << "the link is still there";
+      EXPECT_TRUE(CloseMenus());
+    }
+  }
+  EXPECT_TRUE(CloseCustomize(dialog));
+}
+
+// While the name dialog of a new tool bar is open over the Customize dialog, it owns the
+// input: a click on a tool-bar button selects nothing and a drag moves nothing; the name
+// dialog stays in front with its field focused.
+TEST_F(BarsDriven, TheNameDialogOfANewToolBarOwnsTheInput) {
+  Start();
+  HWND toolbar = FindMainToolBar(main, program->Id());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(BringToFront(main));
+  MainToolBar buttons(toolbar);
+  HWND dialog = OpenCustomize(toolbar);
+  ASSERT_NE(dialog, nullptr) << "no Customize dialog";
+  ClickClient(ChildWithText(dialog, "Button", "&New..."), POINT{10, 10});
+  HWND name = WaitForTopLevel(program->Id(), "ParloxForm", "Custom ", 3000);
+  ASSERT_NE(name, nullptr) << "no name dialog";
+  HWND field = Child(name, "Edit");
+  ASSERT_NE(field, nullptr);
+  program->WaitForIdle();
+  ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == name && FocusOfThread(name) == field; }));
+
+  RECT client;
+  ::GetClientRect(toolbar, &client);
+  ScreenImage before(toolbar, client);
+  POINT load = buttons.Centre(kLoad);
+  ClickClient(toolbar, load);
+  program->WaitForIdle();
+  ::Sleep(300);
+  EXPECT_EQ(FrameAround(toolbar, before, load.x).Width(), 0) << "the click selected a link";
+  EXPECT_EQ(::GetForegroundWindow(), name);
+  EXPECT_EQ(FocusOfThread(name), field) << "the name field lost the focus";
+  SaveScreenshot("name_dialog_after_toolbar_click");
+
+  POINT from = load;
+  ::ClientToScreen(toolbar, &from);
+  ::Sleep(::GetDoubleClickTime() + 50);
+  DragMouse(from, POINT{from.x + 10, from.y + 200});
+  program->WaitForIdle();
+  EXPECT_EQ(::GetForegroundWindow(), name);
+  EXPECT_EQ(FocusOfThread(name), field);
+
+  PressKey(VK_ESCAPE);  // the name dialog cancelled
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(name); }));
+  program->WaitForIdle();
+  ScreenImage unselected(toolbar, client);
+  HWND menu = OpenCustomizingMenu(toolbar, load);
+  ASSERT_NE(menu, nullptr) << "no customizing menu";
+  Span framed;
+  EXPECT_TRUE(WaitUntil([&] { return (framed = FrameAround(toolbar, unselected, load.x)).Width() > 0; }, 2000));
+  EXPECT_EQ(framed.Width(), buttons.Width(kLoad)) << "another button than Laden... lies first";
+  EXPECT_TRUE(CloseMenus());
+  EXPECT_TRUE(CloseCustomize(dialog));
+}
+
+// With the Customize dialog open, the floating tool bar goes while another program is in
+// front and comes back when the user returns to the dialog.
+TEST_F(BarsDriven, TheFloatingToolBarComesBackWithTheCustomizeDialog) {
+  Start();
+  HWND floating = FloatToolBar();
+  ASSERT_NE(floating, nullptr) << "the tool bar does not float";
+  ASSERT_TRUE(BringToFront(main));
+  HWND dialog = OpenCustomize(floating);
+  ASSERT_NE(dialog, nullptr) << "no Customize dialog";
+  program->WaitForIdle();
+  ASSERT_TRUE(::IsWindowVisible(floating));
+
+  OtherProgramWindow other;
+  ASSERT_TRUE(other.Activate());
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindowVisible(floating); })) << "the bar stayed over the other program";
+  SaveScreenshot("customize_while_another_program_is_in_front");
+
+  RECT d;
+  ::GetClientRect(dialog, &d);
+  ClickClient(dialog, POINT{6, d.bottom - 6});  // the dialog's own background
+  ASSERT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == dialog; })) << "the dialog did not come to the front";
+  EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(floating); })) << "the floating bar did not come back";
+  program->WaitForIdle();
+  ::Sleep(200);
+  EXPECT_TRUE(InFrontAt(floating, CentreOf(WindowRect(floating))));
+  SaveScreenshot("customize_after_returning");
+  EXPECT_TRUE(CloseCustomize(dialog));
+}
+
+// Leaving a button before its tool-tip showed and crossing to the next button over a place
+// without buttons: the next tool-tip waits its whole delay (the short wait is only for
+// sweeping on from a tool-tip just shown).
+TEST_F(BarsDriven, AToolTipAcrossAGapWaitsItsDelay) {
+  Start();
+  HWND window = FindMainToolBar(main, program->Id());
+  ASSERT_NE(window, nullptr);
+  MainToolBar bar(window);
+  ASSERT_TRUE(BringToFront(main));
+  RECT r = WindowRect(window);
+  MoveMouseToClient(window, bar.Centre(kLoad));
+  program->WaitForIdle();
+  MoveMouseTo(POINT{r.left + bar.Centre(kLoad).x, r.bottom + 40});  // the gap, below the bar
+  program->WaitForIdle();
+  ::Sleep(100);
+  MoveMouseToClient(window, bar.Centre(kStart));
+  EXPECT_FALSE(WaitUntil([&] { return !Shown("ParloxBarHint").empty(); }, 500)) << "the tool-tip came at once";
+  HWND hint = nullptr;
+  EXPECT_TRUE(WaitUntil([&] {
+    std::vector<HWND> shown = Shown("ParloxBarHint");
+    hint = shown.empty() ? nullptr : shown.front();
+    return hint != nullptr;
+  }, 6000)) << "no tool-tip after the delay";
+  if (hint) {
+    EXPECT_EQ(WindowText(hint), "Start (F7)");
+  }
 }

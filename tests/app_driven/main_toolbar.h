@@ -18,6 +18,7 @@ class MainToolBar {
   HWND Window() const { return window_; }
   int Height() const;
   POINT Centre(ToolBarButton b) const { return POINT{lefts_[b] + widths_[b] / 2, Height() / 2}; }
+  int Width(ToolBarButton b) const { return widths_[b]; }
   // The glyph cell of a button, in client coordinates.
   RECT Glyph(ToolBarButton b) const { return RECT{lefts_[b] + 3, Height() / 2 - 8, lefts_[b] + 20, Height() / 2 + 8}; }
   void Click(ToolBarButton b) const;
