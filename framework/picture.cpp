@@ -17,8 +17,10 @@ void TGraphic::LoadFromFile(const std::string& file_name) {
   LoadFromStream(stream);
 }
 void TGraphic::SaveToFile(const std::string& file_name) {
-  TFileStream stream(file_name, fmCreate);
-  SaveToStream(stream);
+  // The whole picture first: one that cannot be saved leaves the file as it was.
+  TMemoryStream bytes;
+  SaveToStream(bytes);
+  bytes.SaveToFile(file_name);
 }
 void TGraphic::SetTransparent(bool value) {
   if (value == transparent_) return;

@@ -109,6 +109,8 @@ void TIpHtmlNodeBlock::PrepareQueue(const TIpHtmlProps& props) {
     laid_out_ = false;
     // The content refers to the block's own copy, which lives as long as the block.
     Props->Assign(props);
+    // A BASEFONT reaches what follows it in this block.
+    TIpHtmlBaseFontScope base_font(*Owner, std::nullopt);
     TIpHtmlNodeMulti::SetProps(*Props);
   }
   if (ElementQueue.empty()) Enqueue();

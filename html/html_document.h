@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -92,6 +93,9 @@ class TIpHtml : public TObject {
   TIpHtmlProps& DefaultProps() { return *default_props_; }
   // Clears the cached text measurements of every font record.
   void ResetPropCache() { prop_store_->ResetMeasurements(); }
+  // While a block hands its props down its content: the SIZE of the last BASEFONT met in
+  // it, the base of the relative FONT sizes after it (none before the first).
+  std::optional<int32_t> BaseFontInForce;
 
   // Layout elements.
   TIpHtmlPoolManager& ElementPool() { return *pool_; }
@@ -306,4 +310,21 @@ class TIpHtml : public TObject {
   TPicture* default_picture_ = nullptr;  // freed by FreeDefaultPicture (html_images.cpp)
   void FreeDefaultPicture();
   std::vector<std::unique_ptr<TIpHtmlElement>> shared_records_;
+};
+
+// The BASEFONT size in force set for a scope (a block's content, a part handed its props
+// again); the one before comes back at its end.
+class TIpHtmlBaseFontScope {
+ public:
+  TIpHtmlBaseFontScope(TIpHtml& document, std::optional<int32_t> size)
+      : document_(document), outer_(document.BaseFontInForce) {
+    document_.BaseFontInForce = size;
+  }
+  ~TIpHtmlBaseFontScope() { document_.BaseFontInForce = outer_; }
+  TIpHtmlBaseFontScope(const TIpHtmlBaseFontScope&) = delete;
+  TIpHtmlBaseFontScope& operator=(const TIpHtmlBaseFontScope&) = delete;
+
+ private:
+  TIpHtml& document_;
+  std::optional<int32_t> outer_;
 };

@@ -204,9 +204,9 @@ void TIpHtmlParser::ParseImage(TIpHtmlNode* parent) {
   image->SetAlign(doc_.ParseImageAlign("BOTTOM"));
   image->SetHeight(doc_.ParsePixels("HEIGHT", ""));
   image->SetWidth(doc_.ParseLength("WIDTH", ""));
-  image->Border = doc_.ParsePixelCount("BORDER", 0);
-  image->HSpace = doc_.ParsePixelCount("HSPACE", 0);
-  image->VSpace = doc_.ParsePixelCount("VSPACE", 0);
+  image->border_ = doc_.ParsePixelCount("BORDER", 0);
+  image->hspace_ = doc_.ParsePixelCount("HSPACE", 0);
+  image->vspace_ = doc_.ParsePixelCount("VSPACE", 0);
   image->SetUseMap(doc_.Attr("USEMAP"));
   image->IsMap = doc_.ParseBoolean("ISMAP");
   ReadBaseProps(image);
@@ -514,14 +514,14 @@ void TIpHtmlParser::ParseMap(TIpHtmlNode* parent, Set end) {
 void TIpHtmlParser::ParseIFrame(TIpHtmlNode* parent) {
   OpenElement open(*this);
   auto* frame = new (doc_) TIpHtmlNodeIFRAME(parent);
-  frame->LongDesc = doc_.Attr("LONGDESC");
-  frame->Name = doc_.Attr("NAME");
-  frame->Src = doc_.Attr("SRC");
-  frame->FrameBorder = doc_.ParsePixelCount(tk_.HasAttribute("BORDER") ? "BORDER" : "FRAMEBORDER", 1);
-  frame->MarginWidth = doc_.ParsePixelCount("MARGINWIDTH", 1);
-  frame->MarginHeight = doc_.ParsePixelCount("MARGINHEIGHT", 1);
-  frame->Scrolling = doc_.ParseScrolling();
-  frame->Align = doc_.ParseAlignment();
+  frame->long_desc_ = doc_.Attr("LONGDESC");
+  frame->name_ = doc_.Attr("NAME");
+  frame->src_ = doc_.Attr("SRC");
+  frame->frame_border_ = doc_.ParsePixelCount(tk_.HasAttribute("BORDER") ? "BORDER" : "FRAMEBORDER", 1);
+  frame->margin_width_ = doc_.ParsePixelCount("MARGINWIDTH", 1);
+  frame->margin_height_ = doc_.ParsePixelCount("MARGINHEIGHT", 1);
+  frame->scrolling_ = doc_.ParseScrolling();
+  frame->align_ = doc_.ParseAlignment();
   frame->SetHeight(doc_.ParseLength("HEIGHT", ""));
   frame->SetWidth(doc_.ParseLength("WIDTH", ""));
   ReadBaseProps(frame);

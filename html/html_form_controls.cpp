@@ -92,6 +92,10 @@ std::string FoldedText(TIpHtmlNodeText& node) {
 
 constexpr int32_t kMaxControlExtent = 32767;
 
+// The part of a VALUE a one-line field shows: at most kMaxFieldText characters (drawing a
+// field of a megabyte took the system's field a second at every paint).
+std::string FieldText(const std::string& value) { return value.substr(0, TIpHtmlNodeINPUT::kMaxFieldText); }
+
 int ClampExtent(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, kMaxControlExtent)); }
 
 // Makes a hidden control of the page for `parent`, owned by it; its window comes when it
@@ -245,9 +249,7 @@ void TIpHtmlNodeINPUT::CreateControl(TWinControl* parent) {
     case TIpHtmlInputType::hitText:
     case TIpHtmlInputType::hitPassword: {
       auto* edit = NewPageControl<TEdit>(parent);
-      // A one-line field takes at most kMaxFieldText characters of VALUE: drawing one of a
-      // megabyte took the system's field a second at every paint.
-      edit->SetText(Value.substr(0, kMaxFieldText));
+      edit->SetText(FieldText(Value));
       edit->SetMaxLength(std::max(MaxLength, 0));
       int64_t zeros = Size == -1 ? 20 : Size;
       edit->SetWidth(ClampExtent(int64_t{ParentTextExtent(parent, "0").cx} * zeros));
@@ -346,9 +348,12 @@ void TIpHtmlNodeINPUT::BuildGlyph() {
 }
 
 void TIpHtmlNodeINPUT::LoadImages(TPicture* picture) {
-  Owner->CheckPicture(picture);
-  if (picture_ != nullptr && !Owner->IsDefaultPicture(picture_)) delete picture_;
-  picture_ = picture;
+  // The picture it holds, handed over again, stays.
+  if (picture != picture_) {
+    Owner->CheckPicture(picture);
+    if (picture_ != nullptr && !Owner->IsDefaultPicture(picture_)) delete picture_;
+    picture_ = picture;
+  }
   BuildGlyph();
   InvalidateSize();
 }
@@ -442,7 +447,7 @@ void TIpHtmlNodeINPUT::Reset() {
   switch (InputType) {
     case TIpHtmlInputType::hitText:
     case TIpHtmlInputType::hitPassword:
-      if (FControl != nullptr) FControl->SetText(initial_value_);
+      if (FControl != nullptr) FControl->SetText(FieldText(initial_value_));
       Value = initial_value_;
       break;
     case TIpHtmlInputType::hitCheckbox:

@@ -219,9 +219,9 @@ void TIpHtmlFrame::BuildFrameset() {
   for (TIpHtmlNodeFRAME* node : frame_nodes) {
     auto* child_panel = new TPanel(panel);
     child_panel->SetBevelOuter(TBevelCut::bvNone);
-    if (node->FrameBorder != 0) {
+    if (node->FrameBorder() != 0) {
       child_panel->SetBevelOuter(TBevelCut::bvLowered);
-      child_panel->SetBevelWidth(std::min(node->FrameBorder, 8));
+      child_panel->SetBevelWidth(std::min(node->FrameBorder(), 8));
     }
     child_panels_.push_back(child_panel);
   }
@@ -231,8 +231,8 @@ void TIpHtmlFrame::BuildFrameset() {
     TIpHtmlNodeFRAME* node = frame_nodes[i];
     std::unique_ptr<TIpHtmlFrame> child =
         child_panels_[i]->Visible()
-            ? NewChildFrame(child_panels_[i], node->Scrolling == TIpHtmlFrameScrolling::hfsNo, node->MarginWidth,
-                            node->MarginHeight)
+            ? NewChildFrame(child_panels_[i], node->Scrolling() == TIpHtmlFrameScrolling::hfsNo, node->MarginWidth(),
+                            node->MarginHeight())
             : nullptr;
     if (child) child->Name = node->Name;
     frames_.push_back(std::move(child));
@@ -325,7 +325,7 @@ void TIpHtmlFrame::FormPost(TIpHtml*, const std::string& url, TIpFormDataEntity*
 void TIpHtmlFrame::FrameNeeded(TIpHtml*, TWinControl* parent, TIpHtmlNodeIFRAME* node, TWinControl*& frame) {
   auto* panel = new TPanel(parent);
   panel->SetVisible(false);
-  panel->SetBevelOuter(node->FrameBorder != 0 ? TBevelCut::bvLowered : TBevelCut::bvNone);
+  panel->SetBevelOuter(node->FrameBorder() != 0 ? TBevelCut::bvLowered : TBevelCut::bvNone);
   RECT client = parent->ClientRect();
   auto extent = [](const TIpHtmlLength* length, int32_t whole, int32_t fallback) -> int {
     if (length == nullptr) return fallback;
@@ -340,9 +340,9 @@ void TIpHtmlFrame::FrameNeeded(TIpHtml*, TWinControl* parent, TIpHtmlNodeIFRAME*
   panel->SetParent(parent);
   frame = panel;
   std::unique_ptr<TIpHtmlFrame> child =
-      NewChildFrame(panel, node->Scrolling == TIpHtmlFrameScrolling::hfsNo, node->MarginWidth, node->MarginHeight);
+      NewChildFrame(panel, node->Scrolling() == TIpHtmlFrameScrolling::hfsNo, node->MarginWidth(), node->MarginHeight());
   if (!child) return;
-  child->Name = node->Name;
+  child->Name = node->Name();
   node->Frame = child.get();
   TIpHtmlFrame& loaded = *child;
   iframes_.push_back(std::move(child));
@@ -353,7 +353,7 @@ void TIpHtmlFrame::FrameNeeded(TIpHtml*, TWinControl* parent, TIpHtmlNodeIFRAME*
       viewer_->LiveFrame(child_id) != &loaded) {
     return;
   }
-  LoadChild(loaded, node->Src);
+  LoadChild(loaded, node->Src());
 }
 
 void TIpHtmlFrame::VisitedQuery(TIpHtml*, const std::string& url, bool& visited) {

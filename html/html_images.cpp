@@ -10,16 +10,13 @@
 #include "html/html_document.h"
 #include "html/html_exception.h"
 #include "html/html_node_classes.h"
+#include "html/html_picture_access.h"
 #include "net/url.h"
 
 namespace {
 
 TIpAnimatedGraphic* AnimatedGraphicOf(TPicture* picture) {
   return picture != nullptr ? dynamic_cast<TIpAnimatedGraphic*>(picture->Graphic()) : nullptr;
-}
-
-int32_t ClampPixelsOf(int64_t value) {
-  return static_cast<int32_t>(std::clamp<int64_t>(value, 0, kMaxHtmlPixels));
 }
 
 // A background picture narrower or lower than this is tiled as a sheet of its copies at
@@ -37,6 +34,18 @@ int64_t SheetSide(int64_t side) {
 constexpr TColor kBevelTop = 0xDCDCDC, kBevelBottom = 0x404040, kBevelLeft = 0xC0C0C0, kBevelRight = 0x808080;
 
 }  // namespace
+
+// ---- What the core asks of a picture ----
+
+THtmlSize HtmlPictureSize(const TPicture& picture) { return {picture.Width(), picture.Height()}; }
+
+bool HtmlPictureIsAnimated(const TPicture* picture) { return AnimatedGraphicOf(const_cast<TPicture*>(picture)) != nullptr; }
+
+void HtmlStopPictureDrawing(TPicture* picture) {
+  if (TIpAnimatedGraphic* animated = AnimatedGraphicOf(picture)) animated->AggressiveDrawing = false;
+}
+
+void HtmlFreePicture(TPicture* picture) { delete picture; }
 
 // ---- The document's pictures ----
 
@@ -117,9 +126,15 @@ void TIpHtmlNodeBODY::MakeBackgroundSheet(TColor page_colour) {
 
 void TIpHtmlNodeBODY::LoadImages(TPicture* picture) {
   TIpHtml& doc = *Owner;
-  doc.CheckPicture(picture);
-  ReleaseBackgroundPicture();
-  BgPicture = picture;
+  if (picture == BgPicture) {
+    // The picture it holds, handed over again, stays; its tiles are made afresh.
+    delete background_sheet_;
+    background_sheet_ = nullptr;
+  } else {
+    doc.CheckPicture(picture);
+    ReleaseBackgroundPicture();
+    BgPicture = picture;
+  }
   background_fetched_ = true;
   // The tiles cover the margins as well: the whole visible page shows it.
   doc.InvalidateRect({doc.ClientOrigin.x, doc.ClientOrigin.y, doc.ClientOrigin.x + doc.ClientWidth,
@@ -158,96 +173,6 @@ void TIpHtmlNodeBODY::PaintBackgroundPicture() {
 
 // ---- IMG ----
 
-TIpHtmlNodeIMG::~TIpHtmlNodeIMG() {
-  ReleasePicture();
-  if (Owner != nullptr && !Owner->Destroying) SetUseMap(std::string());
-}
-
-void TIpHtmlNodeIMG::ReleasePicture() {
-  if (Picture == nullptr) return;
-  if (TIpAnimatedGraphic* animated = AnimatedGraphicOf(Picture)) {
-    animated->AggressiveDrawing = false;
-    if (Owner != nullptr && !Owner->Destroying) {
-      auto& nodes = Owner->ImageNodes;
-      nodes.erase(std::remove(nodes.begin(), nodes.end(), this), nodes.end());
-    }
-  }
-  TPicture* picture = Picture;
-  Picture = nullptr;
-  if (Owner == nullptr || !Owner->IsDefaultPicture(picture)) delete picture;
-}
-
-void TIpHtmlNodeIMG::FetchPicture() {
-  if (Src.empty()) return;
-  ReleasePicture();
-  TPicture* picture = Owner->GetImage(this, Owner->BuildURL(Src));
-  if (picture == nullptr) picture = Owner->DefaultPicture();
-  Picture = picture;
-  if (AnimatedGraphicOf(Picture) != nullptr) Owner->ImageNodes.push_back(this);
-}
-
-void TIpHtmlNodeIMG::LoadImages(TPicture* picture) {
-  Owner->CheckPicture(picture);
-  THtmlSize old_size = size_;
-  ReleasePicture();
-  Picture = picture;
-  if (AnimatedGraphicOf(Picture) != nullptr) Owner->ImageNodes.push_back(this);
-  size_set_ = false;
-  if (GetDimensions(0) == old_size) {
-    Invalidate();
-  } else {
-    InvalidateSize();
-  }
-}
-
-void TIpHtmlNodeIMG::SetProps(const TIpHtmlProps& props) { Props->Assign(props); }
-
-void TIpHtmlNodeIMG::InvalidateSize() {
-  TIpHtmlNodeAlignInline::InvalidateSize();
-  size_set_ = false;
-}
-
-THtmlSize TIpHtmlNodeIMG::GetDimensions(int32_t available_width) {
-  bool may_load = available_width >= 0;
-  int64_t w = std::max(available_width, 0);
-  if (size_set_ && (w == 0 || w == size_width_)) return size_;
-  bool width_given = Width && Width->LengthType() != TIpHtmlLengthType::hlUndefined;
-  bool height_given = Height && Height->Value() > 0;
-  bool percent = width_given && Width->LengthType() == TIpHtmlLengthType::hlPercent;
-  auto percent_width = [&] {
-    return RoundHalfEven(int64_t{Width->LengthValue()} * w, 100) - 2 * int64_t{HSpace} - 2 * int64_t{Border};
-  };
-  int64_t width = 0, height = 0;
-  if (width_given && height_given) {
-    width = percent ? percent_width() : Width->LengthValue();
-    height = Height->Value();
-  } else {
-    if (Picture == nullptr && may_load) FetchPicture();
-    if (Picture != nullptr) {
-      width = Picture->Width();
-      height = Picture->Height();
-      if (width_given) width = percent ? percent_width() : Width->LengthValue();
-      if (height_given) height = Height->Value();
-    }
-  }
-  // A percentage of a narrow width can come out below nothing.
-  size_ = {ClampPixelsOf(ClampPixelsOf(width) + 2 * int64_t{HSpace} + 2 * int64_t{Border}),
-           ClampPixelsOf(ClampPixelsOf(height) + 2 * int64_t{VSpace} + 2 * int64_t{Border})};
-  size_width_ = static_cast<int32_t>(w);
-  size_set_ = true;
-  return size_;
-}
-
-void TIpHtmlNodeIMG::CalcMinMaxWidth(int32_t& min, int32_t& max) { min = max = GetDimensions(0).cx; }
-
-void TIpHtmlNodeIMG::ReportDrawRects(const TIpHtmlRectCallback& callback, void* data) {
-  callback(data, Element->Box);
-}
-
-void TIpHtmlNodeIMG::ReportMapRects(const TIpHtmlRectCallback& callback, void* data) {
-  if (IsMap) callback(data, Element->Box);
-}
-
 void TIpHtmlNodeIMG::Draw(TIpHtmlNodeBlock& block) {
   if (Picture == nullptr || Picture->Graphic() == nullptr) FetchPicture();
   TIpHtml& doc = *Owner;
@@ -257,13 +182,13 @@ void TIpHtmlNodeIMG::Draw(TIpHtmlNodeBlock& block) {
   THtmlPoint at = doc.MapPagePoint({Element->Box.left, Element->Box.top});
   int32_t L = at.x, T = at.y, R = at.x + size.cx, B = at.y + size.cy;
   TIpHtmlCanvas& canvas = *doc.Target;
-  if (Border == 1) {
+  if (border_ == 1) {
     canvas.Line({L, T}, {R, T}, kBevelTop);
     canvas.Line({R, B}, {L, B}, kBevelBottom);
     canvas.Line({L, T}, {L, B}, kBevelLeft);
     canvas.Line({R, B}, {R, T}, kBevelRight);
-  } else if (Border > 1) {
-    const int32_t b = Border;
+  } else if (border_ > 1) {
+    const int32_t b = border_;
     const THtmlPoint top[] = {{L, T}, {R - 1, T}, {R - b, T + b - 1}, {L + b - 1, T + b - 1}};
     const THtmlPoint bottom[] = {{R - 1, B - 1}, {R - b, B - b}, {L + b - 1, B - b}, {L, B - 1}};
     const THtmlPoint left[] = {{L, T}, {L, B - 1}, {L + b - 1, B - b}, {L + b - 1, T + b - 1}};
@@ -273,8 +198,8 @@ void TIpHtmlNodeIMG::Draw(TIpHtmlNodeBlock& block) {
     canvas.Polygon(left, 4, kBevelLeft);
     canvas.Polygon(right, 4, kBevelRight);
   }
-  THtmlRect page{Element->Box.left + Border + HSpace, Element->Box.top + Border + VSpace,
-                 Element->Box.left + size.cx - Border - HSpace, Element->Box.top + size.cy - Border - VSpace};
+  THtmlRect page{Element->Box.left + border_ + hspace_, Element->Box.top + border_ + vspace_,
+                 Element->Box.left + size.cx - border_ - hspace_, Element->Box.top + size.cy - border_ - vspace_};
   if (Picture == nullptr || Picture->Graphic() == nullptr) return;
   TGraphic& graphic = *Picture->Graphic();
   graphic.SetTransparent(true);

@@ -7,6 +7,14 @@ namespace {
 // Point sizes of the HTML font sizes 1 to 7.
 constexpr int32_t kFontSizes[7] = {8, 10, 12, 14, 18, 24, 36};
 
+// Stores a changed value of a field that shapes the node and invalidates its size.
+template <class T>
+void ChangeSize(TIpHtmlNode* node, T& field, const T& value) {
+  if (field == value) return;
+  field = value;
+  node->InvalidateSize();
+}
+
 template <class Value>
 void WatchSize(TIpHtmlNode* node, std::unique_ptr<Value>& field, std::unique_ptr<Value> value) {
   field = std::move(value);
@@ -122,7 +130,7 @@ void TIpHtmlNodeFONT::ApplyProps(const TIpHtmlProps& props) {
         if (value >= 1 && value <= 7) Props->SetFontSize(kFontSizes[value - 1]);
         break;
       case TIpHtmlRelSizeType::hrsRelative: {
-        int64_t n = int64_t{Props->BaseFontSize()} + value;
+        int64_t n = int64_t{Owner->BaseFontInForce.value_or(Props->BaseFontSize())} + value;
         Props->SetFontSize(n <= 1 ? 8 : n >= 7 ? 36 : kFontSizes[n - 1]);
         break;
       }
@@ -137,6 +145,9 @@ void TIpHtmlNodeBASEFONT::ApplyProps(const TIpHtmlProps& props) {
   Props->Assign(props);
   if (Size >= 1 && Size <= 7) Props->SetFontSize(kFontSizes[Size - 1]);
   Props->SetBaseFontSize(Size);
+  // It has no content of its own: its size is the base of the relative FONT sizes that
+  // follow it in its block.
+  Owner->BaseFontInForce = Size;
 }
 
 void TIpHtmlNodeSPAN::ApplyProps(const TIpHtmlProps& props) {
@@ -236,7 +247,64 @@ TIpHtmlNodeTABLE::TIpHtmlNodeTABLE(TIpHtmlNode* parent) : TIpHtmlNodeAlignInline
 }
 void TIpHtmlNodeTABLE::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 
+void TIpHtmlNodeTABLE::StoreBorder(int32_t value) {
+  border_ = value;
+  frame_ = value != 0 ? TIpHtmlFrameProp::hfBorder : TIpHtmlFrameProp::hfVoid;
+  rules_ = value != 0 ? TIpHtmlRules::hrAll : TIpHtmlRules::hrNone;
+}
+
+void TIpHtmlNodeTABLE::FrameChanged() {
+  // The border metrics are counted with the columns.
+  ColCount = -1;
+  InvalidateSize();
+}
+
+void TIpHtmlNodeTABLE::SetBorder(int32_t value) {
+  if (value == border_) return;
+  StoreBorder(value);
+  FrameChanged();
+}
+
+void TIpHtmlNodeTABLE::SetCellSpacing(int32_t value) {
+  if (value == cell_spacing_) return;
+  cell_spacing_ = value;
+  FrameChanged();
+}
+
+void TIpHtmlNodeTABLE::SetCellPadding(int32_t value) {
+  if (value == cell_padding_) return;
+  cell_padding_ = value;
+  FrameChanged();
+}
+
+void TIpHtmlNodeTABLE::SetFrame(TIpHtmlFrameProp value) {
+  if (value == frame_) return;
+  frame_ = value;
+  FrameChanged();
+}
+
+void TIpHtmlNodeTABLE::SetRules(TIpHtmlRules value) {
+  if (value == rules_) return;
+  rules_ = value;
+  FrameChanged();
+}
+
 TIpHtmlNodeIFRAME::TIpHtmlNodeIFRAME(TIpHtmlNode* parent) : TIpHtmlNodeControl(parent) {
 }
 void TIpHtmlNodeIFRAME::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 void TIpHtmlNodeIFRAME::SetHeight(std::unique_ptr<TIpHtmlLength> height) { WatchSize(this, Height, std::move(height)); }
+void TIpHtmlNodeIFRAME::SetAlign(TIpHtmlAlign value) { ChangeSize(this, align_, value); }
+void TIpHtmlNodeIFRAME::SetFrameBorder(int32_t value) { ChangeSize(this, frame_border_, value); }
+void TIpHtmlNodeIFRAME::SetLongDesc(const std::string& value) { ChangeSize(this, long_desc_, value); }
+void TIpHtmlNodeIFRAME::SetMarginHeight(int32_t value) { ChangeSize(this, margin_height_, value); }
+void TIpHtmlNodeIFRAME::SetMarginWidth(int32_t value) { ChangeSize(this, margin_width_, value); }
+void TIpHtmlNodeIFRAME::SetName(const std::string& value) { ChangeSize(this, name_, value); }
+void TIpHtmlNodeIFRAME::SetScrolling(TIpHtmlFrameScrolling value) { ChangeSize(this, scrolling_, value); }
+void TIpHtmlNodeIFRAME::SetSrc(const std::string& value) { ChangeSize(this, src_, value); }
+
+// ---- Frames of a frameset ----
+
+void TIpHtmlNodeFRAME::SetFrameBorder(int32_t value) { ChangeSize(this, frame_border_, value); }
+void TIpHtmlNodeFRAME::SetMarginHeight(int32_t value) { ChangeSize(this, margin_height_, value); }
+void TIpHtmlNodeFRAME::SetMarginWidth(int32_t value) { ChangeSize(this, margin_width_, value); }
+void TIpHtmlNodeFRAME::SetScrolling(TIpHtmlFrameScrolling value) { ChangeSize(this, scrolling_, value); }

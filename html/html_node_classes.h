@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,8 @@ class TIpHtmlNodeTableHeaderOrCell : public TIpHtmlNodeBlock {
 
   // The width with the table's props, the cell's alignment, bold for TH and NOWRAP.
   void CalcMinMaxWidth(const TIpHtmlProps& props, int32_t& min, int32_t& max) override;
-  // Lays the content out in `rect`; a cell without ALIGN or VALIGN takes the row's.
+  // Lays the content out in `rect`; a cell without VALIGN takes the row's, a TD without ALIGN the
+  // row's alignment, a TH without it is centred.
   void LayoutInCell(const TIpHtmlProps& table_props, TIpHtmlVAlign3 row_valign, TIpHtmlAlign row_align,
                     const THtmlRect& rect);
   // Moves the laid-out content to `rect` (same size).
@@ -469,6 +471,8 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   friend class TIpHtmlParser;
   void GatherAreas();
   const TIpHtmlProps* inherited_ = nullptr;
+  // The BASEFONT size in force where its block handed it the props.
+  std::optional<int32_t> base_font_;
   std::string href_, name_;
 };
 
@@ -563,16 +567,21 @@ class TIpHtmlNodeIMG : public TIpHtmlNodeAlignInline {
   explicit TIpHtmlNodeIMG(TIpHtmlNode* parent);
   ~TIpHtmlNodeIMG() override;
   std::string Alt;
-  int32_t Border = 0;
   std::unique_ptr<TIpHtmlPixels> Height;
-  int32_t HSpace = 0;
   bool IsMap = false;
   std::string LongDesc, Name;
   // Its own picture, or the document's default picture (shared, never freed here).
   TPicture* Picture = nullptr;
   std::string Src;
-  int32_t VSpace = 0;
   std::unique_ptr<TIpHtmlLength> Width;
+  // The border around the picture and the space beside and above it; a changed value
+  // lays the page out again.
+  int32_t Border() const { return border_; }
+  void SetBorder(int32_t value);
+  int32_t HSpace() const { return hspace_; }
+  void SetHSpace(int32_t value);
+  int32_t VSpace() const { return vspace_; }
+  void SetVSpace(int32_t value);
   // The picture rectangle of the last paint (page coordinates).
   THtmlRect PictureRect;
   const std::string& UseMap() const { return use_map_; }
@@ -592,14 +601,17 @@ class TIpHtmlNodeIMG : public TIpHtmlNodeAlignInline {
   void ReportMapRects(const TIpHtmlRectCallback& callback, void* data) override;
   // The size is computed again when next asked for (the layout caches are reset).
   void ForgetSize() { size_set_ = false; }
-  // A picture that arrives later.
+  // A picture that arrives later (the one it holds again: it stays, and its size is
+  // looked at afresh).
   void LoadImages(TPicture* picture) override;
   // Fetches the picture through the document (the default picture when none comes).
   void FetchPicture();
   void ReleasePicture();
 
  private:
+  friend class TIpHtmlParser;
   std::string use_map_;
+  int32_t border_ = 0, hspace_ = 0, vspace_ = 0;
   THtmlSize size_;
   int32_t size_width_ = 0;
   bool size_set_ = false;
@@ -613,9 +625,20 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   explicit TIpHtmlNodeTABLE(TIpHtmlNode* parent);
   std::string Summary;
   TColor BgColor = kNoHtmlColor;
-  TIpHtmlFrameProp Frame = TIpHtmlFrameProp::hfVoid;
-  TIpHtmlRules Rules = TIpHtmlRules::hrNone;
-  int32_t CellSpacing = 4, Border = 0, CellPadding = 2;
+  // The frame and spacing attributes. A changed value lays the table out again with its
+  // frame widths and rules computed afresh. A border other than 0 brings a frame on all
+  // sides and rules between all cells, a border of 0 neither (FRAME and RULES given after it
+  // override that).
+  int32_t Border() const { return border_; }
+  void SetBorder(int32_t value);
+  int32_t CellSpacing() const { return cell_spacing_; }
+  void SetCellSpacing(int32_t value);
+  int32_t CellPadding() const { return cell_padding_; }
+  void SetCellPadding(int32_t value);
+  TIpHtmlFrameProp Frame() const { return frame_; }
+  void SetFrame(TIpHtmlFrameProp value);
+  TIpHtmlRules Rules() const { return rules_; }
+  void SetRules(TIpHtmlRules value);
   std::unique_ptr<TIpHtmlLength> Width;
   int32_t CalcTableWidth = 0, CalcMinWidth = -1, CalcMaxWidth = -1;
   void SetWidth(std::unique_ptr<TIpHtmlLength> width);
@@ -680,6 +703,14 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   void ComputeMinMaxWidth();
   void CalcSize(int32_t available_width);
   void SizeColumns();
+  // Stores a border and the frame and rules that go with it.
+  void StoreBorder(int32_t value);
+  // A frame or spacing attribute changed: the border metrics are computed again.
+  void FrameChanged();
+  friend class TIpHtmlParser;
+  TIpHtmlFrameProp frame_ = TIpHtmlFrameProp::hfVoid;
+  TIpHtmlRules rules_ = TIpHtmlRules::hrNone;
+  int32_t cell_spacing_ = 4, border_ = 0, cell_padding_ = 2;
   bool size_width_set_ = false;
   int32_t size_width_ = 0;
 };
@@ -816,23 +847,41 @@ class TIpHtmlNodeTEXTAREA : public TIpHtmlNodeControl {
   void FillLines();
 };
 
+// The attributes of an IFRAME: a changed value lays the page out again.
 class TIpHtmlNodeIFRAME : public TIpHtmlNodeControl {
  public:
   explicit TIpHtmlNodeIFRAME(TIpHtmlNode* parent);
-  TIpHtmlAlign Align = TIpHtmlAlign::haDefault;
-  int32_t FrameBorder = 1;
+  // ALIGN as written (the frame's place in its line is the inline object's alignment).
+  TIpHtmlAlign Align() const { return align_; }
+  void SetAlign(TIpHtmlAlign value);
+  int32_t FrameBorder() const { return frame_border_; }
+  void SetFrameBorder(int32_t value);
+  const std::string& LongDesc() const { return long_desc_; }
+  void SetLongDesc(const std::string& value);
+  int32_t MarginHeight() const { return margin_height_; }
+  void SetMarginHeight(int32_t value);
+  int32_t MarginWidth() const { return margin_width_; }
+  void SetMarginWidth(int32_t value);
+  const std::string& Name() const { return name_; }
+  void SetName(const std::string& value);
+  TIpHtmlFrameScrolling Scrolling() const { return scrolling_; }
+  void SetScrolling(TIpHtmlFrameScrolling value);
+  const std::string& Src() const { return src_; }
+  void SetSrc(const std::string& value);
   std::unique_ptr<TIpHtmlLength> Height;
-  std::string LongDesc;
-  int32_t MarginHeight = 1, MarginWidth = 1;
-  std::string Name;
-  TIpHtmlFrameScrolling Scrolling = TIpHtmlFrameScrolling::hfsAuto;
-  std::string Src;
   std::unique_ptr<TIpHtmlLength> Width;
   TObject* Frame = nullptr;  // the embedded frame, made by the panel code
   void SetWidth(std::unique_ptr<TIpHtmlLength> width);
   void SetHeight(std::unique_ptr<TIpHtmlLength> height);
   // Asks the document for its frame (OnFrameNeeded).
   void CreateControl(TWinControl* parent) override;
+
+ private:
+  friend class TIpHtmlParser;
+  TIpHtmlAlign align_ = TIpHtmlAlign::haDefault;
+  TIpHtmlFrameScrolling scrolling_ = TIpHtmlFrameScrolling::hfsAuto;
+  int32_t frame_border_ = 1, margin_height_ = 1, margin_width_ = 1;
+  std::string long_desc_, name_, src_;
 };
 
 // ---- Other core nodes ----
@@ -851,13 +900,24 @@ class TIpHtmlNodeFRAMESET : public TIpHtmlNodeCore {
 class TIpHtmlNodeFRAME : public TIpHtmlNodeCore {
  public:
   using TIpHtmlNodeCore::TIpHtmlNodeCore;
-  int32_t FrameBorder = 1;
   std::string LongDesc;
-  int32_t MarginHeight = 1, MarginWidth = 1;
   std::string Name;
   bool NoResize = false;
-  TIpHtmlFrameScrolling Scrolling = TIpHtmlFrameScrolling::hfsAuto;
   std::string Src;
+  // The attributes that shape the frame: a changed value lays the page out again.
+  int32_t FrameBorder() const { return frame_border_; }
+  void SetFrameBorder(int32_t value);
+  int32_t MarginHeight() const { return margin_height_; }
+  void SetMarginHeight(int32_t value);
+  int32_t MarginWidth() const { return margin_width_; }
+  void SetMarginWidth(int32_t value);
+  TIpHtmlFrameScrolling Scrolling() const { return scrolling_; }
+  void SetScrolling(TIpHtmlFrameScrolling value);
+
+ private:
+  friend class TIpHtmlParser;
+  TIpHtmlFrameScrolling scrolling_ = TIpHtmlFrameScrolling::hfsAuto;
+  int32_t frame_border_ = 1, margin_height_ = 1, margin_width_ = 1;
 };
 
 // A client-side image map; it is a member of the document's MapList while it lives.

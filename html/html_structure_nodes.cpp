@@ -287,6 +287,7 @@ void TIpHtmlNodeA::SetName(const std::string& value) {
 
 void TIpHtmlNodeA::SetProps(const TIpHtmlProps& props) {
   inherited_ = &props;
+  base_font_ = Owner->BaseFontInForce;
   Props->Assign(props);
   if (Hot) {
     Props->SetFontColor(Props->ALinkColor());
@@ -369,7 +370,10 @@ bool TIpHtmlNodeA::PointInAreas(THtmlPoint p) {
 
 void TIpHtmlNodeA::SetHot(bool value) {
   Hot = value;
-  if (inherited_ != nullptr) SetProps(*inherited_);
+  if (inherited_ != nullptr) {
+    TIpHtmlBaseFontScope base_font(*Owner, base_font_);
+    SetProps(*inherited_);
+  }
   GatherAreas();
   for (const THtmlRect& r : AreaList) {
     THtmlRect screen;

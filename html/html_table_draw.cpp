@@ -41,7 +41,7 @@ void TIpHtmlNodeTABLE::Draw(TIpHtmlNodeBlock&) {
         const int64_t bottom = int64_t{std::max(cell->PadRect.bottom, cell->PageRect.bottom)} + 1;
         if (bottom <= doc.PageViewRect.top || top >= doc.PageViewRect.bottom) continue;
         cell->RenderCell(cell->VAlign);
-        if ((Rules == TIpHtmlRules::hrCols || Rules == TIpHtmlRules::hrAll) && !cell->PadRect.IsEmpty()) {
+        if ((rules_ == TIpHtmlRules::hrCols || rules_ == TIpHtmlRules::hrAll) && !cell->PadRect.IsEmpty()) {
           THtmlRect frame{cell->PadRect.left - 1, cell->PadRect.top - 1, cell->PadRect.right + 1,
                           cell->PadRect.bottom + 1};
           if (doc.MapPageRect(frame, screen)) {
@@ -55,7 +55,7 @@ void TIpHtmlNodeTABLE::Draw(TIpHtmlNodeBlock&) {
   if (doc.MapPageRect(BorderRect, screen)) {
     THtmlPoint tl = doc.MapPagePoint({BorderRect.left, BorderRect.top});
     const int32_t L = tl.x, T = tl.y, R = L + BorderRect.Width(), B = T + BorderRect.Height();
-    const int32_t n = Border;
+    const int32_t n = border_;
     auto side = [&](bool wanted, THtmlPoint line_from, THtmlPoint line_to, std::initializer_list<THtmlPoint> polygon,
                     TColor colour) {
       if (!wanted) return;
@@ -66,14 +66,14 @@ void TIpHtmlNodeTABLE::Draw(TIpHtmlNodeBlock&) {
       }
     };
     using F = TIpHtmlFrameProp;
-    bool box = Frame == F::hfBox || Frame == F::hfBorder;
-    side(box || Frame == F::hfAbove || Frame == F::hfHSides, {L, T}, {R - 1, T},
+    bool box = frame_ == F::hfBox || frame_ == F::hfBorder;
+    side(box || frame_ == F::hfAbove || frame_ == F::hfHSides, {L, T}, {R - 1, T},
          {{L, T}, {R, T}, {R - (n - 1), T + n - 1}, {L + n - 1, T + n - 1}}, kTopSide);
-    side(box || Frame == F::hfBelow || Frame == F::hfHSides, {R - 1, B - 1}, {L, B - 1},
+    side(box || frame_ == F::hfBelow || frame_ == F::hfHSides, {R - 1, B - 1}, {L, B - 1},
          {{R - 1, B - 1}, {R - (n - 1), B - n}, {L + n, B - n}, {L, B - 1}}, kBottomSide);
-    side(box || Frame == F::hfLhs || Frame == F::hfvSides, {L, T}, {L, B - 1},
+    side(box || frame_ == F::hfLhs || frame_ == F::hfvSides, {L, T}, {L, B - 1},
          {{L, T}, {L, B - 1}, {L + n - 1, B - n}, {L + n - 1, T + n - 1}}, kLeftSide);
-    side(box || Frame == F::hfRhs || Frame == F::hfvSides, {R - 1, B - 1}, {R - 1, T},
+    side(box || frame_ == F::hfRhs || frame_ == F::hfvSides, {R - 1, B - 1}, {R - 1, T},
          {{R - 1, B - 1}, {R - 1, T}, {R - n, T + n - 1}, {R - n, B - n}}, kRightSide);
   }
   if (FCaption != nullptr) FCaption->Render(*Props);

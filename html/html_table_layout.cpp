@@ -77,10 +77,10 @@ void TIpHtmlNodeTABLE::CountColumns() {
     count = std::max(count, sum);
   });
   ColCount = Clamp32(std::min<int64_t>(count, kMaxHtmlColSpan));
-  CS2 = CellSpacing / 2;
-  if (CellSpacing >= 1 && CS2 == 0) CS2 = 1;
+  CS2 = cell_spacing_ / 2;
+  if (cell_spacing_ >= 1 && CS2 == 0) CS2 = 1;
   RUV = RUH = 0;
-  switch (Rules) {
+  switch (rules_) {
     case TIpHtmlRules::hrGroups: RUV = RUH = 1; break;
     case TIpHtmlRules::hrRows: RUH = 1; break;
     case TIpHtmlRules::hrCols: RUV = 1; break;
@@ -88,15 +88,15 @@ void TIpHtmlNodeTABLE::CountColumns() {
     default: break;
   }
   BL = BR = BT = BB = 0;
-  switch (Frame) {
-    case TIpHtmlFrameProp::hfAbove: BT = Border; break;
-    case TIpHtmlFrameProp::hfBelow: BB = Border; break;
-    case TIpHtmlFrameProp::hfHSides: BT = BB = Border; break;
-    case TIpHtmlFrameProp::hfLhs: BL = Border; break;
-    case TIpHtmlFrameProp::hfRhs: BR = Border; break;
-    case TIpHtmlFrameProp::hfvSides: BL = BR = Border; break;
+  switch (frame_) {
+    case TIpHtmlFrameProp::hfAbove: BT = border_; break;
+    case TIpHtmlFrameProp::hfBelow: BB = border_; break;
+    case TIpHtmlFrameProp::hfHSides: BT = BB = border_; break;
+    case TIpHtmlFrameProp::hfLhs: BL = border_; break;
+    case TIpHtmlFrameProp::hfRhs: BR = border_; break;
+    case TIpHtmlFrameProp::hfvSides: BL = BR = border_; break;
     case TIpHtmlFrameProp::hfBox:
-    case TIpHtmlFrameProp::hfBorder: BL = BR = BT = BB = Border; break;
+    case TIpHtmlFrameProp::hfBorder: BL = BR = BT = BB = border_; break;
     default: break;
   }
 }
@@ -129,7 +129,7 @@ void TIpHtmlNodeTABLE::ComputeMinMaxWidth() {
         if (cell->Width() && cell->Width()->LengthType() == TIpHtmlLengthType::hlAbsolute) {
           if (cell->GetContainerWidth() >= cell->Width()->LengthValue()) {
             cell_min = std::max<int32_t>(
-                cell_min, Clamp32(int64_t{cell->Width()->LengthValue()} - 2 * int64_t{CellPadding} - 2 * CS2 - RUV));
+                cell_min, Clamp32(int64_t{cell->Width()->LengthValue()} - 2 * int64_t{cell_padding_} - 2 * CS2 - RUV));
           }
           cell_max = cell_min;
         }
@@ -160,7 +160,7 @@ void TIpHtmlNodeTABLE::ComputeMinMaxWidth() {
       Columns.Spread(kMax, d.column, d.span, d.max, true);
     }
     int64_t overhead = int64_t{BL} + BR + 2 * int64_t{CS2} + RUV +
-                       int64_t{ColCount} * (2 * int64_t{CellPadding} + 2 * int64_t{CS2} + RUV);
+                       int64_t{ColCount} * (2 * int64_t{cell_padding_} + 2 * int64_t{CS2} + RUV);
     CellOverhead = Clamp32(overhead);
     int64_t sum_min = overhead, sum_max = overhead;
     for (int i = 0; i < Columns.RunCount(); ++i) {
@@ -231,7 +231,7 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
       BorderRect.top = caption->PageRect.bottom;
     }
   }
-  const int64_t cell_extra = 2 * int64_t{CellPadding} + 2 * CS2;
+  const int64_t cell_extra = 2 * int64_t{cell_padding_} + 2 * CS2;
   int64_t start = int64_t{BL} + CS2 + RUV;
   for (int i = 0; i < Columns.RunCount(); ++i) {
     Run& run = Columns.RunAt(i);
@@ -262,15 +262,15 @@ void TIpHtmlNodeTABLE::CalcSize(int32_t available) {
       int64_t top = y + CS2 + RUH;
       int64_t right = left + (Columns.Start(last) - Columns.Start(column)) + Columns.Get(kWidth, last) + cell_extra;
       cell.PadRect = {Clamp32(left + CS2), Clamp32(top), Clamp32(right - CS2), Clamp32(top)};
-      THtmlRect inner{Clamp32(left + CellPadding + CS2), Clamp32(top + CellPadding + offset),
-                      Clamp32(right - CellPadding - CS2), INT32_MAX};
+      THtmlRect inner{Clamp32(left + cell_padding_ + CS2), Clamp32(top + cell_padding_ + offset),
+                      Clamp32(right - cell_padding_ - CS2), INT32_MAX};
       cell.LayoutInCell(*Props, row_valign, row_align, inner);
       int64_t content_top = int64_t{inner.top};
       int64_t bottom = cell.ElementQueue.empty() ? content_top : int64_t{cell.PageRect.bottom};
       if (const TIpHtmlPixels* height = cell.Height(); height != nullptr && height->Value() > bottom - content_top) {
         bottom = content_top + height->Value();
       }
-      cell.PadRect.bottom = Clamp32(bottom + CellPadding);
+      cell.PadRect.bottom = Clamp32(bottom + cell_padding_);
     };
     auto row_end = [&] {
       int64_t end = 0;
@@ -347,7 +347,7 @@ void TIpHtmlNodeTABLE::SizeColumns() {
       column = grid.Free(column);
       int64_t request = -1;
       if (cell->Width() && cell->Width()->LengthType() == TIpHtmlLengthType::hlAbsolute) {
-        request = int64_t{cell->Width()->LengthValue()} - 2 * int64_t{CellPadding} - 2 * CS2 - RUV;
+        request = int64_t{cell->Width()->LengthValue()} - 2 * int64_t{cell_padding_} - 2 * CS2 - RUV;
       } else if (cell->Width() && cell->Width()->LengthType() == TIpHtmlLengthType::hlPercent) {
         request = RoundHalfEven(int64_t{cell->Width()->LengthValue()} * content, 100);
       }
@@ -473,6 +473,8 @@ void TIpHtmlNodeTABLE::SetRect(const THtmlRect& target) {
 void TIpHtmlNodeTABLE::SetProps(const TIpHtmlProps& props) {
   Props->Assign(props);
   Props->SetNoBreak(false);
+  // A BASEFONT in the caption is the caption's, not the text's after the table.
+  TIpHtmlBaseFontScope base_font(*Owner, Owner->BaseFontInForce);
   TIpHtmlNodeMulti::SetProps(*Props);
 }
 
@@ -515,7 +517,8 @@ void TIpHtmlNodeTableHeaderOrCell::CalcMinMaxWidth(const TIpHtmlProps& props, in
 
 void TIpHtmlNodeTableHeaderOrCell::LayoutInCell(const TIpHtmlProps& table_props, TIpHtmlVAlign3 row_valign,
                                                 TIpHtmlAlign row_align, const THtmlRect& rect) {
-  TIpHtmlAlign align = Align == TIpHtmlAlign::haDefault ? row_align : Align;
+  // A header cell without an alignment of its own is centred.
+  TIpHtmlAlign align = Align != TIpHtmlAlign::haDefault ? Align : IsHeader() ? TIpHtmlAlign::haCenter : row_align;
   TIpHtmlVAlign3 valign = VAlign == TIpHtmlVAlign3::hva3Default ? row_valign : VAlign;
   TIpHtmlProps cell_props(Owner->PropStore());
   ApplyCellProps(cell_props, table_props, align, valign);

@@ -144,15 +144,14 @@ void TIpHtmlParser::ParseTable(TIpHtmlNode* parent, Set end) {
   auto* table = new (doc_) TIpHtmlNodeTABLE(parent);
   table->SetAlign(doc_.ParseImageAlign("BOTTOM"));
   table->SetWidth(doc_.ParseLength("WIDTH", ""));
-  table->Border = doc_.ParsePixelCount("BORDER", 0);
-  TIpHtmlFrameProp frame = table->Border != 0 ? TIpHtmlFrameProp::hfBorder : TIpHtmlFrameProp::hfVoid;
-  TIpHtmlRules rules = table->Border != 0 ? TIpHtmlRules::hrAll : TIpHtmlRules::hrNone;
-  table->CellSpacing = doc_.ParsePixelCount("CELLSPACING", 4);
-  table->CellPadding = doc_.ParsePixelCount("CELLPADDING", 2);
+  // The fields directly: a table being parsed has no layout to invalidate.
+  table->StoreBorder(doc_.ParsePixelCount("BORDER", 0));
+  table->cell_spacing_ = doc_.ParsePixelCount("CELLSPACING", 4);
+  table->cell_padding_ = doc_.ParsePixelCount("CELLPADDING", 2);
   ReadBaseProps(table);
   table->Summary = doc_.Attr("SUMMARY");
-  table->Frame = doc_.ParseFrameProp(frame);
-  table->Rules = doc_.ParseRules(rules);
+  table->frame_ = doc_.ParseFrameProp(table->frame_);
+  table->rules_ = doc_.ParseRules(table->rules_);
   table->BgColor = doc_.ParseColorValue(doc_.Attr("BGCOLOR"));
   Next();
   // Cells without a row get one (and a body) below, so their text is kept.
@@ -309,11 +308,11 @@ void TIpHtmlParser::ParseFrame(TIpHtmlNode* parent) {
   frame->LongDesc = doc_.Attr("LONGDESC");
   frame->Name = doc_.Attr("NAME");
   frame->Src = doc_.Attr("SRC");
-  frame->FrameBorder = doc_.ParsePixelCount(tk_.HasAttribute("BORDER") ? "BORDER" : "FRAMEBORDER", 1);
-  frame->MarginWidth = doc_.ParsePixelCount("MARGINWIDTH", 1);
-  frame->MarginHeight = doc_.ParsePixelCount("MARGINHEIGHT", 1);
+  frame->frame_border_ = doc_.ParsePixelCount(tk_.HasAttribute("BORDER") ? "BORDER" : "FRAMEBORDER", 1);
+  frame->margin_width_ = doc_.ParsePixelCount("MARGINWIDTH", 1);
+  frame->margin_height_ = doc_.ParsePixelCount("MARGINHEIGHT", 1);
   frame->NoResize = doc_.ParseBoolean("NORESIZE");
-  frame->Scrolling = doc_.ParseScrolling();
+  frame->scrolling_ = doc_.ParseScrolling();
   ReadBaseProps(frame);
   Next();
 }

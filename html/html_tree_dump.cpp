@@ -135,14 +135,14 @@ class Dumper {
       Word("align", kImageAligns[static_cast<int>(n->Align())], "bottom");
       Length("width", n->Width.get());
       if (n->Height && n->Height->Value() != 0) Attr("height", n->Height->Value(), 0);
-      Attr("border", n->Border, 0);
+      Attr("border", n->Border(), 0);
       Attr("usemap", n->UseMap());
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeTABLE*>(&node)) {
       Word("align", kImageAligns[static_cast<int>(n->Align())], "bottom");
       Length("width", n->Width.get());
-      Attr("border", n->Border, 0);
-      Attr("cellspacing", n->CellSpacing, 4);
-      Attr("cellpadding", n->CellPadding, 2);
+      Attr("border", n->Border(), 0);
+      Attr("cellspacing", n->CellSpacing(), 4);
+      Attr("cellpadding", n->CellPadding(), 2);
       Color("bgcolor", n->BgColor);
     } else if (auto* n = dynamic_cast<const TIpHtmlNodeTableHeaderOrCell*>(&node)) {
       Attr("colspan", n->Colspan, 1);

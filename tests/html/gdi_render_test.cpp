@@ -224,8 +224,19 @@ TEST(HtmlGdiRender, BackgroundPictureIsTiledFromThePageOrigin) {
   EXPECT_EQ(asked.size(), 1u);  // asked for once
 }
 
+namespace {
+
+// A tile whose freeing is counted.
+class TCountedTile : public TPicture {
+ public:
+  ~TCountedTile() override { ++freed; }
+  static inline int freed = 0;
+};
+
+}  // namespace
+
 // Without a picture the page colour shows; a picture that arrives later repaints the page
-// and is tiled from then on.
+// and is tiled from then on. The picture the page has, handed over again, stays.
 TEST(HtmlGdiRender, BackgroundPictureThatArrivesLater) {
   auto doc = html_test::Parse("<BODY BACKGROUND=spaeter.bmp BGCOLOR=#00FF00>x</BODY>");
   doc->MarginWidth = doc->MarginHeight = 10;
@@ -235,11 +246,21 @@ TEST(HtmlGdiRender, BackgroundPictureThatArrivesLater) {
   doc->OnInvalidateRect = TEvent<TIpHtml*, const THtmlRect&>::FromCallable([&](TIpHtml*, const THtmlRect&) { ++repaints; });
   auto before = Render(*doc, 100);
   EXPECT_EQ(before->Pixel(1, 1), 0x00FF00);
-  doc->Body->LoadImages(TilePicture());
+  auto* tile = html_test::QuarteredPicture<TCountedTile>(8, 8, kBlue, kRed);
+  doc->Body->LoadImages(tile);
   EXPECT_EQ(repaints, 1);
   auto after = Render(*doc, 100);
   EXPECT_EQ(after->Pixel(1, 1), kRed);
   EXPECT_EQ(after->Pixel(5, 5), kBlue);
+  doc->Body->LoadImages(tile);
+  EXPECT_EQ(doc->Body->BgPicture, tile);
+  EXPECT_EQ(TCountedTile::freed, 0);
+  EXPECT_EQ(repaints, 2);
+  auto again = Render(*doc, 100);
+  EXPECT_EQ(again->Pixel(1, 1), kRed);
+  EXPECT_EQ(again->Pixel(5, 5), kBlue);
+  doc.reset();
+  EXPECT_EQ(TCountedTile::freed, 1);
 }
 
 // A new canvas resets the pictures' sizes with the other layout caches: a picture that

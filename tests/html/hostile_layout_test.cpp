@@ -196,9 +196,9 @@ TEST(HtmlHostile, DeepNestingStopsAtTheLimitAndKeepsTheText) {
 TEST(HtmlHostile, HugeAttributeValuesAreClamped) {
   Laid laid(hostile::Page("huge-attributes", kPageBytes));
   for (TIpHtmlNodeTABLE* table : laid.All<TIpHtmlNodeTABLE>()) {
-    EXPECT_LE(table->Border, kMaxHtmlPixels);
-    EXPECT_LE(table->CellSpacing, kMaxHtmlPixels);
-    EXPECT_LE(table->CellPadding, kMaxHtmlPixels);
+    EXPECT_LE(table->Border(), kMaxHtmlPixels);
+    EXPECT_LE(table->CellSpacing(), kMaxHtmlPixels);
+    EXPECT_LE(table->CellPadding(), kMaxHtmlPixels);
     EXPECT_GE(table->CalcTableWidth, 0);
   }
   for (TIpHtmlNodeHR* rule : laid.All<TIpHtmlNodeHR>()) EXPECT_LE(rule->GetDimensions(800).cx, kMaxHtmlPixels * 100);

@@ -10,6 +10,7 @@ set(HTML_NATIVE_SOURCES
   ${PARLOX_ROOT}/html/html_document.cpp
   ${PARLOX_ROOT}/html/html_element_parsers.cpp
   ${PARLOX_ROOT}/html/html_entities.cpp
+  ${PARLOX_ROOT}/html/html_image_node.cpp
   ${PARLOX_ROOT}/html/html_node.cpp
   ${PARLOX_ROOT}/html/html_node_classes.cpp
   ${PARLOX_ROOT}/html/html_parser.cpp
@@ -35,7 +36,7 @@ parlox_native_library(parlox_html_native SOURCES ${HTML_NATIVE_SOURCES})
 file(GLOB HTML_NATIVE_TESTS ${PARLOX_ROOT}/tests/html/*_test.cpp)
 list(FILTER HTML_NATIVE_TESTS EXCLUDE REGEX "/gdi_[^/]*_test\\.cpp$")
 parlox_native_test(html_native_tests SOURCES ${HTML_NATIVE_TESTS} ${PARLOX_ROOT}/tests/html/html_test_support.cpp
-  ${PARLOX_ROOT}/tests/html/hostile_shapes.cpp
+  ${PARLOX_ROOT}/tests/html/hostile_shapes.cpp ${PARLOX_ROOT}/tests/html/counted_pictures_native.cpp
   LIBS parlox_html_native)
 target_compile_definitions(html_native_tests PRIVATE HTML_TEST_DATA="${PARLOX_ROOT}/tests/html/data")
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "html/html_node_classes.h"
+#include "tests/html/counted_pictures.h"
 #include "tests/html/fixed_canvas.h"
 #include "tests/html/html_test_support.h"
 
@@ -46,6 +47,16 @@ struct Page {
     return out;
   }
 };
+
+// What a page draws at width 100, one line per drawing (words, frames, rules, fills).
+std::string Drawing(Page& p) {
+  p.Layout();
+  p.canvas.drawn.clear();
+  p.doc->Render(p.canvas, {0, 0, 100, 400}, {0, 0});
+  std::string out;
+  for (const std::string& line : p.canvas.drawn) out += line + "\n";
+  return out;
+}
 
 }  // namespace
 
@@ -185,4 +196,206 @@ TEST(HtmlNodeSetters, HeaderCellKeepsItsPropsWhenThePageAroundItChanges) {
   text->SetEscapedText("cd");
   p.Layout();
   EXPECT_EQ(header_word_style(), html_font::Bold);
+}
+
+// The frame and spacing setters of a table lay the page out again as the attribute would
+// have: a BORDER brings a frame on all sides and rules between all cells, BORDER 0 takes
+// both away, FRAME and RULES set after it win. The same value changes nothing.
+TEST(HtmlNodeSetters, TableFrameAndSpacingDrawAsTheirAttributes) {
+  using F = TIpHtmlFrameProp;
+  using R = TIpHtmlRules;
+  struct Case {
+    const char* attributes;
+    std::function<void(TIpHtmlNodeTABLE&)> change;
+    int requests;
+  } cases[] = {
+      {"BORDER=3", [](TIpHtmlNodeTABLE& t) { t.SetBorder(3); }, 1},
+      {"", [](TIpHtmlNodeTABLE& t) { t.SetBorder(3), t.SetBorder(0); }, 2},
+      {"BORDER=2 FRAME=above", [](TIpHtmlNodeTABLE& t) { t.SetBorder(2), t.SetFrame(F::hfAbove); }, 2},
+      {"BORDER=2 RULES=rows", [](TIpHtmlNodeTABLE& t) { t.SetBorder(2), t.SetRules(R::hrRows); }, 2},
+      {"FRAME=box RULES=cols", [](TIpHtmlNodeTABLE& t) { t.SetFrame(F::hfBox), t.SetRules(R::hrCols); }, 2},
+      {"CELLSPACING=9", [](TIpHtmlNodeTABLE& t) { t.SetCellSpacing(9); }, 1},
+      {"CELLPADDING=7", [](TIpHtmlNodeTABLE& t) { t.SetCellPadding(7); }, 1},
+      {"BORDER=1 CELLSPACING=1 CELLPADDING=0",
+       [](TIpHtmlNodeTABLE& t) { t.SetCellPadding(0), t.SetCellSpacing(1), t.SetBorder(1); }, 3},
+  };
+  const std::string rows = "><TR><TD>ab<TD>c<TR><TD>d<TD>e</TABLE>x";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    Page changed("<TABLE" + rows);
+    const std::string before = Drawing(changed);
+    auto* table = changed.First<TIpHtmlNodeTABLE>();
+    c.change(*table);
+    EXPECT_EQ(changed.layout_requests, c.requests);
+    Page parsed("<TABLE " + std::string(c.attributes) + rows);
+    EXPECT_EQ(Drawing(changed), Drawing(parsed));
+    if (*c.attributes != 0) {
+      EXPECT_NE(Drawing(changed), before);
+    }
+    EXPECT_EQ(table->Frame(), parsed.First<TIpHtmlNodeTABLE>()->Frame());
+    EXPECT_EQ(table->Rules(), parsed.First<TIpHtmlNodeTABLE>()->Rules());
+    // Setting what it holds asks for nothing.
+    table->SetBorder(table->Border());
+    table->SetCellSpacing(table->CellSpacing());
+    table->SetCellPadding(table->CellPadding());
+    table->SetFrame(table->Frame());
+    table->SetRules(table->Rules());
+    EXPECT_EQ(changed.layout_requests, c.requests);
+  }
+}
+
+// A header cell without an alignment of its own is centred; a data cell without one takes
+// its row's.
+TEST(HtmlNodeSetters, HeaderCellWithoutAlignIsCentred) {
+  Page p("<TABLE WIDTH=100 CELLSPACING=0 CELLPADDING=0><TR ALIGN=right><TH>ab</TH><TD>cd</TD></TR></TABLE>");
+  auto* header = p.First<TIpHtmlNodeTH>();
+  auto* data = p.First<TIpHtmlNodeTD>();
+  header->Align = TIpHtmlAlign::haDefault;
+  data->Align = TIpHtmlAlign::haDefault;
+  header->InvalidateSize();
+  p.Layout();
+  auto left_of = [&](TIpHtmlNodeTableHeaderOrCell* cell) {
+    for (TIpHtmlElement* e : cell->ElementQueue) {
+      if (e->Kind == TIpHtmlElementKind::ekWord) return e->Box.left - cell->PageRect.left;
+    }
+    return -1;
+  };
+  const int32_t header_width = header->PageRect.Width(), data_width = data->PageRect.Width();
+  EXPECT_EQ(left_of(header), (header_width - 12) / 2);
+  EXPECT_EQ(left_of(data), data_width - 12);
+}
+
+// The border and the spaces of a picture lay the page out again as the attributes would
+// have; the same value changes nothing.
+TEST(HtmlNodeSetters, PictureBorderAndSpacesLayOutAsTheirAttributes) {
+  struct Case {
+    const char* attributes;
+    std::function<void(TIpHtmlNodeIMG&)> change;
+    THtmlSize size;
+  } cases[] = {
+      {"BORDER=2", [](TIpHtmlNodeIMG& i) { i.SetBorder(2); }, {24, 14}},
+      {"HSPACE=3", [](TIpHtmlNodeIMG& i) { i.SetHSpace(3); }, {26, 10}},
+      {"VSPACE=4", [](TIpHtmlNodeIMG& i) { i.SetVSpace(4); }, {20, 18}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    Page changed("<IMG WIDTH=20 HEIGHT=10>x");
+    auto* image = changed.First<TIpHtmlNodeIMG>();
+    c.change(*image);
+    EXPECT_EQ(changed.layout_requests, 1);
+    changed.Layout();
+    EXPECT_EQ(image->Element->Box.Width(), c.size.cx);
+    EXPECT_EQ(image->Element->Box.Height(), c.size.cy);
+    Page parsed(std::string("<IMG WIDTH=20 HEIGHT=10 ") + c.attributes + ">x");
+    EXPECT_EQ(changed.Words(), parsed.Words());
+    image->SetBorder(image->Border());
+    image->SetHSpace(image->HSpace());
+    image->SetVSpace(image->VSpace());
+    EXPECT_EQ(changed.layout_requests, 1);
+  }
+}
+
+// Every attribute setter of an IFRAME and the frame-shaping ones of a FRAME store a changed
+// value and ask for a new layout; the same value asks for none.
+TEST(HtmlNodeSetters, FrameAttributesAskForANewLayout) {
+  using S = TIpHtmlFrameScrolling;
+  Page p("<P>a<IFRAME SRC=eins></IFRAME>b</P>");
+  auto* iframe = p.First<TIpHtmlNodeIFRAME>();
+  ASSERT_NE(iframe, nullptr);
+  std::vector<std::function<void()>> changes = {
+      [&] { iframe->SetAlign(TIpHtmlAlign::haRight); },      [&] { iframe->SetFrameBorder(0); },
+      [&] { iframe->SetLongDesc("lang"); },                  [&] { iframe->SetMarginHeight(7); },
+      [&] { iframe->SetMarginWidth(8); },                    [&] { iframe->SetName("innen"); },
+      [&] { iframe->SetScrolling(S::hfsNo); },               [&] { iframe->SetSrc("zwei"); },
+  };
+  for (size_t i = 0; i < changes.size(); ++i) {
+    changes[i]();
+    EXPECT_EQ(p.layout_requests, static_cast<int>(i + 1)) << i;
+    changes[i]();
+    EXPECT_EQ(p.layout_requests, static_cast<int>(i + 1)) << i;
+    p.Layout();
+  }
+  EXPECT_EQ(iframe->Align(), TIpHtmlAlign::haRight);
+  EXPECT_EQ(iframe->FrameBorder(), 0);
+  EXPECT_EQ(iframe->LongDesc(), "lang");
+  EXPECT_EQ(iframe->MarginHeight(), 7);
+  EXPECT_EQ(iframe->MarginWidth(), 8);
+  EXPECT_EQ(iframe->Name(), "innen");
+  EXPECT_EQ(iframe->Scrolling(), S::hfsNo);
+  EXPECT_EQ(iframe->Src(), "zwei");
+
+  Page frames("<FRAMESET COLS=\"50%,50%\"><FRAME SRC=eins><FRAME SRC=zwei></FRAMESET>");
+  auto* frame = frames.First<TIpHtmlNodeFRAME>();
+  ASSERT_NE(frame, nullptr);
+  frame->SetFrameBorder(3);
+  frame->SetMarginHeight(4);
+  frame->SetMarginWidth(5);
+  frame->SetScrolling(S::hfsYes);
+  EXPECT_EQ(frames.layout_requests, 4);
+  frame->SetFrameBorder(3);
+  frame->SetScrolling(S::hfsYes);
+  EXPECT_EQ(frames.layout_requests, 4);
+  EXPECT_EQ(frame->FrameBorder(), 3);
+  EXPECT_EQ(frame->MarginHeight(), 4);
+  EXPECT_EQ(frame->MarginWidth(), 5);
+  EXPECT_EQ(frame->Scrolling(), S::hfsYes);
+}
+
+// A picture that arrives later replaces the one a picture node holds and frees it; the
+// picture it holds, handed over again, stays (and is not freed).
+TEST(HtmlNodeSetters, PictureThatArrivesAgainStays) {
+  Page p("<IMG>x");
+  auto* image = p.First<TIpHtmlNodeIMG>();
+  TPicture* first = html_test::CountedPicture(30, 20);
+  image->LoadImages(first);
+  EXPECT_EQ(image->Picture, first);
+  EXPECT_EQ(p.layout_requests, 1);
+  p.Layout();
+  EXPECT_EQ(image->Element->Box.Width(), 30);
+  const int freed = html_test::FreedPictures();
+  image->LoadImages(first);
+  EXPECT_EQ(image->Picture, first);
+  EXPECT_EQ(html_test::FreedPictures(), freed);
+  EXPECT_EQ(p.layout_requests, 1);  // the same size: a repaint only
+  p.Layout();
+  EXPECT_EQ(image->Element->Box.Width(), 30);
+  EXPECT_EQ(image->GetDimensions(0).cy, 20);
+
+  image->LoadImages(html_test::CountedPicture(40, 20));
+  EXPECT_EQ(html_test::FreedPictures(), freed + 1);
+  EXPECT_EQ(p.layout_requests, 2);
+  p.Layout();
+  EXPECT_EQ(image->Element->Box.Width(), 40);
+}
+
+// A BASEFONT is the base of the relative FONT sizes after it in its block, in whatever
+// element they stand, also after a link was made hot; SIZE 9 too. Before it, and outside
+// the block it stands in (a cell, a caption), the base is as before.
+TEST(HtmlNodeSetters, BaseFontIsTheBaseOfLaterRelativeFontSizes) {
+  Page p("<FONT SIZE=+1>a</FONT><B><BASEFONT SIZE=5><FONT SIZE=+1>b</FONT></B> <A HREF=x><FONT SIZE=-1>c</FONT></A>"
+         "<TABLE><CAPTION><BASEFONT SIZE=7>k</CAPTION><TR><TD><FONT SIZE=+1>h</FONT><BASEFONT SIZE=9><FONT SIZE=-4>d</FONT></TD></TR></TABLE>"
+         "<FONT SIZE=-1>e</FONT>"
+         "<FONT SIZE=+3>f</FONT><BASEFONT SIZE=1><FONT SIZE=+1>g</FONT>");
+  auto size_of = [&](const std::string& word) {
+    int32_t size = -1;
+    p.doc->HtmlNode->EnumChildren(
+        [&](TIpHtmlNode* node, void*) {
+          auto* block = dynamic_cast<TIpHtmlNodeBlock*>(node);
+          if (block == nullptr) return;
+          for (TIpHtmlElement* e : block->ElementQueue) {
+            if (e->Kind == TIpHtmlElementKind::ekWord && e->Text == word) size = e->Props->FontSize();
+          }
+        },
+        nullptr);
+    return size;
+  };
+  const std::vector<std::pair<std::string, int32_t>> expected = {
+      {"a", 14}, {"b", 24}, {"c", 14}, {"h", 14}, {"d", 18}, {"e", 14}, {"f", 36}, {"g", 10}};
+  for (const auto& [word, size] : expected) EXPECT_EQ(size_of(word), size) << word;
+  // A hot link hands its props to its content again, with the base it had.
+  auto* link = p.First<TIpHtmlNodeA>();
+  link->SetHot(true);
+  EXPECT_EQ(size_of("c"), 14);
+  link->SetHot(false);
+  EXPECT_EQ(size_of("c"), 14);
 }

@@ -1,5 +1,5 @@
 // Pictures for the HTML engine's tests under Wine: a bitmap of one colour, with its
-// top-left quarter in another.
+// top-left quarter in another (in a TPicture or a subclass of it).
 #pragma once
 
 #include <memory>
@@ -9,7 +9,8 @@
 
 namespace html_test {
 
-inline TPicture* QuarteredPicture(int width, int height, TColor colour, TColor quarter_colour) {
+template <class Picture = TPicture>
+Picture* QuarteredPicture(int width, int height, TColor colour, TColor quarter_colour) {
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->SetSize(width, height);
   TCanvas& canvas = bitmap->Canvas();
@@ -17,7 +18,7 @@ inline TPicture* QuarteredPicture(int width, int height, TColor colour, TColor q
   canvas.FillRect(RECT{0, 0, width, height});
   canvas.Brush.SetColor(quarter_colour);
   canvas.FillRect(RECT{0, 0, width / 2, height / 2});
-  auto* picture = new TPicture;
+  auto* picture = new Picture;
   picture->SetGraphic(std::move(bitmap));
   return picture;
 }

@@ -25,6 +25,7 @@
 #include "tests/guidriver/input.h"
 #include "tests/guidriver/screen_capture.h"
 #include "tests/guidriver/window_search.h"
+#include "tests/html/counted_pictures.h"
 
 namespace {
 
@@ -382,14 +383,45 @@ TEST_F(HtmlForms, OnlyTheFirstFieldsAndLinksGetWindows) {
   EXPECT_NE(::SendMessageTimeoutW(view->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0u);
 }
 
-// A text field holds at most 32,767 characters of a VALUE of a megabyte.
+// A text field holds at most 32,767 characters of a VALUE of a megabyte, also when the
+// form's Reset puts the VALUE back.
 TEST_F(HtmlForms, ATextFieldHoldsTheStartOfAHugeValue) {
-  page = "<html><body><form action=\"antwort\"><input type=text name=\"t\" value=\"" + std::string(1 << 20, 'v') +
-         "\"></form></body></html>";
+  page = "<html><body><form action=\"antwort\"><input type=reset value=\"Zur&uuml;ck\"><br>"
+         "<input type=text name=\"t\" value=\"" +
+         std::string(1 << 20, 'v') + "\"></form></body></html>";
   panel->OpenURL("http://test/formular");
   PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
   TIpHtmlNodeINPUT* input = Input(TIpHtmlInputType::hitText);
   ASSERT_NE(input, nullptr);
   ASSERT_NE(input->FControl, nullptr);
-  EXPECT_EQ(input->FControl->Text(), std::string(TIpHtmlNodeINPUT::kMaxFieldText, 'v'));
+  const std::string shown(TIpHtmlNodeINPUT::kMaxFieldText, 'v');
+  EXPECT_EQ(input->FControl->Text(), shown);
+  input->FControl->SetText("kurz");
+  EXPECT_EQ(input->FControl->Text(), "kurz");
+  Click(Input(TIpHtmlInputType::hitReset));
+  EXPECT_EQ(input->FControl->Text(), shown);
+}
+
+// An image input takes a picture that arrives later and frees the one it had; the picture
+// it has, handed over again, stays.
+TEST_F(HtmlForms, ImageInputKeepsThePictureItHas) {
+  page = "<html><body><form action=\"antwort\"><input type=image src=\"knopf\" name=\"b\"></form></body></html>";
+  TPicture* served = html_test::CountedPicture(20, 10);
+  provider->OnGetImage = TIpGetImageDataEvent::FromCallable(
+      [&served](TIpHtmlNode*, const std::string&, TPicture*& picture) { picture = served; });
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  TIpHtmlNodeINPUT* input = Input(TIpHtmlInputType::hitImage);
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(input->FControl, nullptr);
+  EXPECT_EQ(input->FControl->Width(), 24);
+  const int freed = html_test::FreedPictures();
+  input->LoadImages(served);
+  EXPECT_EQ(html_test::FreedPictures(), freed);
+  EXPECT_EQ(input->FControl->Width(), 24);
+  input->LoadImages(html_test::CountedPicture(30, 10));
+  EXPECT_EQ(html_test::FreedPictures(), freed + 1);
+  EXPECT_EQ(input->FControl->Width(), 34);
 }

@@ -1,10 +1,13 @@
 // The native build's stand-in for the HTML engine's window-bound objects (pictures, image
 // map regions, form controls and their submission, which need Win32): the node operations
-// the window-free core calls, doing nothing, so that parsing and layout run natively.
+// the window-free core calls, doing nothing, so that parsing and layout run natively. A
+// picture is the stand-in of tests/html/native_picture.h.
 #include <algorithm>
 
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
+#include "html/html_picture_access.h"
+#include "tests/html/native_picture.h"
 
 std::string TIpHtml::BuildURL(const std::string& relative) const { return relative; }
 TPicture* TIpHtml::DefaultPicture() { return nullptr; }
@@ -23,18 +26,11 @@ void TIpHtmlNodeBODY::ReleaseBackgroundPicture() { BgPicture = nullptr; }
 void TIpHtmlNodeBODY::LoadImages(TPicture*) {}
 void TIpHtmlNodeBODY::PaintBackgroundPicture() {}
 
-TIpHtmlNodeIMG::~TIpHtmlNodeIMG() {
-  if (Owner != nullptr && !Owner->Destroying) SetUseMap(std::string());
-}
-void TIpHtmlNodeIMG::ReleasePicture() { Picture = nullptr; }
-void TIpHtmlNodeIMG::FetchPicture() {}
-void TIpHtmlNodeIMG::LoadImages(TPicture*) {}
-void TIpHtmlNodeIMG::SetProps(const TIpHtmlProps& props) { Props->Assign(props); }
-void TIpHtmlNodeIMG::InvalidateSize() { TIpHtmlNodeAlignInline::InvalidateSize(); }
-THtmlSize TIpHtmlNodeIMG::GetDimensions(int32_t) { return {}; }
-void TIpHtmlNodeIMG::CalcMinMaxWidth(int32_t& min, int32_t& max) { min = max = 0; }
-void TIpHtmlNodeIMG::ReportDrawRects(const TIpHtmlRectCallback& callback, void* data) { callback(data, Element->Box); }
-void TIpHtmlNodeIMG::ReportMapRects(const TIpHtmlRectCallback&, void*) {}
+THtmlSize HtmlPictureSize(const TPicture& picture) { return {picture.Width(), picture.Height()}; }
+bool HtmlPictureIsAnimated(const TPicture*) { return false; }
+void HtmlStopPictureDrawing(TPicture*) {}
+void HtmlFreePicture(TPicture* picture) { delete picture; }
+
 void TIpHtmlNodeIMG::Draw(TIpHtmlNodeBlock&) {}
 
 TIpHtmlNodeAREA::~TIpHtmlNodeAREA() {

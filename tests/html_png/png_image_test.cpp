@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/canvas.h"
+#include "framework/files.h"
 #include "framework/streams.h"
 #include "html/png_image.h"
 #include "html/png_memory_picture.h"
@@ -115,7 +116,12 @@ TEST(PngImage, SavingAndTheClipboardAreRefused) {
         }
       },
       EIpPNGError);
+  // A file is refused before it is touched: one there stays as it was, none is made.
+  WriteBytes(scratch / "da.png", "alte Bytes");
+  EXPECT_THROW(image.SaveToFile(scratch / "da.png"), EIpPNGError);
+  EXPECT_EQ(ReadBytes(scratch / "da.png"), "alte Bytes");
   EXPECT_THROW(image.SaveToFile(scratch / "out.png"), EIpPNGError);
+  EXPECT_FALSE(FileExists(scratch / "out.png"));
   EXPECT_THROW(image.SaveToClipboardFormat(format, data, palette), EIpPNGError);
   try {
     image.LoadFromClipboardFormat(CF_BITMAP, nullptr, nullptr);
