@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "framework/application.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
 #include "html/html_document.h"
 #include "html/html_entities.h"
 #include "html/html_exception.h"
+#include "html/html_frame_panel.h"
 #include "html/html_internal_panel.h"
 #include "html/html_node_classes.h"
 #include "html/html_panel.h"
@@ -111,9 +111,8 @@ bool TIpHtmlFrame::CheckURL(const std::string& url) {
 }
 
 void TIpHtmlFrame::LoadHtmlDocument(const std::string& url) {
-  std::weak_ptr<bool> viewer_alive = viewer_->AliveToken();
-  uint32_t id = id_;
-  auto still_here = [&] { return !viewer_alive.expired() && *viewer_alive.lock() && viewer_->LiveFrame(id) == this; };
+  // No message is handled while a document loads (no handler can free the frame or its
+  // window under it, a close of the window included): what came meanwhile waits its turn.
   {
     THtmlScopedFlag guard(loading_);
     std::string resolved = ResolveURL(url);
@@ -148,10 +147,8 @@ void TIpHtmlFrame::LoadHtmlDocument(const std::string& url) {
     stream.reset();
     if (html_->HasFrames && html_->FrameSet != nullptr) {
       BuildFrameset();
-      if (!still_here()) return;
     } else {
       ShowDocument();
-      if (!still_here()) return;
     }
   }
   if (html_panel_ != nullptr) html_panel_->LayoutDocument();
@@ -172,16 +169,14 @@ void TIpHtmlFrame::ShowDocument() {
   const size_t rects = std::min(html_->AnchorList.size(), static_cast<size_t>(kMaxFocusRects));
   panel->SetFocusAnchors(
       std::vector<TIpHtmlNodeA*>(html_->AnchorList.begin(), html_->AnchorList.begin() + static_cast<ptrdiff_t>(rects)));
-  std::weak_ptr<bool> viewer_alive = viewer_->AliveToken();
-  uint32_t id = id_;
-  int controls = 0;
-  // Copied: an IFRAME's load pumps messages, and the list may change meanwhile.
-  std::vector<TIpHtmlNode*> nodes = html_->ControlList;
-  for (TIpHtmlNode* node : nodes) {
-    if (dynamic_cast<TIpHtmlNodeControl*>(node) == nullptr) continue;
-    if (controls++ >= kMaxControls) break;
-    node->CreateControl(panel);
-    if (viewer_alive.expired() || !*viewer_alive.lock() || viewer_->LiveFrame(id) != this || html_panel_ != panel) return;
+  // Only the fields that make a window count (a hidden input makes none).
+  int windows = 0;
+  for (TIpHtmlNode* node : html_->ControlList) {
+    auto* control = dynamic_cast<TIpHtmlNodeControl*>(node);
+    if (control == nullptr) continue;
+    if (windows >= kMaxControls) break;
+    control->CreateControl(panel);
+    if (control->FControl != nullptr) ++windows;
   }
   panel->SetHtml(html_.get());
 }
@@ -217,13 +212,7 @@ void TIpHtmlFrame::BuildFrameset() {
     if (auto* node = dynamic_cast<TIpHtmlNodeFRAME*>(frameset.ChildNode(i))) frame_nodes.push_back(node);
   }
   for (TIpHtmlNodeFRAME* node : frame_nodes) {
-    auto* child_panel = new TPanel(panel);
-    child_panel->SetBevelOuter(TBevelCut::bvNone);
-    if (node->FrameBorder() != 0) {
-      child_panel->SetBevelOuter(TBevelCut::bvLowered);
-      child_panel->SetBevelWidth(std::min(node->FrameBorder(), 8));
-    }
-    child_panels_.push_back(child_panel);
+    child_panels_.push_back(new TIpHtmlFramePanel(panel, node->FrameBorder()));
   }
   PlaceFramesetPanels();
   for (size_t i = 0; i < child_panels_.size(); ++i) {
@@ -238,12 +227,8 @@ void TIpHtmlFrame::BuildFrameset() {
     frames_.push_back(std::move(child));
   }
   panel->OnResize = TNotifyEvent(this, &TIpHtmlFrame::FramesetResized);
-  std::weak_ptr<bool> viewer_alive = viewer_->AliveToken();
-  uint32_t id = id_;
-  Application->ProcessMessages();
   for (size_t i = 0; i < frames_.size(); ++i) {
-    if (viewer_alive.expired() || !*viewer_alive.lock() || viewer_->LiveFrame(id) != this) return;
-    if (i < frames_.size() && frames_[i]) LoadChild(*frames_[i], frame_nodes[i]->Src);
+    if (frames_[i]) LoadChild(*frames_[i], frame_nodes[i]->Src);
   }
 }
 
@@ -323,9 +308,8 @@ void TIpHtmlFrame::FormPost(TIpHtml*, const std::string& url, TIpFormDataEntity*
 }
 
 void TIpHtmlFrame::FrameNeeded(TIpHtml*, TWinControl* parent, TIpHtmlNodeIFRAME* node, TWinControl*& frame) {
-  auto* panel = new TPanel(parent);
+  auto* panel = new TIpHtmlFramePanel(parent, node->FrameBorder() != 0 ? 1 : 0);
   panel->SetVisible(false);
-  panel->SetBevelOuter(node->FrameBorder() != 0 ? TBevelCut::bvLowered : TBevelCut::bvNone);
   RECT client = parent->ClientRect();
   auto extent = [](const TIpHtmlLength* length, int32_t whole, int32_t fallback) -> int {
     if (length == nullptr) return fallback;
@@ -346,13 +330,6 @@ void TIpHtmlFrame::FrameNeeded(TIpHtml*, TWinControl* parent, TIpHtmlNodeIFRAME*
   node->Frame = child.get();
   TIpHtmlFrame& loaded = *child;
   iframes_.push_back(std::move(child));
-  std::weak_ptr<bool> viewer_alive = viewer_->AliveToken();
-  uint32_t id = id_, child_id = loaded.Id();
-  Application->ProcessMessages();
-  if (viewer_alive.expired() || !*viewer_alive.lock() || viewer_->LiveFrame(id) != this ||
-      viewer_->LiveFrame(child_id) != &loaded) {
-    return;
-  }
   LoadChild(loaded, node->Src());
 }
 

@@ -1,6 +1,5 @@
 #include "html/html_panel.h"
 
-#include "framework/application.h"
 #include "html/html_document.h"
 #include "html/html_exception.h"
 #include "html/html_frame.h"
@@ -25,7 +24,6 @@ TIpHtmlCustomPanel::TIpHtmlCustomPanel(TComponent* owner) : TCustomPanel(owner) 
 }
 
 TIpHtmlCustomPanel::~TIpHtmlCustomPanel() {
-  *alive_ = false;
   top_frame_.reset();
   if (data_provider_ != nullptr) data_provider_->RemoveFreeNotification(this);
 }
@@ -51,7 +49,8 @@ void TIpHtmlCustomPanel::Notification(TComponent* component, TOperation operatio
 void TIpHtmlCustomPanel::OpenURL(const std::string& url) { OpenTarget(std::string(), url); }
 
 void TIpHtmlCustomPanel::RecordHistory(const std::string& url, const std::string& target) {
-  if (history_index_ >= 0 && history_index_ < history_urls_.Count() && history_urls_[history_index_] == url &&
+  // The first entry is never looked at: the same location may stand there twice.
+  if (history_index_ > 0 && history_index_ < history_urls_.Count() && history_urls_[history_index_] == url &&
       history_targets_[history_index_] == target) {
     return;
   }
@@ -88,10 +87,8 @@ void TIpHtmlCustomPanel::OpenTarget(const std::string& target, const std::string
         data_provider_->Leave(&top_frame_->Html());
         top_frame_.reset();
       }
-      std::weak_ptr<bool> alive = alive_;
-      Application->ProcessMessages();
-      if (alive.expired() || !*alive.lock()) return;
-      if (top_frame_) top_frame_.reset();  // a load that ran meanwhile
+      // No message is handled before the new page is there (the frame's load handles none
+      // either): a close of the window or a click waits until the panel is whole again.
       top_frame_ = std::make_unique<TIpHtmlFrame>(this, this, data_provider_, FlagErrors, false, MarginWidth,
                                                   MarginHeight);
       top_frame_->LoadHtmlDocument(base);

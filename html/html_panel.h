@@ -88,8 +88,6 @@ class TIpHtmlCustomPanel : public TCustomPanel {
   void HandOn(const std::string& url);
   void ControlClicked(TIpHtmlNode* node) { OnControlClick(this, node); }
   void ControlCreated(TIpHtmlNode* node) { OnControlCreate(this, node); }
-  // Whether the panel still exists after messages were pumped (a token each caller keeps).
-  std::weak_ptr<bool> AliveToken() const { return alive_; }
 
   void Dispatch(TMessage& message) override;
 
@@ -116,7 +114,6 @@ class TIpHtmlCustomPanel : public TCustomPanel {
   TStringList visited_list_;
   std::map<uint32_t, TIpHtmlFrame*> frames_;
   uint32_t next_frame_id_ = 1;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class TIpHtmlPanel : public TIpHtmlCustomPanel {

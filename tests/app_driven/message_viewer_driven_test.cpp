@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -559,4 +560,165 @@ TEST_F(MessageViewer, OpenedPartsLeaveNoFolderBehind) {
   held.reset();
   Start();
   EXPECT_TRUE(WaitUntil([&] { return !DirectoryExists(ExtractFileDir(part)); })) << part;
+}
+
+namespace {
+
+std::string HtmlMail(const std::string& subject, const std::string& page) {
+  return "From: eva@example.test\r\nSubject: " + subject +
+         "\r\nMIME-Version: 1.0\r\nContent-Type: text/html\r\n\r\n" + page + "\r\n";
+}
+
+// While it lives, parlox.exe started meanwhile fills the memory it frees with a pattern
+// (the heap's free check, a global flag of the program's image options): memory used after
+// it was freed then makes the program fail at once instead of passing unseen.
+class HeapFreeCheck {
+ public:
+  HeapFreeCheck() {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kOptions, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS) {
+      ADD_FAILURE() << "the image options cannot be set";
+      return;
+    }
+    const DWORD free_check = 0x20;  // FLG_HEAP_ENABLE_FREE_CHECK
+    ::RegSetValueExW(key, L"GlobalFlag", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&free_check), sizeof(free_check));
+    ::RegCloseKey(key);
+  }
+  ~HeapFreeCheck() { ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kOptions, L"GlobalFlag"); }
+  HeapFreeCheck(const HeapFreeCheck&) = delete;
+  HeapFreeCheck& operator=(const HeapFreeCheck&) = delete;
+
+ private:
+  static constexpr const wchar_t* kOptions =
+      L"Software\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\parlox.exe";
+};
+
+// The visible child windows of `parent`, from left to right.
+std::vector<HWND> VisibleChildrenLeftToRight(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::IsWindowVisible(child)) children.push_back(child);
+  }
+  auto left = [](HWND window) {
+    RECT r;
+    ::GetWindowRect(window, &r);
+    return r.left;
+  };
+  std::sort(children.begin(), children.end(), [&](HWND a, HWND b) { return left(a) < left(b); });
+  return children;
+}
+
+}  // namespace
+
+// The viewer of a mail with IFRAMEs is closed while its page loads: the close comes as
+// soon as the page's window is there, while the frames of the IFRAMEs are being made (each
+// made frame let pending messages through, and the viewer was freed under the load). The
+// viewer goes once its page is whole, the program answers, and the mail opens again.
+TEST_F(MessageViewer, ViewerClosedWhileItsFramesLoad) {
+  HeapFreeCheck free_check;
+  std::string page = "<p>Rahmen</p>";
+  for (int i = 0; i < 70; ++i) page += "<iframe src=\"message\" width=30 height=20></iframe>";
+  FetchMails({HtmlMail("Rahmen", page)});
+  RECT item = ListBoxItemRect(mails, 0);
+  POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(BringToFront(main));
+    ClickClient(mails, middle);
+    ClickClient(mails, middle);
+    HWND viewer = nullptr;
+    DWORD start = ::GetTickCount();
+    while (viewer == nullptr && ::GetTickCount() - start < 10000) {
+      std::vector<HWND> windows = TopLevelWindows(program->Id(), "ParloxForm", "Nachricht betrachten");
+      if (!windows.empty()) viewer = windows.front();
+    }
+    ASSERT_NE(viewer, nullptr) << "no viewer";
+    // The page's window comes before the IFRAMEs' frames: the close is queued at once.
+    while (ViewerPageWindow(viewer) == nullptr && ::IsWindow(viewer) && ::GetTickCount() - start < 10000) ::Sleep(1);
+    ASSERT_NE(ViewerPageWindow(viewer), nullptr) << "no page";
+    ::PostMessageW(viewer, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(viewer); }, 15000)) << "the viewer stays";
+    ASSERT_TRUE(program->Running()) << "the program ended";
+    DWORD_PTR answer = 0;
+    ASSERT_NE(::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0u)
+        << "the main window does not answer";
+  }
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  HWND shown = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (shown = PageWindow(viewer)) != nullptr; }, 10000));
+  RECT client;
+  ::GetClientRect(shown, &client);
+  EXPECT_TRUE(WaitUntil([&] { return ScreenImage(shown, client).Ink(0, 0, client.right, 40); }, 10000)) << "no text";
+  Shot("viewer-iframes");
+  CloseViewer(viewer);
+  EXPECT_TRUE(program->Running());
+}
+
+// A mail that starts with 200 hidden inputs shows the fields after them.
+TEST_F(MessageViewer, HiddenInputsLeaveTheWindowsToTheVisibleFields) {
+  std::string page = "<form action=\"http://example.org/x\">";
+  for (int i = 0; i < 200; ++i) page += "<input type=hidden name=\"h" + std::to_string(i) + "\" value=\"v\">";
+  page += "<p>Name: <input name=\"wer\" value=\"sichtbar\"> <input type=submit value=\"Abschicken\"></p></form>";
+  FetchMails({HtmlMail("Versteckt", page)});
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  HWND field = nullptr, button = nullptr;
+  bool shown = WaitUntil(
+      [&] {
+        for (HWND e : Children(viewer, "Edit")) {
+          if (::IsWindowVisible(e) && EditText(e) == "sichtbar") field = e;
+        }
+        for (HWND b : Children(viewer, "Button")) {
+          if (::IsWindowVisible(b) && WindowText(b) == "Abschicken") button = b;
+        }
+        return field != nullptr && button != nullptr;
+      },
+      10000);
+  Shot("viewer-hidden-inputs");
+  EXPECT_TRUE(shown) << "field " << (field != nullptr) << ", button " << (button != nullptr);
+  CloseViewer(viewer);
+}
+
+// A FRAMESET mail: the frame with FRAMEBORDER 4 has a single border of 4 pixels in the
+// window-frame colour on every side, the one with FRAMEBORDER 0 none.
+TEST_F(MessageViewer, FramesetMailShowsItsFrameBorders) {
+  FetchMails({HtmlMail("Rahmen", "<frameset cols=\"50%,50%\"><frame src=\"message\" frameborder=4>"
+                                 "<frame src=\"message\" frameborder=0></frameset>")});
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  std::vector<HWND> frames;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        HWND frameset = PageWindow(viewer);
+        if (frameset != nullptr) frames = VisibleChildrenLeftToRight(frameset);
+        return frames.size() == 2;
+      },
+      10000))
+      << frames.size() << " frames";
+  ASSERT_TRUE(BringToFront(viewer));
+  program->WaitForIdle();
+  ::Sleep(300);  // only for the pixels: the display shows what was painted
+  Shot("viewer-frameset");
+  const COLORREF frame = ::GetSysColor(COLOR_WINDOWFRAME), face = ::GetSysColor(COLOR_BTNFACE);
+  ASSERT_NE(frame, face);
+  RECT left_client, right_client;
+  ::GetClientRect(frames[0], &left_client);
+  ::GetClientRect(frames[1], &right_client);
+  ScreenImage left(frames[0], left_client), right(frames[1], right_client);
+  const int w = left_client.right, h = left_client.bottom;
+  ASSERT_GT(w, 20);
+  ASSERT_GT(h, 20);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(left.Pixel(i, h / 2), frame) << "left side " << i;
+    EXPECT_EQ(left.Pixel(w - 1 - i, h / 2), frame) << "right side " << i;
+    EXPECT_EQ(left.Pixel(w / 2, i), frame) << "top side " << i;
+    EXPECT_EQ(left.Pixel(w / 2, h - 1 - i), frame) << "bottom side " << i;
+  }
+  EXPECT_EQ(left.Pixel(4, h / 2), face);
+  EXPECT_EQ(left.Pixel(w / 2, 4), face);
+  EXPECT_EQ(right.Pixel(0, right_client.bottom / 2), face);
+  EXPECT_EQ(right.Pixel(right_client.right / 2, 0), face);
+  CloseViewer(viewer);
 }

@@ -404,6 +404,33 @@ TEST_F(HtmlForms, ATextFieldHoldsTheStartOfAHugeValue) {
   EXPECT_EQ(input->FControl->Text(), shown);
 }
 
+// Fields that make no window (hidden inputs) take nothing of the page's share of field
+// windows: the visible fields after 200 hidden ones get theirs and show.
+TEST_F(HtmlForms, HiddenFieldsLeaveTheWindowsToTheVisibleOnes) {
+  page = "<html><body><form action=\"antwort\">";
+  for (int i = 0; i < TIpHtmlFrame::kMaxControls; ++i) {
+    page += "<input type=hidden name=\"h" + std::to_string(i) + "\" value=\"x\">";
+  }
+  page += "<input type=text name=\"sichtbar\" value=\"da\"><input type=checkbox name=\"k\" value=\"ja\" checked>"
+          "<input type=submit value=\"Senden\"></form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
+  TIpHtmlNodeINPUT* text = Input(TIpHtmlInputType::hitText);
+  TIpHtmlNodeINPUT* box = Input(TIpHtmlInputType::hitCheckbox);
+  TIpHtmlNodeINPUT* submit = Input(TIpHtmlInputType::hitSubmit);
+  ASSERT_TRUE(text && box && submit);
+  for (TIpHtmlNodeINPUT* input : {text, box, submit}) {
+    ASSERT_NE(input->FControl, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(input->FControl->Handle()));
+  }
+  EXPECT_EQ(text->FControl->Text(), "da");
+  Click(submit);
+  ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
+  EXPECT_NE(urls[1].find("?sichtbar=da&k=ja"), std::string::npos) << urls[1];
+}
+
 // An image input takes a picture that arrives later and frees the one it had; the picture
 // it has, handed over again, stays.
 TEST_F(HtmlForms, ImageInputKeepsThePictureItHas) {

@@ -590,3 +590,145 @@ TEST_F(HtmlPanel, DocumentChecksURLsWithTheProvider) {
   EXPECT_FALSE(html.CheckURL("fehlt"));
   EXPECT_TRUE(html.CheckURL("#mitte"));
 }
+
+// A FRAME with a FRAMEBORDER gets a single border of that width in the window-frame colour
+// around its page; one with FRAMEBORDER 0 none. An IFRAME's border is one pixel.
+TEST_F(HtmlPanel, FramesHaveASingleBorderOfTheirWidth) {
+  pages->pages["rahmen"] =
+      "<frameset cols=\"150,*\"><frame src=\"innen\" frameborder=3><frame src=\"zwei\" frameborder=0></frameset>";
+  pages->pages["innen"] = "<p>links</p><iframe src=\"zwei\" width=100 height=50></iframe>";
+  Open("http://test/rahmen");
+  TIpHtmlFrame* top = panel->TopFrame();
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(top->FramesetPanelCount(), 2);
+  TPanel* frameset = top->FramesetPanel();
+  ::UpdateWindow(frameset->Handle());
+  TIpHtmlFrame* left = top->ChildFrame(0);
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(left->HtmlPanel(), nullptr);
+  ::UpdateWindow(left->HtmlPanel()->Handle());
+  PumpFor(100);
+  const COLORREF frame = ::GetSysColor(COLOR_WINDOWFRAME), page = RGB(255, 255, 255);
+  RECT client = frameset->ClientRect();
+  guidriver::SaveScreenshot("html_panel_frame_borders", frameset->Handle(), client);
+  guidriver::ScreenImage shot(frameset->Handle(), client);
+  const int middle = client.bottom / 2;
+  for (int x = 0; x < 3; ++x) EXPECT_EQ(shot.Pixel(x, middle), frame) << x;
+  EXPECT_EQ(shot.Pixel(3, middle), page);
+  for (int y = 0; y < 3; ++y) EXPECT_EQ(shot.Pixel(75, y), frame) << y;
+  EXPECT_EQ(shot.Pixel(75, 3), page);
+  EXPECT_EQ(shot.Pixel(147, middle), frame);
+  EXPECT_EQ(shot.Pixel(146, middle), page);
+  // The right frame's page reaches its panel's edges.
+  EXPECT_EQ(shot.Pixel(150, middle), page);
+  EXPECT_EQ(shot.Pixel(200, 0), page);
+
+  auto* iframe = dynamic_cast<TIpHtmlNodeIFRAME*>(left->Html().ControlList.at(0));
+  ASSERT_NE(iframe, nullptr);
+  ASSERT_NE(iframe->FControl, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(iframe->FControl->Handle()) != FALSE; }, 2000));
+  HWND box = iframe->FControl->Handle();
+  ::UpdateWindow(box);
+  PumpFor(50);
+  RECT inner;
+  ::GetClientRect(box, &inner);
+  EXPECT_EQ(inner.right, 100);
+  EXPECT_EQ(inner.bottom, 50);
+  guidriver::ScreenImage framed(box, inner);
+  EXPECT_EQ(framed.Pixel(0, 25), frame);
+  EXPECT_EQ(framed.Pixel(50, 0), frame);
+  EXPECT_EQ(framed.Pixel(99, 25), frame);
+  EXPECT_EQ(framed.Pixel(50, 49), frame);
+  EXPECT_EQ(framed.Pixel(1, 25), page);
+  EXPECT_EQ(framed.Pixel(1, 48), page);
+}
+
+// The history does not look at its first entry: the same page opened three times stands
+// there twice, and then no more.
+TEST_F(HtmlPanel, HistoryLooksForTheSameEntryOnlyAfterTheFirst) {
+  Open("http://test/start");
+  EXPECT_EQ(panel->HistoryURLs().Count(), 0);
+  Open("http://test/start");
+  Open("http://test/start");
+  ASSERT_EQ(panel->HistoryURLs().Count(), 2);
+  EXPECT_EQ(panel->HistoryURLs()[0], "http://test/start");
+  EXPECT_EQ(panel->HistoryURLs()[1], "http://test/start");
+  EXPECT_EQ(panel->HistoryIndex(), 1);
+  Open("http://test/start");
+  EXPECT_EQ(panel->HistoryURLs().Count(), 2);
+  Open("http://test/zwei");
+  Open("http://test/start");
+  ASSERT_EQ(panel->HistoryURLs().Count(), 3);
+  EXPECT_EQ(panel->HistoryURLs()[2], "http://test/zwei");
+  EXPECT_EQ(panel->HistoryTargets()[2], "");
+}
+
+namespace {
+
+// A form that frees itself when it is closed, and tells when it goes.
+class TClosingForm : public TForm {
+ public:
+  explicit TClosingForm(bool& freed) : TForm(nullptr), freed_(freed) {
+    OnClose = TCloseEvent::FromCallable([](TObject*, TCloseAction& action) { action = TCloseAction::caFree; });
+  }
+  ~TClosingForm() override { freed_ = true; }
+
+ private:
+  bool& freed_;
+};
+
+}  // namespace
+
+// The page's provider queues the close of its form while a frame of the page loads (an
+// IFRAME before another one, a frame before a frameset in a frame): the load ends whole,
+// the page is opened, and only then the form closes and is freed.
+TEST_F(HtmlPanel, FormClosedWhileAFrameLoadsGoesAfterTheLoad) {
+  struct Case {
+    const char* name;
+    const char* page;
+  } cases[] = {
+      {"iframe", "<p>vorher <iframe src=\"innen\"></iframe> nachher</p><p><iframe src=\"zwei\"></iframe></p>"},
+      {"frameset", "<frameset rows=\"50%,50%\"><frame src=\"innen\"><frame src=\"tief\"></frameset>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool freed = false;
+    auto* closing = new TClosingForm(freed);
+    closing->SetBounds(100, 100, 300, 200);
+    PageProvider served(closing);
+    served.pages["seite"] = c.page;
+    served.pages["innen"] = "<p>innen</p>";
+    served.pages["zwei"] = "<p>zwei</p>";
+    served.pages["tief"] = "<frameset cols=\"50%,50%\"><frame src=\"zwei\"><frame src=\"zwei\"></frameset>";
+    auto* view = new TIpHtmlPanel(closing);
+    view->SetParent(closing);
+    view->SetAlign(TAlign::alClient);
+    view->SetDataProvider(served.provider);
+    HWND window = closing->Handle();
+    int opened = 0;
+    bool freed_when_opened = false;
+    view->OnDocumentOpen = TNotifyEvent::FromCallable([&](TObject*) {
+      ++opened;
+      freed_when_opened = freed;
+    });
+    closing->Show();
+    PumpFor(30);
+    // The inner page's request queues the close.
+    served.provider->OnGetHtml = TIpGetHtmlDataEvent::FromCallable(
+        [&served, window](TObject*, const std::string& url, TIpFormDataEntity*, TStream*& stream) {
+          std::string name = PageProvider::Name(url);
+          if (name == "innen") ::PostMessageW(window, WM_CLOSE, 0, 0);
+          auto memory = std::make_unique<TMemoryStream>();
+          memory->WriteString(served.pages[name]);
+          memory->SetPosition(0);
+          stream = memory.release();
+        });
+    view->OpenURL("http://test/seite");
+    ASSERT_FALSE(freed) << "the form was freed while its page loaded";
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(freed_when_opened);
+    EXPECT_GE(view->LiveFrameCount(), 3);
+    ASSERT_TRUE(PumpUntil([&] { return freed; }, 3000)) << "the close never came";
+    EXPECT_FALSE(::IsWindow(window));
+  }
+}
