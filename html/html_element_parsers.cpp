@@ -517,10 +517,7 @@ void TIpHtmlParser::ParseIFrame(TIpHtmlNode* parent) {
   frame->long_desc_ = doc_.Attr("LONGDESC");
   frame->name_ = doc_.Attr("NAME");
   frame->src_ = doc_.Attr("SRC");
-  frame->frame_border_ = doc_.ParsePixelCount(tk_.HasAttribute("BORDER") ? "BORDER" : "FRAMEBORDER", 1);
-  frame->margin_width_ = doc_.ParsePixelCount("MARGINWIDTH", 1);
-  frame->margin_height_ = doc_.ParsePixelCount("MARGINHEIGHT", 1);
-  frame->scrolling_ = doc_.ParseScrolling();
+  ReadFrameLook(frame->frame_border_, frame->margin_width_, frame->margin_height_, frame->scrolling_);
   frame->align_ = doc_.ParseAlignment();
   frame->SetHeight(doc_.ParseLength("HEIGHT", ""));
   frame->SetWidth(doc_.ParseLength("WIDTH", ""));

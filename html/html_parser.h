@@ -53,6 +53,8 @@ class TIpHtmlParser {
   // Only text tokens become children, every other token is skipped, up to `end`.
   void ParseTextContent(TIpHtmlNode* parent, Set end);
   void ReadBaseProps(TIpHtmlNodeCore* node);
+  // FRAMEBORDER (or BORDER), MARGINWIDTH, MARGINHEIGHT and SCROLLING of a FRAME or an IFRAME.
+  void ReadFrameLook(int32_t& border, int32_t& margin_width, int32_t& margin_height, TIpHtmlFrameScrolling& scrolling);
 
   // Head elements.
   void ParseTitle(TIpHtmlNode* parent);

@@ -303,16 +303,21 @@ void TIpHtmlParser::ParseTableCells(TIpHtmlNode* row, Set end) {
 
 // ---- Framesets ----
 
+void TIpHtmlParser::ReadFrameLook(int32_t& border, int32_t& margin_width, int32_t& margin_height,
+                                  TIpHtmlFrameScrolling& scrolling) {
+  border = doc_.ParsePixelCount(tk_.HasAttribute("BORDER") ? "BORDER" : "FRAMEBORDER", 1);
+  margin_width = doc_.ParsePixelCount("MARGINWIDTH", 1);
+  margin_height = doc_.ParsePixelCount("MARGINHEIGHT", 1);
+  scrolling = doc_.ParseScrolling();
+}
+
 void TIpHtmlParser::ParseFrame(TIpHtmlNode* parent) {
   auto* frame = new (doc_) TIpHtmlNodeFRAME(parent);
   frame->LongDesc = doc_.Attr("LONGDESC");
   frame->Name = doc_.Attr("NAME");
   frame->Src = doc_.Attr("SRC");
-  frame->frame_border_ = doc_.ParsePixelCount(tk_.HasAttribute("BORDER") ? "BORDER" : "FRAMEBORDER", 1);
-  frame->margin_width_ = doc_.ParsePixelCount("MARGINWIDTH", 1);
-  frame->margin_height_ = doc_.ParsePixelCount("MARGINHEIGHT", 1);
+  ReadFrameLook(frame->frame_border_, frame->margin_width_, frame->margin_height_, frame->scrolling_);
   frame->NoResize = doc_.ParseBoolean("NORESIZE");
-  frame->scrolling_ = doc_.ParseScrolling();
   ReadBaseProps(frame);
   Next();
 }
