@@ -22,6 +22,8 @@ class TIpCriticalSection {
   TIpCriticalSection(const TIpCriticalSection&) = delete;
   TIpCriticalSection& operator=(const TIpCriticalSection&) = delete;
   void Enter() { ::EnterCriticalSection(&section_); }
+  // Enters unless another thread holds the section.
+  bool TryEnter() { return ::TryEnterCriticalSection(&section_) != 0; }
   void Leave() { ::LeaveCriticalSection(&section_); }
 
  private:

@@ -26,15 +26,25 @@ bool IsAnyAddress(const sockaddr_in& a) {
 
 }  // namespace
 
+TIpSocketLock::TIpSocketLock(const TIpBaseSocket& socket) : socket_(socket) {
+  socket_.CheckAlive();
+  socket_.Lock();
+}
+
+TIpSocketLock::~TIpSocketLock() { socket_.Unlock(); }
+
 TIpSocketUse::TIpSocketUse(TIpBaseSocket* socket) : socket_(socket) {
   if (!socket_) return;
   socket_->CheckAlive();
+  socket_->Lock();
   ++socket_->uses_;
 }
 
 TIpSocketUse::~TIpSocketUse() {
   if (!socket_) return;
-  if (--socket_->uses_ == 0 && socket_->release_pending_) delete socket_;
+  const bool free = --socket_->uses_ == 0 && socket_->release_pending_;
+  socket_->Unlock();
+  if (free) delete socket_;
 }
 
 TIpBaseSocket::TIpBaseSocket(TIpSockControl* owner, const TIpSocksServerInfo* socks_server)

@@ -5,6 +5,10 @@
 // Lifetime: callbacks into the owner may free the socket (a handler that disconnects).
 // Every entry from outside holds a TIpSocketUse; Release frees the object at once when
 // none is on the stack, else when the last one ends. Loops stop once Gone().
+//
+// Threads: the process has threads of its own (the HTML engine's helpers), so every
+// public operation holds the socket's lock, a critical section (TIpSocketUse, or
+// TIpSocketLock for the plain accessors). All socket work itself runs on the GUI thread.
 #pragma once
 
 #include <winsock2.h>
@@ -14,13 +18,26 @@
 #include <string>
 
 #include "framework/classes.h"
+#include "net/ip_base.h"
 #include "net/socket_types.h"
 #include "net/socks_negotiation.h"
 
 class TIpSockControl;
 class TIpBaseSocket;
 
-// Keeps a socket object alive while it is on the stack.
+// Holds the socket's lock while it is on the stack.
+class TIpSocketLock {
+ public:
+  explicit TIpSocketLock(const TIpBaseSocket& socket);
+  ~TIpSocketLock();
+  TIpSocketLock(const TIpSocketLock&) = delete;
+  TIpSocketLock& operator=(const TIpSocketLock&) = delete;
+
+ private:
+  const TIpBaseSocket& socket_;
+};
+
+// Keeps a socket object alive, and holds its lock, while it is on the stack.
 class TIpSocketUse {
  public:
   explicit TIpSocketUse(TIpBaseSocket* socket);
@@ -53,7 +70,10 @@ class TIpBaseSocket : public TObject {
 
   bool Connected() const { return connected_; }
   SOCKET Handle() const { return handle_; }
-  const std::string& ConnectAddress() const { return connect_address_; }
+  std::string ConnectAddress() const {
+    TIpSocketLock hold(*this);
+    return connect_address_;
+  }
   const sockaddr_in& LocalAddr() const { return local_addr_; }
   const sockaddr_in& RemoteAddr() const { return remote_addr_; }
   int SocketType() const { return socket_type_; }
@@ -65,6 +85,11 @@ class TIpBaseSocket : public TObject {
   virtual TIpSockStatRec Statistics() const { return {}; }
   // Close has run (the handle is closed).
   bool Closed() const { return close_started_; }
+
+  // The socket's lock; TryLock fails while another thread holds it.
+  void Lock() const { lock_.Enter(); }
+  bool TryLock() const { return lock_.TryEnter(); }
+  void Unlock() const { lock_.Leave(); }
 
   // The owner lets go of the socket: it is freed now, or when the last TIpSocketUse on
   // the stack ends. Until then only a Close under way still reports its stDisconnect,
@@ -106,8 +131,10 @@ class TIpBaseSocket : public TObject {
 
  private:
   friend class TIpSocketUse;
+  friend class TIpSocketLock;
   void CheckAlive() const;
 
+  mutable TIpCriticalSection lock_;
   TIpSockControl* owner_;
   uint32_t magic_;
   int uses_ = 0;

@@ -51,10 +51,18 @@ void TIpDataSocket::SetBufferSize(int option, int32_t size) {
   }
 }
 
-void TIpDataSocket::SetReceiveBufferSize(int32_t size) { SetBufferSize(SO_RCVBUF, size); }
-void TIpDataSocket::SetSendBufferSize(int32_t size) { SetBufferSize(SO_SNDBUF, size); }
+void TIpDataSocket::SetReceiveBufferSize(int32_t size) {
+  TIpSocketUse use(this);
+  SetBufferSize(SO_RCVBUF, size);
+}
+
+void TIpDataSocket::SetSendBufferSize(int32_t size) {
+  TIpSocketUse use(this);
+  SetBufferSize(SO_SNDBUF, size);
+}
 
 void TIpDataSocket::Connect(const sockaddr_in& address, const std::string& address_text) {
+  TIpSocketUse use(this);
   assembler_.Reset();
   stats_ = TIpSockStatRec{};
   active_ = false;
@@ -62,15 +70,23 @@ void TIpDataSocket::Connect(const sockaddr_in& address, const std::string& addre
 }
 
 void TIpDataSocket::ResetStatistics() {
+  TIpSocketUse use(this);
   stats_.BytesRcvd = stats_.BytesSent = stats_.RawBytesRcvd = stats_.RawBytesSent = 0;
   active_ = false;
 }
 
-void TIpDataSocket::RegisterWindow(HWND window) { terminal_copies_.Register(window); }
+void TIpDataSocket::RegisterWindow(HWND window) {
+  TIpSocketUse use(this);
+  terminal_copies_.Register(window);
+}
 
-void TIpDataSocket::DeregisterWindow(HWND window) { terminal_copies_.Deregister(window); }
+void TIpDataSocket::DeregisterWindow(HWND window) {
+  TIpSocketUse use(this);
+  terminal_copies_.Deregister(window);
+}
 
 void TIpDataSocket::StopKeepingForTerminals(uint32_t period) {
+  TIpSocketUse use(this);
   terminal_copies_.StopKeeping(period);
   if (!read_waits_for_terminals_ || terminal_copies_.Full() || Gone()) return;
   read_waits_for_terminals_ = false;

@@ -56,18 +56,42 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   void DeregisterWindow(HWND window);
   // While terminal windows are being told of the connection: receipts are kept for those
   // that register meanwhile (see TIpTerminalCopies).
-  void KeepForTerminals(uint32_t period) { terminal_copies_.StartKeeping(period); }
+  void KeepForTerminals(uint32_t period) {
+    TIpSocketLock hold(*this);
+    terminal_copies_.StartKeeping(period);
+  }
   // Ends the period; reading that waited for its end goes on.
   void StopKeepingForTerminals(uint32_t period);
-  IIpTelnetTerminal* GetMasterTerminal() const { return master_terminal_; }
-  void SetMasterTerminal(IIpTelnetTerminal* terminal) { master_terminal_ = terminal; }
+  IIpTelnetTerminal* GetMasterTerminal() const {
+    TIpSocketLock hold(*this);
+    return master_terminal_;
+  }
+  void SetMasterTerminal(IIpTelnetTerminal* terminal) {
+    TIpSocketLock hold(*this);
+    master_terminal_ = terminal;
+  }
   void ResetStatistics();
-  TIpSockStatRec Statistics() const override { return stats_; }
-  void SetIdleTimeout(uint32_t ms) { idle_timeout_ = ms; }
+  TIpSockStatRec Statistics() const override {
+    TIpSocketLock hold(*this);
+    return stats_;
+  }
+  void SetIdleTimeout(uint32_t ms) {
+    TIpSocketLock hold(*this);
+    idle_timeout_ = ms;
+  }
   // Long lines in pieces, without the line cap (see TIpLineAssembler::TSettings).
-  void SetLinePieces(bool on) { assembler_.Settings.LinePieces = on; }
-  uint32_t IdleTimeout() const { return idle_timeout_; }
-  uint32_t IdleCount() const { return idle_count_; }
+  void SetLinePieces(bool on) {
+    TIpSocketLock hold(*this);
+    assembler_.Settings.LinePieces = on;
+  }
+  uint32_t IdleTimeout() const {
+    TIpSocketLock hold(*this);
+    return idle_timeout_;
+  }
+  uint32_t IdleCount() const {
+    TIpSocketLock hold(*this);
+    return idle_count_;
+  }
   void SetReceiveBufferSize(int32_t size);
   void SetSendBufferSize(int32_t size);
 
@@ -79,9 +103,15 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   TIpReceiveMode ReceiveMode = TIpReceiveMode::rmLine;
   TStream* ReceiveStream = nullptr;  // target of rmStream, not owned
   TIpLogOptionSet LogOptions;
-  size_t QueuedItems() const { return queue_.size(); }
+  size_t QueuedItems() const {
+    TIpSocketLock hold(*this);
+    return queue_.size();
+  }
   // The error of a send that failed for good (the connection is broken), else 0.
-  int SendError() const { return send_error_; }
+  int SendError() const {
+    TIpSocketLock hold(*this);
+    return send_error_;
+  }
 
  private:
   struct TSendItem {

@@ -75,8 +75,7 @@ uint32_t TIpDataSocket::QueueBlock(const void* buffer, uint32_t length, TStream*
       return 0;
     }
   }
-  // Handshake and negotiation bytes are not the user's: no number, no OnItemSent.
-  if (queued.internal) return 0;
+  // Handshake, negotiation and echo bytes too: they are only not counted as user data.
   queued.number = last_item_number_ = checked::Add(last_item_number_, 1u);
   return queued.number;
 }
@@ -140,10 +139,8 @@ bool TIpDataSocket::SendNext() {
   if (!SendItem(*queue_.front())) return true;
   std::unique_ptr<TSendItem> item = std::move(queue_.front());
   queue_.pop_front();
-  if (!item->internal) {
-    Owner()->DoItemSent(handle_, item->number, static_cast<uint32_t>(queue_.size()));
-    if (Gone()) return false;
-  }
+  Owner()->DoItemSent(handle_, item->number, static_cast<uint32_t>(queue_.size()));
+  if (Gone()) return false;
   if (item->close_after_send) {
     CloseAfterSend();
     return false;

@@ -20,6 +20,7 @@ std::string Frame(uint8_t option, const std::string& body, bool is_reply) {
 bool TIpDataSocket::TelnetRemoteBinary() const { return telnet_options_.RemoteEnabled.test(kTelnetOptBinary); }
 
 bool TIpDataSocket::HandleTelnetCommand(uint8_t command, uint8_t option) {
+  TIpSocketUse use(this);
   if (command < kTelnetWILL || command > kTelnetDONT) return false;
   if (LogOptions.Contains(TIpLogOptions::loTelnet) && !Gone() && Owner()->DebugLog()) {
     Owner()->DebugLog()->AddValues(0, IpDebugSocketId(handle_), kIpDebugTelnet, 1, command * 256u + option);
@@ -31,6 +32,7 @@ bool TIpDataSocket::HandleTelnetCommand(uint8_t command, uint8_t option) {
 }
 
 void TIpDataSocket::SendTelnetCommand(uint8_t command, uint8_t option) {
+  TIpSocketUse use(this);
   if (!telnet_) return;
   const char bytes[3] = {static_cast<char>(kTelnetIAC), static_cast<char>(command), static_cast<char>(option)};
   QueueBlock(bytes, 3, nullptr, false, true, true);
@@ -40,6 +42,7 @@ void TIpDataSocket::SendTelnetCommand(uint8_t command, uint8_t option) {
 }
 
 void TIpDataSocket::HandleTelnetSubOption(const std::string& payload) {
+  TIpSocketUse use(this);
   if (payload.size() < 2 || payload[1] != 1) return;  // only SEND requests are answered
   const auto option = static_cast<uint8_t>(payload[0]);
   if (!telnet_ || !telnet_options_.LocalEnabled.test(option)) return;
@@ -76,7 +79,10 @@ void TIpDataSocket::SendWindowSize() {
   QueueBlock(frame.data(), static_cast<uint32_t>(frame.size()), nullptr, false, true, true);
 }
 
-void TIpDataSocket::SendSocksRequest() { socks_.Start(remote_addr_, *this); }
+void TIpDataSocket::SendSocksRequest() {
+  TIpSocketUse use(this);
+  socks_.Start(remote_addr_, *this);
+}
 
 void TIpDataSocket::SendSocksBytes(const std::string& bytes) {
   QueueBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, false, true, true);

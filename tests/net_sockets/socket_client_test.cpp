@@ -1,7 +1,9 @@
 // The client component against scripted peers: event order, lines, errors, addresses.
 #include <regex>
+#include <thread>
 
 #include "net/socket_data.h"
+#include "net/telnet_filter.h"
 #include "net/winsock_access.h"
 #include "socket_test_fixture.h"
 
@@ -285,6 +287,56 @@ TEST_F(SocketTest, QueuedSendsAreNumberedWhileThePeerDoesNotRead) {
   EXPECT_EQ(events.events, expected);
   client.Disconnect();
   EXPECT_EQ(peer.WaitForFile("count"), std::to_string(24u << 20));
+}
+
+// Telnet negotiation bytes are internal (not counted as user data) but wait in the queue
+// like the user's blocks: they get the next number and their own OnItemSent.
+TEST_F(SocketTest, InternalSendsThatWaitAreNumberedAndReportedLikeTheOthers) {
+  ScriptPeer peer(Script(R"({"no_read_ms": 1500}, {"wait_eof": true})"));
+  TIpClient client(nullptr);
+  client.SockInits()->SocketOptions = TIpSockOptionSet{TIpSockOptions::soTelnet};
+  ClientEvents events(client);
+  const SOCKET socket = client.Connect(peer.Address());
+  ASSERT_TRUE(PumpUntil([&] { return events.Has("connect"); }));
+  PumpFor(100);  // FD_WRITE
+  const std::string block(1 << 20, 'q');
+  uint32_t first = 0;
+  for (int i = 0; i < 24 && first == 0; ++i) first = client.PutString(socket, block, false);
+  ASSERT_NE(first, 0u) << "the peer's window never filled";
+  client.Socket()->SendTelnetCommand(kTelnetDO, 1);
+  EXPECT_EQ(client.PutString(socket, "after", false), first + 2);
+  ASSERT_TRUE(PumpUntil([&] { return events.Has(Format("sent %u 0", first + 2)); }, 20000));
+  const std::vector<std::string> tail(events.events.end() - 3, events.events.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{Format("sent %u 2", first), Format("sent %u 1", first + 1),
+                                             Format("sent %u 0", first + 2)}));
+  client.Disconnect();
+}
+
+// The socket's operations hold its lock while they run (here, while they call out to
+// the owner): another thread of the process cannot take it meanwhile.
+TEST_F(SocketTest, OperationsHoldTheSocketsLockAgainstOtherThreads) {
+  ScriptPeer peer(Script(R"({"send": "line\r\n"}, {"sleep_ms": 300})"));
+  TSyncLineClient client(nullptr);
+  ClientEvents events(client);
+  auto taken_elsewhere = [&] {
+    bool taken = false;
+    std::thread other([&] {
+      taken = client.Socket()->TryLock();
+      if (taken) client.Socket()->Unlock();
+    });
+    other.join();
+    return taken;
+  };
+  std::vector<bool> inside;
+  events.on_status = [&](TIpStatusType event) {
+    if (event == TIpStatusType::stConnect) inside.push_back(taken_elsewhere());
+  };
+  events.on_line = [&](const std::string&) { inside.push_back(taken_elsewhere()); };
+  client.Connect(peer.Address());
+  ASSERT_TRUE(PumpUntil([&] { return events.lines.size() == 1; }));
+  EXPECT_EQ(inside, (std::vector<bool>{false, false})) << "connect notice, receipt";
+  EXPECT_TRUE(taken_elsewhere()) << "free between operations";
+  client.Disconnect();
 }
 
 TEST_F(SocketTest, IdleTimeoutRepeatsUntilReset) {

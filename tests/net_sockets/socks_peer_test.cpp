@@ -13,6 +13,10 @@ std::string Hex(const std::string& bytes) {
 
 std::string PortHex(uint16_t port) { return Format("%04x", static_cast<unsigned>(port)); }
 
+// The handshake's first request goes out with the first write notice, after the connect
+// notice: it waited in the queue, and is numbered and reported like every waiting item.
+const char kRequestSent[] = "sent 1 0";
+
 // The destination behind the proxy: greets, and records what arrives.
 std::string DestinationScript() {
   return R"({"send": "through socks\r\n"}, {"recv_until": "hello\r\n"}, {"record": "got"})";
@@ -27,7 +31,7 @@ class SocksTest : public SocketTest {
     const SOCKET socket = client.Connect(destination.Address());
     ASSERT_TRUE(PumpUntil([&] { return events.lines.size() == 1 || !events.errors.empty(); }));
     ASSERT_TRUE(events.errors.empty()) << events.errors.front();
-    EXPECT_EQ(events.events, (std::vector<std::string>{"connect", "line through socks\r\n"}));
+    EXPECT_EQ(events.events, (std::vector<std::string>{kRequestSent, "connect", "line through socks\r\n"}));
     client.PutString(socket, "hello\r\n", false);
     EXPECT_EQ(destination.WaitForFile("got"), "hello\r\n");
     client.Disconnect();
@@ -69,7 +73,9 @@ TEST_F(SocksTest, DanteRefusesAWrongPassword) {
   client.Connect(destination.Address());
   ASSERT_TRUE(PumpUntil([&] { return !events.errors.empty(); }));
   PumpFor(200);
-  EXPECT_EQ(events.events.front(), "error 1 SOCKS request refused - 1");
+  ASSERT_GE(events.events.size(), 2u);
+  EXPECT_EQ(events.events[0], kRequestSent);
+  EXPECT_EQ(events.events[1], "error 1 SOCKS request refused - 1");
   EXPECT_FALSE(events.Has("connect"));
   EXPECT_TRUE(events.lines.empty());
   client.Disconnect();
@@ -87,7 +93,7 @@ TEST_F(SocksTest, Socks4aStubGetsTheSocks4Request) {
   client.Connect("10.9.8.7:8119");
   ASSERT_TRUE(PumpUntil([&] { return events.lines.size() == 1; }));
   EXPECT_EQ(Hex(stub.WaitForFile("request")), "0401" + PortHex(8119) + "0A090807" + Hex("usr") + "00");
-  EXPECT_EQ(events.events, (std::vector<std::string>{"connect", "line behind the proxy\r\n"}));
+  EXPECT_EQ(events.events, (std::vector<std::string>{kRequestSent, "connect", "line behind the proxy\r\n"}));
   EXPECT_EQ(client.AddressToText(events.last_connection.RemoteAddr), "1.2.3.4");
   EXPECT_EQ(events.last_connection.RemotePort, 8080);
   client.Disconnect();
@@ -110,7 +116,7 @@ TEST_F(SocksTest, Socks5StubRepliesInPieces) {
   ASSERT_TRUE(PumpUntil([&] { return events.lines.size() == 1; }));
   EXPECT_EQ(Hex(stub.WaitForFile("handshake")),
             "05020002" "01027573027077" "050100010A090807" + PortHex(8119));
-  EXPECT_EQ(events.events, (std::vector<std::string>{"connect", "line data\r\n"}));
+  EXPECT_EQ(events.events, (std::vector<std::string>{kRequestSent, "connect", "line data\r\n"}));
   EXPECT_EQ(events.last_connection.RemotePort, 0xabcd);
   client.Disconnect();
 }
@@ -126,5 +132,6 @@ TEST_F(SocksTest, RefusalEndsTheNegotiation) {
   ASSERT_TRUE(PumpUntil([&] { return !events.errors.empty(); }));
   PumpFor(500);
   // The stub's later bytes are neither a grant nor data; its close ends the connection.
-  EXPECT_EQ(events.events, (std::vector<std::string>{"error 91 SOCKS request refused - 91", "disconnect"}));
+  EXPECT_EQ(events.events,
+            (std::vector<std::string>{kRequestSent, "error 91 SOCKS request refused - 91", "disconnect"}));
 }
