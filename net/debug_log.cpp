@@ -55,7 +55,9 @@ void TIpDebugLog::SetBufferSize(uint32_t value) {
   std::lock_guard lock(lock_);
   if (value == buffer_size_) return;
   buffer_size_ = value;
-  if (!ring_.empty()) ring_.assign(buffer_size_, 0);
+  // Made here also when the log was never enabled, and also after a size of 0 (no
+  // ring): a log that is enabled records into a ring of its size.
+  ring_.assign(buffer_size_, 0);
   Clear();
 }
 
@@ -78,7 +80,7 @@ void TIpDebugLog::SetClock(TClock clock) {
 void TIpDebugLog::SetEnabled(bool value) {
   std::lock_guard lock(lock_);
   if (value) {
-    if (ring_.empty()) ring_.assign(buffer_size_, 0);
+    if (ring_.size() != buffer_size_) ring_.assign(buffer_size_, 0);
     if (work_.empty()) work_.resize(1024);
     enabled_ = true;
     AddValues(0, 0, kIpDebugEnabled, 0, 0);
@@ -159,7 +161,7 @@ void TIpDebugLog::Store(uint32_t renderer, uint32_t socket, uint32_t kind, uint3
                         const void* data, uint32_t length) {
   const uint64_t needed = kHeaderSize + ((kind & kIpDebugDataBit) ? uint64_t{length} : 0);
   // The ring always keeps one byte free, so an entry must fit in BufferSize - 1.
-  if (ring_.empty() || needed >= buffer_size_) return;
+  if (needed >= buffer_size_ || ring_.size() != buffer_size_) return;
   while (FreeSpace() < needed) DropOldest();
   uint8_t header[kHeaderSize];
   PutU32(header, renderer);

@@ -54,7 +54,7 @@ class TIpDebugLog : public TIpBaseLog {
   explicit TIpDebugLog(TComponent* owner);
 
   uint32_t BufferSize() const;
-  // Resizes and empties the ring.
+  // Resizes and empties the ring (making it when the log was never enabled).
   void SetBufferSize(uint32_t value);
   TIpWriteMode WriteMode() const;
   void SetWriteMode(TIpWriteMode value);

@@ -19,18 +19,22 @@ std::string PlatformText() {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   if (!::GetVersionExA(&info)) return "Unknown";
 #pragma GCC diagnostic pop
-  std::string text;
-  switch (info.dwPlatformId) {
-    case 0: text = "Win32s on Windows "; break;
-    case 1: text = "Win32 on Windows "; break;
-    case 2: text = "Windows NT "; break;
-    default: return "Unknown";
-  }
-  return text + UIntToStr(info.dwMajorVersion) + "." + UIntToStr(info.dwMinorVersion) + " " +
-         info.szCSDVersion;
+  return IpDebugPlatformText(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.szCSDVersion);
 }
 
 }  // namespace
+
+std::string IpDebugPlatformText(uint32_t platform_id, uint32_t major, uint32_t minor,
+                                const std::string& service_pack) {
+  const char* platform = "Unknown";
+  switch (platform_id) {
+    case 0: platform = "Win32s on Windows "; break;
+    case 1: platform = "Win32 on Windows "; break;
+    case 2: platform = "Windows NT "; break;
+    default: break;
+  }
+  return platform + UIntToStr(major) + "." + UIntToStr(minor) + " " + service_pack;
+}
 
 std::string IpDebugTimePrefix(uint32_t milliseconds) {
   std::string digits = Format("%07.7d", milliseconds);

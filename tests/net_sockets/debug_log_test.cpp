@@ -200,6 +200,38 @@ TEST(DebugLog, HeaderUnderWine) {
                 std::string(77, '=') + "\r\n\r\n");
 }
 
+TEST(DebugLogText, PlatformTextByPlatformId) {
+  struct Case {
+    uint32_t id;
+    const char* text;
+  } cases[] = {{0, "Win32s on Windows 3.1 SP"},
+               {1, "Win32 on Windows 3.1 SP"},
+               {2, "Windows NT 3.1 SP"},
+               {3, "Unknown3.1 SP"},
+               {0xFFFFFFFF, "Unknown3.1 SP"}};
+  for (const Case& c : cases) EXPECT_EQ(IpDebugPlatformText(c.id, 3, 1, "SP"), c.text) << c.id;
+}
+
+// A new size makes and empties the ring, whatever came before: also after a size of 0,
+// and before the log was ever enabled.
+TEST(DebugLog, ANewBufferSizeKeepsTheLogRecording) {
+  TIpDebugLog log(nullptr);
+  log.SetEnabled(true);
+  log.SetBufferSize(0);
+  log.AddValues(0, 1, 0x40, 0, 0);
+  EXPECT_TRUE(log.IsEmpty()) << "no entry fits in no ring";
+  log.SetBufferSize(100);
+  log.AddValues(0, 2, 0x40, 0, 0);
+  EXPECT_EQ(Contents(log), (std::vector<std::pair<uint32_t, std::string>>{{2, ""}}));
+
+  TIpDebugLog never_enabled(nullptr);
+  never_enabled.SetBufferSize(0);
+  never_enabled.SetBufferSize(60);
+  never_enabled.SetEnabled(true);
+  for (uint32_t i = 3; i <= 5; ++i) never_enabled.AddValues(0, i, 0x40, 0, 0);
+  EXPECT_EQ(Contents(never_enabled), (std::vector<std::pair<uint32_t, std::string>>{{4, ""}, {5, ""}}));
+}
+
 TEST(DebugLog, AppendModeAddsNoSecondHeader) {
   TScratch dir;
   TIpDebugLog log(nullptr);
