@@ -88,14 +88,21 @@ std::string Word(const std::string& text, int index) {
   }
 }
 
+// A message-ID with the angle brackets it lacks; no ID stays none.
 std::string InAngleBrackets(const std::string& id) {
+  if (id.empty()) return id;
   std::string result = id;
-  if (result.empty() || result.front() != '<') result.insert(result.begin(), '<');
+  if (result.front() != '<') result.insert(result.begin(), '<');
   if (result.back() != '>') result.push_back('>');
   return result;
 }
 
 std::string ZoneSuffix(int zone) { return zone == 1 ? " GMT" : zone == 2 ? " UTC" : ""; }
+
+// The verb, then a blank and the argument where there is one.
+std::string CommandLine(const char* verb, const std::string& argument) {
+  return argument.empty() ? std::string(verb) : std::string(verb) + " " + argument;
+}
 
 }  // namespace
 
@@ -163,7 +170,7 @@ void TIpCustomNntpClient::Begin(const TRequest& request) {
 
 void TIpCustomNntpClient::SendArticleRequest(const char* verb, TIpNntpStates state, const std::string& argument) {
   CheckConnected();
-  requests_.Issue(state, true, argument.empty() ? std::string(verb) : std::string(verb) + " " + argument);
+  requests_.Issue(state, true, CommandLine(verb, argument));
 }
 
 void TIpCustomNntpClient::GetArticleByNumber(int32_t n) { SendArticleRequest("ARTICLE", nsArticle, IntToStr(n)); }
@@ -177,7 +184,7 @@ void TIpCustomNntpClient::GetBodyById(const std::string& id) { SendArticleReques
 
 void TIpCustomNntpClient::SelectGroup(const std::string& name) {
   CheckConnected();
-  requests_.Issue(nsGroup, false, "GROUP " + name);
+  requests_.Issue(nsGroup, false, CommandLine("GROUP", name));
 }
 
 void TIpCustomNntpClient::GetGroupList() {
@@ -226,9 +233,11 @@ void TIpCustomNntpClient::SendArticleText() {
   requests_.AwaitReply();
 }
 
-void TIpCustomNntpClient::SendAuthUser() { requests_.Issue(nsAuthUser, false, "AUTHINFO USER " + UserID); }
+void TIpCustomNntpClient::SendAuthUser() { requests_.Issue(nsAuthUser, false, CommandLine("AUTHINFO USER", UserID)); }
 
-void TIpCustomNntpClient::SendAuthPass() { requests_.Issue(nsAuthPass, false, "AUTHINFO PASS " + Password); }
+void TIpCustomNntpClient::SendAuthPass() {
+  requests_.Issue(nsAuthPass, false, CommandLine("AUTHINFO PASS", Password));
+}
 
 void TIpCustomNntpClient::Quit() {
   if (!GetConnected()) {
@@ -246,7 +255,7 @@ void TIpCustomNntpClient::ConnectForTask(const std::string& address) {
 }
 
 void TIpCustomNntpClient::ConnectAndAuthenticate(const std::string& address) {
-  SetTask(ntAuthenticate);
+  task_ = ntAuthenticate;  // the log-on alone gets no "Starting task" entry
   ConnectForTask(address);
 }
 
@@ -385,14 +394,19 @@ void TIpCustomNntpClient::NextStep() {
       break;
     case nsAuthUser:
       // 281: in without a password. Any reply but 281 and 381 refuses the log-on, and
-      // the task stops here.
+      // the task stops here; without a task the client is idle again.
       if (status_code_ == "281")
         LoggedOn();
       else if (status_code_ == "381")
         SendAuthPass();
+      else if (task_ == ntNoTask)
+        SetState(nsNoOp);
       break;
     case nsAuthPass:
-      if (status_code_ == "281") LoggedOn();
+      if (status_code_ == "281")
+        LoggedOn();
+      else if (task_ == ntNoTask)
+        SetState(nsNoOp);
       break;
     case nsGroup:
       if (task_ == ntNoTask)

@@ -114,4 +114,22 @@ TEST(ClientDebugLog, NntpTexts) {
     EXPECT_TRUE(Has(texts, text)) << text;
 }
 
+// The log-on task starts without a "Starting task" entry; the group and post tasks have one.
+TEST(ClientDebugLog, NntpLogonTaskHasNoStartEntry) {
+  std::vector<std::string> starts;
+  for (bool logon : {true, false}) {
+    ScriptPeer peer(Dialogue().Send("200 ready\r\n").SleepMs(300).Script());
+    TIpNntpClient client(nullptr);
+    client.DebugLog()->SetEnabled(true);
+    if (logon)
+      client.ConnectAndAuthenticate(peer.Address());
+    else
+      client.ConnectAndPostTo(peer.Address(), "g");
+    for (const std::string& text : TextEntries(client)) {
+      if (text.rfind("[NNTP] Starting task", 0) == 0) starts.push_back(text);
+    }
+  }
+  EXPECT_EQ(starts, std::vector<std::string>{"[NNTP] Starting task: Posting article (ntPostTo)\r\n"});
+}
+
 }  // namespace

@@ -301,6 +301,58 @@ TEST_F(NntpFixture, RefusedLogonStopsTheTask) {
   }
 }
 
+// Without a task, a refused log-on leaves the client idle, as every other reply does.
+TEST_F(NntpFixture, RefusedLogonWithoutATaskReturnsToNoOp) {
+  struct Case {
+    const char* user_reply;
+    const char* pass_reply;  // nullptr: no PASS is sent
+    const char* last;
+  } cases[] = {{"381 password\r\n", "481 rejected\r\n", "nsAuthPass 481"},
+               {"381 password\r\n", "502 permission denied\r\n", "nsAuthPass 502"},
+               {"482 out of sequence\r\n", nullptr, "nsAuthUser 482"}};
+  for (const Case& c : cases) {
+    Dialogue d;
+    d.Send("200 ready\r\n").Await("AUTHINFO USER tester\r\n").Send(c.user_reply);
+    if (c.pass_reply) d.Await("AUTHINFO PASS secret\r\n").Send(c.pass_reply);
+    ScriptPeer peer(d.WaitEof().Script());
+    Reset();
+    client->Connect(peer.Address());
+    ASSERT_TRUE(PumpUntil([&] { return !trace.empty(); }));
+    client->SendAuthUser();
+    ASSERT_TRUE(PumpUntil([&] { return trace.back() == c.last; })) << c.last;
+    EXPECT_EQ(client->State(), nsNoOp) << c.last;
+    EXPECT_TRUE(tasks.empty());
+    client.reset();
+  }
+}
+
+// A command whose argument is empty goes out as its bare verb, without a blank.
+TEST_F(NntpFixture, CommandsWithoutTheirArgumentSendTheBareVerb) {
+  ScriptPeer peer(Dialogue()
+                      .Send("200 ready\r\n")
+                      .Await("ARTICLE\r\n")
+                      .Send("420 no current article\r\n")
+                      .Await("HEAD\r\n")
+                      .Send("420 no current article\r\n")
+                      .Await("GROUP\r\n")
+                      .Send("501 syntax\r\n")
+                      .Await("AUTHINFO PASS\r\n")
+                      .Send("481 rejected\r\n")
+                      .Record("received")
+                      .WaitEof()
+                      .Script());
+  client->UserID.clear();
+  client->Password.clear();
+  client->Connect(peer.Address());
+  ASSERT_TRUE(PumpUntil([&] { return !trace.empty(); }));
+  client->GetArticleById("");
+  client->GetHeadById("");
+  client->SelectGroup("");
+  ASSERT_TRUE(PumpUntil([&] { return trace.back() == "nsGroup 501"; }));
+  client->SendAuthPass();
+  EXPECT_EQ(peer.WaitForFile("received"), "ARTICLE\r\nHEAD\r\nGROUP\r\nAUTHINFO PASS\r\n");
+}
+
 // POST goes on only after 340, and only 240 completes the post.
 TEST_F(NntpFixture, PostNeedsTheGoAheadAndTheAcceptance) {
   client->UserID.clear();
