@@ -156,6 +156,10 @@ TIpFormDataEntity::TIpFormDataEntity(TIpMimeEntity* parent_entity) : TIpMimeEnti
   Boundary = IpMsg::GenerateBoundary();
 }
 
+void TIpFormDataEntity::PartLeft(TIpMimeEntity* part) {
+  if (part == FilesPart) FilesPart = nullptr;
+}
+
 void TIpFormDataEntity::AddFormData(const std::string& name, const std::string& text) {
   TIpMimeEntity* part = NewPart();
   part->ContentName = name;

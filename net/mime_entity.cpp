@@ -18,10 +18,15 @@ TIpMimeEntity* TIpMimeParts::Items(int index) const {
   return items_[static_cast<size_t>(index)];
 }
 
+void TIpMimeParts::Left(TIpMimeEntity* entity) {
+  if (owner_ != nullptr) owner_->PartLeft(entity);
+}
+
 void TIpMimeParts::Delete(int index) {
   TIpMimeEntity* entity = Items(index);
   if (entity == nullptr) return;
   items_.erase(items_.begin() + index);
+  Left(entity);
   delete entity;
 }
 
@@ -29,6 +34,7 @@ void TIpMimeParts::Remove(TIpMimeEntity* entity) {
   for (size_t i = 0; i < items_.size(); ++i) {
     if (items_[i] == entity) {
       items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+      Left(entity);
       return;
     }
   }
@@ -38,6 +44,7 @@ void TIpMimeParts::Clear() {
   while (!items_.empty()) {
     TIpMimeEntity* last = items_.back();
     items_.pop_back();
+    Left(last);
     delete last;
   }
 }
@@ -45,7 +52,8 @@ void TIpMimeParts::Clear() {
 // ---- TIpMimeEntity ----
 
 TIpMimeEntity::TIpMimeEntity(TIpMimeEntity* parent_entity)
-    : body_memory_(std::make_unique<TIpSharedMemoryStream>()), body_(body_memory_.get()), parent_(parent_entity) {
+    : parts_(this), body_memory_(std::make_unique<TIpSharedMemoryStream>()), body_(body_memory_.get()),
+      parent_(parent_entity) {
   if (parent_ != nullptr) ParentBoundary = parent_->Boundary;
 }
 

@@ -39,6 +39,8 @@ struct ParseContext;
 // The child parts of an entity; owns them.
 class TIpMimeParts : public TObject {
  public:
+  // owner: the entity whose parts these are; it hears of every part that leaves.
+  explicit TIpMimeParts(TIpMimeEntity* owner) : owner_(owner) {}
   ~TIpMimeParts() override;
   int Add(TIpMimeEntity* entity);
   int Count() const { return static_cast<int>(items_.size()); }
@@ -49,6 +51,9 @@ class TIpMimeParts : public TObject {
   void Clear();                           // frees all, last first
 
  private:
+  void Left(TIpMimeEntity* entity);
+
+  TIpMimeEntity* owner_;
   std::vector<TIpMimeEntity*> items_;
 };
 
@@ -115,6 +120,8 @@ class TIpMimeEntity : public TPersistent {
 
   // Empties body, parts and every field except ParentBoundary; encoding emUnknown.
   virtual void Clear();
+  // A part left Parts (freed, or taken out); classes that keep a part at hand forget it.
+  virtual void PartLeft(TIpMimeEntity* part) { (void)part; }
   void ClearBodyStream();
 
   // Reads the content headers from raw header lines. Raises EIpBaseException
@@ -217,6 +224,7 @@ class TIpFormDataEntity : public TIpMimeEntity {
  public:
   explicit TIpFormDataEntity(TIpMimeEntity* parent_entity);
   TIpMimeEntity* FilesPart = nullptr;  // one of Parts, created by the first AddFile
+  void PartLeft(TIpMimeEntity* part) override;
   void AddFormData(const std::string& name, const std::string& text);
   void AddFile(const std::string& file_name, const std::string& content_type, TIpMimeEncodingMethod encoding,
                const std::string& content_subtype);

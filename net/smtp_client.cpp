@@ -168,16 +168,18 @@ void TIpCustomSmtpClient::SendMailFrom() {
   recipients_->AddStrings(m.MailTo);
   recipients_->AddStrings(m.CC);
   recipients_->AddStrings(m.BCC);
+  // BCC stays out of the encoded header only: it is put back whatever fails on the way
+  // (an attachment that cannot be read included).
   std::string bcc = m.BCC.Text();
   if (!IncludeBCC) m.BCC.Clear();
-  for (int i = 0; i < attachments_->Count(); ++i) m.AttachFile(attachments_->Strings(i));
-  if (!XMailer.empty()) {
-    bool present = false;
-    for (int i = 0; i < m.UserFields.Count() && !present; ++i)
-      present = UpperCase(Copy(m.UserFields.Strings(i), 1, 9)) == "X-MAILER:";
-    if (!present) m.UserFields.Add("X-Mailer: " + XMailer);
-  }
   try {
+    for (int i = 0; i < attachments_->Count(); ++i) m.AttachFile(attachments_->Strings(i));
+    if (!XMailer.empty()) {
+      bool present = false;
+      for (int i = 0; i < m.UserFields.Count() && !present; ++i)
+        present = UpperCase(Copy(m.UserFields.Strings(i), 1, 9)) == "X-MAILER:";
+      if (!present) m.UserFields.Add("X-Mailer: " + XMailer);
+    }
     m.EncodeMessage();
   } catch (...) {
     if (!IncludeBCC) m.BCC.SetText(bcc);

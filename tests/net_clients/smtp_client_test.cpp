@@ -249,6 +249,17 @@ TEST_F(SmtpFixture, MailWithoutRecipientsRaises) {
   EXPECT_TRUE(raised);
 }
 
+// BCC is taken out only for encoding the header: a failure on the way gives it back.
+TEST_F(SmtpFixture, AnAttachmentThatCannotBeReadLeavesTheMessagesBcc) {
+  ScriptPeer peer(Dialogue().Send("220 ok\r\n").SleepMs(300).Script());
+  client->Attachments()->Add("no such attachment.bin");
+  client->Connect(peer.Address());
+  PumpFor(200);
+  EXPECT_ANY_THROW(client->SendMail("", false));
+  ASSERT_EQ(client->Message()->BCC.Count(), 1);
+  EXPECT_EQ(client->Message()->BCC.Strings(0), "Hidden <carol@example.test>");
+}
+
 TEST(SmtpClientState, SecondMailWhileBusyIsRefused) {
   TIpSmtpClient client(nullptr);
   client.Message()->MailTo.Add("b@example.test");

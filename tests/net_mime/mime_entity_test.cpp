@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
+
 #include "framework/strings.h"
 #include "mime_test_util.h"
 #include "net/encoding.h"
@@ -359,6 +361,35 @@ TEST(MimeEntity, FormData) {
   ASSERT_EQ(form.FilesPart->Parts().Count(), 2);
   EXPECT_EQ(form.FilesPart->Parts()[1]->ContentDisposition, "attachment");
   EXPECT_EQ(Decoded(*form.FilesPart->Parts()[1]), "file text\r\n");
+}
+
+// FilesPart is one of Parts: when that part goes (cleared, deleted, taken out), the next
+// file makes a new "files" part instead of writing into a freed one.
+TEST(MimeEntity, FormDataForgetsItsFilesPartWithThePart) {
+  test::ScratchDir dir;
+  WriteBytes(dir.Win("f.txt"), "file text\r\n");
+  const std::function<void(TIpFormDataEntity&)> removals[] = {
+      [](TIpFormDataEntity& form) { form.Clear(); },
+      [](TIpFormDataEntity& form) { form.Parts().Delete(form.Parts().Count() - 1); },
+      [](TIpFormDataEntity& form) { form.Parts().Clear(); },
+      [](TIpFormDataEntity& form) {
+        TIpMimeEntity* files = form.FilesPart;
+        form.Parts().Remove(files);
+        delete files;
+      },
+  };
+  for (const auto& remove : removals) {
+    TIpFormDataEntity form(nullptr);
+    form.AddFormData("field", "value");
+    form.AddFile(dir.Win("f.txt"), "text", em7Bit, "plain");
+    remove(form);
+    EXPECT_EQ(form.FilesPart, nullptr);
+    form.AddFile(dir.Win("f.txt"), "text", em7Bit, "plain");
+    ASSERT_NE(form.FilesPart, nullptr);
+    EXPECT_EQ(form.Parts()[form.Parts().Count() - 1], form.FilesPart);
+    ASSERT_EQ(form.FilesPart->Parts().Count(), 1);
+    EXPECT_EQ(Decoded(*form.FilesPart->Parts()[0]), "file text\r\n");
+  }
 }
 
 }  // namespace
