@@ -126,15 +126,23 @@ int32_t TToDoList::DropGroupListSlices() {
   return dropped;
 }
 
+int32_t TToDoList::NextSequence() const {
+  // The count + 1, moved past the numbers that entries a stopped run left queued still
+  // carry: two sessions of one run never share a thread number.
+  int32_t sequence = checked::Add(Count(), 1);
+  const auto taken = [&](int32_t number) {
+    return std::any_of(items_.begin(), items_.end(), [&](const auto& task) { return task->Sequence == number; });
+  };
+  while (taken(sequence)) checked::Inc(sequence);
+  return sequence;
+}
+
 void TToDoList::Append(TTaskKind kind, int32_t config_index, std::string command, int32_t group_list) {
   auto task = std::make_unique<TTask>();
   task->Kind = kind;
   task->ConfigIndex = config_index;
   task->Command = std::move(command);
-  // The count + 1 alone would repeat the numbers of entries a stopped run left queued:
-  // thread numbers only grow during a program run.
-  last_sequence_ = std::max(checked::Add(last_sequence_, 1), checked::Add(Count(), 1));
-  task->Sequence = last_sequence_;
+  task->Sequence = NextSequence();
   task->GroupListIndex = group_list;
   items_.push_back(std::move(task));
 }

@@ -92,13 +92,14 @@ class TToDoList {
 
  private:
   void Append(TTaskKind kind, int32_t config_index, std::string command = {}, int32_t group_list = 0);
+  // The Sequence of the next entry.
+  int32_t NextSequence() const;
   void AddNntpTasks(TParloxConfig& config, int32_t config_index);
 
   TConfigList& configs_;
   TNNTPTasks& group_lists_;
   std::vector<std::unique_ptr<TTask>> items_;
   int32_t cursor_ = 0;
-  int32_t last_sequence_ = 0;
 };
 
 // The NNTP slices of a group list of `lines` lines for a session limit of max_threads

@@ -346,8 +346,8 @@ TEST_F(Run, ASafeStopLeavesNoSliceForTheNextRun) {
   ticks = 1;
   run->RunToDoList();
   EXPECT_EQ(record.started,
-            (std::vector<std::string>{"NNTP GetGroups #1", "NNTP GetMsgIDs #2", "NNTP GetGroups #5",
-                                      "NNTP GetMsgIDs #6", "NNTP 0 1 #7", "NNTP 2 2 #8"}));
+            (std::vector<std::string>{"NNTP GetGroups #1", "NNTP GetMsgIDs #2", "NNTP GetGroups #3",
+                                      "NNTP GetMsgIDs #4", "NNTP 0 1 #5", "NNTP 2 2 #6"}));
 }
 
 TEST_F(Run, HardStopFreesEverySessionAtTopLevel) {

@@ -198,6 +198,27 @@ TEST_F(Queue, ThreadNumbersStayUniqueAfterEntriesWereTaken) {
   EXPECT_EQ(numbers, (std::vector<int32_t>{3, 4, 5, 6}));
 }
 
+// A task's number is the queue's count + 1: a queue that was worked off numbers from 1
+// again; numbers that entries left queued still carry are passed over.
+TEST_F(Queue, SequenceIsTheCountPlusOnePastTheNumbersStillQueued) {
+  const int32_t index = MailBoxQueuedTwice();
+  while (ToDoList->First()) ToDoList->DeleteCurrent();
+  QueueBox(index);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"3::1:0", "4::2:0"}));
+
+  QueueBox(index);
+  QueueBox(index);  // numbers 1 to 6
+  for (int taken = 0; taken < 4; ++taken) {
+    ToDoList->First();
+    ToDoList->DeleteCurrent();
+  }
+  QueueBox(index);
+  QueueBox(index);
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; i < ToDoList->Count(); ++i) numbers.push_back(ToDoList->Items(i).Sequence);
+  EXPECT_EQ(numbers, (std::vector<int32_t>{5, 6, 3, 4, 7, 8}));
+}
+
 TEST_F(Queue, AnUnreadableGroupListReachesTheCaller) {
   int32_t index;
   Box("box", &index).NntpServer = "news";
