@@ -32,13 +32,10 @@ TConfigFile::TConfigFile(const std::string& file_name)
     const size_t end = bytes.find_first_of("\r\n", start);
     if (end == std::string::npos) {
       Lines->Add(bytes.substr(start));
-      endings_.emplace_back();
       break;
     }
-    const size_t next = bytes.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
     Lines->Add(bytes.substr(start, end - start));
-    endings_.push_back(bytes.substr(end, next - end));
-    start = next;
+    start = bytes.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
   }
 }
 
@@ -69,8 +66,7 @@ void TConfigFile::SaveAs(const std::string& file_name) const {
   std::string text;
   for (int i = 0; i < Lines->Count(); ++i) {
     text += (*Lines)[i];
-    const auto row = static_cast<size_t>(i);
-    text += row < endings_.size() ? endings_[row] : std::string("\r\n");
+    text += "\r\n";
   }
   ReplaceFileContents(file_name, text);
 }

@@ -1,11 +1,10 @@
 // A text file of "key=value" lines (CrossPoint's box file), read by key and updated in
-// place: only existing lines change, every other line is kept as it stands, down to its
-// own line ending (CR LF, LF, CR, or none at the end of the file).
+// place: only existing lines change, every other line is kept as it stands. Lines are
+// read with any ending (CR LF, LF, CR) and written with CR LF.
 #pragma once
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "framework/lists.h"
 
@@ -26,13 +25,10 @@ class TConfigFile {
   // the result is false.
   bool WriteValue(const std::string& key, const std::string& value);
 
-  // Writes Lines, each with the ending it was read with (CR LF for lines added since),
-  // replacing the file safely. Raises on failure.
+  // Writes Lines, each ended by CR LF, replacing the file safely. Raises on failure.
   void SaveAs(const std::string& file_name) const;
   void Save() const { SaveAs(FileName); }
 
  private:
   int IndexOfName(const std::string& key, bool ignore_case) const;
-  // The ending of each line as read, row for row with Lines.
-  std::vector<std::string> endings_;
 };

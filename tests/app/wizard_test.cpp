@@ -105,7 +105,7 @@ class WizardFiles : public ::testing::Test {
 };
 
 // Client mode: the configuration lies in "Parlox\", the box file gets the client keys;
-// every other line of it stays byte for byte.
+// every other line of it stays as it was, each saved with CR LF.
 TEST_F(WizardFiles, ClientBox) {
   WriteBytes(xp + "CLIENT.BFG", kClientBox);
   const TWizardAccount account = WithPreset(Account("CLIENT.BFG", "max.muster@web.de"), ProviderPresets()[1]);
@@ -143,13 +143,13 @@ TEST_F(WizardFiles, ClientBox) {
       "Client-NewsServer=\r\n"
       "Client-NewsPort=119\r\n"
       "SysopInFile=\r\n"
-      "SysopOutFile=\n"
+      "SysopOutFile=\r\n"
       "Username=max.muster\r\n"
       "Domain=.de\r\n"
       "Pointname=web\r\n"
       "FQDN=\r\n"
       "Unbekannt=Gr\xfc\xdf" "e\r\n"
-      "Client-Mode=zweiter Eintrag";
+      "Client-Mode=zweiter Eintrag\r\n";
   EXPECT_EQ(ReadBytes(xp + "CLIENT.BFG"), expected);
 }
 

@@ -52,9 +52,10 @@ TEST(ConfigFile, UntouchedFileSavesByteForByte) {
   EXPECT_EQ(ReadBytes(dir / "copy.bfg"), kBoxFile);
 }
 
-// A file edited on several systems: each line keeps its own ending, the last line stays
-// without one, and bytes above 127 and a DOS end-of-file mark pass unchanged.
-TEST(ConfigFile, LinesKeepTheirOwnEndings) {
+// A file edited on several systems is read whatever its line ends and saved with CR LF
+// after every line, also the last; bytes above 127 and a DOS end-of-file mark pass
+// unchanged. Lines inserted or deleted in between change nothing about that.
+TEST(ConfigFile, EveryLineIsSavedWithCrLf) {
   TScratch dir;
   const std::string mixed = "a=1\nB=2\r\nName=M\xfcller\rlast=x\r\n\x1a";
   WriteBytes(dir / "box.bfg", mixed);
@@ -63,7 +64,14 @@ TEST(ConfigFile, LinesKeepTheirOwnEndings) {
   EXPECT_TRUE(file.WriteValue("b", "9"));
   EXPECT_FALSE(file.WriteValue("Client-Mode", "J"));
   file.Save();
-  EXPECT_EQ(ReadBytes(dir / "box.bfg"), "a=1\nb=9\r\nName=M\xfcller\rlast=x\r\n\x1a");
+  EXPECT_EQ(ReadBytes(dir / "box.bfg"), "a=1\r\nb=9\r\nName=M\xfcller\r\nlast=x\r\n\x1a\r\n");
+
+  WriteBytes(dir / "box.bfg", "a=1\nB=2\r\nc=3\rd=4");
+  TConfigFile edited(dir / "box.bfg");
+  edited.Lines->Delete(0);
+  edited.Lines->Insert(1, "new=5");
+  edited.Save();
+  EXPECT_EQ(ReadBytes(dir / "box.bfg"), "B=2\r\nnew=5\r\nc=3\r\nd=4\r\n");
 }
 
 TEST(ConfigFile, MissingFileRaises) {
