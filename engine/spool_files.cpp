@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "framework/checked.h"
@@ -27,22 +28,27 @@ std::set<std::string>& FilesBeingWritten() {
 std::string WrittenKey(const std::string& path) { return UpperCase(ExpandFileName(path)); }
 
 // The numbers of the spool names a directory held when it was first written to in this
-// program run: the counter passes them without a look-up or a failed rename each (a spool
-// of thousands of files not yet imported costs one listing, not thousands of trials). A
-// name taken later by someone else is still found by the rename that refuses it.
+// program run, as "m<N>.msg" or as a leftover "m<N>.tmp" (a batch kept there, or a mail
+// of a run that died): the counter passes them without a look-up or a failed rename each
+// (a spool of thousands of files not yet imported costs one listing, not thousands of
+// trials), and a leftover is never taken for a new file's ".tmp". A name taken later by
+// someone else is still found by the rename that refuses it, or by the ".tmp" that
+// cannot be created anew.
 const std::set<int32_t>& NumbersTaken(const std::string& dir) {
   static std::map<std::string, std::set<int32_t>> taken;
   const std::string key = UpperCase(ExpandFileName(SpoolPath(dir, "")));
   auto found = taken.find(key);
   if (found != taken.end()) return found->second;
   std::set<int32_t>& numbers = taken[key];
-  for (const TSearchRec& entry : FindFiles(SpoolPath(dir, "m*.msg"))) {
-    const std::string name = LowerCase(entry.Name);
-    if (name.size() < 6 || name.compare(name.size() - 4, 4, ".msg") != 0) continue;
-    const std::string digits = name.substr(1, name.size() - 5);
-    int32_t number = 0;
-    if (digits.find_first_not_of("0123456789") == std::string::npos && TryStrToInt(digits, number)) {
-      numbers.insert(number);
+  for (const char* extension : {".msg", ".tmp"}) {
+    for (const TSearchRec& entry : FindFiles(SpoolPath(dir, std::string("m*") + extension))) {
+      const std::string name = LowerCase(entry.Name);
+      if (name.size() < 6 || name.compare(name.size() - 4, 4, extension) != 0) continue;
+      const std::string digits = name.substr(1, name.size() - 5);
+      int32_t number = 0;
+      if (digits.find_first_not_of("0123456789") == std::string::npos && TryStrToInt(digits, number)) {
+        numbers.insert(number);
+      }
     }
   }
   return numbers;
@@ -114,15 +120,16 @@ std::string MoveToSpoolName(const std::string& dir, const std::string& temp, std
 std::string SaveSpoolFile(const std::string& dir, const std::function<void(TStream&)>& write) {
   std::string path = TakeSpoolPath(dir);
   const std::string temp = ChangeFileExt(path, ".tmp");
+  // A ".tmp" of that name that exists is someone else's: never truncated, never removed.
+  auto file = std::make_unique<TFileStream>(temp, fmCreateNew);
   MarkBeingWritten(temp);
   try {
-    {
-      TFileStream file(temp, fmCreate);
-      write(file);
-      file.Flush();
-    }
+    write(*file);
+    file->Flush();
+    file.reset();
     path = MoveToSpoolName(dir, temp, path);
   } catch (...) {
+    file.reset();
     RemoveQuietly(temp);
     UnmarkBeingWritten(temp);
     throw;

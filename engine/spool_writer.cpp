@@ -129,11 +129,18 @@ void TSpoolWriter::Write(const std::string& dir, std::function<void(TStream&)> w
   ::WakeConditionVariable(&work_ready_);
 }
 
-// Creates the ".tmp" and fills it; on failure it is removed and the error raised.
+// Creates the ".tmp" and fills it; on failure it is removed and the error raised. A
+// ".tmp" of that name that exists already is someone else's (a batch kept there): it is
+// neither truncated nor removed, and the file fails.
 void TSpoolWriter::Create(TJob& job) {
   try {
     // DELETE: the file is renamed through this handle, without opening it again.
-    job.file = std::make_unique<TFileStream>(job.temp, fmCreate, DELETE);
+    job.file = std::make_unique<TFileStream>(job.temp, fmCreateNew, DELETE);
+  } catch (...) {
+    job.write = nullptr;
+    throw;
+  }
+  try {
     job.write(*job.file);
     job.write = nullptr;  // what it held is let go
   } catch (...) {

@@ -15,9 +15,9 @@ TFileStream::TFileStream(const std::string& file_name, uint16_t mode) : TFileStr
 
 TFileStream::TFileStream(const std::string& file_name, uint16_t mode, DWORD extra_access) : file_name_(file_name) {
   std::wstring wide = ToWide(file_name);
-  if (mode == fmCreate) {
-    handle_.reset(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | extra_access, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (mode == fmCreate || mode == fmCreateNew) {
+    handle_.reset(::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | extra_access, 0, nullptr,
+                                mode == fmCreate ? CREATE_ALWAYS : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle_) throw EFCreateError("Cannot create file \"" + file_name + "\". " + Reason());
     return;
   }

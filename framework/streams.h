@@ -58,7 +58,7 @@ class TMemoryStream : public TCustomMemoryStream {
   std::string DataString() const { return std::string(data_.data(), static_cast<size_t>(size_)); }
 };
 
-// File open modes: an access mode or'ed with a share mode, or fmCreate.
+// File open modes: an access mode or'ed with a share mode, or fmCreate / fmCreateNew.
 enum : uint16_t {
   fmOpenRead = 0x0000,
   fmOpenWrite = 0x0001,
@@ -68,7 +68,8 @@ enum : uint16_t {
   fmShareDenyWrite = 0x0020,
   fmShareDenyRead = 0x0030,
   fmShareDenyNone = 0x0040,
-  fmCreate = 0xFFFF,  // create or truncate, read/write, exclusive
+  fmCreate = 0xFFFF,     // create or truncate, read/write, exclusive
+  fmCreateNew = 0xFFFE,  // as fmCreate, but an existing file is an error and stays as it is
 };
 
 // Raises EFCreateError "Cannot create file \"<name>\". <reason>" or

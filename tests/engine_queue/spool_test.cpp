@@ -116,6 +116,25 @@ TEST(SpoolFiles, ASpoolFullOfOldMailGivesTheFirstFreeNames) {
   SpoolFileCounter = 0;
 }
 
+// A ".tmp" left in the spool (a news batch kept there, the mail of a run that died) is
+// never taken for a new file: its number is passed over like a ".msg", and one that
+// appears later makes the new file fail instead of being overwritten or removed.
+TEST(SpoolFiles, ALeftoverTmpIsNeverOverwritten) {
+  TScratch dir;
+  WriteBytes(dir / "m0.tmp", "#! rnews 3\nabc");
+  WriteBytes(dir / "m1.msg", "old");
+  SpoolFileCounter = 0;
+  auto write_new = [](TStream& file) { file.WriteString("new"); };
+  EXPECT_EQ(SaveSpoolFile(dir.Path(), write_new), dir / "m2.msg");
+  EXPECT_EQ(ReadBytes(dir / "m0.tmp"), "#! rnews 3\nabc");
+  WriteBytes(dir / "m3.tmp", "kept meanwhile");
+  EXPECT_THROW(SaveSpoolFile(dir.Path(), write_new), EFCreateError);
+  EXPECT_EQ(ReadBytes(dir / "m3.tmp"), "kept meanwhile");
+  EXPECT_EQ(SaveSpoolFile(dir.Path(), write_new), dir / "m4.msg");
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"m0.tmp", "m1.msg", "m2.msg", "m3.tmp", "m4.msg"}));
+  SpoolFileCounter = 0;
+}
+
 TEST(SpoolFiles, AFailedWriteLeavesNoFileBehind) {
   TScratch dir;
   SpoolFileCounter = 0;

@@ -90,6 +90,30 @@ TEST(SpoolWriter, AFailedWriteRaisesInItsTurnAndLeavesNothing) {
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"m2.msg", "m4.msg"}));
 }
 
+// A ".tmp" left in the spool is never overwritten: its number is passed over, and one
+// that appears later makes that file fail in its turn (the mail is then not saved and
+// stays on the server); the leftovers keep their bytes.
+TEST(SpoolWriter, ALeftoverTmpIsNeverOverwritten) {
+  TScratch dir;
+  WriteBytes(dir / "m0.tmp", "kept batch");
+  SpoolFileCounter = 0;
+  TSpoolWriter writer;
+  auto good = [](TStream& file) { file.WriteString("good"); };
+  writer.Write(dir.Path(), good, 4);  // m1
+  WriteBytes(dir / "m2.tmp", "kept meanwhile");
+  writer.Write(dir.Path(), good, 4);  // m2: its ".tmp" is taken
+  writer.Write(dir.Path(), good, 4);  // m3
+  std::string path;
+  ASSERT_TRUE(writer.Next(path, true));
+  EXPECT_EQ(path, dir / "m1.msg");
+  EXPECT_THROW(writer.Next(path, true), EFCreateError);
+  ASSERT_TRUE(writer.Next(path, true));
+  EXPECT_EQ(path, dir / "m3.msg");
+  EXPECT_EQ(ReadBytes(dir / "m0.tmp"), "kept batch");
+  EXPECT_EQ(ReadBytes(dir / "m2.tmp"), "kept meanwhile");
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"m0.tmp", "m1.msg", "m2.tmp", "m3.msg"}));
+}
+
 // Freed with files under way (a hard stop): they are still made durable under their names.
 TEST(SpoolWriter, FilesUnderWayWhenFreedStillBecomeDurable) {
   TScratch dir;
