@@ -25,6 +25,16 @@ std::string RestOfLine(const std::string& line) { return TIpCustomPop3Client::Ge
 
 bool IsNumber(const std::string& text, int32_t& value) { return TryStrToInt(text, value) && value >= 0; }
 
+// A message size of a LIST line: 64-bit, as a mailbox may hold messages past 2 GiB.
+bool IsSize(const std::string& text, int64_t& value) {
+  try {
+    value = StrToInt64(text);
+  } catch (const EConvertError&) {
+    return false;
+  }
+  return value >= 0;
+}
+
 }  // namespace
 
 TXPPOP3Client::TXPPOP3Client() : client_(std::make_unique<TIpPop3Client>(nullptr)) {
@@ -104,8 +114,9 @@ bool TXPPOP3Client::TakeList(const TStringList& lines) {
     return false;
   }
   for (int32_t i = 0; i < message_count_; ++i) {
-    int32_t number = 0, size = 0;
-    if (!IsNumber(FirstWord(lines[i]), number) || !IsNumber(RestOfLine(lines[i]), size)) {
+    int32_t number = 0;
+    int64_t size = 0;
+    if (!IsNumber(FirstWord(lines[i]), number) || !IsSize(RestOfLine(lines[i]), size)) {
       ListError("Ung\xfcltige LIST-Zeile \"" + lines[i] + "\"");
       return false;
     }
@@ -274,8 +285,8 @@ size_t TXPPOP3Client::Window() const {
 // A message larger than Pop3MaxLen is fetched in part, with TOP.
 bool TXPPOP3Client::FetchedWhole(size_t row) const {
   const int32_t max_len = Config().Pop3MaxLen;
-  int32_t size = 0;
-  if (!TryStrToInt(RestOfLine(msg_list_[checked::Cast<int>(row)]), size)) size = 0;
+  int64_t size = 0;
+  if (!IsSize(RestOfLine(msg_list_[checked::Cast<int>(row)]), size)) size = 0;
   return !(max_len > 0 && size > max_len);
 }
 

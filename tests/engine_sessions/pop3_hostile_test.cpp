@@ -83,6 +83,25 @@ TEST_F(Pop3Hostile, AListingThatCannotBeTrustedEndsTheSession) {
   }
 }
 
+// A size past 2 GiB in the listing is a size like any other: with Pop3MaxLen set, that
+// message is fetched in part, the others as usual.
+TEST_F(Pop3Hostile, ListedSizesPast2GiBAreFetchedInPart) {
+  Serve(Pop3Script(Logon({{"STAT", "+OK 2 20\r\n"},
+                          {"LIST", "+OK\r\n1 3000000000\r\n2 10\r\n.\r\n"},
+                          kNoCapa,
+                          {"TOP 1 50", Retrieved(1)},
+                          {"RETR 2", Retrieved(2)},
+                          {"QUIT", "+OK\r\n"}})));
+  box->Pop3MaxLen = 1000;
+  box->Pop3Keep = true;
+  ASSERT_TRUE(Fetch()) << SaidAll();
+  EXPECT_TRUE(Said("Nachricht 1 (3000000000 Bytes) ist gr\xf6\xdf" "er als 1000 Bytes und wird nur teilweise geholt"))
+      << SaidAll();
+  EXPECT_TRUE(Said("Empfange Nachricht 2 von 2 Nachrichten")) << SaidAll();
+  EXPECT_EQ(SpoolFiles(), (std::vector<std::string>{"m0.msg", "m1.msg"}));
+  EXPECT_NE(ReadBytes(spool / "m0.msg").find("von Parlox"), std::string::npos);
+}
+
 TEST_F(Pop3Hostile, AServerWithLastFetchesOnlyWhatFollowsTheLastRead) {
   Serve(Pop3Script(Logon({{"STAT", "+OK 3 30\r\n"},
                           {"LIST", "+OK\r\n1 10\r\n2 10\r\n3 10\r\n.\r\n"},
