@@ -58,8 +58,9 @@ class TEngine : public TEngineLink {
 
   int SessionCount() const override { return TaskList ? TaskList->Count() : 0; }
   StatusViewRow SessionRow(int row) const override {
-    return {TaskList->ThreadNumbers(row), TaskList->Items(row).KindName(), TaskList->ByteTexts(row),
-            TaskList->StatusTexts(row)};
+    const TXPCustomClient& session = TaskList->Items(row);
+    return {TaskList->ThreadNumbers(row), session.KindName(), TaskList->ByteTexts(row), TaskList->StatusTexts(row),
+            session.ConnectionBytes};
   }
   int FindSessionRow(int thread) const override { return TaskList ? TaskList->FindThread(thread) : -1; }
   void SetSessionStatus(int row, const std::string& text) override { TaskList->SetStatusText(row, text); }

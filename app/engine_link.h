@@ -16,6 +16,7 @@ struct StatusViewRow {
   std::string Kind;          // "POP3", "SMTP" or "NNTP"
   std::string Bytes;         // decimal, empty until the first progress report
   std::string Status;
+  int64_t Transferred = 0;   // every byte of the session's connection so far
 };
 
 class TEngineLink {

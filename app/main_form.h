@@ -56,7 +56,7 @@ class TFormMain : public TForm {
   std::string DialEntry;
   std::string HangupEntry;
   TDateTime RunStartTime = 0;
-  int32_t TotalBytes = 0;
+  int64_t TotalBytes = 0;  // the bytes of the sessions finished in this run
 
   // Whether the program was started with arguments (batch mode).
   bool BatchMode() const { return !arguments_.empty(); }

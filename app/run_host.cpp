@@ -58,8 +58,8 @@ std::string TFormRunHost::DialEntry() const { return form_.DialEntry; }
 std::string TFormRunHost::HangupEntry() const { return form_.HangupEntry; }
 void TFormRunHost::SetRunStartTime(TDateTime time) { form_.RunStartTime = time; }
 TDateTime TFormRunHost::RunStartTime() const { return form_.RunStartTime; }
-void TFormRunHost::SetTotalBytes(int32_t bytes) { form_.TotalBytes = bytes; }
-int32_t TFormRunHost::TotalBytes() const { return form_.TotalBytes; }
+void TFormRunHost::SetTotalBytes(int64_t bytes) { form_.TotalBytes = bytes; }
+int64_t TFormRunHost::TotalBytes() const { return form_.TotalBytes; }
 
 bool TFormRunHost::AskYesNo(const std::string& question) {
   return MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;

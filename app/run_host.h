@@ -27,8 +27,8 @@ class TFormRunHost : public TRunHost {
   std::string HangupEntry() const override;
   void SetRunStartTime(TDateTime time) override;
   TDateTime RunStartTime() const override;
-  void SetTotalBytes(int32_t bytes) override;
-  int32_t TotalBytes() const override;
+  void SetTotalBytes(int64_t bytes) override;
+  int64_t TotalBytes() const override;
   bool AskYesNo(const std::string& question) override;
 
   std::vector<std::string> ActiveConnections() override;

@@ -15,12 +15,6 @@ TDateTime StatusThrottleTime = 0;
 namespace {
 constexpr double kThrottleDays = 0.5 / 86400.0;
 
-// The decimal value of a byte text; an empty or non-numeric text counts 0.
-int64_t ByteTextValue(const std::string& text) {
-  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
-  return std::stoll(text);
-}
-
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 }  // namespace
 
@@ -84,7 +78,7 @@ void TFormMain::UpdateStatusView(bool throttled) {
       TListItem* item = items.Add();
       item->SetCaption(source.ThreadNumber);
       item->SetSubItems({source.Kind, source.Bytes, source.Status});
-      sum = checked::Add(sum, ByteTextValue(source.Bytes));
+      sum = checked::Add(sum, source.Transferred);
     }
   } catch (...) {
     items.EndUpdate();
@@ -93,7 +87,8 @@ void TFormMain::UpdateStatusView(bool throttled) {
   items.EndUpdate();
   StatusBar->Panels().GetItem(1)->SetText(" " + IntToStr(engine.MailCount()) + " Mails");
   StatusBar->Panels().GetItem(2)->SetText(" " + IntToStr(engine.NewsCount()) + " News");
-  int64_t total = checked::Add(static_cast<int64_t>(TotalBytes), sum);
+  // The finished sessions' bytes and those of the running ones so far, all of them.
+  const int64_t total = checked::Add(TotalBytes, sum);
   StatusBar->Panels().GetItem(3)->SetText(" " + MainFrm::FormatByteCount(total));
   StatusBar->Panels().GetItem(4)->SetText(" " + MainFrm::FormatCps(total, RunStartTime) + " cps");
   // Inside a session's callback no messages are pumped: a click handled here could

@@ -235,7 +235,7 @@ void TXPNNTPClient::OnClientArticle(TIpCustomNntpClient*, TIpNewsArticle* articl
   });
 }
 
-void TXPNNTPClient::OnClientProgress(TIpCustomNntpClient*, uint32_t) { ReportProgress(); }
+void TXPNNTPClient::OnClientProgress(TIpCustomNntpClient*, uint64_t chars) { ReportProgress(chars); }
 
 void TXPNNTPClient::OnClientStateChange(TIpCustomNntpClient*, TIpNntpStates) {}
 

@@ -106,7 +106,7 @@ class TXPNNTPClient : public TXPCustomClient {
   void OnClientMultiLine(TIpCustomNntpClient* client, TIpNntpStates response_to, TStringList* lines);
   void OnClientTaskComplete(TIpCustomNntpClient* client, TIpNntpTasks task, TStringList* lines);
   void OnClientArticle(TIpCustomNntpClient* client, TIpNewsArticle* article);
-  void OnClientProgress(TIpCustomNntpClient* client, uint32_t chars);
+  void OnClientProgress(TIpCustomNntpClient* client, uint64_t chars);
   void OnClientStateChange(TIpCustomNntpClient* client, TIpNntpStates state);
 
   void SetUpSession();

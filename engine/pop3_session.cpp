@@ -454,4 +454,4 @@ void TXPPOP3Client::SaveSeenIds() noexcept {
   }
 }
 
-void TXPPOP3Client::Progress(TIpCustomPop3Client*, uint32_t) { ReportProgress(); }
+void TXPPOP3Client::Progress(TIpCustomPop3Client*, uint64_t chars) { ReportProgress(chars); }

@@ -53,7 +53,7 @@ class TXPPOP3Client : public TXPCustomClient {
                 const std::string& text);
   void MessageReceived(TIpCustomPop3Client* client, TIpMailMessage* message);
   void TopReceived(TIpCustomPop3Client* client, TIpMailMessage* message);
-  void Progress(TIpCustomPop3Client* client, uint32_t chars);
+  void Progress(TIpCustomPop3Client* client, uint64_t chars);
 
   // Checks the listing against STAT; false (and the session ended) when it cannot be used.
   bool TakeList(const TStringList& lines);

@@ -267,7 +267,7 @@ bool TRun::ReapSessions() {
       reaped = true;
     } else if (session.State == ssFinished) {
       session.CountConnectionBytes();
-      const int32_t bytes = session.Bytes;
+      const int64_t bytes = session.ConnectionBytes;
       const std::string kind = session.KindName();
       // The row goes first: whatever fails afterwards, the session is never looked at again.
       FreeSession(TaskList->Remove(row));

@@ -38,8 +38,9 @@ class TRunHost {
   // The main window's fields of the run.
   virtual void SetRunStartTime(TDateTime time) = 0;
   virtual TDateTime RunStartTime() const = 0;
-  virtual void SetTotalBytes(int32_t bytes) = 0;
-  virtual int32_t TotalBytes() const = 0;
+  // The bytes of the sessions finished in this run.
+  virtual void SetTotalBytes(int64_t bytes) = 0;
+  virtual int64_t TotalBytes() const = 0;
   // A confirmation box; true for Yes.
   virtual bool AskYesNo(const std::string& question) = 0;
 

@@ -6,6 +6,7 @@
 #include "engine/program_dir.h"
 #include "engine/run_state.h"
 #include "engine/tasks.h"
+#include "framework/checked.h"
 #include "framework/files.h"
 #include "framework/strings.h"
 
@@ -79,39 +80,31 @@ void TXPCustomClient::ClientIdleTimeout(TObject*, SOCKET, bool& reset) {
   Guarded([&] { IdleTimeout(reset); });
 }
 
-bool TXPCustomClient::TakeByteCount(const TIpSockStatRec& stats) {
-  const uint64_t total = stats.TotalBytesRcvd + stats.TotalBytesSent;
-  const int32_t bytes = static_cast<int32_t>(std::min<uint64_t>(total, INT32_MAX));
+void TXPCustomClient::TakeConnectionBytes(const TIpSockStatRec& stats) {
+  const int64_t total = checked::Cast<int64_t>(checked::Add(stats.TotalBytesRcvd, stats.TotalBytesSent));
   // A connection closed meanwhile has no counters left: the count keeps its last value.
-  if (bytes <= Bytes) return false;
-  Bytes = bytes;
-  return true;
+  ConnectionBytes = std::max(ConnectionBytes, total);
 }
 
 void TXPCustomClient::CountConnectionBytes() noexcept {
   try {
-    if (connection_statistics_) TakeByteCount(connection_statistics_());
+    if (connection_statistics_) TakeConnectionBytes(connection_statistics_());
   } catch (...) {
   }
 }
 
-void TXPCustomClient::ReportProgress(const TIpSockStatRec& stats) {
-  if (TakeByteCount(stats) && OnProgress) OnProgress(this, ThreadNo);
-}
-
-void TXPCustomClient::ReportProgress() noexcept {
+void TXPCustomClient::ReportProgress(uint64_t chars) noexcept {
   Guarded([&] {
-    if (connection_statistics_) ReportProgress(connection_statistics_());
+    Bytes = checked::Cast<int64_t>(chars);
+    CountConnectionBytes();
+    if (OnProgress) OnProgress(this, ThreadNo);
   });
 }
 
 void TXPCustomClient::ClientStatus(TObject*, SOCKET, TIpStatusType event, const TIpConnRec&,
                                    const TIpSockStatRec& stats) {
-  if (event == TIpStatusType::stProgress) {
-    Guarded([&] { ReportProgress(stats); });
-    return;
-  }
-  if (event == TIpStatusType::stDisconnect) TakeByteCount(stats);
-  if (event != TIpStatusType::stDisconnect || State == ssFinished) return;
+  if (event == TIpStatusType::stConnect) return;
+  Guarded([&] { TakeConnectionBytes(stats); });
+  if (event == TIpStatusType::stProgress || State == ssFinished) return;
   Guarded([&] { SocketError("Verbindung zu " + ServerName() + " vom Server beendet"); });
 }

@@ -44,8 +44,13 @@ class TXPCustomClient : public TObject {
   std::string SpoolDir;       // ends in "\"; empty: relative to the current directory
   std::string Command;        // the NNTP task's command
   int32_t GroupListIndex = 0; // the NNTP slice's group list
-  // The bytes the session's connection carried so far, both ways (the run adds them up).
-  int32_t Bytes = 0;
+  // The count the protocol client's progress event reported last (POP3: the current
+  // message so far; SMTP: the current mail's text so far; NNTP: the connection's data
+  // both ways), shown in the session's row.
+  int64_t Bytes = 0;
+  // Every byte the session's connection carried so far, both ways: the run's totals
+  // and its cps count these.
+  int64_t ConnectionBytes = 0;
 
   // The session's kind as the session list shows it: "POP3", "SMTP" or "NNTP".
   virtual const char* KindName() const = 0;
@@ -74,8 +79,8 @@ class TXPCustomClient : public TObject {
   // Reports the exception being handled (call inside a catch block).
   void ReportCurrentException() noexcept;
 
-  // Bytes := the connection's count now (also between the client's progress reports,
-  // which come with its timer); the run calls it before it takes Bytes.
+  // ConnectionBytes := the connection's count now (also between the client's progress
+  // reports, which come with its timer); the run calls it before it takes the count.
   void CountConnectionBytes() noexcept;
 
   bool Finished() const { return State == ssFinished; }
@@ -110,9 +115,8 @@ class TXPCustomClient : public TObject {
   }
   // The server of the session, for texts.
   virtual std::string ServerName() const { return {}; }
-  // Takes the byte count of the connection's counters; OnProgress when it grew.
-  void ReportProgress(const TIpSockStatRec& stats);
-  void ReportProgress() noexcept;
+  // The protocol client's progress event: Bytes := its count, then OnProgress.
+  void ReportProgress(uint64_t chars) noexcept;
 
   // Runs a handler; any exception is reported with ReportException.
   template <class F>
@@ -125,6 +129,6 @@ class TXPCustomClient : public TObject {
   }
 
  private:
-  bool TakeByteCount(const TIpSockStatRec& stats);
+  void TakeConnectionBytes(const TIpSockStatRec& stats);
   std::function<TIpSockStatRec()> connection_statistics_;
 };

@@ -215,4 +215,4 @@ void TXPSMTPClient::TaskComplete(TIpCustomSmtpClient*, uint8_t) {
   });
 }
 
-void TXPSMTPClient::Progress(TIpCustomSmtpClient*, uint32_t) { ReportProgress(); }
+void TXPSMTPClient::Progress(TIpCustomSmtpClient*, uint64_t chars) { ReportProgress(chars); }

@@ -37,7 +37,7 @@ class TXPSMTPClient : public TXPCustomClient {
   bool PrepareNextMail();
   void WaitTick(TObject* sender);
   void NextMessage(TIpCustomSmtpClient* client, bool& next_ready);
-  void Progress(TIpCustomSmtpClient* client, uint32_t chars);
+  void Progress(TIpCustomSmtpClient* client, uint64_t chars);
   void Response(TIpCustomSmtpClient* client, TIpSmtpStates response_to, int code, const std::string& text);
   void MultiLineResponse(TIpCustomSmtpClient* client, TIpSmtpStates response_to, TStringList* lines);
   void TaskComplete(TIpCustomSmtpClient* client, uint8_t task);

@@ -486,10 +486,7 @@ void TIpCustomNntpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       task_ = ntNoTask;
       break;
     case TIpStatusType::stProgress:
-      if (OnProgress) {
-        const uint64_t bytes = stats.BytesRcvd + stats.BytesSent;
-        OnProgress(this, static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX)));
-      }
+      if (OnProgress) OnProgress(this, stats.BytesRcvd + stats.BytesSent);
       break;
   }
   TIpCustomEmailClass::DoStatus(socket, event, connection, stats);

@@ -34,7 +34,7 @@ using TIpNntpMultiLineResponseEvent = TEvent<TIpCustomNntpClient*, TIpNntpStates
 using TIpNntpStateChangeEvent = TEvent<TIpCustomNntpClient*, TIpNntpStates>;
 using TIpNntpArticleEvent = TEvent<TIpCustomNntpClient*, TIpNewsArticle*>;
 using TIpNntpTaskCompleteEvent = TEvent<TIpCustomNntpClient*, TIpNntpTasks, TStringList*>;
-using TIpNntpProgressEvent = TEvent<TIpCustomNntpClient*, uint32_t>;
+using TIpNntpProgressEvent = TEvent<TIpCustomNntpClient*, uint64_t>;
 
 class TIpCustomNntpClient : public TIpCustomEmailClass {
  public:

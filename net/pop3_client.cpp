@@ -420,7 +420,7 @@ void TIpCustomPop3Client::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       break;
     case TIpStatusType::stProgress:
       if (state_ == psRetr && OnProgress) {
-        OnProgress(this, static_cast<uint32_t>(std::min<uint64_t>(stats.BytesRcvd, UINT32_MAX)));
+        OnProgress(this, stats.BytesRcvd);
       }
       break;
   }

@@ -33,7 +33,7 @@ class TIpCustomPop3Client;
 using TIpPop3StateChangeEvent = TEvent<TIpCustomPop3Client*, TIpPop3States>;
 using TIpPop3ResponseEvent =
     TEvent<TIpCustomPop3Client*, TIpPop3States, const std::string& /*code*/, const std::string& /*response*/>;
-using TIpPop3ProgressEvent = TEvent<TIpCustomPop3Client*, uint32_t>;
+using TIpPop3ProgressEvent = TEvent<TIpCustomPop3Client*, uint64_t>;
 using TIpPop3MultiLineResponseEvent = TEvent<TIpCustomPop3Client*, TIpPop3States, TStringList*>;
 using TIpPop3MessageEvent = TEvent<TIpCustomPop3Client*, TIpMailMessage*>;
 using TIpPop3TaskCompleteEvent = TEvent<TIpCustomPop3Client*, uint8_t /*TIpPop3Tasks or kPop3TaskFailed*/, TStringList*>;

@@ -371,7 +371,7 @@ void TIpCustomSmtpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       break;
     case TIpStatusType::stProgress:
       if (state_ >= ssMailFrom && state_ <= ssSendMessage && OnProgress)
-        OnProgress(this, static_cast<uint32_t>(std::min<uint64_t>(stats.BytesSent, UINT32_MAX)));
+        OnProgress(this, stats.BytesSent);
       break;
   }
 }

@@ -22,7 +22,7 @@ constexpr uint8_t kSmtpTaskFailed = stSendMail + 1;
 class TIpCustomSmtpClient;
 using TIpSmtpConnectErrorEvent = TEvent<TIpCustomSmtpClient*, int, const std::string&>;
 using TIpSmtpNextMessageEvent = TEvent<TIpCustomSmtpClient*, bool&>;
-using TIpSmtpProgressEvent = TEvent<TIpCustomSmtpClient*, uint32_t>;
+using TIpSmtpProgressEvent = TEvent<TIpCustomSmtpClient*, uint64_t>;
 using TIpSmtpResponseEvent = TEvent<TIpCustomSmtpClient*, TIpSmtpStates, int, const std::string&>;
 using TIpSmtpMultiLineResponseEvent = TEvent<TIpCustomSmtpClient*, TIpSmtpStates, TStringList*>;
 using TIpSmtpStateChangeEvent = TEvent<TIpCustomSmtpClient*, TIpSmtpStates>;

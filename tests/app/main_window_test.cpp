@@ -141,13 +141,17 @@ TEST(FormatCps, RateOverElapsedSecondsRoundedHalfToEven) {
     int64_t bytes;
     double elapsed;
     const char* text;
-  } cases[] = {{1000, 0, "1000"}, {5, 2 * kSecond, "2"}, {7, 2 * kSecond, "4"}, {3000, 3 * kSecond, "1000"}};
+  } cases[] = {{1000, 0, "1000"},
+               {5, 2 * kSecond, "2"},
+               {7, 2 * kSecond, "4"},
+               {3000, 3 * kSecond, "1000"},
+               {int64_t{5} << 30, 2 * kSecond, "2684354560"}};
   for (const auto& c : cases) EXPECT_EQ(MainFrm::FormatCps(c.bytes, 100.0, 100.0 + c.elapsed), c.text) << c.bytes;
 }
 
 TEST_F(MainWindow, StatusReportsWithinHalfASecondAreStoredButNotShown) {
   Create();
-  engine.rows = {{"1", "POP3", "", ""}, {"2", "SMTP", "100", "sending"}};
+  engine.rows = {{"1", "POP3", "", "", 0}, {"2", "SMTP", "100", "sending", 100}};
   StatusThrottleTime = Now() - 1;
   MainFrm::SessionStatus(nullptr, 1, "first", false);
   ASSERT_EQ(form->StatusView->Items().Count(), 2);
@@ -163,6 +167,18 @@ TEST_F(MainWindow, StatusReportsWithinHalfASecondAreStoredButNotShown) {
   EXPECT_EQ(Panel(3), " 100 Bytes");
   MainFrm::SessionProgress(nullptr, 1);
   EXPECT_EQ(engine.rows[0].Bytes, "2048");
+}
+
+// The row shows the count of the session's last progress report; the status bar counts
+// every byte of the run: the finished sessions' and what the running ones carried so far,
+// past 4 GiB.
+TEST_F(MainWindow, StatusBarTotalsCountEveryByteOfTheRun) {
+  Create();
+  form->TotalBytes = int64_t{3} << 30;
+  engine.rows = {{"1", "NNTP", "2048", "", int64_t{2} << 30}, {"2", "POP3", "", "", 1048576}};
+  form->UpdateStatusView(false);
+  EXPECT_EQ(form->StatusView->Items().Item(0)->SubItems().at(1), "2048");
+  EXPECT_EQ(Panel(3), " 5121.000 MB");
 }
 
 TEST_F(MainWindow, HardStopMarksTheSessionsForTheRun) {

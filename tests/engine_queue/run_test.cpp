@@ -35,8 +35,8 @@ class FakeHost : public TRunHost {
   std::string HangupEntry() const override { return hangup_entry; }
   void SetRunStartTime(TDateTime time) override { start = time; }
   TDateTime RunStartTime() const override { return start; }
-  void SetTotalBytes(int32_t bytes) override { total = bytes; }
-  int32_t TotalBytes() const override { return total; }
+  void SetTotalBytes(int64_t bytes) override { total = bytes; }
+  int64_t TotalBytes() const override { return total; }
   bool AskYesNo(const std::string& question) override {
     calls.push_back("ask " + question);
     return answer;
@@ -59,7 +59,7 @@ class FakeHost : public TRunHost {
   std::vector<std::string> connections;
   int32_t dial_result = 0;
   TDateTime start = 0;
-  int32_t total = 0;
+  int64_t total = 0;
   int time_requests = 0;
   std::vector<std::string> calls, status;
 };
@@ -75,7 +75,7 @@ struct SessionRecord {
 
 class FakeSession : public TXPCustomClient {
  public:
-  FakeSession(const char* kind, SessionRecord& record, int ticks, int32_t bytes, bool throw_on_start)
+  FakeSession(const char* kind, SessionRecord& record, int ticks, int64_t bytes, bool throw_on_start)
       : kind_(kind), record_(record), ticks_(ticks), bytes_(bytes), throw_on_start_(throw_on_start) {}
   ~FakeSession() override {
     ++record_.freed;
@@ -99,7 +99,7 @@ class FakeSession : public TXPCustomClient {
   void Tick() {
     if (--ticks_ > 0 || State == ssFinished) return;
     timer_->SetEnabled(false);
-    Bytes = bytes_;
+    ConnectionBytes = bytes_;
     if (kind_ == std::string("NNTP")) --Config().RunningNntpSessions;
     Log("Fertig", true);
     State = ssFinished;
@@ -108,7 +108,7 @@ class FakeSession : public TXPCustomClient {
   const char* kind_;
   SessionRecord& record_;
   int ticks_;
-  int32_t bytes_;
+  int64_t bytes_;
   bool throw_on_start_;
   bool counted_ = false;
   std::unique_ptr<TTimer> timer_;
@@ -126,7 +126,7 @@ class Run : public ::testing::Test {
     for (TTaskKind kind : {tkPOP3, tkSMTP, tkNNTP}) {
       TaskList->SetFactory(kind, [this, kind](const TTask&) {
         const char* name = kind == tkPOP3 ? "POP3" : kind == tkSMTP ? "SMTP" : "NNTP";
-        return std::make_unique<FakeSession>(name, record, ticks, 100, throw_on_start);
+        return std::make_unique<FakeSession>(name, record, ticks, session_bytes, throw_on_start);
       });
     }
     TaskList->OnStatus = TSessionStatusEvent::FromCallable(
@@ -187,6 +187,7 @@ class Run : public ::testing::Test {
   FakeHost host;
   SessionRecord record;
   int ticks = 3;
+  int64_t session_bytes = 100;  // what each session's connection carries
   bool throw_on_start = false;
   std::unique_ptr<TRun> run;
 };
@@ -223,6 +224,29 @@ TEST_F(Run, SessionsStartAfterTheDialAndTheHangupWaitsForThem) {
   EXPECT_EQ(ToDoList->Count(), 0);
   EXPECT_TRUE(Logged("Start 2"));
   EXPECT_TRUE(Logged("Fertig 3") || Logged("Fertig"));
+}
+
+// Sessions that carry 3 GiB each (a binary newsgroup): the run's total counts them whole
+// in 64 bits and the run goes on to its end.
+TEST_F(Run, ATotalPast4GiBIsCountedWhole) {
+  session_bytes = int64_t{3} << 30;
+  int32_t index;
+  TParloxConfig& box = Box(&index);
+  box.Pop3Server = "pop";
+  box.SmtpServer = "smtp";
+  box.NntpServer = "news";
+  QueueBox(index);
+  run->RunToDoList();
+  EXPECT_EQ(record.freed, 5);
+  EXPECT_EQ(host.total, 5 * session_bytes);
+  EXPECT_EQ(ToDoList->Count(), 0);
+  const std::vector<std::string> lines = LogLines();
+  bool summary = false;
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("Exception"), std::string::npos) << line;
+    summary = summary || line.rfind("Onlinezeit: ", 0) == 0;
+  }
+  EXPECT_TRUE(summary);
 }
 
 TEST_F(Run, AtMostMaxThreadsSessionsAndNntpMaxThreadsPerBox) {
