@@ -56,6 +56,35 @@ std::string Pop3WithThreeMails(int delay_ms) {
   return "{\"timeout\": 60, \"steps\": [" + steps + ", {\"wait_eof\": true}]}";
 }
 
+// A POP3 server with one message of 800 bytes that it sends in pieces of 50 bytes, 600 ms
+// apart. `before_reply`: the bytes of the exchange before the reply to RETR, both ways.
+std::string Pop3WithASlowMail(int& before_reply) {
+  const std::vector<std::pair<std::string, std::string>> logon = {{"USER u", "+OK\r\n"},
+                                                                  {"PASS p", "+OK\r\n"},
+                                                                  {"STAT", "+OK 1 800\r\n"},
+                                                                  {"LIST", "+OK\r\n1 800\r\n.\r\n"},
+                                                                  {"CAPA", "-ERR\r\n"}};
+  std::string steps = "{\"send\": " + JsonString(kGreeting) + "}";
+  before_reply = static_cast<int>(std::string(kGreeting).size() + std::string("RETR 1\r\n").size());
+  for (const auto& [command, reply] : logon) {
+    steps += ", {\"recv_until\": " + JsonString(command + "\r\n") + "}, {\"send\": " + JsonString(reply) + "}";
+    before_reply += static_cast<int>(command.size() + 2 + reply.size());
+  }
+  steps += R"(, {"recv_until": "RETR 1\r\n"}, {"send": "+OK\r\n"}, {"sleep_ms": 600},
+              {"send_lines": {"count": 16, "length": 50, "chunk": 50, "delay_ms": 600}}, {"sleep_ms": 1500},
+              {"send": ".\r\n"}, {"recv_until": "DELE 1\r\n"}, {"send": "+OK\r\n"},
+              {"recv_until": "QUIT\r\n"}, {"send": "+OK\r\n"}, {"wait_eof": true})";
+  return "{\"timeout\": 60, \"steps\": [" + steps + "]}";
+}
+
+// The decimal value of a status-bar byte count of up to 1024 bytes (" <n> Bytes"); -1
+// for any other text.
+int64_t PanelBytes(const std::string& text) {
+  int32_t value = -1;
+  if (text.size() < 8 || text.compare(text.size() - 6, 6, " Bytes") != 0) return -1;
+  return TryStrToInt(Trim(text.substr(0, text.size() - 6)), value) ? value : -1;
+}
+
 class ReceivedMail : public ParloxProgram {
  protected:
   // The size field of each entry of the received-mail list.
@@ -69,6 +98,42 @@ class ReceivedMail : public ParloxProgram {
 };
 
 }  // namespace
+
+// While a mail arrives, its session's row shows the bytes of that mail so far (the count
+// of the client's last progress report); the status bar counts every byte of the run, the
+// log-on and the listing included.
+TEST_F(ReceivedMail, ARowShowsItsMailSoFarTheStatusBarEveryByte) {
+  int before_reply = 0;
+  ScriptPeer pop3(Pop3WithASlowMail(before_reply));
+  std::string box = scratch / "mail.cfg";
+  WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3.Address() +
+                      "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=10\r\n");
+  Start();
+  LoadBox(box);
+  Press(VK_F7);
+  // The row and the panel of one refresh: the row read first, so that the panel is at
+  // least as new.
+  int64_t row_bytes = -1, total = -1;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<std::vector<std::string>> rows = ListViewRows(sessions);
+        if (rows.size() != 1 || rows[0].size() < 3) return false;
+        int32_t value = 0;
+        if (!TryStrToInt(rows[0][2], value) || value <= 0) return false;
+        row_bytes = value;
+        total = PanelBytes(Panels().at(3));
+        return true;
+      },
+      20000));
+  ASSERT_GE(total, 0) << Panels().at(3);
+  EXPECT_LE(row_bytes, 800);
+  EXPECT_GE(total - row_bytes, before_reply) << "row " << row_bytes << ", status bar " << total;
+  ASSERT_TRUE(BringToFront(main));
+  RECT window;
+  ::GetWindowRect(main, &window);
+  SaveScreenshot("main_window_row_and_total", nullptr, window);
+  ASSERT_TRUE(WaitUntil([&] { return Panels().at(0) == "Die ToDo-Liste ist abgearbeitet"; }, 20000)) << Panels().at(0);
+}
 
 // Mails fetched by a run show one entry each; an empty one shows no size; deleting an
 // entry through its pop-up menu removes exactly that spool file and that line.
