@@ -157,8 +157,10 @@ uint32_t Convertible(uint32_t code_page) {
 }  // namespace
 
 uint32_t CodePageOfCharset(std::string_view name) {
+  // The longest registered names have some 45 characters.
+  constexpr size_t kMaxNameLength = 100;
   std::string key = LowerCase(Trim(name.substr(0, name.find('*'))));
-  if (key.empty()) return 0;
+  if (key.empty() || key.size() > kMaxNameLength) return 0;
   // Names of our own first, then the system's, following its aliases a few steps.
   for (int step = 0; step < 8; ++step) {
     if (uint32_t code_page = KnownCodePage(key)) return Convertible(code_page);
