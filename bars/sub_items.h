@@ -71,6 +71,8 @@ class TCustomdxBarContainerItem : public TCustomdxBarSubItem {
   // Removes the `count` links inserted at `index`.
   virtual void DeleteListedItemLinks(TdxBarItemLinks& links, int index, int count);
   virtual void ClearItems() { produced_ = false; }
+  // The next fill clears the entries made before.
+  void MarkForClearing() { produced_ = true; }
   virtual bool BeginGroupOfFirst() const { return true; }
   // The container's own link is taken out of the menu while its entries show.
   virtual bool HidesOwnLink() const { return true; }

@@ -1076,6 +1076,8 @@ TContainerItemSubMenuControl::TContainerItemSubMenuControl(TdxBarManager* manage
 TContainerItemSubMenuControl::~TContainerItemSubMenuControl() {
   if (Alive(container_watch_) && item_links_) {
     container_->DeleteListedItemLinks(*item_links_, 0, InsertedCount);
-    container_->ClearItems();
+    // The entry whose click closed this menu may still be running: its buttons go at the
+    // next fill, not now.
+    container_->MarkForClearing();
   }
 }

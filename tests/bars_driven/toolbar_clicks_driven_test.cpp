@@ -10,6 +10,8 @@
 #include "bars/button_items.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/sub_items.h"
+#include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
 #include "framework/application.h"
 #include "framework/form.h"
@@ -209,5 +211,43 @@ TEST_F(ToolBarClicks, AFloatingBarComesBackWithItsFormsNewWindow) {
   EXPECT_TRUE(manager->PendingVisibleBars().empty());
   ClickLink(0);
   ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }, 3000));
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// An entry of a list item's menu on a tool bar is taken when clicked: the list item's
+// index moves to it and its click runs, though closing the menu took the entry's link.
+TEST_F(ToolBarClicks, AListEntryClickedInItsMenuRunsTheListItem) {
+  auto* list = new TdxBarListItem(form.get());
+  list->SetCaption("Liste");
+  list->Items().Add("Erster");
+  list->Items().Add("Zweiter");
+  list->Items().Add("Dritter");
+  std::vector<int> taken;
+  list->OnClick = TNotifyEvent::FromCallable([&](TObject*) { taken.push_back(list->ItemIndex()); });
+  int clicked_items = 0;
+  manager->OnClickItem = TdxBarClickItemEvent::FromCallable([&](TObject*, TdxBarItem* item) {
+    if (item == list) ++clicked_items;
+  });
+  bar->ItemLinks().Add()->SetItem(list);
+  Show();
+  for (int entry : {1, 2}) {
+    ClickLink(0);
+    TdxBarSubMenuControl* menu = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+      menu = dynamic_cast<TdxBarSubMenuControl*>(list->ItemLinks().BarControl());
+      return menu && menu->HandleAllocated() && ::IsWindowVisible(menu->Handle());
+    }, 3000));
+    PumpFor(50);
+    TdxBarItemLink* row = list->ItemLinks().Items(entry);
+    ASSERT_NE(row, nullptr);
+    RECT r = row->ItemRect;
+    guidriver::ClickClient(menu->Handle(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ASSERT_TRUE(PumpUntil([&] { return static_cast<int>(taken.size()) == entry; }, 3000)) << entry;
+    PumpFor(50);
+    EXPECT_EQ(list->ItemIndex(), entry);
+  }
+  EXPECT_EQ(taken, (std::vector<int>{1, 2}));
+  EXPECT_EQ(clicked_items, 2);
+  EXPECT_EQ(list->ItemLinks().BarControl(), nullptr);
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
