@@ -136,12 +136,8 @@ bool TdxBarManagerCategories::Visibles(int index) const {
 void TdxBarManagerCategories::SetVisibles(int index, bool value) {
   if (index < 0 || index >= Count()) return;
   auto& record = entries_[static_cast<size_t>(index)].record;
-  if (!record) {
-    record.emplace();
-    record->visibles = value;
-    if (manager_) manager_->DesignerModified();
-    return;
-  }
+  // A category without its record is listed.
+  if (!record) record.emplace();
   if (record->visibles == value) return;
   record->visibles = value;
   if (manager_) manager_->DesignerModified();

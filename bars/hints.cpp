@@ -22,6 +22,7 @@ struct HintState {
   UINT_PTR show_hide_timer = 0;  // the show timer, then the hide timer
   UINT_PTR grace_timer = 0;
   bool grace = false;
+  TdxBarManager* grace_owner = nullptr;  // the manager whose hint ended the last sweep
   bool shown = false;
   TdxBarManager* owner = nullptr;
   std::string text;  // the explicit text
@@ -79,6 +80,7 @@ void CALLBACK GraceTimerProc(HWND, UINT, UINT_PTR, DWORD) {
   ExceptionBarrier(nullptr, [] {
     StopGraceTimer();
     State().grace = false;
+    State().grace_owner = nullptr;
   });
 }
 
@@ -140,6 +142,7 @@ void RequestHint(TdxBarManager* manager, bool show, const std::string& text) {
   if (show) {
     StopGraceTimer();
     s.grace = true;
+    s.grace_owner = manager;
     s.grace_timer = ::SetTimer(nullptr, 0, kGracePeriod, &GraceTimerProc);
   }
 }
@@ -194,8 +197,15 @@ HWND dxBarHintWindowHandle() {
   return s.window && s.window->HandleAllocated() ? s.window->Handle() : nullptr;
 }
 
+bool dxBarHintGracePending() { return State().grace_timer != 0; }
+
 void dxBarHintManagerGone(TdxBarManager* manager) {
   HintState& s = State();
+  if (s.grace_owner == manager) {
+    StopGraceTimer();
+    s.grace = false;
+    s.grace_owner = nullptr;
+  }
   if (s.owner != manager) return;
   StopShowHideTimer();
   HideWindow();
@@ -209,6 +219,7 @@ void dxBarFreeHintWindow() {
   StopShowHideTimer();
   StopGraceTimer();
   s.grace = false;
+  s.grace_owner = nullptr;
   s.owner = nullptr;
   s.window.reset();
 }

@@ -24,7 +24,9 @@ bool dxBarHintShowing();
 std::string dxBarHintText();
 // The shared hint window's handle (nullptr before it was first shown).
 HWND dxBarHintWindowHandle();
-// The manager goes: its pending or shown hint goes too.
+// Whether the grace period after a hint runs.
+bool dxBarHintGracePending();
+// The manager goes: its pending or shown hint and its grace period go too.
 void dxBarHintManagerGone(TdxBarManager* manager);
 // The first manager makes the shared hint window, the last frees it.
 void dxBarCreateHintWindow();

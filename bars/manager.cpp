@@ -18,6 +18,7 @@
 #include "bars/unit_routines.h"
 #include "framework/application.h"
 #include "framework/form.h"
+#include "framework/handles.h"
 #include "framework/resstrings.h"
 #include "framework/strings.h"
 
@@ -194,11 +195,13 @@ void TdxBarManager::SetLargeImages(TImageList* value) { SwapImageList(large_imag
 
 void TdxBarManager::SwapImageList(TImageList*& field, TImageList* value, TChangeLink& link, int kind) {
   if (field == value) return;
-  if (field) {
-    field->UnRegisterChanges(&link);
-    field->RemoveFreeNotification(this);
-  }
+  TImageList* old = field;
   field = value;
+  if (old) {
+    old->UnRegisterChanges(&link);
+    // The main form uses one list for two slots: the other slot still needs to hear of its end.
+    if (old != images_ && old != hot_images_ && old != large_images_) old->RemoveFreeNotification(this);
+  }
   if (field) {
     field->RegisterChanges(&link);
     field->FreeNotification(this);
@@ -396,9 +399,9 @@ void TdxBarManager::ApplySystemFont() {
   if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) return;
   font_guard_ = true;
   if (use_system_font_) {
-    font_.SetName(FromWide(metrics.lfMenuFont.lfFaceName));
-    font_.SetHeight(metrics.lfMenuFont.lfHeight);
-    font_.SetCharset(metrics.lfMenuFont.lfCharSet);
+    // The whole menu font: face, height, weight, slant and character set.
+    GdiObjectHandle menu_font(::CreateFontIndirectW(&metrics.lfMenuFont));
+    font_.SetHandle(static_cast<HFONT>(menu_font.get()));
   } else if (scaled_) {
     font_.SetHeight(metrics.lfMenuFont.lfHeight);
   }

@@ -136,6 +136,7 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   bool IsLoading() const { return TComponent::IsLoading(); }
   bool IsDestroying() const { return TComponent::IsDestroying(); }
   bool Changed() const { return changed_; }
+  void ClearChanged() { changed_ = false; }
   // A sub-menu of this manager is being dragged off as a floating bar.
   bool MenuFloatDragging = false;
   // The form's activation change is being handled.

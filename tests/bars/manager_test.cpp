@@ -262,3 +262,74 @@ TEST_F(BarsTest, HooksLiveFromTheFirstManagerToTheLast) {
   manager = new TdxBarManager(form.get());
   EXPECT_EQ(dxBarInstalledHookCount(), 3);
 }
+
+// One image list in two slots: handing one slot another list leaves the other slot
+// hearing of the shared list's end.
+TEST_F(BarsTest, AListSharedByTwoSlotsIsForgottenByBothWhenFreed) {
+  auto shared = std::make_unique<TImageList>(nullptr);
+  TImageList other(nullptr);
+  manager->SetImages(shared.get());
+  manager->SetHotImages(shared.get());
+  manager->SetImages(&other);
+  EXPECT_EQ(manager->HotImages(), shared.get());
+  shared.reset();
+  EXPECT_EQ(manager->HotImages(), nullptr);
+  EXPECT_EQ(manager->Images(), &other);
+  manager->SetImages(nullptr);
+}
+
+// The grace period a manager's hint left running ends with that manager.
+TEST_F(BarsTest, TheHintGracePeriodEndsWithItsManager) {
+  auto second_form = std::make_unique<TForm>(nullptr);
+  auto* second = new TdxBarManager(second_form.get());
+  RequestHint(second, true, "");
+  ASSERT_TRUE(dxBarHintGracePending());
+  second_form.reset();
+  EXPECT_FALSE(dxBarHintGracePending());
+}
+
+namespace {
+
+// The system's menu font made bold and italic for one test; the old metrics come back.
+class BoldItalicMenuFont {
+ public:
+  BoldItalicMenuFont() {
+    old_.cbSize = sizeof(old_);
+    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(old_), &old_, 0);
+    NONCLIENTMETRICSW changed = old_;
+    changed.lfMenuFont.lfWeight = FW_BOLD;
+    changed.lfMenuFont.lfItalic = TRUE;
+    ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(changed), &changed, 0);
+  }
+  ~BoldItalicMenuFont() { ::SystemParametersInfoW(SPI_SETNONCLIENTMETRICS, sizeof(old_), &old_, 0); }
+
+ private:
+  NONCLIENTMETRICSW old_{};
+};
+
+}  // namespace
+
+// With the system font the manager takes the whole menu font, its weight and slant too.
+TEST_F(BarsTest, TheSystemFontIsTheWholeMenuFont) {
+  BoldItalicMenuFont menu_font;
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ASSERT_TRUE(::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+  ASSERT_EQ(metrics.lfMenuFont.lfWeight, FW_BOLD);
+  auto second_form = std::make_unique<TForm>(nullptr);
+  auto* second = new TdxBarManager(second_form.get());
+  EXPECT_TRUE(second->UseSystemFont());
+  EXPECT_EQ(second->Font().Style(), static_cast<TFontStyles>(fsBold | fsItalic));
+  EXPECT_EQ(second->Font().Height(), metrics.lfMenuFont.lfHeight);
+}
+
+// A category's listing flag marks the manager changed only when it changes.
+TEST_F(BarsTest, ACategoryListedAgainLeavesTheManagerUnchanged) {
+  manager->Categories().Add("Datei");
+  manager->ClearChanged();
+  manager->Categories().SetVisibles(1, true);
+  EXPECT_FALSE(manager->Changed());
+  manager->Categories().SetVisibles(1, false);
+  EXPECT_TRUE(manager->Changed());
+  EXPECT_FALSE(manager->Categories().Visibles(1));
+}
