@@ -171,6 +171,20 @@ void dxBarGrayBitmap(HDC dc, HBITMAP bitmap, int width, int height, COLORREF tra
   if (width <= 0 || height <= 0) return;
   BITMAPINFO info = Rgb32BitmapInfo(width, height);
   std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  // The pixels of a bitmap may be read and written only while no device context holds it.
+  GdiObjectHandle placeholder;
+  HGDIOBJ held = ::GetCurrentObject(dc, OBJ_BITMAP) == bitmap ? bitmap : nullptr;
+  if (held) {
+    placeholder.reset(::CreateBitmap(1, 1, 1, 1, nullptr));
+    ::SelectObject(dc, placeholder.get());
+  }
+  struct Reselect {
+    HDC dc;
+    HGDIOBJ bitmap;
+    ~Reselect() {
+      if (bitmap) ::SelectObject(dc, bitmap);
+    }
+  } reselect{dc, held};
   if (!::GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS)) return;
   for (size_t i = 0; i < pixels.size(); i += 4) {
     uint8_t b = pixels[i], g = pixels[i + 1], r = pixels[i + 2];
@@ -270,7 +284,7 @@ void dxBarDrawGlyph(HDC dc, HBRUSH background, const RECT& dest_rect, const RECT
     ::BitBlt(image.get(), 0, 0, width, height, mask.get(), 0, 0, SRCPAINT);
     COLORREF old_text = ::SetTextColor(out.get(), RGB(0, 0, 0));
     COLORREF old_back = ::SetBkColor(out.get(), RGB(255, 255, 255));
-    bool black_face = ::GetSysColor(COLOR_BTNFACE) == RGB(0, 0, 0) && !state.grayed && !raised;
+    bool black_face = ::GetSysColor(COLOR_BTNFACE) == RGB(0, 0, 0) && !state.grayed && !(state.flat && state.selected);
     if (black_face) {
       ::StretchBlt(out.get(), x, y, w, h, mask.get(), 0, 0, width, height, SRCAND);
       ::StretchBlt(out.get(), x, y, w, h, image.get(), 0, 0, width, height, MERGEPAINT);

@@ -323,7 +323,8 @@ void dxBarSetMenuSoundObserver(std::function<void(const char*)> observer) {
   State().sound_observer = std::move(observer);
 }
 
-void DispatchPendingMouseMessages() { DispatchPending(WM_MOUSEFIRST, WM_MOUSELAST); }
+// From the first mouse message to the wheel: the later mouse messages wait.
+void DispatchPendingMouseMessages() { DispatchPending(WM_MOUSEFIRST, WM_MOUSEWHEEL); }
 void DispatchPendingPaintMessages() { DispatchPending(WM_PAINT, WM_PAINT); }
 
 void dxBarCancelFormModes(TCustomForm* form) {

@@ -162,3 +162,54 @@ TEST(Drawing, AGlyphOfNoSizeDrawsNothing) {
   EXPECT_EQ(sheet.at(0, 15), back);
   EXPECT_EQ(sheet.at(8, 8), back);
 }
+
+namespace {
+
+// The button face made black for one test; the old colour comes back afterwards.
+class BlackButtonFace {
+ public:
+  BlackButtonFace() : old_(::GetSysColor(COLOR_BTNFACE)) { Set(RGB(0, 0, 0)); }
+  ~BlackButtonFace() { Set(old_); }
+
+ private:
+  static void Set(COLORREF colour) {
+    INT element = COLOR_BTNFACE;
+    ::SetSysColors(1, &element, &colour);
+  }
+  COLORREF old_;
+};
+
+}  // namespace
+
+// On a black face the glyph shows inverted, except grey or flat-and-selected glyphs;
+// whether it is down does not matter.
+TEST(Drawing, OnABlackFaceTheGlyphIsInvertedUnlessGreyOrFlatAndSelected) {
+  TImageList images(nullptr);
+  SquareImage(images);
+  BlackButtonFace black;
+  const COLORREF back = RGB(0, 0, 0);
+  struct Case {
+    bool flat, selected, down, grayed;
+    COLORREF glyph;  // the square's colour at (7, 7), or at (5, 5) when drawn raised
+  } cases[] = {
+      {false, false, false, false, RGB(255, 255, 255)},
+      {false, false, true, false, RGB(255, 255, 255)},
+      {true, true, true, false, RGB(0, 0, 0)},
+      {true, false, true, false, RGB(255, 255, 255)},
+      {false, false, false, true, RGB(0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flat << c.selected << c.down << c.grayed);
+    Sheet sheet(16, 16, RGB(40, 40, 40));
+    GdiObjectHandle brush(::CreateSolidBrush(back));
+    TdxBarGlyphState state;
+    state.flat = c.flat;
+    state.selected = c.selected;
+    state.down = c.down;
+    state.grayed = c.grayed;
+    RECT r{0, 0, 16, 16};
+    dxBarDrawGlyph(sheet.dc(), static_cast<HBRUSH>(brush.get()), r, r, nullptr, &images, 0, state, 0xFF00FF);
+    EXPECT_EQ(sheet.at(7, 7), c.glyph);
+    EXPECT_EQ(sheet.at(1, 1), back);
+  }
+}

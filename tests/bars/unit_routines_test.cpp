@@ -101,6 +101,19 @@ TEST(UnitRoutines, PumpsPostQuitAgain) {
   EXPECT_EQ(msg.wParam, 7u);
 }
 
+// The mouse pump takes the mouse messages up to the wheel and leaves the later ones.
+TEST(UnitRoutines, MousePumpTakesTheMessagesUpToTheWheel) {
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, 0x20E, PM_REMOVE)) {
+  }
+  ::PostThreadMessageW(::GetCurrentThreadId(), WM_MOUSEMOVE, 0, 0);
+  ::PostThreadMessageW(::GetCurrentThreadId(), WM_MOUSEWHEEL, 0, 0);
+  ::PostThreadMessageW(::GetCurrentThreadId(), WM_XBUTTONDOWN, 0, 0);
+  DispatchPendingMouseMessages();
+  EXPECT_FALSE(::PeekMessageW(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_NOREMOVE));
+  EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_XBUTTONDOWN, WM_XBUTTONDOWN, PM_REMOVE));
+}
+
 TEST(UnitRoutines, MenuSoundsAreRequestedByAlias) {
   std::vector<std::string> aliases;
   dxBarSetMenuSoundObserver([&](const char* alias) { aliases.push_back(alias); });
