@@ -114,6 +114,7 @@ void TdxBarDropDownListBox::CaptureMouse() {
   if (!HandleAllocated()) return;
   ::SetCapture(Handle());
   CapturedAfterDropDown = true;
+  pressed_in_combo_ = true;
 }
 
 int TdxBarDropDownListBox::EntryAt(POINT list_point) const {
@@ -212,16 +213,24 @@ void TdxBarDropDownListBox::Dispatch(TMessage& message) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
       // The mouse taken after the opening press: the list follows it, the release chooses.
+      // While the press that opened the list is still on the combo, its release only lets
+      // the mouse go; once the mouse was in the list, the release takes the selected row,
+      // wherever it happens.
       if (CapturedAfterDropDown && list_) {
         POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
         ::MapWindowPoints(hwnd_, list_, &p, 1);
         int index = EntryAt(p);
         if (message.Msg == WM_MOUSEMOVE) {
+          RECT client;
+          ::GetClientRect(list_, &client);
+          if (::PtInRect(&client, p)) pressed_in_combo_ = false;
           if (index >= 0 && index != ItemIndex()) SetItemIndex(index);
         } else {
+          bool pressed_in_combo = pressed_in_combo_;
           CapturedAfterDropDown = false;
+          pressed_in_combo_ = false;
           if (::GetCapture() == hwnd_) ::ReleaseCapture();
-          Choose(index);
+          if (!pressed_in_combo) Choose(ItemIndex());
         }
         message.Result = 0;
         return;
@@ -229,6 +238,7 @@ void TdxBarDropDownListBox::Dispatch(TMessage& message) {
       break;
     case WM_CAPTURECHANGED:
       CapturedAfterDropDown = false;
+      pressed_in_combo_ = false;
       break;
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(message.LParam) == list_ && HIWORD(message.WParam) == LBN_SELCHANGE) {

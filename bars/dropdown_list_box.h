@@ -58,6 +58,8 @@ class TdxBarDropDownListBox : public TCustomControl {
   void Choose(int index);
 
   TdxBarCustomCombo* combo_;
+  // The press that opened the list has not yet come into it.
+  bool pressed_in_combo_ = false;
   HWND owner_ = nullptr;
   HWND list_ = nullptr;
   WNDPROC list_proc_ = nullptr;

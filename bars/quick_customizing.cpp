@@ -126,7 +126,6 @@ TdxBarQuickControl::TdxBarQuickControl(TdxBarManager* manager, TdxBarControl* ow
       if (!no_room && link->Index() >= 0) continue;
       TdxBarItemLink* copy = own_links.Add();
       copy->Assign(*link);
-      copy->SetBeginGroup(false);
       copy->SetOriginLink(link);
     }
   }
@@ -199,18 +198,17 @@ SIZE TdxBarQuickControl::WindowSize() {
   return size;
 }
 
+POINT TdxBarQuickControl::CornerFor(const RECT& mark, SIZE size) const {
+  TdxBarControl* owner = OwnerWindow();
+  if (owner && dxBarIsVertical(owner)) return POINT{mark.right, mark.top};
+  if (owner && owner->IsFloating() && IsFlat()) return POINT{mark.left, mark.bottom};
+  return POINT{mark.right - size.cx, mark.bottom};
+}
+
 RECT TdxBarQuickControl::PlaceFor(const RECT& mark, SIZE size, const RECT& area) const {
   TdxBarControl* owner = OwnerWindow();
   bool vertical = owner && dxBarIsVertical(owner);
-  bool floating = owner && owner->IsFloating();
-  POINT corner;
-  if (vertical) {
-    corner = POINT{mark.right, mark.top};
-  } else if (!floating || !IsFlat()) {
-    corner = POINT{mark.right - size.cx, mark.bottom};
-  } else {
-    corner = POINT{mark.left, mark.bottom};
-  }
+  POINT corner = CornerFor(mark, size);
   if (vertical) {
     if (corner.x + size.cx > area.right) corner.x = mark.left - size.cx;
     if (corner.y < area.top) corner.y = area.top;
@@ -225,10 +223,7 @@ RECT TdxBarQuickControl::PlaceFor(const RECT& mark, SIZE size, const RECT& area)
 
 void TdxBarQuickControl::ShowAt(const RECT& mark) {
   SIZE size = WindowSize();
-  TdxBarControl* owner = OwnerWindow();
-  bool vertical = owner && dxBarIsVertical(owner);
-  POINT probe{vertical ? mark.right : mark.right - size.cx, vertical ? mark.top : mark.bottom};
-  RECT place = PlaceFor(mark, size, dxBarGetWorkArea(probe));
+  RECT place = PlaceFor(mark, size, dxBarGetWorkArea(CornerFor(mark, size)));
   SetBounds(place.left, place.top, size.cx, size.cy);
   // Made visible before its window exists: created, it shows without being activated.
   SetVisible(true);

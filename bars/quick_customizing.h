@@ -26,6 +26,8 @@ class TdxBarQuickControl : public TdxBarControl {
   void ShowAt(const RECT& mark);
   // The window's rectangle for a mark and a work area (the placement rules alone).
   RECT PlaceFor(const RECT& mark, SIZE size, const RECT& work_area) const;
+  // The window's corner before the work area bounds it; its monitor gives the work area.
+  POINT CornerFor(const RECT& mark, SIZE size) const;
   SIZE WindowSize();
 
   void SetActive(bool value) override;

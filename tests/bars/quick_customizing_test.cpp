@@ -2,6 +2,9 @@
 // and when it closes; the class styles of the customizing windows.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "bars/customizing_form.h"
 #include "bars/customizing_mode.h"
 #include "bars/quick_customizing.h"
@@ -115,6 +118,47 @@ TEST_F(QuickCustomizingTest, TheWindowOpensBesideTheMarkWithinTheWorkArea) {
     EXPECT_EQ(placed.left, c.corner.x);
     EXPECT_EQ(placed.top, c.corner.y);
   }
+}
+
+// The work area is that of the monitor at the window's corner: for a floating flat bar the
+// mark's left edge.
+TEST_F(QuickCustomizingTest, TheWorkAreaIsTakenAtTheWindowsCorner) {
+  toolbar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+  PumpFor(20);
+  ASSERT_NE(toolbar->Control(), nullptr);
+  TdxBarQuickControl* quick = Open();
+  ASSERT_NE(quick, nullptr);
+  std::vector<POINT> asked;
+  dxBarSetWorkAreaSource([&asked](POINT p) {
+    asked.push_back(p);
+    return RECT{0, 0, 2000, 2000};
+  });
+  RECT mark{300, 20, 310, 40};
+  quick->ShowAt(mark);
+  dxBarSetWorkAreaSource(nullptr);
+  // The first look-up places the window; moving it may ask again.
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked[0].x, 300);
+  EXPECT_EQ(asked[0].y, 40);
+}
+
+// The links that found no room on the bar come into the window as they are, group starts
+// included.
+TEST_F(QuickCustomizingTest, TheLinksWithoutRoomKeepTheirGroupStart) {
+  for (const char* caption : {"Export", "Import", "Archive", "Compress", "Encrypt", "Upload"}) {
+    Link(toolbar->ItemLinks(), Button(caption), std::string(caption) == "Compress");
+  }
+  form->SetBounds(50, 50, 160, 300);
+  PumpFor(50);
+  TdxBarQuickControl* quick = Open();
+  ASSERT_NE(quick, nullptr);
+  std::string copies;
+  TdxBarItemLinks& links = *quick->ItemLinks();
+  for (int i = 0; i + 1 < links.Count(); ++i) {
+    if (links.Items(i)->OwnBeginGroup()) copies += "| ";
+    copies += links.Items(i)->Caption() + "; ";
+  }
+  EXPECT_NE(copies.find("| Compress; "), std::string::npos) << copies;
 }
 
 // Another bar window selecting a control closes the window after 200 ms; a selection in the

@@ -320,6 +320,50 @@ TEST_F(InPlaceEditing, ComboDropButtonOpensAndClosesTheList) {
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// Pressed on the drop button, dragged over an entry and released outside the list: the
+// entry selected last is taken. Released without having come into the list, nothing is.
+TEST_F(InPlaceEditing, ADragThroughTheOpenListTakesItsSelectedEntryWhereverItIsReleased) {
+  Show();
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  auto* control = dynamic_cast<TCustomdxBarComboControl*>(bar->ItemLinks().Items(1)->Control());
+  ASSERT_NE(control, nullptr);
+  RECT button = control->DropButtonRect();
+  POINT press{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  ::ClientToScreen(window->Handle(), &press);
+  for (bool into_list : {false, true}) {
+    SCOPED_TRACE(into_list ? "through the list" : "never in the list");
+    combo->SetItemIndex(0);
+    bool opened = false;
+    guidriver::DragMouse(press, press, 1, [&] {
+      opened = PumpUntil([&] { return ListShown(); }, 3000);
+      if (!opened || !into_list) return;
+      HWND list = combo->ListBox().ListHandle();
+      RECT entry{};
+      ::SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&entry));
+      guidriver::MoveMouseToClient(list, POINT{(entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2});
+      PumpFor(100);
+      RECT shown;
+      ::GetWindowRect(ListWindow(), &shown);
+      guidriver::MoveMouseTo(POINT{shown.right + 30, (shown.top + shown.bottom) / 2});
+      PumpFor(100);
+    });
+    ASSERT_TRUE(opened);
+    PumpFor(200);
+    if (into_list) {
+      ASSERT_TRUE(PumpUntil([&] { return combo->ItemIndex() == 2; }, 3000)) << combo->ItemIndex();
+      EXPECT_FALSE(ListShown());
+    } else {
+      EXPECT_EQ(combo->ItemIndex(), 0);
+      EXPECT_TRUE(ListShown());
+      Key(VK_ESCAPE);
+      ASSERT_TRUE(PumpUntil([&] { return !ListShown(); }, 3000));
+    }
+    PumpFor(600);  // the next press is no double click
+  }
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 // Up and Down without the list step through the entries without wrapping; the item's
 // ItemIndex follows only on Enter.
 TEST_F(InPlaceEditing, ComboStepsThroughItsEntriesAndTakesThemOnEnter) {
