@@ -62,8 +62,14 @@ bool TdxBarPopupMenuLink::Popup(HWND window, POINT screen_point) {
     client = screen_point;
     ::ScreenToClient(window, &client);
   }
+  // The control's own context handling first, with the point in its coordinates.
+  POINT at_control = client;
+  if (control_ && control_->HandleAllocated() && control_->Handle() != window) {
+    ::MapWindowPoints(window, control_->Handle(), &at_control, 1);
+  }
+  if (control_ && control_->DoContextPopup(at_control)) return true;
   bool handled = popup_menu_ != nullptr;
-  if (OnAction) OnAction(this, client, by_mouse, handled);
+  if (OnAction) OnAction(this, at_control, by_mouse, handled);
   if (!handled || !popup_menu_) return handled;
   if (::IsWindowEnabled(window)) ::SetFocus(window);
   POINT screen = client;

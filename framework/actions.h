@@ -78,6 +78,12 @@ class TCustomAction : public TBasicAction {
   bool visible_ = true;
 };
 
+// The action a form resource names.
+class TAction : public TCustomAction {
+ public:
+  explicit TAction(TComponent* owner) : TCustomAction(owner) {}
+};
+
 // The application's status hint as an action: executing it offers it to the active form,
 // its active control first and then every control, until one handles it (a status bar
 // that shows hints).

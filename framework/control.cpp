@@ -162,6 +162,12 @@ void TControl::SetPopupMenu(TPopupMenu* menu) {
   ReplaceLink(popup_menu_, menu);
 }
 
+bool TControl::DoContextPopup(POINT point) {
+  bool handled = false;
+  if (OnContextPopup) OnContextPopup(this, point, handled);
+  return handled;
+}
+
 void TControl::Click() {
   if (OnClick) OnClick(this);
 }

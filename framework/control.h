@@ -29,6 +29,9 @@ using TMouseEvent = TEvent<TObject*, TMouseButton, TShiftState, int, int>;
 using TMouseMoveEvent = TEvent<TObject*, TShiftState, int, int>;
 using TKeyEvent = TEvent<TObject*, uint16_t&, TShiftState>;
 using TKeyPressEvent = TEvent<TObject*, char&>;
+// A context menu is asked for at a client point ((-1, -1) from the keyboard); set the flag
+// when the handler dealt with it.
+using TContextPopupEvent = TEvent<TObject*, POINT, bool&>;
 
 // The shift state from the keyboard now (GetKeyState).
 TShiftState KeyboardShiftState();
@@ -104,8 +107,11 @@ class TControl : public TComponent {
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TContextPopupEvent OnContextPopup;
 
   virtual void Click();
+  // Runs OnContextPopup for a client point ((-1, -1) from the keyboard); true when handled.
+  virtual bool DoContextPopup(POINT point);
   virtual void DblClick();
   virtual void Invalidate();
   void Repaint();

@@ -1,4 +1,5 @@
 // The framework's visual classes as form resources name them.
+#include "actions.h"
 #include "dialogs.h"
 #include "form.h"
 #include "form_reader.h"
@@ -67,7 +68,8 @@ void ControlProperties(TClassInfo& info) {
       .Event("OnResize", [](TControl& c, TNotifyEvent e) { c.OnResize = e; })
       .Event("OnMouseDown", [](TControl& c, TMouseEvent e) { c.OnMouseDown = e; })
       .Event("OnMouseUp", [](TControl& c, TMouseEvent e) { c.OnMouseUp = e; })
-      .Event("OnMouseMove", [](TControl& c, TMouseMoveEvent e) { c.OnMouseMove = e; });
+      .Event("OnMouseMove", [](TControl& c, TMouseMoveEvent e) { c.OnMouseMove = e; })
+      .Event("OnContextPopup", [](TControl& c, TContextPopupEvent e) { c.OnContextPopup = e; });
 }
 }  // namespace
 
@@ -75,6 +77,19 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
   RegisterEnums();
   r.Register<TPersistent, void>("TPersistent");
   r.Register<TComponent, TPersistent>("TComponent").Property("Tag", [](TComponent& c, int v) { c.Tag = v; });
+  r.Register<TBasicAction, TComponent>("TBasicAction")
+      .Event("OnExecute", [](TBasicAction& a, TNotifyEvent e) { a.OnExecute = e; })
+      .Event("OnUpdate", [](TBasicAction& a, TNotifyEvent e) { a.OnUpdate = e; });
+  r.Register<TCustomAction, TBasicAction>("TCustomAction")
+      .Property("Caption", [](TCustomAction& a, std::string v) { a.SetCaption(v); })
+      .Property("Checked", [](TCustomAction& a, bool v) { a.SetChecked(v); })
+      .Property("Enabled", [](TCustomAction& a, bool v) { a.SetEnabled(v); })
+      .Property("HelpContext", [](TCustomAction& a, int v) { a.SetHelpContext(v); })
+      .Property("Hint", [](TCustomAction& a, std::string v) { a.SetHint(v); })
+      .Property("ImageIndex", [](TCustomAction& a, int v) { a.SetImageIndex(v); })
+      .Property("ShortCut", [](TCustomAction& a, int v) { a.SetShortCut(static_cast<TShortCut>(v)); })
+      .Property("Visible", [](TCustomAction& a, bool v) { a.SetVisible(v); });
+  r.Register<TAction, TCustomAction>("TAction");
   ControlProperties(r.Register<TControl, TComponent>("TControl"));
   r.Register<TWinControl, TControl>("TWinControl")
       .Property("TabStop", [](TWinControl& c, bool v) { c.SetTabStop(v); })

@@ -660,6 +660,12 @@ void TWinControl::DoExit() {
 }
 
 void TWinControl::ContextMenu(TMessage& message) {
+  POINT at{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+  bool by_keyboard = at.x == -1 && at.y == -1;
+  if (DoContextPopup(by_keyboard ? at : ScreenToClient(at))) {
+    message.Result = 0;
+    return;
+  }
   TPopupMenu* menu = PopupMenu();
   if (!menu || !menu->AutoPopup) {
     DefaultHandler(message);
