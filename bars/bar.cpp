@@ -74,10 +74,12 @@ TdxBar::~TdxBar() {
     manager->DesignerModified();
     if (manager->OnBarDelete) manager->OnBarDelete(manager, this);
   }
-  if (visible_) {
+  if (visible_ && Loading()) {
     visible_ = false;
     HideWindow();
   }
+  // Hidden as the user would hide it: its place kept, the event fired, the dialog told.
+  SetVisible(false);
   for (TCustomdxBarSubItem* item : std::vector<TCustomdxBarSubItem*>(detaching_items_)) item->ForgetDetachingBar();
   detaching_items_.clear();
   if (manager) {
@@ -236,7 +238,8 @@ void TdxBar::SetDockingStyle(TdxBarDockingStyle value) {
     PendingDockingStyle = value;
     return;
   }
-  if (value == DockingStyle() && !dock_control_) return;
+  // The style of the placed dock control the bar is in is no change either.
+  if (value == DockingStyle()) return;
   TdxBarManager* manager = BarManager();
   TdxBarControl* window = Control();
   bool rehide = false;

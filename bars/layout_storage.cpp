@@ -460,7 +460,7 @@ void ReadBar(const Key& key, TdxBarManager& manager, TdxBar* bar) {
   if (site) {
     bar->SetDockControl(site);
   } else if (style) {
-    bar->SetDockingStyle(*style);
+    bar->SetDocking(*style, nullptr);
   }
   if (auto v = key.Bool("Visible")) ApplyVisible(manager, bar, *v);
 }
@@ -813,7 +813,7 @@ void TdxBarManager::ReadLayoutFromIniFile(const std::string& file_name) {
       if (site) {
         bar->SetDockControl(site);
       } else if (style) {
-        bar->SetDockingStyle(*style);
+        bar->SetDocking(*style, nullptr);
       }
       ApplyVisible(*this, bar, ini->ReadBool(s, "Visible", bar->Visible()));
     }

@@ -125,3 +125,34 @@ TEST_F(BarsTest, BarsCollectionKeepsAddOrderAndFiresItsEvents) {
   delete bar;
   EXPECT_EQ(events, (std::vector<std::string>{"add ", "delete x"}));
 }
+
+// A visible bar that is freed is hidden first as any hidden bar: the manager hears of it.
+TEST_F(BarsTest, FreeingAVisibleBarHidesItWithItsEvent) {
+  TdxBar* bar = AddBar("shown");
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  Link(bar->ItemLinks(), Button("b"));
+  bar->SetVisible(true);
+  std::vector<bool> visible_changes;
+  manager->OnBarVisibleChange =
+      TdxBarVisibleChangeEvent::FromCallable([&](TObject*, TdxBar* changed) { visible_changes.push_back(changed->Visible()); });
+  delete bar;
+  EXPECT_EQ(visible_changes, (std::vector<bool>{false}));
+  manager->OnBarVisibleChange = nullptr;
+}
+
+// The style of the placed dock control a bar is in is no new docking style: the bar stays
+// in that control.
+TEST_F(BarsTest, TheDockingStyleOfItsPlacedSiteChangesNothing) {
+  auto* site = new TdxBarDockControl(form.get());
+  site->SetParent(form.get());
+  site->SetManager(manager);
+  TdxBar* bar = AddBar("placed");
+  bar->SetDockControl(site);
+  ASSERT_EQ(bar->DockingStyle(), site->DockingStyle());
+  int changes = 0;
+  manager->OnBarDockingStyleChange = TdxBarEvent::FromCallable([&](TObject*, TdxBar*) { ++changes; });
+  bar->SetDockingStyle(site->DockingStyle());
+  EXPECT_EQ(bar->DockControl(), site);
+  EXPECT_EQ(changes, 0);
+  manager->OnBarDockingStyleChange = nullptr;
+}
