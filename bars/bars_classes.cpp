@@ -8,6 +8,7 @@
 #include "bars/popup_menu.h"
 #include "bars/popup_menu_links.h"
 #include "bars/sub_items.h"
+#include "framework/actions.h"
 #include "framework/form.h"
 #include "framework/form_reader.h"
 #include "framework/imagelist.h"
@@ -174,13 +175,20 @@ void RegisterManager(TClassRegistry& r) {
           .Event("OnDocking", [](TdxBarManager& m, TdxBarCanDockingEvent e) { m.OnDocking = e; })
           .Event("OnHelpButtonClick", [](TdxBarManager& m, TNotifyEvent e) { m.OnHelpButtonClick = e; })
           .Event("OnHideCustomizingForm", [](TdxBarManager& m, TNotifyEvent e) { m.OnHideCustomizingForm = e; })
+          .Event("OnMenuMerge", [](TdxBarManager& m, TdxBarMenuMergeEvent e) { m.OnMenuMerge = e; })
           .Event("OnShowCustomizingForm", [](TdxBarManager& m, TNotifyEvent e) { m.OnShowCustomizingForm = e; })
+          .Event("OnShowCustomizingPopup",
+                 [](TdxBarManager& m, TdxBarShowPopupEvent e) { m.OnShowCustomizingPopup = e; })
+          .Event("OnShowToolbarsPopup", [](TdxBarManager& m, TdxBarShowPopupEvent e) { m.OnShowToolbarsPopup = e; })
           .Event("OnClickItem", [](TdxBarManager& m, TdxBarClickItemEvent e) { m.OnClickItem = e; });
   FontProperties<TdxBarManager>(info, [](TdxBarManager& m) -> TFont& { return m.Font(); });
+  // Bitmaps are bitmap resources of the program, by name.
+  info.Property("HelpButtonGlyph", [](TdxBarManager& m, std::string v) { m.HelpButtonGlyph().LoadFromResourceName(v); });
 }
 
 void RegisterItemBases(TClassRegistry& r) {
   r.Register<TdxBarItem, TComponent>("TdxBarItem")
+      .Reference("Action", [](TdxBarItem& i, TBasicAction* a) { i.SetAction(a); })
       .Property("Align", [](TdxBarItem& i, TdxBarItemAlign v) { i.SetAlign(v); })
       .Property("Caption", [](TdxBarItem& i, std::string v) { i.SetCaption(v); })
       .Property("Category", [](TdxBarItem& i, int v) { i.SetCategory(v); })
@@ -193,7 +201,8 @@ void RegisterItemBases(TClassRegistry& r) {
       .Property("ShortCut", [](TdxBarItem& i, int v) { i.SetShortCut(static_cast<TShortCut>(v)); })
       .Property("UnclickAfterDoing", [](TdxBarItem& i, bool v) { i.UnclickAfterDoing = v; })
       .Event("OnClick", [](TdxBarItem& i, TNotifyEvent e) { i.OnClick = e; })
-      .Event("OnDestroy", [](TdxBarItem& i, TNotifyEvent e) { i.OnDestroy = e; });
+      .Event("OnDestroy", [](TdxBarItem& i, TNotifyEvent e) { i.OnDestroy = e; })
+      .Property("Glyph", [](TdxBarItem& i, std::string v) { i.Glyph().LoadFromResourceName(v); });
   r.Register<TdxBarWindowItem, TdxBarItem>("TdxBarWindowItem")
       .Property("Text", [](TdxBarWindowItem& i, std::string v) { i.SetText(v); })
       .Event("OnChange", [](TdxBarWindowItem& i, TNotifyEvent e) { i.OnChange = e; })
@@ -241,14 +250,19 @@ void RegisterBarItemClassForStreaming(const std::string& name) {
   } else if (name == "TCustomdxBarCombo") {
     r.Register<TCustomdxBarCombo, TdxBarEdit>(name)
         .Property("ShowEditor", [](TCustomdxBarCombo& c, bool v) { c.SetShowEditor(v); })
+        .Event("OnCheckKeyForDropDownWindow",
+               [](TCustomdxBarCombo& c, TdxBarCheckKeyForDropDownWindowEvent e) { c.OnCheckKeyForDropDownWindow = e; })
         .Event("OnCloseUp", [](TCustomdxBarCombo& c, TNotifyEvent e) { c.OnCloseUp = e; })
-        .Event("OnDropDown", [](TCustomdxBarCombo& c, TNotifyEvent e) { c.OnDropDown = e; });
+        .Event("OnDropDown", [](TCustomdxBarCombo& c, TNotifyEvent e) { c.OnDropDown = e; })
+        .Event("OnGetDropDownWindow",
+               [](TCustomdxBarCombo& c, TdxBarGetDropDownWindowEvent e) { c.OnGetDropDownWindow = e; });
   } else if (name == "TdxBarCombo") {
-    if (!r.FindClass("TdxBarCustomCombo")) {
-      r.Register<TdxBarCustomCombo, TCustomdxBarCombo>("TdxBarCustomCombo")
-          .Property("DropDownCount", [](TdxBarCustomCombo& c, int v) { c.DropDownCount = v; })
-          .Property("DropDownWidth", [](TdxBarCustomCombo& c, int v) { c.DropDownWidth = v; });
-    }
+    // Registered again with every start-up: its base class may have been registered anew.
+    r.Register<TdxBarCustomCombo, TCustomdxBarCombo>("TdxBarCustomCombo")
+        .Property("DropDownCount", [](TdxBarCustomCombo& c, int v) { c.DropDownCount = v; })
+        .Property("DropDownWidth", [](TdxBarCustomCombo& c, int v) { c.DropDownWidth = v; })
+        .Event("OnDrawItem", [](TdxBarCustomCombo& c, TdxBarDrawItemEvent e) { c.OnDrawItem = e; })
+        .Event("OnMeasureItem", [](TdxBarCustomCombo& c, TdxBarMeasureItemEvent e) { c.OnMeasureItem = e; });
     r.Register<TdxBarCombo, TdxBarCustomCombo>(name)
         .Property("ItemHeight", [](TdxBarCombo& c, int v) { c.ItemHeight = v; })
         .Property("Items.Strings",
@@ -292,7 +306,8 @@ void RegisterBarsClasses() {
   RegisterItemBases(r);
   r.Register<TdxBarPopupMenuLink, TPersistent>("TdxBarPopupMenuLink")
       .Reference("Control", [](TdxBarPopupMenuLink& l, TWinControl* c) { l.SetControl(c); })
-      .Reference("PopupMenu", [](TdxBarPopupMenuLink& l, TdxBarPopupMenu* m) { l.SetPopupMenu(m); });
+      .Reference("PopupMenu", [](TdxBarPopupMenuLink& l, TdxBarPopupMenu* m) { l.SetPopupMenu(m); })
+      .Event("OnAction", [](TdxBarPopupMenuLink& l, TdxBarPopupMenuLinkActionEvent e) { l.OnAction = e; });
   r.Register<TdxBarGroup, TComponent>("TdxBarGroup")
       .Property("Enabled", [](TdxBarGroup& g, bool v) { g.SetEnabled(v); })
       .Property("Visible", [](TdxBarGroup& g, TdxBarItemVisible v) { g.SetVisible(v); })

@@ -67,7 +67,7 @@ void TdxBarButton::SetDropDownEnabled(bool value) {
 }
 
 void TdxBarButton::SetGroupIndex(int value) {
-  if (button_style_ != TdxBarButtonStyle::bsChecked && !IsLoading()) value = 0;
+  if (button_style_ != TdxBarButtonStyle::bsChecked) value = 0;
   if (value == group_index_) return;
   group_index_ = value;
   SetDown(false);
@@ -75,7 +75,8 @@ void TdxBarButton::SetGroupIndex(int value) {
 
 void TdxBarButton::SetDown(bool value) {
   if (value == down_) return;
-  if (value && button_style_ != TdxBarButtonStyle::bsChecked && !IsLoading()) return;
+  // Only a check button is ever down, also as read from a form.
+  if (value && button_style_ != TdxBarButtonStyle::bsChecked) return;
   if (IsLoading()) {
     down_ = value;
     return;
@@ -200,7 +201,7 @@ void TdxBarEdit::DrawValue(TCanvas& canvas, RECT rect, TdxBarItemLink* link) {
   if (IsOwnerFlat()) rect.top += 2;
   std::string text = link && link == CurItemLink() ? CurText() : Text();
   int old_mode = ::SetBkMode(canvas.Handle(), TRANSPARENT);
-  canvas.DrawText(text, rect, DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+  canvas.DrawText(text, rect, DT_NOPREFIX);
   ::SetBkMode(canvas.Handle(), old_mode);
 }
 
@@ -386,8 +387,7 @@ void TdxBarCustomCombo::SetText(const std::string& value) {
 }
 
 bool TdxBarCustomCombo::CheckKeyForDropDownWindow(uint16_t key, TShiftState shift) {
-  return (shift & (ssShift | ssCtrl | ssAlt)) == 0 &&
-         (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT);
+  return shift == 0 && (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT);
 }
 
 void TdxBarCustomCombo::MeasureItem(int index, int& height) {

@@ -446,14 +446,14 @@ void TdxBarWindowItem::KeyUp(uint16_t& key, TShiftState shift) {
 }
 
 std::string TdxBarWindowItem::CurText() const {
-  TdxBarItemLink* link = CurItemLink();
+  TdxBarItemLink* link = TdxBarItem::CurItemLink();
   std::string text;
   if (link && link->Control() && link->Control()->EditorText(text)) return text;
   return text_;
 }
 
-TdxBarItemLink* TdxBarWindowItem::CurEditingItemLink() const {
-  TdxBarItemLink* link = CurItemLink();
+TdxBarItemLink* TdxBarWindowItem::CurItemLink() const {
+  TdxBarItemLink* link = TdxBarItem::CurItemLink();
   if (link && link->Control() && link->Control()->HasOwnWindow() && link->Control()->Editing()) return link;
   return nullptr;
 }

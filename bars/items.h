@@ -76,7 +76,8 @@ class TdxBarItem : public TComponent {
   int LinkCount() const { return static_cast<int>(links_.size()); }
   TdxBarItemLink* Links(int index) const;  // nullptr outside
   int Index() const;                       // in the manager's items
-  TdxBarItemLink* CurItemLink() const;
+  // The first link whose control is active.
+  virtual TdxBarItemLink* CurItemLink() const;
   bool HasControls() const;
   bool ImageIndexValid() const;
   bool IsOwnerFlat() const;
@@ -206,8 +207,8 @@ class TdxBarWindowItem : public TdxBarItem {
   virtual void KeyUp(uint16_t& key, TShiftState shift);
   // The text in the editor of the active link's control when it edits, else Text.
   std::string CurText() const;
-  // The active link only when its control edits in its own window with the focus.
-  TdxBarItemLink* CurEditingItemLink() const;
+  // The active link only while its control's own editor has the focus.
+  TdxBarItemLink* CurItemLink() const override;
 
  protected:
   std::string text_;

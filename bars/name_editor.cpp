@@ -36,8 +36,12 @@ bool TdxBarNameEd::CloseQuery() {
   if (!TForm::CloseQuery()) return false;
   if (ModalResult() != mrOk || IsCategory || !BarManager) return true;
   std::string name = EName->Text();
-  TdxBar* other = BarManager->BarByCaption(name);
-  if (!other || other == Bar) return true;
+  bool taken = false;
+  for (int i = 0; i < BarManager->Bars().Count() && !taken; ++i) {
+    TdxBar* other = BarManager->Bars().Items(i);
+    taken = other != Bar && other->Caption() == name;
+  }
+  if (!taken) return true;
   std::string text = StringReplace(LoadResString(kToolbarExists), "%s", name, 0);
   std::string title = Application ? Application->Title : std::string();
   ::MessageBoxW(Handle(), ToWide(text).c_str(), ToWide(title).c_str(), MB_OK | MB_ICONERROR);

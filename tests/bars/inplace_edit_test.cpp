@@ -100,3 +100,22 @@ TEST_F(EditControls, TheEditorGivesBackItsWholeText) {
 }
 
 }  // namespace
+
+// A text item's current link is its active link only while that link's editor has the
+// focus; an active control without it is no current link.
+TEST_F(EditControls, ATextItemsCurrentLinkIsTheOneItEditsIn) {
+  auto* edit = new TdxBarEdit(form.get());
+  edit->SetWidth(150);
+  edit->SetText("Anfang");
+  TdxBarEditControl* control = ShowEdit(edit, TdxBarManagerStyle::bmsFlat);
+  ASSERT_NE(control, nullptr);
+  control->Activate(true);
+  ASSERT_TRUE(control->Active());
+  EXPECT_EQ(edit->CurItemLink(), nullptr);
+  EXPECT_EQ(edit->TdxBarItem::CurItemLink(), edit->Links(0));
+  control->SetFocused(true);
+  PumpFor(30);
+  ASSERT_TRUE(control->Focused());
+  EXPECT_EQ(edit->CurItemLink(), edit->Links(0));
+  control->SetFocused(false);
+}

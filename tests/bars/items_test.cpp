@@ -2,6 +2,7 @@
 
 #include "bars_fixture.h"
 #include "framework/actions.h"
+#include "framework/picture.h"
 
 TEST_F(BarsTest, HintFollowsTheCaptionWhileItsShortPartWasTheCaption) {
   struct Case {
@@ -124,6 +125,7 @@ TEST_F(BarsTest, ComboListIsSizedByItsDropDownCount) {
   EXPECT_EQ(combo.GetDropDownWidth(0, 0), widest + 4 + ::GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_TRUE(combo.CheckKeyForDropDownWindow(VK_DOWN, 0));
   EXPECT_FALSE(combo.CheckKeyForDropDownWindow(VK_DOWN, ssShift));
+  EXPECT_FALSE(combo.CheckKeyForDropDownWindow(VK_DOWN, ssLeft));
   EXPECT_FALSE(combo.CheckKeyForDropDownWindow(VK_RETURN, 0));
   combo.SetItemIndex(3);
   EXPECT_EQ(combo.Text(), "entry 3");
@@ -315,4 +317,34 @@ TEST_F(BarsTest, WhileCustomizingAnItemWithACategoryReadsAsEnabled) {
   EXPECT_TRUE(button->Enabled());
   manager->SetCustomizingFlag(false);
   EXPECT_FALSE(button->Enabled());
+}
+
+// An edit item draws its value from the top of the rectangle it is given (2 pixels lower
+// in the flat style), not centred in it.
+TEST_F(BarsTest, AnEditDrawsItsValueFromTheTop) {
+  for (bool flat : {false, true}) {
+    SCOPED_TRACE(flat);
+    manager->SetStyle(flat ? TdxBarManagerStyle::bmsFlat : TdxBarManagerStyle::bmsEnhanced);
+    TdxBarEdit edit(form.get());
+    edit.SetText("Wert");
+    TBitmap sheet;
+    sheet.SetSize(100, 60);
+    TCanvas& canvas = sheet.Canvas();
+    canvas.Brush.SetColor(clWhite);
+    canvas.Font.SetColor(clBlack);
+    int text_height = canvas.TextHeight("Wert");
+    edit.DrawValue(canvas, RECT{0, 0, 100, 60}, nullptr);
+    auto ink_in_rows = [&](int top, int bottom) {
+      for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < 100; ++x) {
+          if ((canvas.Pixel(x, y) & 0xFFFFFF) == 0) return true;
+        }
+      }
+      return false;
+    };
+    int top = flat ? 2 : 0;
+    EXPECT_FALSE(ink_in_rows(0, top));
+    EXPECT_TRUE(ink_in_rows(top, top + text_height));
+    EXPECT_FALSE(ink_in_rows(top + text_height, 60));
+  }
 }
