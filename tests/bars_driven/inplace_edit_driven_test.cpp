@@ -108,6 +108,15 @@ class InPlaceEditing : public testing::Test {
     guidriver::PressKey(key, modifiers);
     PumpFor(60);
   }
+  // The combo's control on the bar, and the middle of its drop button (bar client point).
+  TCustomdxBarComboControl* ComboControl() {
+    return dynamic_cast<TCustomdxBarComboControl*>(bar->ItemLinks().Items(1)->Control());
+  }
+  static POINT DropButtonMiddle(TCustomdxBarComboControl* control) {
+    RECT button = control->DropButtonRect();
+    EXPECT_FALSE(::IsRectEmpty(&button));
+    return POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  }
   HWND ListWindow() {
     TdxBarDropDownListBox& list = combo->ListBox();
     return list.HandleAllocated() ? list.Handle() : nullptr;
@@ -302,18 +311,15 @@ TEST_F(InPlaceEditing, ComboListOpensWithF4AndAltDown) {
 // A press on the drop button opens the list; a press on it again closes it.
 TEST_F(InPlaceEditing, ComboDropButtonOpensAndClosesTheList) {
   Show();
-  TdxBarControl* window = bar->Control();
-  ASSERT_NE(window, nullptr);
-  auto* control = dynamic_cast<TCustomdxBarComboControl*>(bar->ItemLinks().Items(1)->Control());
+  TCustomdxBarComboControl* control = ComboControl();
   ASSERT_NE(control, nullptr);
-  RECT button = control->DropButtonRect();
-  ASSERT_FALSE(::IsRectEmpty(&button));
-  POINT middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-  guidriver::ClickClient(window->Handle(), middle);
+  HWND window = bar->Control()->Handle();
+  POINT middle = DropButtonMiddle(control);
+  guidriver::ClickClient(window, middle);
   ASSERT_TRUE(PumpUntil([&] { return ListShown(); }, 3000));
   EXPECT_TRUE(control->Focused());
   PumpFor(600);  // not a double click
-  guidriver::ClickClient(window->Handle(), middle);
+  guidriver::ClickClient(window, middle);
   ASSERT_TRUE(PumpUntil([&] { return !ListShown(); }, 3000));
   EXPECT_FALSE(control->DroppedDown());
   EXPECT_TRUE(control->Focused());
@@ -324,13 +330,10 @@ TEST_F(InPlaceEditing, ComboDropButtonOpensAndClosesTheList) {
 // entry selected last is taken. Released without having come into the list, nothing is.
 TEST_F(InPlaceEditing, ADragThroughTheOpenListTakesItsSelectedEntryWhereverItIsReleased) {
   Show();
-  TdxBarControl* window = bar->Control();
-  ASSERT_NE(window, nullptr);
-  auto* control = dynamic_cast<TCustomdxBarComboControl*>(bar->ItemLinks().Items(1)->Control());
+  TCustomdxBarComboControl* control = ComboControl();
   ASSERT_NE(control, nullptr);
-  RECT button = control->DropButtonRect();
-  POINT press{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-  ::ClientToScreen(window->Handle(), &press);
+  POINT press = DropButtonMiddle(control);
+  ::ClientToScreen(bar->Control()->Handle(), &press);
   for (bool into_list : {false, true}) {
     SCOPED_TRACE(into_list ? "through the list" : "never in the list");
     combo->SetItemIndex(0);
