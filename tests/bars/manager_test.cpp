@@ -282,6 +282,10 @@ TEST_F(BarsTest, AListSharedByTwoSlotsIsForgottenByBothWhenFreed) {
 TEST_F(BarsTest, TheHintGracePeriodEndsWithItsManager) {
   auto second_form = std::make_unique<TForm>(nullptr);
   auto* second = new TdxBarManager(second_form.get());
+  // A hint shown and left: the grace period starts.
+  RequestHint(second, true, "Hinweis");
+  ShowHintNow(second);
+  ASSERT_TRUE(dxBarHintShowing());
   RequestHint(second, true, "");
   ASSERT_TRUE(dxBarHintGracePending());
   second_form.reset();
