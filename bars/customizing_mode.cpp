@@ -33,6 +33,21 @@ constexpr int kCustomizeTag = 1000;
 
 TdxBarItemControl* g_selection = nullptr;
 TdxBarWatch g_selection_alive;
+// The link and the window of the selection: a window that makes its controls again (a
+// re-layout) keeps its customizing selection on the link's new control.
+TdxBarItemLink* g_selection_link = nullptr;
+TdxBarWatch g_selection_link_alive;
+TCustomdxBarControl* g_selection_window = nullptr;
+TdxBarWatch g_selection_window_alive;
+
+void StoreSelection(TdxBarItemControl* control) {
+  g_selection = control;
+  g_selection_alive = control ? control->Watch() : TdxBarWatch();
+  g_selection_link = control ? control->ItemLink() : nullptr;
+  g_selection_link_alive = g_selection_link ? g_selection_link->Watch() : TdxBarWatch();
+  g_selection_window = control ? control->BarControl() : nullptr;
+  g_selection_window_alive = g_selection_window ? g_selection_window->Watch() : TdxBarWatch();
+}
 
 std::vector<TCustomdxBarControl*> BarWindows(TdxBarManager* manager) {
   std::vector<TCustomdxBarControl*> windows;
@@ -69,13 +84,19 @@ void RepaintBarWindows(TdxBarManager* manager) {
 
 }  // namespace
 
-TdxBarItemControl* CustomizingSelection() { return Alive(g_selection_alive) ? g_selection : nullptr; }
+TdxBarItemControl* CustomizingSelection() {
+  if (Alive(g_selection_alive)) return g_selection;
+  if (!Alive(g_selection_link_alive) || !Alive(g_selection_window_alive)) return nullptr;
+  TdxBarItemControl* now = g_selection_link->Control();
+  if (!now || now->BarControl() != g_selection_window || !g_selection_window->IsCustomizing()) return nullptr;
+  StoreSelection(now);
+  return now;
+}
 
 void SetCustomizingSelection(TdxBarItemControl* control) {
   TdxBarItemControl* old = CustomizingSelection();
   if (control == old) return;
-  g_selection = control;
-  g_selection_alive = control ? control->Watch() : TdxBarWatch();
+  StoreSelection(control);
   TCustomdxBarControl* old_window = old ? old->BarControl() : nullptr;
   TCustomdxBarControl* new_window = control ? control->BarControl() : nullptr;
   TdxBarManager* manager = old_window ? old_window->BarManager() : nullptr;
@@ -88,10 +109,7 @@ void SetCustomizingSelection(TdxBarItemControl* control) {
 }
 
 void ForgetCustomizingControl(TdxBarItemControl* control) {
-  if (control && control == CustomizingSelection()) {
-    g_selection = nullptr;
-    g_selection_alive.reset();
-  }
+  if (control && control == CustomizingSelection()) StoreSelection(nullptr);
 }
 
 void SetCustomizing(TdxBarManager* manager, bool value) {

@@ -422,8 +422,9 @@ TEST_F(BarsDriven, AFloatingToolBarStaysInFrontWhileCustomizing) {
 
 // While customizing, a right click on a tool-bar button and on a menu-bar title opens the
 // link's customizing menu, and the link keeps its black customizing frame while that menu
-// is open; the menu's Delete removes that link (another one, framed differently, lies at
-// the point afterwards).
+// is open (and the button after the menu's "Begin a Group" laid the bar out again); the
+// menu's Delete removes that link (another one, framed differently, lies at the point
+// afterwards).
 TEST_F(BarsDriven, ARightClickedLinkIsFramedWhileItsCustomizingMenuIsOpen) {
   Start();
   HWND toolbar = FindMainToolBar(main, program->Id());
@@ -461,6 +462,25 @@ TEST_F(BarsDriven, ARightClickedLinkIsFramedWhileItsCustomizingMenuIsOpen) {
     }
     ::Sleep(200);  // the menu painted
     SaveScreenshot(c.shot, nullptr, Around(WindowRect(c.bar), WindowRect(menu)));
+    if (c.width) {
+      // "Begin a &Group": the bar is laid out again and the button keeps its frame.
+      PressKey('G');
+      ASSERT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }));
+      program->WaitForIdle();
+      // Painted anew, the button lies further right, after the group's separator.
+      Span moved;
+      EXPECT_TRUE(WaitUntil([&] {
+        moved = FrameAround(c.bar, before, c.at.x);
+        return moved.Width() > 0 && moved.left > framed.left;
+      }, 3000)) << "the frame went with the new layout";
+      EXPECT_EQ(moved.Width(), c.width);
+      if (ScreenshotsWanted()) {
+        ::Sleep(500);  // the place of the closed menu painted again
+        SaveScreenshot("toolbar_button_after_begin_a_group", c.bar, client);
+      }
+      menu = OpenCustomizingMenu(c.bar, c.at);
+      ASSERT_NE(menu, nullptr) << "no customizing menu";
+    }
     PressKey('D');  // "&Delete"
     ASSERT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); })) << "Delete did not close the menu";
     program->WaitForIdle();

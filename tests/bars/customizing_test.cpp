@@ -422,6 +422,27 @@ TEST_F(CustomizingTest, ARightClickClosesTheMenuAClickOpenedBeforeItsMenuOpens) 
   EXPECT_TRUE(errors.empty());
 }
 
+// A bar laid out again while customizing (its controls made anew, as after a customizing
+// menu's command) keeps its customizing selection on the link's new control.
+TEST_F(CustomizingTest, ABarLaidOutAgainKeepsItsCustomizingSelection) {
+  TdxBarItemLink* link = Link(user->ItemLinks(), Button("Save"));
+  Link(user->ItemLinks(), Button("Print"));
+  form->Show();
+  SetCustomizing(manager, true);
+  TdxBarControl* window = user->Control();
+  ASSERT_NE(window, nullptr);
+  TdxBarItemControl* before = link->Control();
+  window->SetSelected(before);
+  SetCustomizingSelection(before);
+  window->Relayout();
+  ASSERT_NE(link->Control(), nullptr);
+  EXPECT_EQ(CustomizingSelection(), link->Control());
+  EXPECT_EQ(window->SelectedControl(), link->Control());
+  SetCustomizingSelection(nullptr);
+  window->Relayout();
+  EXPECT_EQ(CustomizingSelection(), nullptr);
+}
+
 // A right click on a category selects its row and lists its commands.
 TEST_F(CustomizingTest, ARightClickOnACategoryListsItsCommands) {
   manager->Categories().Add("Files");
