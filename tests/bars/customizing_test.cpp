@@ -263,8 +263,6 @@ TEST_F(CustomizingTest, TheCustomizingMenuRowsFollowTheLink) {
     EXPECT_EQ(dynamic_cast<TdxBarEdit*>(rows.Items(crName)->Item())->Text(), c.link->Caption());
     EXPECT_EQ(c.link->UserDefine() & udCaption, 0u) << "showing the caption made a user caption of it";
     EXPECT_EQ(CustomizedLink(), c.link);
-    // Showing the link's name in the row is no name of the user's.
-    EXPECT_EQ(c.link->UserDefine() & udCaption, 0u);
   }
   EXPECT_EQ(shown, 3);
   edit->SetCaption("&Finden");
