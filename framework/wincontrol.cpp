@@ -68,9 +68,17 @@ TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
   Destroying();
+  // The windows go while the children are still whole (their owner frees them later), so
+  // each child's own teardown (DestroyWnd) runs. Inside a destructor a failing teardown
+  // goes to the application's handler, and the windows go anyway.
+  ExceptionBarrier(this, [&] { DestroyHandle(); });
+  if (hwnd_) {
+    HWND hwnd = hwnd_;
+    Detach();
+    ::DestroyWindow(hwnd);
+  }
   for (TControl* child : controls_) child->parent_ = nullptr;
   controls_.clear();
-  DestroyHandle();
 }
 
 TWinControl* TWinControl::FromHandle(HWND hwnd) {
@@ -156,7 +164,7 @@ void TWinControl::Detach() {
 
 void TWinControl::DestroyHandle() {
   if (!hwnd_) return;
-  for (TControl* child : controls_) {
+  for (TControl* child : std::vector<TControl*>(controls_)) {
     if (auto* win = dynamic_cast<TWinControl*>(child)) win->DestroyHandle();
   }
   if (!IsDestroying()) DestroyWnd();

@@ -30,9 +30,14 @@ TIpCustomTerminal::TIpCustomTerminal(TComponent* owner)
 
 TIpCustomTerminal::~TIpCustomTerminal() {
   Destroying();
+  // Freed while its window still exists (not with its form): the socket forgets the
+  // window and the blocks still posted to it are freed.
+  if (HandleAllocated()) {
+    LeaveSocket();
+    FreeQueuedBlocks();
+  }
   if (emulator_) UnlinkTerminalEmulator(this, true);
   CloseCapture();
-  if (HandleAllocated()) FreeQueuedBlocks();
   DropFonts();
 }
 
@@ -367,9 +372,13 @@ void TIpCustomTerminal::InitializeWnd() {
   if (queue_.Count() > 0) ::PostMessageW(hwnd_, kIpMsgDrainTerminal, 0, 0);
 }
 
-void TIpCustomTerminal::DestroyWnd() {
+void TIpCustomTerminal::LeaveSocket() {
   Deregister();
   if (sock_control_) sock_control_->RemoveTerminalWindow(hwnd_);
+}
+
+void TIpCustomTerminal::DestroyWnd() {
+  LeaveSocket();
   if (timer_running_) ::KillTimer(hwnd_, kTimerId);
   timer_running_ = false;
   if (caret_created_) DestroyCaret();

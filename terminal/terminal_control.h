@@ -146,6 +146,8 @@ class TIpCustomTerminal : public TIpBaseWinControl, public IIpTelnetTerminal {
   void StatusMessage(WPARAM socket, LPARAM status);
   void Register();
   void Deregister();
+  // Deregistered from the socket and the window removed from the socket control.
+  void LeaveSocket();
   void MeasureCell();
   void Layout();
   void UpdateScrollBars();

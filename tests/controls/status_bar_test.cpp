@@ -29,6 +29,12 @@ struct KeyboardMonitorDouble {
         reinterpret_cast<void (*)()>(::GetProcAddress(module, "KbMonDoubleWindowCount")));
     return count ? count() : -1;
   }
+  // Windows the library was told to forget only after they were destroyed.
+  int WindowsGoneWhenDeregistered() const {
+    auto count = reinterpret_cast<int(WINAPI*)()>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(module, "KbMonDoubleGoneWhenDeregistered")));
+    return count ? count() : -1;
+  }
   void Notify(WPARAM key, LPARAM state) const {
     auto notify = reinterpret_cast<void(WINAPI*)(WPARAM, LPARAM)>(
         reinterpret_cast<void (*)()>(::GetProcAddress(module, "KbMonDoubleNotify")));
@@ -318,6 +324,19 @@ TEST_F(StatusBarTest, TheMonitorLibraryReportsLockKeys) {
   EXPECT_EQ(monitor.Windows(), 0);
   EXPECT_FALSE(MonitorDLLLoaded());
   EXPECT_TRUE(LockKeyboardHookInstalled());
+}
+
+TEST_F(StatusBarTest, ABarFreedWithItsFormLeavesTheMonitorLibraryWhileItsWindowExists) {
+  KeyboardMonitorDouble monitor;
+  ASSERT_NE(monitor.module, nullptr);
+  const int gone_before = monitor.WindowsGoneWhenDeregistered();
+  AddPanel(TdfsStatusPanelType::sptScrollLock);
+  ShowForm();
+  bar->SetUseMonitorDLL(true);
+  ASSERT_EQ(monitor.Windows(), 1);
+  form.reset();
+  EXPECT_EQ(monitor.Windows(), 0);
+  EXPECT_EQ(monitor.WindowsGoneWhenDeregistered(), gone_before);
 }
 
 TEST_F(StatusBarTest, AMissingOrIncompleteLibraryLeavesThePanelsOnTheHook) {

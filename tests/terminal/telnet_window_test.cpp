@@ -15,6 +15,7 @@
 #include "tests/engine_support/wine_paths.h"
 #include "tests/guidriver/input.h"
 #include "tests/terminal/core/linux_command.h"
+#include "tests/terminal/received_blocks.h"
 #include "tests/terminal/core/screen_cells.h"
 
 namespace {
@@ -141,4 +142,29 @@ TEST(TelnetWindow, VttestThroughTelnetdMatchesPyteScreenByScreen) {
   }
   // The double-sized lines: line sizes set on the rows vttest marked (three of them).
   EXPECT_GE(sized_lines, 3);
+}
+
+TEST(TelnetWindow, ClosedWhileReceivedBlocksAreQueuedItFreesThemAndHangsUp) {
+  ScriptPeer peer(R"({"steps": [{"send": "Welcome\r\n"}, {"wait_eof": true}, {"record": "closed"}]})");
+  const int before = LiveMarkedBlocks();
+  auto form = std::make_unique<TTelnetForm>(nullptr);
+  form->Show();
+  form->ServerEdit->SetText("127.0.0.1");
+  form->TelnetPort->SetChecked(false);
+  form->TelnetPortClick(nullptr);
+  form->PortEdit->SetText(std::to_string(peer.Port()));
+  form->ConnectBtnClick(nullptr);
+  TIpTerminal* terminal = form->IpTerminal1;
+  ASSERT_TRUE(PumpUntil([&] { return terminal->IsMasterTerminal(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] {
+    const uint8_t* row = terminal->CurrentEmulator()->Buffer()->GetLineCharPtr(1);
+    return std::string(reinterpret_cast<const char*>(row), 7) == "Welcome";
+  }, 10000));
+  // More arrives and is still queued when the user closes the window.
+  for (int i = 0; i < 20; ++i) PostMarkedBlock(terminal->Handle(), 'x');
+  ::SendMessageW(form->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(::IsWindowVisible(form->Handle()));
+  form.reset();
+  EXPECT_EQ(LiveMarkedBlocks(), before);
+  EXPECT_TRUE(PumpUntil([&] { return peer.HasFile("closed"); }, 10000)) << "the connection ends with the window";
 }

@@ -8,6 +8,7 @@
 #include "tests/engine_support/script_peer.h"
 #include "tests/engine_support/socket_notices.h"
 #include "tests/guidriver/input.h"
+#include "tests/terminal/received_blocks.h"
 #include "tests/terminal/terminal_window.h"
 
 namespace {
@@ -28,6 +29,13 @@ struct ConnectedTerminal : TerminalWindow {
   }
   TIpClient* client = nullptr;
   bool connected = false;
+};
+
+// A client that shows which terminal windows it knows.
+class TWatchedClient : public TIpClient {
+ public:
+  using TIpClient::TIpClient;
+  using TIpClient::TerminalWindows;
 };
 
 }  // namespace
@@ -91,4 +99,29 @@ TEST(TerminalSocket, ABannerWrittenOnAcceptShowsBeforeWhatFollowsTheNegotiation)
   ASSERT_TRUE(PumpUntil([&] { return w.Row(2) == "login:"; }, 10000)) << w.Row(1) << " / " << w.Row(2);
   EXPECT_EQ(w.Row(1), "Welcome to the test host");
   EXPECT_EQ(peer.WaitForFile("got"), Hex("ff fb 18 ff fa 18 00") + "vt100" + Hex("ff f0")) << "answered as the master";
+}
+
+TEST(TerminalSocket, ATerminalFreedWithItsFormOrAloneLeavesTheSocketThatStays) {
+  enum class Freed { kForm, kTerminal };
+  for (Freed freed : {Freed::kForm, Freed::kTerminal}) {
+    const char* what = freed == Freed::kForm ? "form freed" : "terminal freed";
+    ScriptPeer peer(R"({"steps": [{"wait_eof": true}]})");
+    const int before = LiveMarkedBlocks();
+    // The socket control outlives the terminal's form.
+    auto client = std::make_unique<TWatchedClient>(nullptr);
+    auto w = std::make_unique<TerminalWindow>();
+    w->terminal->SetSockControl(client.get());
+    client->Connect(peer.Address());
+    ASSERT_TRUE(PumpUntil([&] { return w->terminal->Socket() != INVALID_SOCKET; }, 5000)) << what;
+    const SOCKET socket = w->terminal->Socket();
+    ASSERT_TRUE(w->terminal->IsMasterTerminal());
+    ASSERT_EQ(client->TerminalWindows().size(), 1u);
+    for (int i = 0; i < 5; ++i) PostMarkedBlock(w->terminal->Handle(), 'q');
+    if (freed == Freed::kTerminal) delete w->terminal;
+    w.reset();
+    EXPECT_EQ(client->GetMasterTerminal(socket), nullptr) << what;
+    EXPECT_TRUE(client->TerminalWindows().empty()) << what;
+    EXPECT_EQ(LiveMarkedBlocks(), before) << what;
+    client.reset();
+  }
 }
