@@ -69,11 +69,12 @@ void TIpCustomTerminal::SetEmulator(TIpTerminalEmulator* value) {
   if (value) {
     value->FreeNotification(this);
     LinkTerminalEmulator(this, value);
-    if (TIpTerminalBuffer* b = value->Buffer()) {
-      b->tbSetSVRowCount(std::max(sv_rows, rows));
-      b->tbSetRowCount(rows);
-      b->tbSetColCount(cols);
-    }
+  }
+  // The size carries over, also back to the built-in emulator.
+  if (TIpTerminalBuffer* b = CurrentEmulator()->Buffer()) {
+    b->tbSetSVRowCount(std::max(sv_rows, rows));
+    b->tbSetRowCount(rows);
+    b->tbSetColCount(cols);
   }
   if (HandleAllocated()) {
     MeasureCell();
@@ -282,14 +283,16 @@ void TIpCustomTerminal::Drain() {
   draining_ = true;
   std::exception_ptr capture_error;
   try {
-    const size_t count = queue_.Count();
-    if (count > 0) {
-      const uint8_t* bytes = queue_.Peek(count);
-      capture_error = CaptureBlock(bytes, count);
+    while (const size_t count = queue_.Count()) {
+      // Taken out of the queue first: a receive nested in the emulator may move the queue.
+      const uint8_t* queued = queue_.Peek(count);
+      const std::vector<uint8_t> block(queued, queued + count);
+      queue_.Remove(count);
+      const uint8_t* bytes = block.data();
+      if (std::exception_ptr error = CaptureBlock(bytes, count)) capture_error = error;
       CurrentEmulator()->ProcessBlock(bytes, count);
       if (!UseLazyDisplay && CurrentEmulator()->NeedsUpdate()) PaintChanges();
       bytes_since_paint_ = static_cast<int>(std::min<size_t>(static_cast<size_t>(bytes_since_paint_) + count, 1u << 30));
-      queue_.Remove(count);
     }
   } catch (...) {
     draining_ = false;

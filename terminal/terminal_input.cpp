@@ -176,7 +176,8 @@ std::string TIpCustomTerminal::SelectedText() const {
     const uint8_t* chars = b.GetLineCharPtr(row);
     if (!chars) continue;
     const int first = row == sel_start_.y ? sel_start_.x : 1;
-    const int last = row == sel_end_.y ? sel_end_.x : b.ColCount();
+    // The columns may have become fewer since the selection was made.
+    const int last = row == sel_end_.y ? std::min(static_cast<int>(sel_end_.x), b.ColCount()) : b.ColCount();
     for (int col = first; col <= last; ++col) text += static_cast<char>(chars[col - 1]);
     text += "\r\n";
   }

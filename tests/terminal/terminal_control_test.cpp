@@ -2,9 +2,37 @@
 // emulators and their links, echo, the receive queue and the property limits.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "terminal/byte_queue.h"
 #include "terminal/terminal_errors.h"
+#include "tests/terminal/received_blocks.h"
 #include "tests/terminal/terminal_window.h"
+
+namespace {
+
+// A TTY emulator that, on the first block it is given, takes another block nested (a
+// receive in a message pump inside the emulator) before it reads its own bytes.
+class TNestingEmulator : public TIpTTYEmulator {
+ public:
+  using TIpTTYEmulator::TIpTTYEmulator;
+  std::string nested;  // received inside the first block, then emptied
+  std::string seen;    // every byte the emulator was given, in order
+
+  void ProcessBlock(const uint8_t* bytes, size_t count) override {
+    if (!nested.empty()) {
+      const std::string block = std::exchange(nested, std::string());
+      ::SendMessageW(Terminal()->Handle(), kIpMsgReceivedBytes,
+                     reinterpret_cast<WPARAM>(IpAllocReceivedCopy(reinterpret_cast<const uint8_t*>(block.data()), block.size())),
+                     static_cast<LPARAM>(block.size()));
+      PumpFor(30);
+    }
+    seen.append(reinterpret_cast<const char*>(bytes), count);
+    TIpTTYEmulator::ProcessBlock(bytes, count);
+  }
+};
+
+}  // namespace
 
 TEST(TerminalControl, PropertyLimits) {
   TIpTerminal t(nullptr);
@@ -159,6 +187,13 @@ TEST(TerminalControl, SizeCarriesOverToANewEmulator) {
   t->SetEmulator(e);
   EXPECT_EQ(e->Buffer()->RowCount(), 30);
   EXPECT_EQ(e->Buffer()->ColCount(), 100);
+  // Back to the built-in emulator: it takes the size the attached one had.
+  t->SetRows(20);
+  t->SetColumns(132);
+  t->SetEmulator(nullptr);
+  EXPECT_EQ(t->CurrentEmulator()->Buffer()->RowCount(), 20);
+  EXPECT_EQ(t->CurrentEmulator()->Buffer()->ColCount(), 132);
+  EXPECT_EQ(t->Columns(), 132);
 }
 
 TEST(TerminalControl, TtyEmulatorShowsPrintableBytesAndFiveControls) {
@@ -191,12 +226,32 @@ TEST(TerminalControl, HalfDuplexShowsTypedCharacters) {
   EXPECT_EQ(w.Row(1), "h");
 }
 
-TEST(TerminalControl, WindowClosedWithBlocksQueuedFreesThem) {
-  auto w = std::make_unique<TerminalWindow>();
-  for (int i = 0; i < 50; ++i) w->Inject(std::string(1000, 'z'));
-  w.reset();  // the blocks still posted are freed with the window
+TEST(TerminalControl, BlocksStillQueuedAreFreedWhenTheFormOrTheTerminalGoes) {
+  enum class Freed { kForm, kTerminal };
+  for (Freed freed : {Freed::kForm, Freed::kTerminal}) {
+    const int before = LiveMarkedBlocks();
+    auto w = std::make_unique<TerminalWindow>();
+    for (int i = 0; i < 50; ++i) PostMarkedBlock(w->terminal->Handle(), 'z');
+    ASSERT_EQ(LiveMarkedBlocks(), before + 50);
+    if (freed == Freed::kTerminal) delete w->terminal;
+    w.reset();
+    PumpFor(50);
+    EXPECT_EQ(LiveMarkedBlocks(), before) << (freed == Freed::kForm ? "form freed" : "terminal freed");
+  }
+}
+
+TEST(TerminalControl, AReceiveNestedInTheEmulatorMovesNothingItReads) {
+  TerminalWindow w(false);
+  auto* e = new TNestingEmulator(w.form.get());
+  w.terminal->SetEmulator(e);
+  const std::string first = "first block, read after the nested receive grew the queue";
+  e->nested = std::string(5000, 'n');
+  const std::string nested = e->nested;
+  w.InjectAndDrain(first);
   PumpFor(50);
-  SUCCEED();
+  EXPECT_EQ(e->seen.substr(0, first.size()), first);
+  EXPECT_EQ(e->seen.size(), first.size() + nested.size()) << "the nested block is drained too";
+  EXPECT_EQ(e->seen.substr(first.size()), nested);
 }
 
 TEST(TerminalControl, NumLockAsPf1KeepsTheLampAndADroppedRepeatLeavesItAlone) {

@@ -97,3 +97,14 @@ TEST(TerminalSelection, DraggingAboveTheWindowScrollsIntoTheOldestRowAndNoFurthe
   const std::string text = w.terminal->SelectedText();
   EXPECT_EQ(text.substr(0, 9), "line 211 ") << text.substr(0, 40);
 }
+
+TEST(TerminalSelection, FewerColumnsAfterSelectingEndTheLastRowAtTheNewWidth) {
+  TerminalWindow w;
+  ASSERT_TRUE(guidriver::BringToFront(w.form->Handle()));
+  w.InjectAndDrain(std::string(80, 'a') + std::string(80, 'b'));  // wraps: a row of each
+  Drag(w.terminal->Handle(), w.CellCenter(1, 1), w.CellCenter(50, 1));
+  ASSERT_TRUE(w.terminal->HasSelection());
+  ASSERT_EQ(w.terminal->SelectedText(), std::string(50, 'a') + "\r\n");
+  w.terminal->SetColumns(40);
+  EXPECT_EQ(w.terminal->SelectedText(), std::string(40, 'a') + "\r\n");
+}
