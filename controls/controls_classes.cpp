@@ -31,6 +31,7 @@ void RegisterControlsClasses() {
       .Property("Hint", [](TStCustomTrayIcon& t, std::string v) { t.SetHint(v); })
       .Property("ShowHint", [](TStCustomTrayIcon& t, bool v) { t.SetShowHint(v); })
       .Property("ImageIndex", [](TStCustomTrayIcon& t, int v) { t.SetImageIndex(v); })
+      .Property("Icon.Data", [](TStCustomTrayIcon& t, TFormData v) { t.LoadIconData(v.bytes); })
       .Property("Interval", [](TStCustomTrayIcon& t, int v) { t.SetInterval(v); })
       .Reference("Images", [](TStCustomTrayIcon& t, TImageList* i) { t.SetImages(i); })
       .Reference("PopupMenu", [](TStCustomTrayIcon& t, TPopupMenu* m) { t.SetPopupMenu(m); })

@@ -2,16 +2,29 @@
 
 #include <shellapi.h>
 
+#include <map>
+
 #include "framework/application.h"
 #include "framework/form.h"
 #include "framework/imagelist.h"
+#include "framework/streams.h"
 #include "framework/strings.h"
 #include "framework/timer.h"
 #include "framework/utility_window.h"
 
 namespace {
-const wchar_t kTrayProperty[] = L"ParloxTrayIcon";
 constexpr UINT kIconId = 2;
+
+// The owner windows the subclass sits in: the procedure under it, and the tray icon it
+// serves (none after a release under another subclass: it then only passes messages on).
+struct TOwnerSubclass {
+  WNDPROC previous = nullptr;
+  TStCustomTrayIcon* tray = nullptr;
+};
+std::map<HWND, TOwnerSubclass>& OwnerSubclasses() {
+  static auto* subclasses = new std::map<HWND, TOwnerSubclass>;  // windows may outlive statics
+  return *subclasses;
+}
 TStCustomTrayIcon* g_tray_icon = nullptr;
 }  // namespace
 
@@ -44,6 +57,8 @@ HWND TStCustomTrayIcon::CallbackWindow() const { return window_ ? window_->Handl
 
 void TStCustomTrayIcon::Loaded() {
   TStShellComponent::Loaded();
+  // Without an icon of its own it shows the chosen frame of its images.
+  if (icon_.Empty()) ShowImageFrame(image_index_);
   if (!active_) return;
   // No notification area (a bare desktop): the icon stays not added and a later
   // activation or minimise tries again; the owner form is not harmed.
@@ -56,7 +71,8 @@ void TStCustomTrayIcon::Loaded() {
 void TStCustomTrayIcon::Notification(TComponent* component, TOperation operation) {
   TStShellComponent::Notification(component, operation);
   if (operation != TOperation::opRemove) return;
-  if (component == popup_menu_) popup_menu_ = component == builtin_menu_ ? nullptr : builtin_menu_;
+  if (component == popup_menu_) popup_menu_ = nullptr;
+  if (component == builtin_menu_) builtin_menu_ = nullptr;
   if (component == images_) images_ = nullptr;
   if (component == timer_) timer_ = nullptr;
 }
@@ -133,9 +149,7 @@ void TStCustomTrayIcon::SetAnimate(bool value) {
     timer_->SetEnabled(true);
   } else {
     if (timer_) timer_->SetEnabled(false);
-    if (icon_.Empty() && images_ && image_index_ < images_->Count()) {
-      frame_.SetHandle(ImageList_GetIcon(images_->Handle(), image_index_, ILD_NORMAL));
-    }
+    if (icon_.Empty()) ShowImageFrame(image_index_);
     UpdateIcon();
   }
 }
@@ -143,7 +157,7 @@ void TStCustomTrayIcon::SetAnimate(bool value) {
 void TStCustomTrayIcon::Tick(TObject*) {
   if (!images_ || !added_ || images_->Count() == 0) return;
   if (frame_index_ >= images_->Count()) frame_index_ = 0;
-  frame_.SetHandle(ImageList_GetIcon(images_->Handle(), frame_index_, ILD_NORMAL));
+  ShowImageFrame(frame_index_);
   UpdateIcon();
   if (++frame_index_ >= images_->Count()) frame_index_ = 0;
 }
@@ -164,22 +178,29 @@ void TStCustomTrayIcon::SetIcon(HICON icon) {
   UpdateIcon();
 }
 
+void TStCustomTrayIcon::LoadIconData(const std::string& bytes) {
+  TStringStream stream(bytes);
+  TIcon icon;
+  icon.LoadFromStream(stream);
+  SetIcon(icon.Handle());
+}
+
+bool TStCustomTrayIcon::ShowImageFrame(int index) {
+  if (!images_ || index < 0 || index >= images_->Count()) return false;
+  frame_.SetHandle(ImageList_GetIcon(images_->Handle(), index, ILD_NORMAL));
+  return true;
+}
+
 void TStCustomTrayIcon::SetImages(TImageList* images) {
   ReplaceLink(images_, images);
-  if (!IsLoading() && icon_.Empty() && images_ && image_index_ < images_->Count()) {
-    frame_.SetHandle(ImageList_GetIcon(images_->Handle(), image_index_, ILD_NORMAL));
-    UpdateIcon();
-  }
+  if (!IsLoading() && icon_.Empty() && ShowImageFrame(image_index_)) UpdateIcon();
 }
 
 void TStCustomTrayIcon::SetImageIndex(int index) {
   image_index_ = index;
   if (!added_) return;
   if (!images_) RaiseStError<EStTrayIconError>(stscImageListInvalid);
-  if (index >= 0 && index < images_->Count()) {
-    frame_.SetHandle(ImageList_GetIcon(images_->Handle(), index, ILD_NORMAL));
-    UpdateIcon();
-  }
+  if (ShowImageFrame(index)) UpdateIcon();
 }
 
 void TStCustomTrayIcon::SetInterval(int value) {
@@ -275,39 +296,53 @@ void TStCustomTrayIcon::RestoreClick(TObject*) { Restore(); }
 
 // ---- the owner subclass --------------------------------------------------------------
 
+// The owner's procedure comes back when the subclass is on top of the chain. Under another
+// subclass (the status bar's hook) it cannot be taken out: it stays and passes every
+// message on, never reaching a freed tray icon, and a later tray icon uses it again.
 void TStCustomTrayIcon::SubclassOwner() {
-  if (owner_previous_ || IsDestroying()) return;
+  if (owner_window_ || IsDestroying()) return;
   TCustomForm* form = OwnerForm();
   if (!form) return;
-  owner_window_ = form->Handle();
-  ::SetPropW(owner_window_, kTrayProperty, this);
-  owner_previous_ = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrW(owner_window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TStCustomTrayIcon::OwnerProc)));
+  HWND window = form->Handle();
+  auto& subclasses = OwnerSubclasses();
+  auto it = subclasses.find(window);
+  if (it == subclasses.end()) {
+    auto previous = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TStCustomTrayIcon::OwnerProc)));
+    it = subclasses.emplace(window, TOwnerSubclass{previous, nullptr}).first;
+  }
+  it->second.tray = this;
+  owner_window_ = window;
 }
 
 void TStCustomTrayIcon::ReleaseOwner() {
-  if (!owner_previous_) return;
-  if (::IsWindow(owner_window_) &&
-      ::GetWindowLongPtrW(owner_window_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TStCustomTrayIcon::OwnerProc)) {
-    ::SetWindowLongPtrW(owner_window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(owner_previous_));
-    ::RemovePropW(owner_window_, kTrayProperty);
-  }
-  owner_previous_ = nullptr;
+  if (!owner_window_) return;
+  HWND window = owner_window_;
   owner_window_ = nullptr;
+  auto& subclasses = OwnerSubclasses();
+  auto it = subclasses.find(window);
+  if (it == subclasses.end()) return;
+  it->second.tray = nullptr;
+  if (::GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TStCustomTrayIcon::OwnerProc)) {
+    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.previous));
+    subclasses.erase(it);
+  }
 }
 
 LRESULT CALLBACK TStCustomTrayIcon::OwnerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  auto* tray = static_cast<TStCustomTrayIcon*>(::GetPropW(hwnd, kTrayProperty));
-  if (!tray || !tray->owner_previous_) return ::DefWindowProcW(hwnd, msg, wparam, lparam);
-  WNDPROC previous = tray->owner_previous_;
+  auto& subclasses = OwnerSubclasses();
+  auto it = subclasses.find(hwnd);
+  if (it == subclasses.end()) return ::DefWindowProcW(hwnd, msg, wparam, lparam);
+  const TOwnerSubclass subclass = it->second;
   if (msg == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-    ::RemovePropW(hwnd, kTrayProperty);
-    tray->owner_previous_ = nullptr;
-    tray->owner_window_ = nullptr;
-    return ::CallWindowProcW(previous, hwnd, msg, wparam, lparam);
+    if (::GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TStCustomTrayIcon::OwnerProc))
+      ::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass.previous));
+    subclasses.erase(it);
+    if (subclass.tray) subclass.tray->owner_window_ = nullptr;
+    return ::CallWindowProcW(subclass.previous, hwnd, msg, wparam, lparam);
   }
-  return tray->OwnerMessage(hwnd, msg, wparam, lparam);
+  if (!subclass.tray) return ::CallWindowProcW(subclass.previous, hwnd, msg, wparam, lparam);
+  return subclass.tray->OwnerMessage(hwnd, msg, wparam, lparam, subclass.previous);
 }
 
 void TStCustomTrayIcon::HideOwner() {
@@ -316,8 +351,7 @@ void TStCustomTrayIcon::HideOwner() {
   }
 }
 
-LRESULT TStCustomTrayIcon::OwnerMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  WNDPROC previous = owner_previous_;
+LRESULT TStCustomTrayIcon::OwnerMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, WNDPROC previous) {
   if (msg == WM_WINDOWPOSCHANGED && start_counter_ < 2) {
     // A form that starts minimised is hidden to the tray on its first two position changes.
     try {

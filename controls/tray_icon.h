@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "controls/version_info.h"
 #include "framework/menus.h"
@@ -42,6 +43,8 @@ class TStCustomTrayIcon : public TStShellComponent {
   void SetShowHint(bool value);
   TIcon& Icon() { return icon_; }
   void SetIcon(HICON icon);
+  // An icon file's bytes as the icon (a form's stored icon).
+  void LoadIconData(const std::string& bytes);
   TImageList* Images() const { return images_; }
   void SetImages(TImageList* images);
   int ImageIndex() const { return image_index_; }
@@ -62,6 +65,9 @@ class TStCustomTrayIcon : public TStShellComponent {
   HWND CallbackWindow() const;
   // The tip text the tray holds (at most 63 characters).
   std::string TipText() const;
+  // The icon the tray shows: Icon, else the chosen frame of Images, else the
+  // application's icon.
+  HICON ShownIcon() const;
 
   void Dispatch(TMessage& message) override;
 
@@ -70,7 +76,7 @@ class TStCustomTrayIcon : public TStShellComponent {
 
  private:
   static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
-  LRESULT OwnerMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT OwnerMessage(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, WNDPROC previous);
   TCustomForm* OwnerForm() const;
   void AddIcon();
   void RemoveIcon();
@@ -83,7 +89,8 @@ class TStCustomTrayIcon : public TStShellComponent {
   void Tick(TObject*);
   void CloseClick(TObject*);
   void RestoreClick(TObject*);
-  HICON ShownIcon() const;
+  // Shows that frame of Images when there is one; true when it did.
+  bool ShowImageFrame(int index);
 
   bool active_ = true;
   bool animate_ = false;
@@ -101,8 +108,8 @@ class TStCustomTrayIcon : public TStShellComponent {
   TTimer* timer_ = nullptr;
   std::unique_ptr<TUtilityWindow> window_;
   bool added_ = false;
+  // The owner form's window while it is subclassed.
   HWND owner_window_ = nullptr;
-  WNDPROC owner_previous_ = nullptr;
   int start_counter_ = 0;
 };
 

@@ -131,6 +131,12 @@ std::string TStCustomVersionInfo::GetKeyValue(const std::string& key) {
   return FromWide(std::wstring(static_cast<wchar_t*>(text)));
 }
 
+namespace {
+const UINT g_shell_idlist_format = ::RegisterClipboardFormatW(L"Shell IDList Array");
+}  // namespace
+
+unsigned ShellIDListArrayFormat() { return g_shell_idlist_format; }
+
 TStShellComponent::TStShellComponent(TComponent* owner) : TStComponent(owner) {
   wchar_t system_dir[MAX_PATH] = L"";
   ::GetSystemDirectoryW(system_dir, MAX_PATH);

@@ -81,3 +81,7 @@ class TStShellComponent : public TStComponent {
  private:
   double shell_version_ = 0;
 };
+
+// The shell's clipboard format for lists of item ids ("Shell IDList Array"), registered
+// with the system when the program starts.
+unsigned ShellIDListArrayFormat();

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cctype>
+#include <charconv>
+#include <system_error>
 
 #include "form.h"
 #include "menus.h"
@@ -107,6 +109,11 @@ std::string String(const TFormValue& value, TFormReadContext& context) {
   __builtin_unreachable();
 }
 
+TFormData Data(const TFormValue& value, TFormReadContext& context) {
+  if (value.kind != TFormValue::kBinary) context.Fail(value.line, "binary data { ... } expected");
+  return TFormData{value.text};
+}
+
 std::vector<std::string> Strings(const TFormValue& value, TFormReadContext& context) {
   if (value.kind != TFormValue::kList) context.Fail(value.line, "list of strings expected");
   std::vector<std::string> list;
@@ -157,6 +164,9 @@ std::string Utf8ToAnsi(std::string_view text) {
 
 class Parser {
  public:
+  // The most bytes one { ... } value may hold.
+  static constexpr size_t kMaxDataBytes = size_t{16} << 20;
+
   Parser(std::string text, std::string form_name) : text_(std::move(text)), form_(std::move(form_name)) {}
 
   TFormObject ParseObject() {
@@ -280,6 +290,29 @@ class Parser {
     return result;
   }
 
+  // The bytes of { hex digits }, two digits a byte, with blanks and line breaks anywhere.
+  std::string HexData() {
+    std::string bytes;
+    int high = -1;
+    for (;;) {
+      SkipSpace();
+      if (AtEnd()) Fail("'}' expected");
+      const char c = text_[pos_++];
+      if (c == '}') break;
+      int digit = 0;
+      if (std::from_chars(&c, &c + 1, digit, 16).ec != std::errc()) Fail("hexadecimal digit expected");
+      if (high < 0) {
+        high = digit;
+        continue;
+      }
+      if (bytes.size() >= kMaxDataBytes) Fail("binary data longer than " + std::to_string(kMaxDataBytes) + " bytes");
+      bytes += static_cast<char>(high << 4 | digit);
+      high = -1;
+    }
+    if (high >= 0) Fail("odd number of hexadecimal digits");
+    return bytes;
+  }
+
   TFormValue Value() {
     SkipSpace();
     TFormValue value;
@@ -364,6 +397,10 @@ class Parser {
         }
         value.items.push_back(std::move(item));
       }
+    } else if (c == '{') {
+      ++pos_;
+      value.kind = TFormValue::kBinary;
+      value.text = HexData();
     } else if (IdentStart(c)) {
       value.kind = TFormValue::kIdent;
       value.text = Ident();

@@ -26,9 +26,9 @@ struct TFormAssignment;
 
 // A value as written in a form resource.
 struct TFormValue {
-  enum Kind { kInteger, kString, kIdent, kSet, kList, kCollection } kind = kInteger;
+  enum Kind { kInteger, kString, kIdent, kSet, kList, kCollection, kBinary } kind = kInteger;
   int64_t integer = 0;
-  std::string text;                              // kString, kIdent
+  std::string text;                              // kString, kIdent; kBinary: the bytes
   std::vector<std::string> names;                // kSet
   std::vector<TFormValue> list;                  // kList
   std::vector<std::vector<TFormAssignment>> items;  // kCollection: the items' assignments
@@ -75,8 +75,14 @@ class TEnumNames {
   static std::map<std::type_index, std::vector<std::string>>& Table();
 };
 
+// Bytes stored in a form resource, written { hex digits } (a picture's or an icon's data).
+struct TFormData {
+  std::string bytes;
+};
+
 namespace form_values {
 int64_t Integer(const TFormValue& value, TFormReadContext& context);
+TFormData Data(const TFormValue& value, TFormReadContext& context);
 bool Boolean(const TFormValue& value, TFormReadContext& context);
 std::string String(const TFormValue& value, TFormReadContext& context);
 std::vector<std::string> Strings(const TFormValue& value, TFormReadContext& context);
@@ -91,6 +97,8 @@ V Convert(const TFormValue& value, TFormReadContext& context) {
     return String(value, context);
   } else if constexpr (std::is_same_v<V, std::vector<std::string>>) {
     return Strings(value, context);
+  } else if constexpr (std::is_same_v<V, TFormData>) {
+    return Data(value, context);
   } else if constexpr (std::is_enum_v<V>) {
     return static_cast<V>(EnumIndex(value, TEnumNames::Of<V>(), context));
   } else {

@@ -116,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadForm{"object F: TForm\n  Caption = 'open\nend\n", "Form resource TForm, line 2: unterminated string"},
         BadForm{"object F: TForm\n  OnCreate = OkClick\nend\n",
                 "Form resource TForm, line 1: no component 'OkButton' of the class the form expects"},
-        BadForm{"object F: TForm\n  object OkButton: TButton\n", "Form resource TForm, line 3: 'end' expected"}));
+        BadForm{"object F: TForm\n  object OkButton: TButton\n", "Form resource TForm, line 3: 'end' expected"},
+        BadForm{"object F: TForm\n  Caption = {4G}\nend\n", "Form resource TForm, line 2: hexadecimal digit expected"},
+        BadForm{"object F: TForm\n  Caption = {41 42\n    4}\nend\n",
+                "Form resource TForm, line 3: odd number of hexadecimal digits"},
+        BadForm{"object F: TForm\n  Caption = {4142\n", "Form resource TForm, line 3: '}' expected"},
+        BadForm{"object F: TForm\n  Caption = {4142}\nend\n", "Form resource TForm, line 2: string value expected"}));
 
 }  // namespace

@@ -1,14 +1,90 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "controls/controls_classes.h"
 #include "controls/tray_icon.h"
 #include "framework/application.h"
 #include "framework/form.h"
+#include "framework/form_reader.h"
+#include "framework/imagelist.h"
+#include "framework/strings.h"
 
 namespace {
+
+// The colour in the middle of an icon drawn 16 by 16 pixels.
+COLORREF CentreOf(HICON icon) {
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 16, 16);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  ::DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+  COLORREF colour = ::GetPixel(dc, 8, 8);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+// An icon file of one 16 by 16 image, 32 bits a pixel, all of one colour.
+std::string SolidIconFile(COLORREF colour) {
+  auto put16 = [](std::string& out, uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  auto put32 = [](std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  std::string file;
+  put16(file, 0);
+  put16(file, 1);  // an icon
+  put16(file, 1);  // one image
+  file += '\x10';
+  file += '\x10';
+  file += '\0';
+  file += '\0';
+  put16(file, 1);
+  put16(file, 32);
+  put32(file, 40 + 16 * 16 * 4 + 16 * 4);
+  put32(file, 22);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = 16;
+  header.biHeight = 32;  // colour and mask
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  file.append(reinterpret_cast<const char*>(&header), sizeof(header));
+  for (int i = 0; i < 16 * 16; ++i) {
+    file += static_cast<char>(GetBValue(colour));
+    file += static_cast<char>(GetGValue(colour));
+    file += static_cast<char>(GetRValue(colour));
+    file += '\xFF';
+  }
+  file.append(16 * 4, '\0');  // the mask: every pixel drawn
+  return file;
+}
+
+// Bytes as a form resource stores them.
+std::string Hex(const std::string& bytes) {
+  std::string hex;
+  for (unsigned char c : bytes) hex += IntToHex(c, 2);
+  return hex;
+}
+
+// A subclass of the owner form put on top of the tray icon's, through the system's chain
+// as the status bar's hook does, or by replacing the window procedure.
+LRESULT CALLBACK CountingSubclass(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  ++*reinterpret_cast<int*>(data);
+  return ::DefSubclassProc(hwnd, msg, wparam, lparam);
+}
+WNDPROC g_replaced_procedure = nullptr;
+int g_replacing_calls = 0;
+LRESULT CALLBACK ReplacingProcedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  ++g_replacing_calls;
+  return ::CallWindowProcW(g_replaced_procedure, hwnd, msg, wparam, lparam);
+}
 
 // A form with the tray icon the main window has: minimise to the tray, close normally.
 class TrayIcon : public ::testing::Test {
@@ -84,6 +160,100 @@ TEST_F(TrayIcon, OnePerApplicationAndTheTipIsCutTo63Characters) {
   EXPECT_THROW(TStTrayIcon second(nullptr), EStTrayIconError);
   tray->SetHint(std::string(70, 'x'));
   EXPECT_EQ(tray->TipText(), std::string(63, 'x'));
+}
+
+TEST_F(TrayIcon, FreedUnderAnotherSubclassItLeavesTheOwnersProcedureWhole) {
+  enum class Kind { kSystemChain, kReplacedProcedure };
+  for (Kind kind : {Kind::kSystemChain, Kind::kReplacedProcedure}) {
+    const char* what = kind == Kind::kSystemChain ? "system chain" : "replaced procedure";
+    if (!tray) {
+      tray = new TStTrayIcon(form.get());
+      tray->MinimizeToTray = true;
+      tray->Loaded();
+    }
+    ::ShowWindow(form->Handle(), SW_SHOWNORMAL);
+    HWND window = form->Handle();
+    int chained = 0;
+    g_replacing_calls = 0;
+    if (kind == Kind::kSystemChain) {
+      ASSERT_TRUE(::SetWindowSubclass(window, &CountingSubclass, 7, reinterpret_cast<DWORD_PTR>(&chained)));
+    } else {
+      g_replaced_procedure = reinterpret_cast<WNDPROC>(
+          ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReplacingProcedure)));
+    }
+    delete tray;
+    tray = nullptr;
+    int queries = 0;
+    form->OnCloseQuery = TCloseQueryEvent::FromCallable([&](TObject*, bool& can_close) {
+      ++queries;
+      can_close = false;
+    });
+    // The form's own procedure answers: its close query runs, and a minimise minimises.
+    ::SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(queries, 1) << what;
+    ASSERT_TRUE(::IsWindow(window)) << what;
+    ::SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(::IsIconic(window)) << what;
+    EXPECT_GT(kind == Kind::kSystemChain ? chained : g_replacing_calls, 0) << what;
+    if (kind == Kind::kSystemChain) {
+      ::RemoveWindowSubclass(window, &CountingSubclass, 7);
+    } else {
+      ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_replaced_procedure));
+    }
+    form->OnCloseQuery = nullptr;
+  }
+}
+
+TEST_F(TrayIcon, ItsPopupMenuFreedLeavesItWithoutAMenu) {
+  auto* menu = new TPopupMenu(form.get());
+  tray->SetPopupMenu(menu);
+  ASSERT_EQ(tray->PopupMenu(), menu);
+  delete menu;
+  EXPECT_EQ(tray->PopupMenu(), nullptr);
+}
+
+// As the form reader leaves a tray icon: properties set while loading, then Loaded.
+TEST(TrayIconLoading, WithoutAnIconOfItsOwnItShowsTheChosenFrameOfItsImages) {
+  TForm form(nullptr);
+  auto* images = new TImageList(&form);
+  images->SetSize(16, 16);
+  TBitmap strip;
+  strip.SetSize(32, 16);
+  strip.Canvas().Brush.SetColor(clRed);
+  RECT left{0, 0, 16, 16};
+  strip.Canvas().FillRect(left);
+  strip.Canvas().Brush.SetColor(clBlue);
+  RECT right{16, 0, 32, 16};
+  strip.Canvas().FillRect(right);
+  images->Add(strip, nullptr);
+  ASSERT_EQ(images->Count(), 2);
+  auto* tray = new TStTrayIcon(&form);
+  tray->SetLoading(true);
+  tray->SetActive(false);
+  tray->SetImages(images);
+  tray->SetImageIndex(1);
+  tray->Loaded();
+  EXPECT_EQ(CentreOf(tray->ShownIcon()), RGB(0, 0, 255));
+}
+
+TEST(TrayIconLoading, AnIconStoredInTheFormResourceIsShown) {
+  RegisterControlsClasses();
+  TForm form(nullptr);
+  const std::string text = "object F: TForm\n  object TrayIcon: TStTrayIcon\n    Active = False\n    Icon.Data = {\n      " +
+                           Hex(SolidIconFile(RGB(0, 128, 0))) + "}\n  end\nend\n";
+  ReadFormText(form, "TForm", text, nullptr, nullptr);
+  auto* tray = dynamic_cast<TStTrayIcon*>(form.FindComponent("TrayIcon"));
+  ASSERT_NE(tray, nullptr);
+  ASSERT_FALSE(tray->Icon().Empty());
+  EXPECT_EQ(CentreOf(tray->ShownIcon()), RGB(0, 128, 0));
+}
+
+TEST(ShellBase, RegistersTheShellsClipboardFormatForItemLists) {
+  const unsigned format = ShellIDListArrayFormat();
+  ASSERT_NE(format, 0u);
+  wchar_t name[64] = L"";
+  ::GetClipboardFormatNameW(format, name, 64);
+  EXPECT_STREQ(name, L"Shell IDList Array");
 }
 
 }  // namespace
