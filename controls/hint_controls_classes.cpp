@@ -3,6 +3,7 @@
 #include "controls/html_hint.h"
 #include "controls/url_label.h"
 #include "framework/imagelist.h"
+#include "framework/streams.h"
 
 namespace {
 const std::vector<std::string> kFontStyles{"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
@@ -38,7 +39,13 @@ void RegisterHintControlsClasses(TClassRegistry& r) {
   r.Register<TPictureItem, TPersistent>("TPictureItem")
       .Property("Name", [](TPictureItem& i, std::string v) { i.Name = v; })
       .Property("Tag", [](TPictureItem& i, int v) { i.Tag = v; })
-      .Property("Picture.Source", [](TPictureItem& i, std::string v) { i.Picture().LoadFromSource(v); });
+      .Property("Picture.Source", [](TPictureItem& i, std::string v) { i.Picture().LoadFromSource(v); })
+      .Property("Picture.Data", [](TPictureItem& i, TFormData v) {
+        TStringStream bytes(v.bytes);
+        i.Picture().ReadData(bytes);
+      })
+      .Property("Picture.Frame", [](TPictureItem& i, int v) { i.Picture().SetFrame(v); })
+      .Property("Picture.Stretch", [](TPictureItem& i, bool v) { i.Picture().Stretch = v; });
   r.Register<TPictureContainer, TComponent>("TPictureContainer")
       .Collection("Items", [](TPictureContainer& c) -> TPersistent* { return c.Items().Add(); });
 }

@@ -136,6 +136,8 @@ void THTMLPicture::LoadFromStream(TStream& stream) {
 }
 
 void THTMLPicture::WriteData(TStream& stream) { data_.SaveToStream(stream); }
+void THTMLPicture::LoadFromClipboardFormat(unsigned, HANDLE, HPALETTE) {}
+void THTMLPicture::SaveToClipboardFormat(unsigned&, HANDLE&, HPALETTE&) {}
 void THTMLPicture::SaveToStream(TStream& stream) { data_.SaveToStream(stream); }
 
 void THTMLPicture::LoadFromFile(const std::string& file_name) {
@@ -174,9 +176,10 @@ void THTMLPicture::LoadFromSource(const std::string& source) {
   } else if (!Asynchronous) {
     source_url_ = upper;
     source_key_ = upper;
-  } else {
-    // Addresses are not fetched: the picture stays empty.
+  } else if (!download_busy_) {
+    // Addresses are not fetched: the picture stays empty, busy for good.
     source_url_ = upper;
+    download_busy_ = true;
   }
 }
 

@@ -47,6 +47,9 @@ class THTMLPicture : public TGraphic {
   // A raw-data resource of the module; nothing when there is none.
   void LoadFromResourceName(HINSTANCE instance, const std::string& name);
   void Assign(const TPersistent& source) override;
+  // The clipboard is not used for these pictures: both do nothing.
+  void LoadFromClipboardFormat(unsigned format, HANDLE data, HPALETTE palette) override;
+  void SaveToClipboardFormat(unsigned& format, HANDLE& data, HPALETTE& palette) override;
 
   // The GIF screen size when it has one, else Width and Height.
   int DisplayWidth() const;
@@ -64,7 +67,8 @@ class THTMLPicture : public TGraphic {
   const std::string& SourceURL() const { return source_url_; }
   const std::string& SourceKey() const { return source_key_; }
   bool Stretch = false;
-  // Sources given by address are not fetched.
+  // Sources given by address are not fetched. With Asynchronous the first address makes
+  // the picture busy for good, and later sources given by address are ignored.
   bool Asynchronous = true;
   bool DownloadBusy() const { return download_busy_; }
   // Pixels per inch used to turn the picture's size into pixels.

@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "controls/controls_classes.h"
 #include "controls/html_picture.h"
 #include "controls/jpeg_image.h"
 #include "fixtures.h"
+#include "framework/form.h"
+#include "framework/form_reader.h"
 #include "framework/picture.h"
 #include "framework/streams.h"
+#include "framework/strings.h"
 
 namespace {
 
@@ -90,13 +94,17 @@ TEST(HTMLPicture, SourcesThatLoadNothing) {
     EXPECT_TRUE(picture.Empty()) << c.source;
     EXPECT_EQ(picture.SourceKey(), c.key);
   }
-  // An address is not fetched, and nothing is left running for it.
+  // An address is not fetched; the picture is busy with it from then on, and takes no
+  // other address.
   THTMLPicture remote;
   remote.LoadFromSource("http://www.example.org/logo.gif");
   EXPECT_TRUE(remote.Empty());
   EXPECT_EQ(remote.SourceURL(), "HTTP://WWW.EXAMPLE.ORG/LOGO.GIF");
-  EXPECT_FALSE(remote.DownloadBusy());
+  EXPECT_TRUE(remote.DownloadBusy());
   EXPECT_EQ(remote.SourceKey(), "");
+  remote.LoadFromSource("http://www.example.org/other.gif");
+  EXPECT_EQ(remote.SourceURL(), "HTTP://WWW.EXAMPLE.ORG/LOGO.GIF");
+  EXPECT_TRUE(remote.DownloadBusy());
   THTMLPicture direct;
   direct.Asynchronous = false;
   direct.LoadFromSource("http://www.example.org/logo.gif");
@@ -233,4 +241,47 @@ TEST(JpegImage, DamagedDataIsRefusedWithTheLibrarysReason) {
     EXPECT_EQ(e.Message().rfind("JPEG error #", 0), 0u) << e.Message();
   }
   EXPECT_TRUE(image.Empty());
+}
+
+TEST(PictureContainer, ItemsReadFromAFormTakeTheStoredBytesFrameAndStretch) {
+  RegisterControlsClasses();
+  const std::string gif = FixtureBytes("three_frames.gif");
+  std::string hex;
+  for (unsigned char c : gif) hex += IntToHex(c, 2);
+  const std::string text =
+      "object F: TForm\n"
+      "  object Pictures: TPictureContainer\n"
+      "    Items = <\n"
+      "      item\n"
+      "        Name = 'Anim'\n"
+      "        Picture.Data = {\n          " + hex.substr(0, 100) + "\n          " + hex.substr(100) + "}\n"
+      "        Picture.Frame = 2\n"
+      "        Picture.Stretch = True\n"
+      "      end>\n"
+      "  end\n"
+      "end\n";
+  TForm form(nullptr);
+  ReadFormText(form, "TForm", text, nullptr, nullptr);
+  auto* container = dynamic_cast<TPictureContainer*>(form.FindComponent("Pictures"));
+  ASSERT_NE(container, nullptr);
+  THTMLPicture* picture = container->FindPicture("ANIM");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->Empty());
+  EXPECT_EQ(picture->Data().DataString(), gif);
+  EXPECT_EQ(picture->Frame(), 2);
+  EXPECT_EQ(picture->FrameLeft(), 2);  // frame 2's own geometry
+  EXPECT_EQ(picture->FrameWidth(), 4);
+  EXPECT_TRUE(picture->Stretch);
+}
+
+TEST(HTMLPicture, ClipboardTransfersDoNothing) {
+  THTMLPicture picture;
+  picture.LoadFromSource("RES://NOEXTENSION");
+  unsigned format = 0;
+  HANDLE data = nullptr;
+  HPALETTE palette = nullptr;
+  EXPECT_NO_THROW(picture.SaveToClipboardFormat(format, data, palette));
+  EXPECT_EQ(data, nullptr);
+  EXPECT_NO_THROW(picture.LoadFromClipboardFormat(CF_BITMAP, nullptr, nullptr));
+  EXPECT_EQ(picture.Data().DataString(), FixtureBytes("no_extension.gif"));
 }
