@@ -341,14 +341,7 @@ void TCustomDCEdit::SetText(const std::string& text) {
     return;
   }
   if (editor_->Text() == text) return;
-  setting_text_ = true;
-  try {
-    editor_->SetText(text);
-  } catch (...) {
-    setting_text_ = false;
-    throw;
-  }
-  setting_text_ = false;
+  editor_->SetText(text);
   pending_text_ = text;
   Change();
 }

@@ -79,8 +79,6 @@ class TCustomDCEdit : public TCustomControl, private IShortCutHandler {
   void SetText(const std::string& text) override;
 
   bool DroppedDown() const { return dropped_down_; }
-  // True while SetText hands a text to the editor.
-  bool SettingText() const { return setting_text_; }
   // The change check: passes the text to the edit source.
   void CheckChange();
   // True drops the list down; false closes it, accepting.
@@ -227,7 +225,6 @@ class TCustomDCEdit : public TCustomControl, private IShortCutHandler {
   bool changes_suppressed_ = false;
   bool closing_up_ = false;
   bool pending_drop_down_ = false;
-  bool setting_text_ = false;
   TCustomForm* accelerator_form_ = nullptr;
   bool tracking_mouse_ = false;
   bool had_focus_ = false;

@@ -9,6 +9,26 @@
 
 namespace {
 constexpr int kMaxVisibleItems = 7;
+
+// A class of its own over the system's list box whose windows save the screen they cover
+// (CS_SAVEBITS): the form under a closing drop-down need not repaint.
+const wchar_t kPopupListClass[] = L"ParloxPopupListBox";
+
+void RegisterPopupListClass() {
+  static bool registered = false;
+  if (registered) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (!::GetClassInfoExW(nullptr, L"LISTBOX", &wc)) RaiseLastOSError("GetClassInfoEx(LISTBOX)");
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = kPopupListClass;
+  wc.style = (wc.style & ~static_cast<UINT>(CS_GLOBALCLASS)) | CS_SAVEBITS;
+  if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    RaiseLastOSError("RegisterClassEx(ParloxPopupListBox)");
+  }
+  registered = true;
+}
+
 }  // namespace
 
 TPopupListBox::TPopupListBox(TComponent* owner) : TDCListBox(owner) {
@@ -34,6 +54,8 @@ void TPopupListBox::SetParent(TWinControl* parent) {
 
 void TPopupListBox::CreateParams(TCreateParams& params) {
   TDCListBox::CreateParams(params);
+  RegisterPopupListClass();
+  params.class_name = kPopupListClass;
   params.style &= ~static_cast<DWORD>(WS_CHILD | WS_TABSTOP | WS_VISIBLE);
   params.style |= WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_HASSTRINGS | LBS_NOTIFY;
   params.ex_style &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
@@ -42,8 +64,13 @@ void TPopupListBox::CreateParams(TCreateParams& params) {
   if (Host && Host->HandleAllocated()) params.parent = ::GetAncestor(Host->Handle(), GA_ROOT);
 }
 
-void TPopupListBox::InitializeWnd() {
+void TPopupListBox::CreateWnd() {
+  // Filled before the window exists: the window then takes each item once.
   if (Items().Count() == 0) FillItems();
+  TDCListBox::CreateWnd();
+}
+
+void TPopupListBox::InitializeWnd() {
   TDCListBox::InitializeWnd();
   ::SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ItemHeight());
 }

@@ -28,10 +28,12 @@ class TPopupListBox : public TDCListBox, public IDCEditPart {
 
  protected:
   void CreateParams(TCreateParams& params) override;
+  void CreateWnd() override;
   void InitializeWnd() override;
   void CNCommand(WORD code) override;
   void FontChanged() override;
-  // Fills the items when the window is made (the plain list has none of its own).
+  // Fills the items when the window is made, before it exists (the plain list has none
+  // of its own).
   virtual void FillItems() {}
   // The text the edit gets (WM_GETTEXT) and the selection a text gives (WM_SETTEXT).
   virtual std::string SelectedText();

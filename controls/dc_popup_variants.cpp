@@ -46,7 +46,7 @@ void TPopupGraphicBox::SelectText(const std::string& text) {
   if (Items().Count() == 0) FillItems();
   SetCurrentValue(current_value_);
   for (int i = 0; i < ValueCount(); ++i) {
-    if (SameText(ValueName(i), text)) {
+    if (ValueName(i) == text) {
       SetItemIndex(i);
       return;
     }

@@ -43,8 +43,9 @@ void TGraphicEdit::EditorDispatch(TMessage& message) {
   switch (message.Msg) {
     case WM_SETTEXT: {
       auto* text = reinterpret_cast<const wchar_t*>(message.LParam);
-      bool changed = StoreValue(text ? FromWide(text) : std::string());
-      if (changed && Host && !Host->SettingText()) Host->Change();
+      StoreValue(text ? FromWide(text) : std::string());
+      if (Host) Host->Change();
+      Invalidate();
       message.Result = TRUE;
       return;
     }

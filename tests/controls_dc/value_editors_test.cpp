@@ -24,8 +24,9 @@ struct ValueEdit {
     form.HandleNeeded();
   }
   // The drop-down's selection for the edit's text, as the drop-down opens with it.
-  std::string Offered() {
-    std::wstring text = ToWide(edit->Text());
+  std::string Offered() { return OfferedFor(edit->Text()); }
+  std::string OfferedFor(const std::string& edit_text) {
+    std::wstring text = ToWide(edit_text);
     HWND popup = edit->Popup()->Handle();
     ::SendMessageW(popup, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     wchar_t buffer[64] = L"";
@@ -161,6 +162,52 @@ TEST(BrushAndPenBoxes, SelectedByTheirNames) {
   EXPECT_EQ(pens->Items().Count(), 7);
   EXPECT_FALSE(pens->DisplayNames());
   EXPECT_EQ(pens->ClientWidth(), 42);
+}
+
+TEST(GraphicBoxes, TakeOnlyTheExactNameAndElseTheirCurrentValue) {
+  struct Case {
+    const char* edit_class;
+    const char* popup_class;
+    const char* exact;
+    const char* other_case;
+    const char* current;
+  } cases[] = {{"TColorEdit", "TPopupColorBox", "clRed", "CLRED", "clBlack"},
+               {"TBrushStyleEdit", "TPopupBrushBox", "bsCross", "BSCROSS", "bsSolid"},
+               {"TPenStyleEdit", "TPopupPenBox", "psDot", "psdot", "psSolid"}};
+  for (const Case& c : cases) {
+    ValueEdit f(c.edit_class, c.popup_class);
+    EXPECT_EQ(f.OfferedFor(c.exact), c.exact);
+    EXPECT_EQ(f.OfferedFor(c.other_case), c.current) << c.popup_class;
+  }
+}
+
+TEST(PopupLists, AreOfTheirOwnListBoxClassThatSavesWhatItCovers) {
+  for (const char* popup_class : {"TPopupListBox", "TPopupColorBox"}) {
+    ValueEdit f(popup_class == std::string("TPopupListBox") ? "TDCSimpleEdit" : "TColorEdit", popup_class);
+    HWND popup = f.edit->Popup()->Handle();
+    wchar_t name[64] = L"";
+    ::GetClassNameW(popup, name, 64);
+    EXPECT_STREQ(name, L"ParloxPopupListBox") << popup_class;
+    EXPECT_NE(::GetClassLongW(popup, GCL_STYLE) & CS_SAVEBITS, 0u) << popup_class;
+    // The system's list box underneath, holding each item once.
+    EXPECT_EQ(::SendMessageW(popup, LB_GETCOUNT, 0, 0), static_cast<TPopupListBox*>(f.edit->Popup())->Items().Count())
+        << popup_class << ": each item once";
+  }
+}
+
+TEST(GraphicEdit, EveryTextItIsSentRunsTheEditsChange) {
+  ValueEdit f("TColorEdit", "TPopupColorBox");
+  int changes = 0;
+  f.edit->OnChange = TNotifyEvent::FromCallable([&](TObject*) { ++changes; });
+  HWND editor = f.edit->Editor()->Handle();
+  ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"clRed"));
+  EXPECT_EQ(f.edit->Text(), "clRed");
+  EXPECT_EQ(changes, 1);
+  ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"clRed"));
+  EXPECT_EQ(changes, 2);
+  // Text set through the edit runs its Change once.
+  f.edit->SetText("clBlue");
+  EXPECT_EQ(changes, 3);
 }
 
 }  // namespace
