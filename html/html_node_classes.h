@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,7 +98,8 @@ class TIpHtmlNodeBODY : public TIpHtmlNodeBlock {
   // Fills the visible client area with the page colour (white without one), tiles the
   // background picture over it (fetched at the first paint), then paints the content.
   void Render(const TIpHtmlProps& props) override;
-  // A background picture that arrives later: it replaces the old one and shows.
+  // A background picture that arrives later: it replaces the old one and shows (the one it
+  // holds, handed over again, stays).
   void LoadImages(TPicture* picture) override;
 
  private:
@@ -446,6 +446,14 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   void SetName(const std::string& value);
   std::string Rel, Rev, Target;
   bool Hot = false;  // under the mouse
+
+ private:
+  // The BASEFONT size in force where its block handed it the props (beside Hot, in room a
+  // link has anyway: a page may hold a million of them).
+  bool base_font_set_ = false;
+  int32_t base_font_ = 0;
+
+ public:
   // The rectangles (page coordinates) its words and objects cover, merged along lines;
   // gathered after each layout when first needed.
   std::vector<THtmlRect> AreaList;
@@ -471,8 +479,6 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   friend class TIpHtmlParser;
   void GatherAreas();
   const TIpHtmlProps* inherited_ = nullptr;
-  // The BASEFONT size in force where its block handed it the props.
-  std::optional<int32_t> base_font_;
   std::string href_, name_;
 };
 
@@ -773,6 +779,7 @@ class TIpHtmlNodeINPUT : public TIpHtmlNodeControl {
   std::string GetHint() override { return Alt; }
   void CreateControl(TWinControl* parent) override;
   void Draw(TIpHtmlNodeBlock& block) override;
+  // A picture for an image input that arrives later (the one it holds again: it stays).
   void LoadImages(TPicture* picture) override;
   void AddValues(std::vector<std::string>& names, std::vector<std::string>& values) override;
   void Reset() override;

@@ -287,7 +287,8 @@ void TIpHtmlNodeA::SetName(const std::string& value) {
 
 void TIpHtmlNodeA::SetProps(const TIpHtmlProps& props) {
   inherited_ = &props;
-  base_font_ = Owner->BaseFontInForce;
+  base_font_set_ = Owner->BaseFontInForce.has_value();
+  base_font_ = Owner->BaseFontInForce.value_or(0);
   Props->Assign(props);
   if (Hot) {
     Props->SetFontColor(Props->ALinkColor());
@@ -371,7 +372,7 @@ bool TIpHtmlNodeA::PointInAreas(THtmlPoint p) {
 void TIpHtmlNodeA::SetHot(bool value) {
   Hot = value;
   if (inherited_ != nullptr) {
-    TIpHtmlBaseFontScope base_font(*Owner, base_font_);
+    TIpHtmlBaseFontScope base_font(*Owner, base_font_set_ ? std::optional<int32_t>(base_font_) : std::nullopt);
     SetProps(*inherited_);
   }
   GatherAreas();
