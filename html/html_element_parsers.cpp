@@ -318,9 +318,10 @@ void TIpHtmlParser::ParseParagraph(TIpHtmlNode* parent, Set end) {
 void TIpHtmlParser::ParseFont(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   auto* font = new (doc_) TIpHtmlNodeFONT(parent);
-  font->SetFace(doc_.Attr("FACE"));
+  // The fields directly: content being parsed has no props to hand down again.
+  font->face_ = doc_.Attr("FACE");
   font->SetSize(doc_.ParseRelSize());
-  font->SetColor(doc_.ParseColorValue(doc_.Attr("COLOR")));
+  font->color_ = doc_.ParseColorValue(doc_.Attr("COLOR"));
   ReadBaseProps(font);
   Next();
   ParseBodyText(font, end + Set{htFONTEnd});

@@ -106,19 +106,15 @@ void TIpHtmlNodeTableHeaderOrCell::SetNowrap(bool value) {
 TIpHtmlNodeFONT::TIpHtmlNodeFONT(TIpHtmlNode* parent) : TIpHtmlNodeGenInline(parent) {
 }
 
-void TIpHtmlNodeFONT::SetSize(std::unique_ptr<TIpHtmlRelSize> size) { WatchSize(this, Size, std::move(size)); }
-
-void TIpHtmlNodeFONT::SetFace(const std::string& value) {
-  if (value == face_) return;
-  face_ = value;
-  InvalidateSize();
+// A changed attribute changes the props of the content: its block hands them down again.
+void TIpHtmlNodeFONT::SetSize(std::unique_ptr<TIpHtmlRelSize> size) {
+  Size = std::move(size);
+  if (Size) Size->OnChange = TIpHtmlValueChangeEvent::FromCallable([this](TObject*) { ContentChanged(); });
 }
 
-void TIpHtmlNodeFONT::SetColor(TColor value) {
-  if (value == color_) return;
-  color_ = value;
-  InvalidateSize();
-}
+void TIpHtmlNodeFONT::SetFace(const std::string& value) { ChangeContent(face_, value); }
+
+void TIpHtmlNodeFONT::SetColor(TColor value) { ChangeContent(color_, value); }
 
 void TIpHtmlNodeFONT::ApplyProps(const TIpHtmlProps& props) {
   Props->Assign(props);

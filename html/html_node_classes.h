@@ -189,6 +189,8 @@ class TIpHtmlNodeTD : public TIpHtmlNodeTableHeaderOrCell {
 class TIpHtmlNodeFONT : public TIpHtmlNodeGenInline {
  public:
   explicit TIpHtmlNodeFONT(TIpHtmlNode* parent);
+  // FACE, COLOR and SIZE: a change shows at the next layout (the block hands its props
+  // down again).
   std::unique_ptr<TIpHtmlRelSize> Size;
   const std::string& Face() const { return face_; }
   void SetFace(const std::string& value);
@@ -198,6 +200,7 @@ class TIpHtmlNodeFONT : public TIpHtmlNodeGenInline {
   void ApplyProps(const TIpHtmlProps& props) override;
 
  private:
+  friend class TIpHtmlParser;
   std::string face_;
   TColor color_ = kNoHtmlColor;
 };

@@ -399,3 +399,31 @@ TEST(HtmlNodeSetters, BaseFontIsTheBaseOfLaterRelativeFontSizes) {
   link->SetHot(false);
   EXPECT_EQ(size_of("c"), 14);
 }
+
+// Each setter of FONT takes effect at the next layout: face, colour and size.
+TEST(HtmlNodeSetters, FontChangesShowAtTheNextLayout) {
+  struct Case {
+    std::function<void(TIpHtmlNodeFONT&)> change;
+    std::function<bool(const TIpHtmlProps&)> shows;
+  } cases[] = {
+      {[](TIpHtmlNodeFONT& f) { f.SetColor(0xFF0000); }, [](const TIpHtmlProps& p) { return p.FontColor() == 0xFF0000; }},
+      {[](TIpHtmlNodeFONT& f) { f.SetFace("Courier New"); }, [](const TIpHtmlProps& p) { return p.FontName() == "Courier New"; }},
+      {[](TIpHtmlNodeFONT& f) { f.Size->SetValue(5); }, [](const TIpHtmlProps& p) { return p.FontSize() == 18; }},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Page p("<FONT FACE=Arial COLOR=#FF0000 SIZE=3>ab</FONT>");
+    auto word_props = [&]() -> const TIpHtmlProps* {
+      for (TIpHtmlElement* e : p.doc->Body->ElementQueue) {
+        if (e->Kind == TIpHtmlElementKind::ekWord && e->BlankCount == 0) return e->Props;
+      }
+      return nullptr;
+    };
+    ASSERT_NE(word_props(), nullptr);
+    EXPECT_FALSE(cases[i].shows(*word_props())) << i;
+    cases[i].change(*p.First<TIpHtmlNodeFONT>());
+    EXPECT_EQ(p.layout_requests, 1) << i;
+    p.Layout();
+    ASSERT_NE(word_props(), nullptr);
+    EXPECT_TRUE(cases[i].shows(*word_props())) << i;
+  }
+}
