@@ -174,6 +174,8 @@ TdxDockControl* TdxBar::CurrentDockControl() const {
 }
 
 void TdxBar::SetDockControl(TdxDockControl* value) {
+  // An implicit site of the form is no dock control of the bar's own.
+  if (value && value->IsImplicit()) value = nullptr;
   if (value == dock_control_) return;
   TdxBarManager* manager = BarManager();
   if (value && manager && value->BarManager() && value->BarManager() != manager) return;
@@ -181,7 +183,6 @@ void TdxBar::SetDockControl(TdxDockControl* value) {
     PendingDockControl = value;
     return;
   }
-  if (value && value->IsImplicit()) value = nullptr;
   TdxBarControl* window = Control();
   bool rehide = false;
   if (window && !docking_guard_) {

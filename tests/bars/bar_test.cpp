@@ -156,3 +156,20 @@ TEST_F(BarsTest, TheDockingStyleOfItsPlacedSiteChangesNothing) {
   EXPECT_EQ(changes, 0);
   manager->OnBarDockingStyleChange = nullptr;
 }
+
+// The form's implicit site a bar is docked in is no new dock control: nothing changes.
+TEST_F(BarsTest, NamingTheImplicitSiteItIsDockedInChangesNothing) {
+  TdxBar* bar = AddBar("docked");
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  Link(bar->ItemLinks(), Button("b"));
+  bar->SetVisible(true);
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  int changes = 0;
+  manager->OnBarDockingStyleChange = TdxBarEvent::FromCallable([&](TObject*, TdxBar*) { ++changes; });
+  bar->SetDockControl(manager->Bars().DockControls(TdxBarDockingStyle::dsTop));
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(bar->DockControl(), nullptr);
+  EXPECT_EQ(bar->Control(), window);
+  manager->OnBarDockingStyleChange = nullptr;
+}
