@@ -47,8 +47,13 @@ void ForEachControl(TdxBarItem* item, void (Control::*operation)()) {
 void TdxBarButton::SetAllowAllUp(bool value) {
   if (value == allow_all_up_) return;
   allow_all_up_ = value;
-  if (group_index_ == 0) return;
-  for (TdxBarButton* other : GroupOf(this)) other->allow_all_up_ = value;
+  TdxBarManager* manager = BarManager();
+  if (group_index_ == 0 || !manager) return;
+  // Every button of the group follows, also one not checked now.
+  for (int i = 0; i < manager->ItemCount(); ++i) {
+    auto* other = dynamic_cast<TdxBarButton*>(manager->Items(i));
+    if (other && other->group_index_ == group_index_) other->allow_all_up_ = value;
+  }
 }
 
 void TdxBarButton::SetButtonStyle(TdxBarButtonStyle value) {

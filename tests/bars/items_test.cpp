@@ -77,6 +77,25 @@ TEST_F(BarsTest, CheckedButtonsOfAGroupReleaseEachOther) {
   EXPECT_FALSE(plain->Down());
 }
 
+// A button that left the check style keeps its group index and follows the group's
+// AllowAllUp: checked again, it may be released alone.
+TEST_F(BarsTest, AllowAllUpReachesAButtonOfTheGroupThatIsNotCheckedNow) {
+  TdxBarButton* a = Button("a");
+  TdxBarButton* b = Button("b");
+  for (TdxBarButton* button : {a, b}) {
+    button->SetButtonStyle(TdxBarButtonStyle::bsChecked);
+    button->SetGroupIndex(1);
+  }
+  b->SetButtonStyle(TdxBarButtonStyle::bsDefault);
+  ASSERT_EQ(b->GroupIndex(), 1);
+  a->SetAllowAllUp(true);
+  EXPECT_TRUE(b->AllowAllUp());
+  b->SetButtonStyle(TdxBarButtonStyle::bsChecked);
+  b->SetDown(true);
+  b->SetDown(false);
+  EXPECT_FALSE(b->Down());
+}
+
 TEST_F(BarsTest, EditWidthAndLengthAreClamped) {
   TdxBarEdit edit(form.get());
   struct Case {
