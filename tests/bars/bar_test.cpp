@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bars/dock_control.h"
+#include "bars/toolbar_control.h"
 #include "bars_fixture.h"
 
 TEST_F(BarsTest, OnlyOneBarIsTheMainMenuAndItStaysMultiLine) {
@@ -172,4 +173,29 @@ TEST_F(BarsTest, NamingTheImplicitSiteItIsDockedInChangesNothing) {
   EXPECT_EQ(bar->DockControl(), nullptr);
   EXPECT_EQ(bar->Control(), window);
   manager->OnBarDockingStyleChange = nullptr;
+}
+
+// A floating bar made visible while its form is not the one the user works in waits
+// hidden for the form; in customizing mode it shows at once.
+TEST_F(BarsTest, AFloatingBarOfAFormNotInUseShowsOnlyWhileCustomizing) {
+  form->SetBounds(100, 100, 300, 200);
+  form->Show();
+  TForm other(nullptr);
+  other.SetBounds(450, 100, 200, 150);
+  other.Show();
+  ::SetForegroundWindow(other.Handle());
+  ::SetActiveWindow(other.Handle());
+  ASSERT_EQ(::GetActiveWindow(), other.Handle());
+  for (bool customizing : {false, true}) {
+    SCOPED_TRACE(customizing);
+    manager->SetCustomizingFlag(customizing);
+    TdxBar* bar = AddBar(customizing ? "while customizing" : "plain");
+    Link(bar->ItemLinks(), Button("b"));
+    bar->SetFloatLeft(200);
+    bar->SetFloatTop(400);
+    bar->SetVisible(true);
+    ASSERT_NE(bar->Control(), nullptr);
+    EXPECT_EQ(::IsWindowVisible(bar->Control()->Handle()) != FALSE, customizing);
+  }
+  manager->SetCustomizingFlag(false);
 }

@@ -128,3 +128,27 @@ TEST(BarsFormResource, EventsBitmapsAndActionsAreReadAndDownFollowsTheButtonStyl
   choice->DrawValue(sheet.Canvas(), RECT{0, 0, 50, 20}, nullptr);
   EXPECT_EQ(calls.draws, 1);
 }
+
+// A category the manager does not have is kept as read from the form, but refused when
+// set later.
+TEST(BarsFormResource, ACategoryBeyondTheListIsKeptWhileReadingOnly) {
+  const char text[] =
+      "object FormBars: TForm\n"
+      "  object Manager: TdxBarManager\n"
+      "    object Open: TdxBarButton\n"
+      "      Caption = 'Open'\n"
+      "      Category = 5\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  auto form = std::make_unique<TForm>(nullptr);
+  ReadFormText(*form, "TForm", text, nullptr, nullptr);
+  auto* open = Find<TdxBarButton>(*form, "Open");
+  ASSERT_NE(open, nullptr);
+  auto* manager = Find<TdxBarManager>(*form, "Manager");
+  ASSERT_NE(manager, nullptr);
+  ASSERT_LT(manager->Categories().Count(), 6);
+  EXPECT_EQ(open->Category(), 5);
+  open->SetCategory(7);
+  EXPECT_EQ(open->Category(), 5);
+}

@@ -177,6 +177,19 @@ TEST_F(Menus, ClickingTitleAndEntryRunsTheCommandWithTheMenusClosed) {
   EXPECT_TRUE(errors.empty());
 }
 
+// A click on a title fires its OnPopup and then its OnClick, both before its menu shows.
+TEST_F(Menus, ATitleClickFiresOnPopupThenOnClickBeforeItsMenuShows) {
+  std::vector<std::string> events;
+  file->OnPopup = TNotifyEvent::FromCallable([&](TObject*) { events.push_back("popup " + std::to_string(OpenMenuCount())); });
+  file->OnClick = TNotifyEvent::FromCallable([&](TObject*) { events.push_back("click " + std::to_string(OpenMenuCount())); });
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 0)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(file); }, 2000));
+  EXPECT_EQ(events, (std::vector<std::string>{"popup 0", "click 0"}));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(file); }));
+  EXPECT_TRUE(errors.empty());
+}
+
 // Alt alone selects the first title; Down opens its menu, the arrows walk the entries and
 // across the titles, Enter runs the selected entry with every menu closed.
 TEST_F(Menus, AltArrowsAndEnterWalkTheMenusAndRunAnEntry) {
