@@ -41,12 +41,18 @@ bool RunShortCut(TdxBarItemLinks& links, TShortCut shortcut, int depth) {
   return false;
 }
 
+// Updates the actions of the items the shortcut search may run: those of the links, of
+// the sub-menus and of the buttons' drop-down menus below them.
 void UpdateItemActions(TdxBarItemLinks& links, int depth) {
   if (depth > 32) return;
   links.UpdateActions();
   for (int i = 0; i < links.Count(); ++i) {
-    if (auto* sub_item = dynamic_cast<TCustomdxBarSubItem*>(links.Items(i)->Item())) {
+    TdxBarItem* item = links.Items(i)->Item();
+    if (auto* sub_item = dynamic_cast<TCustomdxBarSubItem*>(item)) {
       UpdateItemActions(sub_item->ItemLinks(), depth + 1);
+    } else if (auto* button = dynamic_cast<TdxBarButton*>(item);
+               button && button->ButtonStyle() == TdxBarButtonStyle::bsDropDown && button->DropDownMenu()) {
+      UpdateItemActions(button->DropDownMenu()->ItemLinks(), depth + 1);
     }
   }
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "bars/dock_control.h"
+#include "bars/popup_menu.h"
 #include "bars/toolbar_control.h"
 #include "bars_fixture.h"
+#include "framework/actions.h"
 
 TEST_F(BarsTest, OnlyOneBarIsTheMainMenuAndItStaysMultiLine) {
   TdxBar* first = AddBar("first");
@@ -198,4 +200,27 @@ TEST_F(BarsTest, AFloatingBarOfAFormNotInUseShowsOnlyWhileCustomizing) {
     EXPECT_EQ(::IsWindowVisible(bar->Control()->Handle()) != FALSE, customizing);
   }
   manager->SetCustomizingFlag(false);
+}
+
+// Before a shortcut is looked for, the actions of the items it may run are updated, also
+// those in a drop-down button's menu: an entry whose action's update disables it is not run.
+TEST_F(BarsTest, AShortCutUpdatesTheActionsInDropDownMenusFirst) {
+  TdxBar* bar = AddBar("bar");
+  TdxBarButton* drop = Button("drop");
+  drop->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
+  auto* popup = new TdxBarPopupMenu(form.get());
+  drop->SetDropDownMenu(popup);
+  Link(bar->ItemLinks(), drop);
+  TCustomAction action(form.get());
+  int executed = 0;
+  action.OnExecute = TNotifyEvent::FromCallable([&](TObject*) { ++executed; });
+  action.OnUpdate = TNotifyEvent::FromCallable([&](TObject*) { action.SetEnabled(false); });
+  action.SetShortCut(ShortCut('K', ssCtrl));
+  TdxBarButton* entry = Button("");
+  entry->SetAction(&action);
+  Link(popup->ItemLinks(), entry);
+  ASSERT_TRUE(entry->Enabled());
+  EXPECT_FALSE(bar->IsShortCut(ShortCut('K', ssCtrl)));
+  EXPECT_EQ(executed, 0);
+  EXPECT_FALSE(entry->Enabled());
 }
