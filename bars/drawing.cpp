@@ -63,6 +63,23 @@ void PaintMask(HDC dc, HDC mask_dc, int x, int y, int width, int height, int src
   ::SetBkColor(dc, old_back);
 }
 
+// Writes into a one-bit bitmap 1 where the image list keeps its picture transparent and 0
+// on the picture: the picture drawn on black and on white differs exactly there.
+void ImageListTransparency(HDC reference, TImageList* images, int index, HDC mask_dc, int width, int height) {
+  GdiObjectHandle on_black(::CreateCompatibleBitmap(reference, width, height));
+  GdiObjectHandle on_white(::CreateCompatibleBitmap(reference, width, height));
+  MemoryDC black(reference, static_cast<HBITMAP>(on_black.get()));
+  MemoryDC white(reference, static_cast<HBITMAP>(on_white.get()));
+  ::PatBlt(black.get(), 0, 0, width, height, BLACKNESS);
+  ::PatBlt(white.get(), 0, 0, width, height, WHITENESS);
+  ::ImageList_Draw(images->Handle(), index, black.get(), 0, 0, ILD_NORMAL);
+  ::ImageList_Draw(images->Handle(), index, white.get(), 0, 0, ILD_NORMAL);
+  ::BitBlt(black.get(), 0, 0, width, height, white.get(), 0, 0, SRCINVERT);  // white where transparent
+  COLORREF old = ::SetBkColor(black.get(), RGB(255, 255, 255));
+  ::BitBlt(mask_dc, 0, 0, width, height, black.get(), 0, 0, SRCCOPY);
+  ::SetBkColor(black.get(), old);
+}
+
 }  // namespace
 
 void dxBarFrameRect(HDC dc, const RECT& rect) { ::FrameRect(dc, &rect, ::GetSysColorBrush(COLOR_HIGHLIGHT)); }
@@ -239,6 +256,10 @@ void dxBarDrawGlyph(HDC dc, HBRUSH background, const RECT& dest_rect, const RECT
   int x = glyph_rect.left - dest_rect.left, y = glyph_rect.top - dest_rect.top;
   int w = glyph_rect.right - glyph_rect.left, h = glyph_rect.bottom - glyph_rect.top;
 
+  // A disabled glyph is cut out with its own transparent colour (the bottom-left pixel
+  // unless the bitmap fixes another one).
+  COLORREF glyph_transparent = use_bitmap ? ColorToRGB(glyph->TransparentColor()) : 0;
+
   // The image in colour, at its own size.
   GdiObjectHandle colour(::CreateCompatibleBitmap(dc, width, height));
   MemoryDC image(dc, static_cast<HBITMAP>(colour.get()));
@@ -258,9 +279,13 @@ void dxBarDrawGlyph(HDC dc, HBRUSH background, const RECT& dest_rect, const RECT
   MemoryDC mask(dc, static_cast<HBITMAP>(mono.get()));
 
   if (!state.enabled) {
-    COLORREF old = ::SetBkColor(image.get(), transparent);
-    ::BitBlt(mask.get(), 0, 0, width, height, image.get(), 0, 0, SRCCOPY);
-    ::SetBkColor(image.get(), old);
+    if (use_bitmap) {
+      COLORREF old = ::SetBkColor(image.get(), glyph_transparent);
+      ::BitBlt(mask.get(), 0, 0, width, height, image.get(), 0, 0, SRCCOPY);
+      ::SetBkColor(image.get(), old);
+    } else {
+      ImageListTransparency(dc, images, image_index, mask.get(), width, height);
+    }
     ::PatBlt(mask.get(), 0, 0, width, height, DSTINVERT);  // 1 on the glyph
     if (!state.flat) PaintMask(out.get(), mask.get(), x + 1, y + 1, w, h, width, height, ::GetSysColorBrush(COLOR_BTNHIGHLIGHT));
     PaintMask(out.get(), mask.get(), x, y, w, h, width, height, ::GetSysColorBrush(COLOR_BTNSHADOW));

@@ -100,6 +100,14 @@ TEST(Drawing, LightColourStaysWithinTheComponentRange) {
 
 namespace {
 
+// Adds a picture drawn through its canvas to an image list, masked on magenta: a copy,
+// which no canvas holds, so that the list can read it.
+void AddMasked(TImageList& images, const TBitmap& picture) {
+  TBitmap copy;
+  copy.Assign(picture);
+  images.AddMasked(copy, static_cast<TColor>(RGB(255, 0, 255)));
+}
+
 // An image list with one 16 x 16 picture: a black 4 x 4 square at (6, 6) on magenta.
 void SquareImage(TImageList& images) {
   TBitmap image;
@@ -108,7 +116,7 @@ void SquareImage(TImageList& images) {
   image.Canvas().FillRect(RECT{0, 0, 16, 16});
   image.Canvas().Brush.SetColor(static_cast<TColor>(RGB(0, 0, 0)));
   image.Canvas().FillRect(RECT{6, 6, 10, 10});
-  images.AddMasked(image, static_cast<TColor>(RGB(255, 0, 255)));
+  AddMasked(images, image);
 }
 
 }  // namespace
@@ -128,6 +136,41 @@ TEST(Drawing, DisabledGlyphIsShadowWithAHighlightOneRightAndDown) {
     EXPECT_EQ(sheet.at(7, 7), Sys(COLOR_BTNSHADOW)) << flat;
     EXPECT_EQ(sheet.at(10, 10), flat ? back : Sys(COLOR_BTNHIGHLIGHT)) << flat;
     EXPECT_EQ(sheet.at(2, 2), back) << flat;
+  }
+}
+
+// A disabled glyph keeps every pixel that is its own: an image-list picture is cut out by
+// the list's mask, not by the colour of its bottom-left pixel, and a bitmap by the
+// transparent colour it names.
+TEST(Drawing, ADisabledGlyphIsCutOutWithItsOwnTransparency) {
+  // Black squares at (6, 6) and in the bottom-left corner, a white one at (12, 2), on magenta.
+  TBitmap picture;
+  picture.SetSize(16, 16);
+  picture.Canvas().Brush.SetColor(static_cast<TColor>(RGB(255, 0, 255)));
+  picture.Canvas().FillRect(RECT{0, 0, 16, 16});
+  picture.Canvas().Brush.SetColor(static_cast<TColor>(RGB(0, 0, 0)));
+  picture.Canvas().FillRect(RECT{6, 6, 10, 10});
+  picture.Canvas().FillRect(RECT{0, 12, 4, 16});
+  picture.Canvas().Brush.SetColor(static_cast<TColor>(RGB(255, 255, 255)));
+  picture.Canvas().FillRect(RECT{12, 2, 14, 4});
+  TImageList images(nullptr);
+  AddMasked(images, picture);
+  TBitmap glyph;
+  glyph.Assign(picture);
+  glyph.SetTransparentColor(static_cast<TColor>(RGB(255, 0, 255)));
+
+  const COLORREF back = RGB(200, 210, 220);
+  GdiObjectHandle brush(::CreateSolidBrush(back));
+  TdxBarGlyphState state;
+  state.enabled = false;
+  state.flat = true;
+  RECT r{0, 0, 16, 16};
+  for (TBitmap* source : {static_cast<TBitmap*>(nullptr), &glyph}) {
+    SCOPED_TRACE(source ? "bitmap" : "image list");
+    Sheet sheet(16, 16, back);
+    dxBarDrawGlyph(sheet.dc(), static_cast<HBRUSH>(brush.get()), r, r, source, &images, 0, state, 0xFF00FF);
+    for (POINT p : {POINT{7, 7}, POINT{1, 14}, POINT{12, 2}}) EXPECT_EQ(sheet.at(p.x, p.y), Sys(COLOR_BTNSHADOW));
+    EXPECT_EQ(sheet.at(2, 2), back);
   }
 }
 
