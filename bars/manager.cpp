@@ -390,6 +390,13 @@ void TdxBarManager::PassFontToBars(bool refresh_own_fonts) {
       bar->RefreshFont();
     }
   }
+  for (TdxBarPopupMenu* menu : popup_menus_) {
+    if (!menu->UseOwnFont()) {
+      menu->TakeManagerFont();
+    } else if (refresh_own_fonts) {
+      menu->RefreshFont();
+    }
+  }
   RelayoutBarWindows();
 }
 

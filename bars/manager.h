@@ -270,8 +270,8 @@ class TdxBarManager : public TComponent, public IFormChildContainer {
   void FontChanged(TObject* sender);
   void HelpButtonGlyphChanged(TObject* sender);
   void RelayoutBarWindows();
-  // Makes the menu font from the manager's font and gives it to the bars without a font of
-  // their own; the others refresh theirs when asked.
+  // Makes the menu font from the manager's font and gives it to the bars and popup menus
+  // without a font of their own; the others refresh theirs when asked.
   void PassFontToBars(bool refresh_own_fonts);
   void SwapImageList(TImageList*& field, TImageList* value, TChangeLink& link, int kind);
   void ImageListChanged(TObject* sender);

@@ -42,14 +42,17 @@ void TdxBarPopupMenu::SetUseOwnFont(bool value) {
     RefreshFont();
     return;
   }
-  if (manager_) {
-    font_guard_ = true;
-    font_.Assign(manager_->Font());
-    font_guard_ = false;
-  }
+  use_own_font_ = false;
+  TakeManagerFont();
   if (font_handle_) ::DeleteObject(font_handle_);
   font_handle_ = nullptr;
-  use_own_font_ = false;
+}
+
+void TdxBarPopupMenu::TakeManagerFont() {
+  if (use_own_font_ || !manager_) return;
+  font_guard_ = true;
+  font_.Assign(manager_->Font());
+  font_guard_ = false;
 }
 
 void TdxBarPopupMenu::SetUseRecentItems(bool value) {

@@ -49,6 +49,8 @@ class TdxBarPopupMenu : public TComponent {
   void SetDroppedFromButton(TdxBarItemControl* control, bool select_first);
   HFONT FontHandle() const { return font_handle_; }
   void RefreshFont();
+  // The manager's font changed: a menu without a font of its own takes it.
+  void TakeManagerFont();
   void Loaded() override;
 
   // Called by the menu window.

@@ -4,6 +4,7 @@
 #include "bars/groups.h"
 #include "bars/hints.h"
 #include "bars/hooks.h"
+#include "bars/popup_menu.h"
 #include "bars_fixture.h"
 #include "framework/lists.h"
 
@@ -336,4 +337,26 @@ TEST_F(BarsTest, ACategoryListedAgainLeavesTheManagerUnchanged) {
   manager->Categories().SetVisibles(1, false);
   EXPECT_TRUE(manager->Changed());
   EXPECT_FALSE(manager->Categories().Visibles(1));
+}
+
+// A new font of the manager ends the system font; the bars and popup menus without a font
+// of their own take it, those with their own keep theirs.
+TEST_F(BarsTest, TheManagersFontGoesToBarsAndPopupMenusWithoutTheirOwn) {
+  TdxBar* shared = AddBar("Gemeinsam");
+  TdxBar* own = AddBar("Eigen");
+  own->Font().SetName("Arial");
+  own->SetUseOwnFont(true);
+  auto* shared_menu = new TdxBarPopupMenu(form.get());
+  auto* own_menu = new TdxBarPopupMenu(form.get());
+  own_menu->Font().SetName("Arial");
+  ASSERT_TRUE(own_menu->UseOwnFont());
+  manager->SetScaled(false);
+  manager->Font().SetName("Courier New");
+  manager->Font().SetHeight(-19);
+  EXPECT_FALSE(manager->UseSystemFont());
+  for (TFont* font : {&shared->Font(), &shared_menu->Font()}) {
+    EXPECT_EQ(font->Name(), "Courier New");
+    EXPECT_EQ(font->Height(), -19);
+  }
+  for (TFont* font : {&own->Font(), &own_menu->Font()}) EXPECT_EQ(font->Name(), "Arial");
 }
