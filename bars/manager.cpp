@@ -66,6 +66,11 @@ void TdxBarManagerList::Unregister(TdxBarManager* manager) {
   dxBarFreeHintWindow();
 }
 
+void TdxBarManagerList::FreeAll() {
+  auto& managers = ManagerList().managers;
+  while (!managers.empty()) delete managers.back();  // each leaves the list
+}
+
 // ---- creation and destruction --------------------------------------------------------
 
 TdxBarManager::TdxBarManager(TComponent* owner) : TComponent(OwnerOrMainForm(owner)) {

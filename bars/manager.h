@@ -347,6 +347,8 @@ class TdxBarManagerList {
   // removes them.
   static void Register(TdxBarManager* manager);
   static void Unregister(TdxBarManager* manager);
+  // Frees every manager still listed, the last first (the command bars' shut-down).
+  static void FreeAll();
 };
 
 // Holds the manager's update lock for a scope and gives it back as it was (also when an

@@ -95,6 +95,7 @@ void dxBarUnitInitialize() {
 void dxBarUnitFinalize() {
   UnitState& s = State();
   if (!s.initialized) return;
+  TdxBarManagerList::FreeAll();
   for (auto it = s.registry.rbegin(); it != s.registry.rend(); ++it) {
     TClassRegistry::Get().Unregister(it->item_class_name);
   }

@@ -3,6 +3,7 @@
 
 #include <typeindex>
 
+#include "bars/hooks.h"
 #include "bars/unit_routines.h"
 #include "bars_fixture.h"
 #include "framework/cursors.h"
@@ -67,6 +68,19 @@ TEST(Startup, RunsOnceHoweverOftenItIsCalled) {
   for (int i = 0; i < before; ++i) dxBarStartup();
   EXPECT_EQ(dxBarItemControlEntries().size(), 10u);
   EXPECT_NE(TClassRegistry::Get().FindClass("TdxBarButton"), nullptr);
+}
+
+// The last shut-down frees a manager whose form is still there, and with it the hooks.
+TEST(Startup, TheLastShutDownFreesTheManagersStillThere) {
+  int before = dxBarStartupCount();
+  auto form = std::make_unique<TForm>(nullptr);
+  new TdxBarManager(form.get());
+  ASSERT_EQ(form->ComponentCount(), 1);
+  while (dxBarStartupCount() > 0) dxBarShutdown();
+  EXPECT_EQ(TdxBarManagerList::Count(), 0);
+  EXPECT_EQ(form->ComponentCount(), 0);
+  EXPECT_EQ(dxBarInstalledHookCount(), 0);
+  for (int i = 0; i < before; ++i) dxBarStartup();
 }
 
 TEST(Startup, TheFourDragCursorsAreInTheCursorTable) {
