@@ -1,9 +1,13 @@
-// Sub-item controls on bars: the room they take on the main-menu bar and on a tool bar.
+// Sub-item controls on bars: the room they take on the main-menu bar and on a tool bar,
+// and the shared timer that delays opening and closing their menus inside a menu.
 #include <gtest/gtest.h>
 
 #include "bars/item_control.h"
+#include "bars/subitem_control.h"
+#include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
 #include "bars_fixture.h"
+#include "tests/engine_support/pump.h"
 
 // On a horizontal tool bar a sub-item leaves room for its arrow (half a text row); on the
 // main-menu bar it has none.
@@ -23,4 +27,84 @@ TEST_F(BarsTest, ASubItemHasRoomForItsArrowExceptOnTheMainMenu) {
   int on_tools = tools->ItemLinks().Items(0)->Control()->Width();
   ASSERT_EQ(menu_bar->Control()->TextRowHeight(), tools->Control()->TextRowHeight());
   EXPECT_EQ(on_tools - on_menu, tools->Control()->TextRowHeight() / 2);
+}
+
+namespace {
+
+// A tool bar with the menu "Datei" open: two sub-menu entries and a plain entry.
+class SubMenuDelays : public BarsTest {
+ protected:
+  void SetUp() override {
+    BarsTest::SetUp();
+    form->SetBounds(100, 100, 500, 260);
+    TdxBar* bar = AddBar("Leiste");
+    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    file = SubItem("Datei");
+    more = SubItem("Weitere");
+    last = SubItem("Zuletzt");
+    Link(more->ItemLinks(), Button("Eins"));
+    Link(last->ItemLinks(), Button("Zwei"));
+    Link(file->ItemLinks(), more);
+    Link(file->ItemLinks(), last);
+    Link(file->ItemLinks(), Button("Schliessen"));
+    Link(bar->ItemLinks(), file);
+    bar->SetVisible(true);
+    form->Show();
+    ::SetForegroundWindow(form->Handle());
+    PumpFor(30);
+    auto* title = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks().Items(0)->Control());
+    ASSERT_NE(title, nullptr);
+    title->ControlActivate(true);
+    menu = title->SubMenuControl();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->InActiveChain());
+  }
+  TdxBarSubItemControl* Entry(int index) const {
+    return dynamic_cast<TdxBarSubItemControl*>(file->ItemLinks().Items(index)->Control());
+  }
+  static bool IsOpen(TdxBarSubItem* item) { return item->ItemLinks().BarControl() != nullptr; }
+
+  TdxBarSubItem* file = nullptr;
+  TdxBarSubItem* more = nullptr;
+  TdxBarSubItem* last = nullptr;
+  TdxBarSubMenuControl* menu = nullptr;
+};
+
+}  // namespace
+
+// Resting on a sub-menu entry waits for the shared timer before its menu opens; moving on
+// to another entry first hands the wait to that one, and only its menu opens.
+TEST_F(SubMenuDelays, MovingOnWithinTheDelayCancelsThePendingOpen) {
+  menu->HotTrack(Entry(0));
+  EXPECT_TRUE(Entry(0)->Waiting());
+  EXPECT_FALSE(IsOpen(more)) << "not at once";
+  menu->HotTrack(Entry(1));
+  EXPECT_FALSE(Entry(0)->Waiting());
+  EXPECT_TRUE(Entry(1)->Waiting());
+  TdxBarSubItemControl::PendingTimerFired();
+  EXPECT_FALSE(IsOpen(more));
+  EXPECT_TRUE(IsOpen(last));
+  EXPECT_FALSE(Entry(1)->Waiting());
+  EXPECT_TRUE(errors.empty());
+}
+
+// Leaving an open sub-menu's entry closes its menu only when the timer fires; coming back
+// before that keeps it open, and the timer is stopped.
+TEST_F(SubMenuDelays, ComingBackWithinTheDelayKeepsTheMenuOpen) {
+  menu->HotTrack(Entry(0));
+  TdxBarSubItemControl::PendingTimerFired();
+  ASSERT_TRUE(IsOpen(more));
+  TdxBarItemControl* plain = file->ItemLinks().Items(2)->Control();
+  menu->HotTrack(plain);
+  EXPECT_TRUE(IsOpen(more)) << "closes only after the delay";
+  EXPECT_TRUE(Entry(0)->Waiting());
+  menu->HotTrack(Entry(0));
+  EXPECT_FALSE(Entry(0)->Waiting());
+  TdxBarSubItemControl::PendingTimerFired();
+  EXPECT_TRUE(IsOpen(more));
+
+  menu->HotTrack(plain);
+  TdxBarSubItemControl::PendingTimerFired();
+  EXPECT_FALSE(IsOpen(more)) << "left for good";
+  EXPECT_TRUE(errors.empty());
 }
