@@ -240,16 +240,13 @@ void TdxBarSubItemControl::Deactivate(bool immediately) {
   if (menu && menu->OwnerControl() == this) menu->SetOwnerControl(nullptr);
   TdxBarItemControl::Deactivate(immediately);
   if (Waiting()) StopPending();
-  bool had_menu = false;
-  if (menu && (menu->OwnerControl() == nullptr || menu->OwnerControl() == this)) {
-    had_menu = true;
-    menu->CloseMenu();
-  }
+  if (menu && (menu->OwnerControl() == nullptr || menu->OwnerControl() == this)) menu->CloseMenu();
   if (!Alive(self)) return;
   TCustomdxBarSubItem* sub_item = SubItem();
   if (sub_item && sub_item->ClickItemLink() == ItemLink()) sub_item->SetClickItemLink(nullptr);
   if (!IsMenu()) Repaint();
-  if (had_menu && sub_item) sub_item->DoCloseUp();
+  // Every closing tells, also of an entry left before its delayed open came.
+  if (sub_item) sub_item->DoCloseUp();
 }
 
 void TdxBarSubItemControl::ControlActivate(bool by_mouse) {

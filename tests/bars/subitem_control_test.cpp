@@ -108,3 +108,25 @@ TEST_F(SubMenuDelays, ComingBackWithinTheDelayKeepsTheMenuOpen) {
   EXPECT_FALSE(IsOpen(more)) << "left for good";
   EXPECT_TRUE(errors.empty());
 }
+
+// Every closing of a sub-menu entry fires its OnCloseUp once, after its menu is gone: the
+// delayed close of an open menu, and leaving an entry before its delayed open came.
+TEST_F(SubMenuDelays, EveryClosingFiresOnCloseUpWithTheMenuGone) {
+  std::vector<bool> open_at_close_up;
+  more->OnCloseUp = TNotifyEvent::FromCallable([&](TObject*) { open_at_close_up.push_back(IsOpen(more)); });
+  menu->HotTrack(Entry(0));
+  TdxBarSubItemControl::PendingTimerFired();
+  ASSERT_TRUE(IsOpen(more));
+  menu->HotTrack(file->ItemLinks().Items(2)->Control());
+  EXPECT_TRUE(open_at_close_up.empty()) << "not before the delay";
+  TdxBarSubItemControl::PendingTimerFired();
+  EXPECT_EQ(open_at_close_up, std::vector<bool>{false});
+
+  open_at_close_up.clear();
+  menu->HotTrack(Entry(0));
+  menu->HotTrack(Entry(1));
+  EXPECT_EQ(open_at_close_up, std::vector<bool>{false});
+  TdxBarSubItemControl::PendingTimerFired();
+  EXPECT_EQ(open_at_close_up.size(), 1u);
+  EXPECT_TRUE(errors.empty());
+}
