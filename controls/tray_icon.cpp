@@ -58,7 +58,7 @@ HWND TStCustomTrayIcon::CallbackWindow() const { return window_ ? window_->Handl
 void TStCustomTrayIcon::Loaded() {
   TStShellComponent::Loaded();
   // Without an icon of its own it shows the chosen frame of its images.
-  if (icon_.Empty()) ShowImageFrame(image_index_);
+  ShowOwnIcon();
   if (!active_) return;
   // No notification area (a bare desktop): the icon stays not added and a later
   // activation or minimise tries again; the owner form is not harmed.
@@ -78,8 +78,7 @@ void TStCustomTrayIcon::Notification(TComponent* component, TOperation operation
 }
 
 HICON TStCustomTrayIcon::ShownIcon() const {
-  if (!icon_.Empty()) return icon_.Handle();
-  if (!frame_.Empty()) return frame_.Handle();
+  if (!shown_.Empty()) return shown_.Handle();
   HICON app = ::LoadIconW(::GetModuleHandleW(nullptr), L"MAINICON");
   return app ? app : ::LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
 }
@@ -149,7 +148,7 @@ void TStCustomTrayIcon::SetAnimate(bool value) {
     timer_->SetEnabled(true);
   } else {
     if (timer_) timer_->SetEnabled(false);
-    if (icon_.Empty()) ShowImageFrame(image_index_);
+    ShowOwnIcon();
     UpdateIcon();
   }
 }
@@ -175,6 +174,7 @@ void TStCustomTrayIcon::SetShowHint(bool value) {
 
 void TStCustomTrayIcon::SetIcon(HICON icon) {
   icon_.CopyHandle(icon);
+  shown_.CopyHandle(icon);
   UpdateIcon();
 }
 
@@ -187,8 +187,16 @@ void TStCustomTrayIcon::LoadIconData(const std::string& bytes) {
 
 bool TStCustomTrayIcon::ShowImageFrame(int index) {
   if (!images_ || index < 0 || index >= images_->Count()) return false;
-  frame_.SetHandle(ImageList_GetIcon(images_->Handle(), index, ILD_NORMAL));
+  shown_.SetHandle(ImageList_GetIcon(images_->Handle(), index, ILD_NORMAL));
   return true;
+}
+
+void TStCustomTrayIcon::ShowOwnIcon() {
+  if (icon_.Empty()) {
+    ShowImageFrame(image_index_);
+  } else {
+    shown_.CopyHandle(icon_.Handle());
+  }
 }
 
 void TStCustomTrayIcon::SetImages(TImageList* images) {

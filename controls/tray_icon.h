@@ -65,8 +65,8 @@ class TStCustomTrayIcon : public TStShellComponent {
   HWND CallbackWindow() const;
   // The tip text the tray holds (at most 63 characters).
   std::string TipText() const;
-  // The icon the tray shows: Icon, else the chosen frame of Images, else the
-  // application's icon.
+  // The icon the tray shows: the one last given (Icon, or a frame of Images chosen or
+  // reached by the animation), else the application's icon.
   HICON ShownIcon() const;
 
   void Dispatch(TMessage& message) override;
@@ -91,6 +91,8 @@ class TStCustomTrayIcon : public TStShellComponent {
   void RestoreClick(TObject*);
   // Shows that frame of Images when there is one; true when it did.
   bool ShowImageFrame(int index);
+  // Shows Icon, or without one the chosen frame of Images.
+  void ShowOwnIcon();
 
   bool active_ = true;
   bool animate_ = false;
@@ -98,7 +100,7 @@ class TStCustomTrayIcon : public TStShellComponent {
   std::string hint_;
   bool show_hint_ = true;
   TIcon icon_;
-  TIcon frame_;
+  TIcon shown_;  // a copy of what the tray shows
   TImageList* images_ = nullptr;
   int image_index_ = 0;
   int frame_index_ = 0;

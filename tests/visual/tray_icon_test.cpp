@@ -15,6 +15,7 @@
 #include "framework/form_reader.h"
 #include "framework/imagelist.h"
 #include "framework/strings.h"
+#include "tests/engine_support/pump.h"
 
 namespace {
 
@@ -84,6 +85,22 @@ int g_replacing_calls = 0;
 LRESULT CALLBACK ReplacingProcedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   ++g_replacing_calls;
   return ::CallWindowProcW(g_replaced_procedure, hwnd, msg, wparam, lparam);
+}
+
+// Two 16 by 16 images: red, then blue.
+TImageList* RedAndBlueImages(TComponent* owner) {
+  auto* images = new TImageList(owner);
+  images->SetSize(16, 16);
+  TBitmap strip;
+  strip.SetSize(32, 16);
+  strip.Canvas().Brush.SetColor(clRed);
+  RECT left{0, 0, 16, 16};
+  strip.Canvas().FillRect(left);
+  strip.Canvas().Brush.SetColor(clBlue);
+  RECT right{16, 0, 32, 16};
+  strip.Canvas().FillRect(right);
+  images->Add(strip, nullptr);
+  return images;
 }
 
 // A form with the tray icon the main window has: minimise to the tray, close normally.
@@ -212,20 +229,25 @@ TEST_F(TrayIcon, ItsPopupMenuFreedLeavesItWithoutAMenu) {
   EXPECT_EQ(tray->PopupMenu(), nullptr);
 }
 
+TEST_F(TrayIcon, AChosenOrAnimatedFrameShowsOverItsIconAndStoppingShowsTheIconAgain) {
+  ASSERT_TRUE(tray->IconAdded());
+  tray->LoadIconData(SolidIconFile(RGB(0, 128, 0)));
+  tray->SetImages(RedAndBlueImages(form.get()));
+  EXPECT_EQ(CentreOf(tray->ShownIcon()), RGB(0, 128, 0)) << "the icon stays over the images";
+  tray->SetImageIndex(1);
+  EXPECT_EQ(CentreOf(tray->ShownIcon()), RGB(0, 0, 255)) << "the chosen frame";
+  tray->SetInterval(1);
+  tray->SetAnimate(true);
+  EXPECT_TRUE(PumpUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(255, 0, 0); }, 5000)) << "the first frame";
+  EXPECT_TRUE(PumpUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(0, 0, 255); }, 5000)) << "the next frame";
+  tray->SetAnimate(false);
+  EXPECT_EQ(CentreOf(tray->ShownIcon()), RGB(0, 128, 0)) << "the icon again";
+}
+
 // As the form reader leaves a tray icon: properties set while loading, then Loaded.
 TEST(TrayIconLoading, WithoutAnIconOfItsOwnItShowsTheChosenFrameOfItsImages) {
   TForm form(nullptr);
-  auto* images = new TImageList(&form);
-  images->SetSize(16, 16);
-  TBitmap strip;
-  strip.SetSize(32, 16);
-  strip.Canvas().Brush.SetColor(clRed);
-  RECT left{0, 0, 16, 16};
-  strip.Canvas().FillRect(left);
-  strip.Canvas().Brush.SetColor(clBlue);
-  RECT right{16, 0, 32, 16};
-  strip.Canvas().FillRect(right);
-  images->Add(strip, nullptr);
+  TImageList* images = RedAndBlueImages(&form);
   ASSERT_EQ(images->Count(), 2);
   auto* tray = new TStTrayIcon(&form);
   tray->SetLoading(true);
