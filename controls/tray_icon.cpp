@@ -138,7 +138,8 @@ void TStCustomTrayIcon::SetAnimate(bool value) {
   if (value == animate_ && !(value && resume_animation_)) return;
   animate_ = value;
   resume_animation_ = false;
-  if (!active_ || IsLoading()) return;
+  // Also while loading: the timer then ticks once Loaded has added the icon.
+  if (!active_) return;
   if (value) {
     if (!timer_) {
       timer_ = new TTimer(this);

@@ -258,6 +258,23 @@ TEST(TrayIconLoading, WithoutAnIconOfItsOwnItShowsTheChosenFrameOfItsImages) {
   EXPECT_EQ(CentreOf(tray->ShownIcon()), RGB(0, 0, 255));
 }
 
+TEST(TrayIconLoading, AnimationSetWhileLoadingRunsOnceTheIconIsAdded) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  form.Show();
+  TImageList* images = RedAndBlueImages(&form);
+  auto* tray = new TStTrayIcon(&form);
+  tray->SetLoading(true);
+  tray->SetAnimate(true);
+  tray->SetImages(images);
+  tray->SetImageIndex(1);
+  tray->SetInterval(1);
+  tray->Loaded();
+  ASSERT_TRUE(tray->IconAdded());
+  EXPECT_TRUE(PumpUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(255, 0, 0); }, 5000)) << "the first frame";
+  EXPECT_TRUE(PumpUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(0, 0, 255); }, 5000)) << "the next frame";
+}
+
 TEST(TrayIconLoading, AnIconStoredInTheFormResourceIsShown) {
   RegisterControlsClasses();
   TForm form(nullptr);
