@@ -6,12 +6,14 @@
 #include "bars/customizing_mode.h"
 #include "bars/customizing_popup.h"
 #include "bars/item_links.h"
+#include "bars/name_editor.h"
 #include "bars/subitem_control.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
 #include "bars_fixture.h"
 #include "framework/application.h"
 #include "framework/form_reader_registry.h"
+#include "framework/strings.h"
 #include "tests/engine_support/pump.h"
 
 namespace {
@@ -59,6 +61,35 @@ class CustomizingTest : public BarsTest {
   TdxBar* hidden = nullptr;
   TdxBar* fixed = nullptr;
   TdxBar* user = nullptr;
+};
+
+// Answers every message box of this thread with OK and keeps its text.
+class MessageBoxAnswerer {
+ public:
+  MessageBoxAnswerer() {
+    current_ = this;
+    hook_ = ::SetWindowsHookExW(WH_CBT, &Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~MessageBoxAnswerer() {
+    ::UnhookWindowsHookEx(hook_);
+    current_ = nullptr;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam) {
+    auto* box = reinterpret_cast<HWND>(wparam);
+    wchar_t name[16] = L"";
+    if (code == HCBT_ACTIVATE && current_ && ::GetClassNameW(box, name, 16) && lstrcmpW(name, L"#32770") == 0) {
+      wchar_t text[512] = L"";
+      ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+      current_->texts.push_back(FromWide(text));
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static inline MessageBoxAnswerer* current_ = nullptr;
+  HHOOK hook_ = nullptr;
 };
 
 TdxBarButton* EntryButton(TdxBarItemLinks& links, int index) {
@@ -542,4 +573,44 @@ TEST_F(CustomizingTest, FloatingBarsStayShownWhileTheDialogIsActive) {
   SetCustomizing(manager, true);
   ASSERT_EQ(::GetActiveWindow(), CustomizingForm()->Handle());
   EXPECT_TRUE(::IsWindowVisible(floating));
+}
+
+// The name dialog refuses a tool bar name another bar has and takes the renamed bar's own
+// caption again; category names are not checked.
+TEST_F(CustomizingTest, TheNameDialogRefusesANameAnotherBarHas) {
+  struct Case {
+    TdxBar* renamed;
+    bool category;
+    std::string name;
+    bool accepted;
+  } cases[] = {
+      {nullptr, false, "Toolbar", false}, {user, false, "Toolbar", false}, {toolbar, false, "Toolbar", true},
+      {nullptr, false, "Custom 2", true}, {nullptr, true, "Toolbar", true},
+  };
+  for (const Case& c : cases) {
+    TdxBarNameEd dialog(nullptr);
+    dialog.IsCategory = c.category;
+    dialog.BarManager = manager;
+    dialog.Bar = c.renamed;
+    dialog.EName->SetText(c.name);
+    dialog.SetModalResult(mrOk);
+    MessageBoxAnswerer boxes;
+    EXPECT_EQ(dialog.CloseQuery(), c.accepted) << c.name << (c.renamed ? " renaming " + c.renamed->Caption() : "");
+    if (c.accepted) {
+      EXPECT_TRUE(boxes.texts.empty());
+    } else {
+      ASSERT_EQ(boxes.texts.size(), 1u);
+      EXPECT_EQ(boxes.texts[0], "A toolbar named '" + c.name + "' already exists. Type another name.");
+    }
+  }
+}
+
+// The name dialog's OK button is enabled only while the name is not empty.
+TEST_F(CustomizingTest, TheNameDialogsOkNeedsAName) {
+  TdxBarNameEd dialog(nullptr);
+  dialog.HandleNeeded();
+  dialog.EName->SetText("Eigene");
+  EXPECT_TRUE(dialog.BOK->Enabled());
+  dialog.EName->SetText("");
+  EXPECT_FALSE(dialog.BOK->Enabled());
 }
