@@ -2,8 +2,10 @@
 // own feet: they rename their button, free their item or hide the whole bar.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bars/bar.h"
@@ -249,5 +251,51 @@ TEST_F(ToolBarClicks, AListEntryClickedInItsMenuRunsTheListItem) {
   EXPECT_EQ(taken, (std::vector<int>{1, 2}));
   EXPECT_EQ(clicked_items, 2);
   EXPECT_EQ(list->ItemLinks().BarControl(), nullptr);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// A floating bar dragged by its caption with the real mouse moves; one that may dock on no
+// side at all (every docking style in NotDocking) stays where it is.
+TEST_F(ToolBarClicks, ABarThatMayDockNowhereCannotBeDragged) {
+  AddButton("Eins", [](TdxBarButton*) {});
+  bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+  bar->SetFloatLeft(650);
+  bar->SetFloatTop(150);
+  const TdxBarDockingStyles everywhere = (1u << 5) - 1;
+  struct Case {
+    TdxBarDockingStyles not_docking;
+    bool moves;
+  } cases[] = {{0, true}, {everywhere, false}, {0, true}};
+  for (const Case& c : cases) {
+    bar->NotDocking = c.not_docking;
+    Show();
+    TdxBarControl* window = bar->Control();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsFloating());
+    RECT before;
+    ::GetWindowRect(window->Handle(), &before);
+    RECT caption = window->FloatCaptionRect();
+    ASSERT_FALSE(::IsRectEmpty(&caption));
+    POINT from{caption.left + 6, (caption.top + caption.bottom) / 2};
+    ::ClientToScreen(window->Handle(), &from);
+    POINT to{from.x + 60, from.y + 200};
+    std::atomic<bool> done{false};
+    std::thread input([&] {
+      guidriver::DragMouse(from, to, 10);
+      done = true;
+    });
+    PumpUntil([&] { return done.load(); }, 10000);
+    input.join();
+    PumpFor(100);
+    ASSERT_EQ(bar->Control(), window) << c.not_docking;
+    RECT after;
+    ::GetWindowRect(window->Handle(), &after);
+    EXPECT_EQ(after.left != before.left || after.top != before.top, c.moves) << c.not_docking;
+    EXPECT_TRUE(window->IsFloating());
+    EXPECT_FALSE(manager->Bars().Dragging);
+    bar->SetVisible(false);
+    bar->SetFloatLeft(650);
+    bar->SetFloatTop(150);
+  }
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
