@@ -7,6 +7,7 @@
 
 #include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/menu_shading.h"
 #include "bars/submenu_control.h"
 #include "bars/unit_routines.h"
 
@@ -75,6 +76,7 @@ struct AnimationState {
   TdxBarSubMenuControl* menu = nullptr;
   HWND window = nullptr;
   HDC picture_dc = nullptr;
+  HPALETTE palette = nullptr;  // the menu's shading palette (palette displays only)
   HBITMAP picture = nullptr;
   HGDIOBJ replaced = nullptr;
   POINT start{0, 0};
@@ -128,8 +130,13 @@ void DrawFrame(AnimationState& s, int index) {
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   HDC dc = ::GetDC(s.window);
   if (!dc) return;
-  POINT origin = dxBarMenuAnimationPictureOrigin(s.full, size, s.grows_left, s.grows_up);
-  ::BitBlt(dc, 0, 0, size.cx, size.cy, s.picture_dc, origin.x, origin.y, SRCCOPY);
+  {
+    TdxBarPaletteScope palette(dc, s.palette);
+    POINT origin = dxBarMenuAnimationPictureOrigin(s.full, size, s.grows_left, s.grows_up);
+    ::BitBlt(dc, 0, 0, size.cx, size.cy, s.picture_dc, origin.x, origin.y, SRCCOPY);
+    // On a palette display the shown colours follow the palette just realized.
+    ::UpdateColors(dc);
+  }
   ::ReleaseDC(s.window, dc);
 }
 
@@ -161,6 +168,7 @@ void ReapEndedThread() {
   s.thread = nullptr;
   s.menu = nullptr;
   s.window = nullptr;
+  s.palette = nullptr;
   s.abort.store(false);
   s.destroying.store(false);
 }
@@ -210,6 +218,9 @@ bool dxBarStartMenuAnimation(TdxBarSubMenuControl* menu) {
   }
   HGDIOBJ replaced = ::SelectObject(picture_dc, picture);
   ::SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture_dc), PRF_CLIENT | PRF_ERASEBKGND);
+  // The shading is made again in the colours of now; the frames show them.
+  menu->CreateShading();
+  s.palette = menu->ShadingPalette();
 
   s.menu = menu;
   s.window = window;
@@ -220,8 +231,8 @@ bool dxBarStartMenuAnimation(TdxBarSubMenuControl* menu) {
   s.full = full;
   s.frame = SIZE{(outer.right - outer.left) - full.cx, (outer.bottom - outer.top) - full.cy};
   s.kind = kind;
-  s.grows_left = menu->HorizontalDirection < 0;
-  s.grows_up = menu->VerticalDirection < 0;
+  s.grows_left = menu->PlacedHorizontalDirection() < 0;
+  s.grows_up = menu->PlacedVerticalDirection() < 0;
   s.plan = plan;
   ::GetCursorPos(&s.cursor_at_start);
   s.abort.store(false);

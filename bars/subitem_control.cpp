@@ -202,6 +202,8 @@ void TdxBarSubItemControl::OpenMenu() {
     auto* parent_menu = static_cast<TdxBarSubMenuControl*>(bar);
     anchor = POINT{r.right, r.top - parent_menu->BorderOffset()};
     menu->HorizontalOffset = r.right - r.left;
+    // A menu that had to open to the left has its sub-menus open to the left too.
+    menu->HorizontalDirection = parent_menu->PlacedHorizontalDirection();
   } else if (IsVerticalBar()) {
     anchor = POINT{r.right, r.top};
     menu->HorizontalOffset = r.right - r.left;

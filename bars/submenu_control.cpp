@@ -16,6 +16,7 @@
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/menu_animation.h"
+#include "bars/menu_shading.h"
 #include "bars/popup_menu.h"
 #include "bars/subitem_control.h"
 #include "bars/sub_items.h"
@@ -25,6 +26,7 @@
 #include "framework/form.h"
 #include "framework/handles.h"
 #include "framework/resstrings.h"
+#include "framework/scope_guard.h"
 
 namespace {
 
@@ -39,8 +41,6 @@ bool g_expanded = false;
 TdxBarSubMenuControl* dxBarLastShownPopup() { return g_last_shown; }
 bool dxBarMenusExpanded() { return g_expanded; }
 void dxBarSetMenusExpanded(bool value) { g_expanded = value; }
-
-COLORREF dxBarMenuShadingColor(COLORREF face) { return dxBarLightRGB(face, 20, 20, 20); }
 
 TdxBarMenuPlacement dxBarPlaceMenu(POINT position, SIZE size, int horizontal_offset, int vertical_offset,
                                    int horizontal_direction, int vertical_direction, const RECT& work, int min_height) {
@@ -142,7 +142,6 @@ TdxBarSubMenuControl::~TdxBarSubMenuControl() {
       if (Application) Application->HandleException(this);
     }
   }
-  if (shading_brush_) ::DeleteObject(shading_brush_);
 }
 
 void TdxBarSubMenuControl::ReleaseOpener() {
@@ -198,15 +197,22 @@ void TdxBarSubMenuControl::CreateParams(TCreateParams& params) {
   }
 }
 
+void TdxBarSubMenuControl::CreateShading() {
+  shading_ = dxBarCreateMenuShading(::GetSysColor(COLOR_BTNFACE), dxBarScreenBitsPerPixel());
+}
+
 void TdxBarSubMenuControl::InitializeWnd() {
   DispatchPendingPaintMessages();
-  if (shading_brush_) ::DeleteObject(shading_brush_);
-  shading_brush_ = ::CreateSolidBrush(dxBarMenuShadingColor(::GetSysColor(COLOR_BTNFACE)));
+  CreateShading();
   if (!remembered_set_) {
     remembered_ = position_;
     remembered_set_ = true;
   }
   AddContainerLinks();
+  TCustomdxBarControl::InitializeWnd();
+  // Active first: the first menu of a new chain sets the expanded flag afresh, and the
+  // recent-items limit follows it.
+  if (!recreating_) SetActive(true);
   if (item_links_) {
     if (RecentItemsApply() && !dxBarMenusExpanded()) {
       item_links_->SetRecentItemCount(item_links_->GetRecentItemCount());
@@ -214,8 +220,6 @@ void TdxBarSubMenuControl::InitializeWnd() {
       item_links_->SetRecentItemCount(-1);
     }
   }
-  TCustomdxBarControl::InitializeWnd();
-  if (!recreating_) SetActive(true);
   top_index_ = 0;
   Place();
   PlayMenuSound(TdxBarMenuSound::msMenuPopup);
@@ -235,10 +239,18 @@ void TdxBarSubMenuControl::CreateControls() {
   TCustomdxBarControl::CreateControls();
 }
 
-void TdxBarSubMenuControl::DestroyControls() { TCustomdxBarControl::DestroyControls(); }
+void TdxBarSubMenuControl::DestroyControls() {
+  TCustomdxBarControl::DestroyControls();
+  // The containers make their links again with the next controls (their contents may
+  // have changed meanwhile).
+  RemoveContainerLinks();
+}
 
 void TdxBarSubMenuControl::AddContainerLinks() {
-  if (!item_links_ || IsCustomizing() || !container_inserts_.empty()) return;
+  if (!item_links_ || IsCustomizing() || !container_inserts_.empty() || changing_containers_) return;
+  // The new links change the list: the menu is not laid out again meanwhile.
+  changing_containers_ = true;
+  TScopeGuard done([this] { changing_containers_ = false; });
   for (int i = 0; i < item_links_->Count(); ++i) {
     TdxBarItemLink* link = item_links_->Items(i);
     auto* container = dynamic_cast<TCustomdxBarContainerItem*>(link->Item());
@@ -254,7 +266,8 @@ void TdxBarSubMenuControl::AddContainerLinks() {
 
 void TdxBarSubMenuControl::RemoveContainerLinks() {
   if (!item_links_ || container_inserts_.empty()) return;
-  restoring_containers_ = true;
+  changing_containers_ = true;
+  TScopeGuard done([this] { changing_containers_ = false; });
   for (auto it = container_inserts_.rbegin(); it != container_inserts_.rend(); ++it) {
     int index = item_links_->IndexOf(it->origin);
     if (index >= 0) it->container->DeleteListedItemLinks(*item_links_, index + 1, it->count);
@@ -262,7 +275,6 @@ void TdxBarSubMenuControl::RemoveContainerLinks() {
   }
   container_inserts_.clear();
   item_links_->RebuildLists();
-  restoring_containers_ = false;
 }
 
 // ---- metrics -------------------------------------------------------------------------
@@ -372,12 +384,16 @@ SIZE TdxBarSubMenuControl::CalcLayout(bool measure) {
     if (!control) continue;
     bool rare = RecentItemsApply() && dxBarMenusExpanded() && recent >= 0 && link->RecentIndex() >= recent;
     control->RarelyUsed = rare;
-    control->StartsShadedRun = rare && (!previous_rare || (first && !HasDetachBar()));
-    if (control->StartsShadedRun && !flat && !first) ++y;
+    // A run of rarely used links starts after a normal one, or with the first shown link
+    // unless the detach bar sits right above it; the normal link after such a run starts
+    // a run of its own. Each run start takes a line above it.
+    control->StartsShadedRun = first ? rare && !HasDetachBar() : rare != previous_rare;
     bool after_scroll_area = scroll_up && i == top_index_ + 1;
     if (link->BeginGroup() && !first && !after_scroll_area) y += separator;
+    if (control->StartsShadedRun && !flat) ++y;
     int height = control->Height();
-    if (y + height > limit) break;
+    // At least one slot shows, however small the window.
+    if (y + height > limit && fitting_ > 0) break;
     int width = control->Width();
     largest = std::max(largest, width);
     link->ItemRect = RECT{left, y, measure ? left + width : right, y + height};
@@ -408,15 +424,19 @@ SIZE TdxBarSubMenuControl::CalcLayout(bool measure) {
 
 void TdxBarSubMenuControl::Place() {
   if (!HandleAllocated()) return;
+  // The whole menu is measured, whatever link it is scrolled to.
+  int top_index = top_index_;
   top_index_ = 0;
   SIZE size = CalcLayout(true);
+  top_index_ = top_index;
   POINT position = remembered_set_ ? remembered_ : position_;
   RECT work = dxBarGetWorkArea(position);
   int min_height = text_height_ + 1 + (IsFlat() ? 4 : 3) + 2;
+  // Every placement starts from the opener's preference; a flip holds for this one only.
   TdxBarMenuPlacement placement = dxBarPlaceMenu(position, size, HorizontalOffset, VerticalOffset, HorizontalDirection,
                                                  VerticalDirection, work, min_height);
-  if (placement.flipped_horizontally) HorizontalDirection = -HorizontalDirection;
-  if (placement.flipped_vertically) VerticalDirection = -VerticalDirection;
+  flipped_horizontally_ = placement.flipped_horizontally;
+  flipped_vertically_ = placement.flipped_vertically;
   const RECT& r = placement.rect;
   ::SetWindowPos(Handle(), HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
   UpdateBoundsFromWindow();
@@ -443,8 +463,12 @@ void TdxBarSubMenuControl::Show() {
 }
 
 void TdxBarSubMenuControl::Relayout() {
-  if (closing_ || restoring_containers_ || !HandleAllocated()) return;
+  if (closing_ || changing_containers_ || relaying_out_ || !HandleAllocated()) return;
+  relaying_out_ = true;
+  TScopeGuard done([this] { relaying_out_ = false; });
   RecreateControls();
+  // Placed again from the same point, the menu stays scrolled where it was; only a menu
+  // scrolled past the point where its last links fill it moves up.
   Place();
   while (CanScrollUp() && !CanScrollDown() && top_index_ > 0) {
     --top_index_;
@@ -456,6 +480,12 @@ void TdxBarSubMenuControl::Relayout() {
     }
   }
   ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+TdxBarItemControl* TdxBarSubMenuControl::ScrollDownSlotControl() const {
+  if (!can_scroll_down_ || fitting_ <= 0 || !item_links_) return nullptr;
+  int index = top_index_ + fitting_ - 1;
+  return index < item_links_->ShownItemCount() ? item_links_->ShownItems(index)->Control() : nullptr;
 }
 
 void TdxBarSubMenuControl::SetTopIndex(int index) {
@@ -474,12 +504,17 @@ void TdxBarSubMenuControl::PaintControl(HDC dc, TdxBarItemControl* control, int 
   if (::IsRectEmpty(&r)) return;
   bool flat = IsFlat();
   HBRUSH menu_brush = flat ? ::GetSysColorBrush(COLOR_WINDOW) : ::GetSysColorBrush(COLOR_BTNFACE);
-  current_brush_ = control->RarelyUsed ? shading_brush_ : menu_brush;
+  bool rare = control->RarelyUsed;
+  current_brush_ = rare ? shading_.Brush() : menu_brush;
+  TdxBarPaletteScope palette(dc, rare ? shading_.Palette() : nullptr);
+  // From the top down: the separator's gap, the line that starts a shaded run, the control.
+  int run_line = control->StartsShadedRun && !flat ? 1 : 0;
   bool after_scroll = CanScrollUp() && shown_index == top_index_ + 1;
+  int slot_top = r.top - run_line;
   if (link->BeginGroup() && shown_index > first_slot && !after_scroll) {
     int size = BeginGroupSize();
-    RECT gap{r.left, r.top - size, r.right, r.top};
-    if (control->StartsShadedRun && !flat) gap.top -= 1;
+    RECT gap{r.left, r.top - run_line - size, r.right, r.top - run_line};
+    slot_top = gap.top;
     if (flat) {
       int offset = control->MenuTextOffset();
       RECT column{gap.left, gap.top, gap.left + offset, gap.bottom};
@@ -490,17 +525,18 @@ void TdxBarSubMenuControl::PaintControl(HDC dc, TdxBarItemControl* control, int 
       RECT line{gap.left + offset + manager_->MenuSeparatorIndent(), mid, gap.right, mid + 1};
       ::FillRect(dc, &line, ::GetSysColorBrush(COLOR_BTNSHADOW));
     } else {
-      ::FillRect(dc, &gap, ::GetSysColorBrush(COLOR_BTNFACE));
+      ::FillRect(dc, &gap, current_brush_);
       RECT line{gap.left + manager_->MenuSeparatorIndent(), gap.top + 4, gap.right - manager_->MenuSeparatorIndent(),
                 gap.top + 6};
       ::DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
     }
     control->SeparatorRect = gap;
   }
-  if (!flat && control->StartsShadedRun && shown_index > first_slot) {
+  if (run_line) {
     RECT line{r.left, r.top - 1, r.right, r.top};
-    ::FillRect(dc, &line, ::GetSysColorBrush(control->RarelyUsed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
+    ::FillRect(dc, &line, ::GetSysColorBrush(rare ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
   }
+  if (rare && !flat) PaintShadedMargins(dc, control, slot_top, shown_index);
   int saved = ::SaveDC(dc);
   ::IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   control->Paint(r, TdxBarPaintKind::pkMenu);
@@ -510,6 +546,23 @@ void TdxBarSubMenuControl::PaintControl(HDC dc, TdxBarItemControl* control, int 
   }
   ::ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
   current_brush_ = nullptr;
+}
+
+void TdxBarSubMenuControl::PaintShadedMargins(HDC dc, TdxBarItemControl* control, int slot_top, int shown_index) {
+  // The shading reaches the frame: the margin left of the control (right of the side bar)
+  // and the 2 pixels right of it, with light corners where the shaded block starts at the
+  // top and where it reaches the menu's bottom.
+  // (A side bar fills the margin on the left.)
+  const RECT& r = control->ItemLink()->ItemRect;
+  RECT left{SideBarWidth() > 0 ? r.left : 1, slot_top, r.left, r.bottom};
+  RECT right{r.right, slot_top, r.right + 2, r.bottom};
+  if (left.right > left.left) ::FillRect(dc, &left, shading_.Brush());
+  ::FillRect(dc, &right, shading_.Brush());
+  COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  int first_slot = top_index_ + (CanScrollUp() ? 1 : 0);
+  if (control->StartsShadedRun || shown_index == first_slot) ::SetPixel(dc, r.right + 1, slot_top, light);
+  int last_slot = top_index_ + fitting_ - (CanScrollDown() ? 1 : 0) - 1;
+  if (shown_index == last_slot) ::SetPixel(dc, 0, ClientHeight() - 1, light);
 }
 
 void TdxBarSubMenuControl::DrawControl(TdxBarItemControl* control) {
@@ -547,16 +600,22 @@ void TdxBarSubMenuControl::PaintBar() {
   int side = SideBarWidth();
   COLORREF ink = ::GetSysColor(COLOR_BTNTEXT);
   int half = std::max(2, text_height_ / 3 - 1 - 1);
+  // The slots lie right of the side bar already: the triangles are centred in them.
   if (!::IsRectEmpty(&scroll_up_rect_)) {
     ::FillRect(dc, &scroll_up_rect_, menu_brush);
-    int cx = (scroll_up_rect_.left + side + scroll_up_rect_.right) / 2, cy = (scroll_up_rect_.top + scroll_up_rect_.bottom) / 2;
+    int cx = (scroll_up_rect_.left + scroll_up_rect_.right) / 2, cy = (scroll_up_rect_.top + scroll_up_rect_.bottom) / 2;
     dxBarFillTriangle(dc, POINT{cx - half, cy + half / 2}, POINT{cx + half, cy + half / 2}, POINT{cx, cy - half / 2}, ink);
   }
   if (!::IsRectEmpty(&scroll_down_rect_)) {
     ::FillRect(dc, &scroll_down_rect_, menu_brush);
-    int cx = (scroll_down_rect_.left + side + scroll_down_rect_.right) / 2,
+    int cx = (scroll_down_rect_.left + scroll_down_rect_.right) / 2,
         cy = (scroll_down_rect_.top + scroll_down_rect_.bottom) / 2;
     dxBarFillTriangle(dc, POINT{cx - half, cy - half / 2}, POINT{cx + half, cy - half / 2}, POINT{cx, cy + half / 2}, ink);
+    TdxBarItemControl* slot = ScrollDownSlotControl();
+    if (!flat && slot && slot->StartsShadedRun) {
+      RECT line{scroll_down_rect_.left, scroll_down_rect_.top - 1, scroll_down_rect_.right, scroll_down_rect_.top};
+      ::FillRect(dc, &line, ::GetSysColorBrush(slot->RarelyUsed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT));
+    }
   }
   int first_slot = top_index_ + (CanScrollUp() ? 1 : 0);
   int last_slot = top_index_ + fitting_ - (CanScrollDown() ? 1 : 0);
@@ -588,7 +647,8 @@ void TdxBarSubMenuControl::PaintBar() {
       ::DrawEdge(dc, &button, BDR_RAISEDINNER, BF_RECT);
       RECT inside = button;
       ::InflateRect(&inside, -1, -1);
-      ::FillRect(dc, &inside, shading_brush_);
+      TdxBarPaletteScope palette(dc, shading_.Palette());
+      ::FillRect(dc, &inside, shading_.Brush());
     } else {
       ::FillRect(dc, &button, menu_brush);
     }
@@ -990,8 +1050,9 @@ void TdxBarSubMenuControl::DetachDrag() {
       if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
-      if (msg.wParam == VK_ESCAPE) {
+    // Keys do nothing here but Escape, which takes the drag back.
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+      if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) && msg.wParam == VK_ESCAPE) {
         escaped = true;
         break;
       }
@@ -1004,20 +1065,24 @@ void TdxBarSubMenuControl::DetachDrag() {
       if (!outside && !in_zone) {
         outside = true;
         if (Alive(opener_alive)) opener->Deactivate(true);  // closes this menu
-        if (!bar->Visible()) {
-          bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+        // The bar floats, docked or not; a hidden one comes up under the cursor.
+        bool was_visible = bar->Visible();
+        if (!was_visible) {
           bar->SetFloatLeft(cursor.x - 100);
           bar->SetFloatTop(cursor.y - caption / 2);
-          bar->SetVisible(true);
         }
+        bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+        if (!was_visible) bar->SetVisible(true);
       } else if (outside && in_zone) {
         bar->SetVisible(false);
         if (Alive(opener_alive)) opener->Click(true);
         break;
-      } else if (outside && bar->Control() && bar->Control()->HandleAllocated()) {
+      } else if (outside) {
         TdxBarControl* window = bar->Control();
-        ::SetWindowPos(window->Handle(), nullptr, cursor.x - window->Width() / 2, cursor.y - caption / 2, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (window && window->IsFloating() && window->HandleAllocated()) {
+          ::SetWindowPos(window->Handle(), nullptr, cursor.x - window->Width() / 2, cursor.y - caption / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
       }
       continue;
     }

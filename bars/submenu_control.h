@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bars/bar_control.h"
+#include "bars/menu_shading.h"
 
 // Where a menu of a given size goes on the work area: `position` is the wanted top-left,
 // the offsets are the room the opener keeps clear beside it (0 at a point), the
@@ -23,9 +24,6 @@ struct TdxBarMenuPlacement {
 TdxBarMenuPlacement dxBarPlaceMenu(POINT position, SIZE size, int horizontal_offset, int vertical_offset,
                                    int horizontal_direction, int vertical_direction, const RECT& work_area,
                                    int min_height);
-
-// COLOR_BTNFACE with 20 added to each component (capped at 255).
-COLORREF dxBarMenuShadingColor(COLORREF face);
 
 class TdxBarSubMenuControl : public TCustomdxBarControl {
  public:
@@ -44,8 +42,14 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void SetPosition(POINT screen_point) { position_ = screen_point; }
   int HorizontalOffset = 0;
   int VerticalOffset = 0;
+  // The preferred directions (1 right and down, -1 left and up), the same for every
+  // placement of one opening.
   int HorizontalDirection = 1;
   int VerticalDirection = 1;
+  // The directions the last placement opened to (a flip reverses the preference): what
+  // the animation grows to and the sub-menus opened from here prefer.
+  int PlacedHorizontalDirection() const { return flipped_horizontally_ ? -HorizontalDirection : HorizontalDirection; }
+  int PlacedVerticalDirection() const { return flipped_vertically_ ? -VerticalDirection : VerticalDirection; }
   int AnimateRequest = 1;
   HWND ExplicitParent = nullptr;
   std::function<void()> BeforeShow;
@@ -93,6 +97,10 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void SetSelected(TdxBarItemControl* control) override;
   void CloseChain() override;
   void CalcMetrics() override;
+  // Makes the shading brush (and palette) for rarely used entries again, in the colours
+  // the system has now.
+  void CreateShading();
+  HPALETTE ShadingPalette() const { return shading_.Palette(); }
   void Expand();
   // Closes this menu once: destroys its window and frees it.
   void CloseMenu();
@@ -124,6 +132,11 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
 
  private:
   void PaintControl(HDC dc, TdxBarItemControl* control, int shown_index, int first_slot);
+  // The shading of a rarely used control reaches out over its margins to the frame;
+  // `slot_top` is the top of its separator gap or its run line.
+  void PaintShadedMargins(HDC dc, TdxBarItemControl* control, int slot_top, int shown_index);
+  // The control whose slot serves as the scroll-down area (nullptr when none).
+  TdxBarItemControl* ScrollDownSlotControl() const;
   void StartMenuTimer(UINT_PTR id, UINT interval);
   void DetachDrag();
   // Closing: the control that opened the menu is repainted and its bar closes its chain,
@@ -138,6 +151,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   TdxBarWatch owner_watch_;
   POINT position_{0, 0};
   POINT remembered_{0, 0};
+  bool flipped_horizontally_ = false;
+  bool flipped_vertically_ = false;
   bool remembered_set_ = false;
   int top_index_ = 0;
   bool can_scroll_down_ = false;
@@ -145,7 +160,7 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   RECT scroll_up_rect_{0, 0, 0, 0};
   RECT scroll_down_rect_{0, 0, 0, 0};
   int text_height_ = 0;
-  HBRUSH shading_brush_ = nullptr;
+  TdxBarMenuShading shading_;
   UINT_PTR scroll_timer_ = 0;
   int scroll_direction_ = 0;
   UINT_PTR menu_timer_ = 0;
@@ -153,7 +168,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   bool closing_ = false;
   bool recreating_ = false;
   bool own_recreate_handle_ = false;
-  bool restoring_containers_ = false;
+  bool changing_containers_ = false;  // container links being added or removed
+  bool relaying_out_ = false;
   struct ContainerInsert {
     TdxBarItemLink* origin;
     TCustomdxBarContainerItem* container;

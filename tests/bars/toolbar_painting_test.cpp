@@ -4,62 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "toolbar_window_fixture.h"
-#include "framework/dib_info.h"
+#include "window_picture.h"
 
 namespace {
 using S = BarWindowTest::Spec;
-
-// A window printed (frame and client) into a DIB.
-class Picture {
- public:
-  explicit Picture(HWND window) {
-    RECT r;
-    ::GetWindowRect(window, &r);
-    width_ = r.right - r.left;
-    height_ = r.bottom - r.top;
-    BITMAPINFO info = Rgb32BitmapInfo(width_, height_);
-    void* bits = nullptr;
-    HDC dc = ::CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = ::SelectObject(dc, bitmap);
-    RECT all{0, 0, width_, height_};
-    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-    ::SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_NONCLIENT | PRF_CLIENT);
-    ::GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    pixels_.assign(p, p + static_cast<size_t>(width_) * static_cast<size_t>(height_));
-    ::SelectObject(dc, old);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(dc);
-    RECT client;
-    ::GetClientRect(window, &client);
-    POINT origin{0, 0};
-    ::ClientToScreen(window, &origin);
-    client_ = POINT{origin.x - r.left, origin.y - r.top};
-  }
-  // In window coordinates.
-  COLORREF At(int x, int y) const {
-    uint32_t p = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-  }
-  // In client coordinates.
-  COLORREF Client(int x, int y) const { return At(x + client_.x, y + client_.y); }
-  bool ClientHas(const RECT& r, COLORREF color) const {
-    for (int y = r.top; y < r.bottom; ++y) {
-      for (int x = r.left; x < r.right; ++x) {
-        if (Client(x, y) == color) return true;
-      }
-    }
-    return false;
-  }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-
- private:
-  int width_ = 0, height_ = 0;
-  POINT client_{0, 0};
-  std::vector<uint32_t> pixels_;
-};
 
 COLORREF BrushColor(HBRUSH brush) {
   LOGBRUSH logical{};
@@ -74,7 +22,7 @@ TEST_F(BarWindowTest, FlatDockedBarDrawsFrameGripSeparatorAndMark) {
   TdxBar* bar = ShowBar({S{}, S{23, 22, true}, S{}});
   TdxBarControl* window = Window(bar);
   ASSERT_NE(window, nullptr);
-  Picture picture(window->Handle());
+  WindowPicture picture(window->Handle());
   COLORREF face = ::GetSysColor(COLOR_BTNFACE), shadow = ::GetSysColor(COLOR_BTNSHADOW);
   COLORREF background = BrushColor(window->BkBrush());
   ASSERT_NE(background, face);
@@ -106,7 +54,7 @@ TEST_F(BarWindowTest, FlatFloatingBarDrawsFrameCaptionAndShadow) {
   TdxBar* bar = ShowBar({S{}, S{}}, TdxBarDockingStyle::dsNone);
   TdxBarControl* window = Window(bar);
   ASSERT_NE(window, nullptr);
-  Picture picture(window->Handle());
+  WindowPicture picture(window->Handle());
   int w = picture.Width(), h = picture.Height();
   COLORREF shadow = BrushColor(manager->FlatShadowBrush());
   EXPECT_EQ(picture.At(0, 0), ::GetSysColor(COLOR_WINDOWFRAME));

@@ -13,6 +13,7 @@
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
 #include "bars_fixture.h"
+#include "geometry_printing.h"
 
 // An item whose control is as large as the item says.
 class TFixedSizeItem : public TdxBarItem {
@@ -92,11 +93,3 @@ class BarWindowTest : public BarsTest {
   }
 };
 
-inline bool operator==(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-inline std::ostream& operator<<(std::ostream& out, const RECT& r) {
-  return out << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom << "}";
-}
-inline std::ostream& operator<<(std::ostream& out, const SIZE& s) { return out << "(" << s.cx << "," << s.cy << ")"; }
-inline bool operator==(const SIZE& a, const SIZE& b) { return a.cx == b.cx && a.cy == b.cy; }

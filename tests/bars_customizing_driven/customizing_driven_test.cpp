@@ -1045,3 +1045,64 @@ TEST_F(Customizing, AComboLinkIsSizedByItsEdge) {
   EXPECT_EQ(link->UserWidth(), 170);
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
+
+// In customizing mode, a menu of the main window taller than the work area, opened from
+// its title near the bottom of the screen, opens above it, cut to the work area. One of
+// its links, chosen by its customizing menu and given a group start there, lays the menu
+// out again: it stays where it is, the link still chosen and in view.
+TEST_F(Customizing, ATallMenuChangedThroughALinksMenuKeepsItsPlaceAndChoice) {
+  auto* online = dynamic_cast<TdxBarSubItem*>(form->FindComponent("Tools1"));
+  ASSERT_NE(online, nullptr);
+  for (int i = 0; i < 80; ++i) {
+    auto* button = new TdxBarButton(form.get());
+    button->SetCaption("Eintrag " + std::to_string(i));
+    online->ItemLinks().Add()->SetItem(button);
+  }
+  RECT work = dxBarGetWorkArea(POINT{300, 300});
+  form->SetBounds(40, work.bottom - 200, 640, 190);
+  PumpFor(100);
+  OpenCustomize();
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  POINT title = LinkCenter(main_menu, 2);
+  auto menu_of = [&] { return dynamic_cast<TdxBarSubMenuControl*>(online->ItemLinks().BarControl()); };
+  Drive([&] {
+    ClickAt(title);
+    WaitFor([&] { return FindVisibleOfClass(L"ParloxBarMenu") != nullptr; });
+  });
+  TdxBarSubMenuControl* menu = menu_of();
+  ASSERT_NE(menu, nullptr) << "the menu did not open";
+  RECT opened;
+  ::GetWindowRect(menu->Handle(), &opened);
+  EXPECT_EQ(opened.top, work.top);
+  EXPECT_TRUE(menu->CanScrollDown());
+  SaveScreen("customizing_tall_menu_opened");
+  TdxBarItemLink* chosen = online->ItemLinks().Items(25);
+  ASSERT_FALSE(chosen->BeginGroup());
+  POINT at = ScreenCenterOf(menu->Handle(), chosen->ItemRect);
+  Drive([&] {
+    HWND popup = nullptr;
+    for (int attempt = 0; attempt < 3 && !popup; ++attempt) {
+      ClickAt(at, MouseButton::Right);
+      WaitFor([&] { return (popup = CustomizingPopupWindow()) != nullptr; }, 4000);
+    }
+    if (!popup) return;
+    ::Sleep(100);
+    ClickRow(popup, crBeginGroup);
+    WaitFor([&] { return CustomizingPopupWindow() == nullptr; });
+  });
+  EXPECT_TRUE(chosen->BeginGroup());
+  ASSERT_EQ(menu_of(), menu);
+  RECT after;
+  ::GetWindowRect(menu->Handle(), &after);
+  SaveScreen("customizing_tall_menu_relaid");
+  EXPECT_EQ(after.top, opened.top);
+  EXPECT_EQ(after.bottom, opened.bottom);
+  EXPECT_EQ(after.left, opened.left);
+  ASSERT_NE(menu->SelectedControl(), nullptr);
+  EXPECT_EQ(menu->SelectedControl()->ItemLink(), chosen);
+  RECT client;
+  ::GetClientRect(menu->Handle(), &client);
+  EXPECT_FALSE(::IsRectEmpty(&chosen->ItemRect));
+  EXPECT_LE(chosen->ItemRect.bottom, client.bottom);
+}

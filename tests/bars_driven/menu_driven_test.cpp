@@ -900,3 +900,98 @@ TEST_F(Menus, AKeysCommandWithItsOwnLoopDoesNotSeeTheKeyAgain) {
   EXPECT_TRUE(seen.empty()) << seen.size() << " key messages";
   EXPECT_TRUE(errors.empty());
 }
+
+// A menu taller than the work area, opened from a title near the bottom of the screen,
+// opens above its title and within the work area, and scrolls. An entry whose command
+// renames it (the menu stays open for it) lays the menu out again while it is open: the
+// menu stays where it is, scrolled as it was, the renamed entry in view.
+TEST_F(Menus, ATallMenuLaidOutAgainWhileOpenStaysWhereItIsScrolledAsItWas) {
+  TdxBarSubItem* tall = Title("&Lang");
+  for (int i = 0; i < 80; ++i) Entry(tall, "Eintrag " + std::to_string(i), "entry " + std::to_string(i));
+  TdxBarItemLink* renaming = tall->ItemLinks().Items(75);
+  auto* rename = static_cast<TdxBarButton*>(renaming->Item());
+  rename->CloseSubMenuOnClick = false;
+  rename->OnClick = TNotifyEvent::FromCallable([rename](TObject*) { rename->SetCaption("Umbenannt"); });
+  RECT work = dxBarGetWorkArea(POINT{300, 300});
+  form->SetBounds(100, work.bottom - 180, 500, 170);
+  Show();
+  ClickAt(Centre(TitleLink(menu_bar, 2)));
+  ASSERT_TRUE(PumpUntil([&] { return IsOpen(tall); }, 2000));
+  TdxBarSubMenuControl* menu = MenuOf(tall);
+  RECT opened, title = TitleLink(menu_bar, 2)->ItemRect;
+  ::GetWindowRect(menu->Handle(), &opened);
+  ::MapWindowPoints(MenuBarWindow()->Handle(), nullptr, reinterpret_cast<POINT*>(&title), 2);
+  EXPECT_EQ(opened.top, work.top);
+  EXPECT_LE(opened.bottom, title.top);
+  ASSERT_TRUE(menu->CanScrollDown());
+  // Down selects the first entry, Up wraps to the last (the menu scrolls to its end), four
+  // more go back to the renaming entry.
+  ASSERT_TRUE(KeyUntil(VK_DOWN, [&] { return SelectedItemOf(menu) == tall->ItemLinks().Items(0)->Item(); }));
+  ASSERT_TRUE(KeyUntil(VK_UP, [&] { return SelectedItemOf(menu) == tall->ItemLinks().Items(79)->Item(); }));
+  for (int i = 78; i >= 75; --i) {
+    ASSERT_TRUE(KeyUntil(VK_UP, [&] { return SelectedItemOf(menu) == tall->ItemLinks().Items(i)->Item(); }));
+  }
+  int top_index = menu->TopIndex();
+  ASSERT_GT(top_index, 0);
+  guidriver::SaveScreenshot("tall_menu_before_relayout", nullptr, opened);
+  ASSERT_TRUE(KeyUntil(VK_RETURN, [&] { return rename->Caption() == "Umbenannt"; }));
+  PumpFor(100);
+  ASSERT_EQ(MenuOf(tall), menu);
+  ASSERT_TRUE(IsOpen(tall));
+  RECT after;
+  ::GetWindowRect(menu->Handle(), &after);
+  guidriver::SaveScreenshot("tall_menu_after_relayout", nullptr, after);
+  // (Its width follows the new caption.)
+  EXPECT_EQ(after.top, opened.top);
+  EXPECT_EQ(after.bottom, opened.bottom);
+  EXPECT_EQ(after.left, opened.left);
+  EXPECT_EQ(menu->TopIndex(), top_index);
+  EXPECT_FALSE(::IsRectEmpty(&renaming->ItemRect));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return !MenuOf(tall); }));
+  ASSERT_TRUE(KeyUntil(VK_ESCAPE, [&] { return dxBarActiveBarControl() == nullptr; }));
+  EXPECT_TRUE(errors.empty());
+}
+
+// The bar a sub-menu detaches to may be docked and showing: dragged off, it leaves its
+// dock site and floats, and follows the mouse, centred under it; released, it stays
+// there. Keys pressed meanwhile (system keys too) go nowhere.
+TEST_F(Menus, ADockedBarDetachedFromItsMenuFloatsUnderTheMouse) {
+  TdxBar* detached = DetachableMore();
+  detached->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  detached->SetVisible(true);
+  std::vector<uint16_t> keys;
+  form->OnKeyDown = TKeyEvent::FromCallable([&](TObject*, uint16_t& key, TShiftState) { keys.push_back(key); });
+  form->OnKeyPress = TKeyPressEvent::FromCallable([&](TObject*, char& key) { keys.push_back(static_cast<uint8_t>(key)); });
+  Show();
+  ASSERT_NE(detached->Control(), nullptr);
+  ASSERT_FALSE(detached->Control()->IsFloating());
+  OpenMore();
+  POINT grip = DetachPoint();
+  guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
+  ASSERT_TRUE(PumpUntil([&] { return MenuOf(more) && MenuOf(more)->DetachHot(); }, 2000));
+  // The whole drag is queued, then handled by the drag's loop: out of the menu, Alt+Q,
+  // a last move, the release.
+  POINT drop{grip.x + 160, grip.y + 220};
+  guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10, [&] {
+    guidriver::PressKey('Q', {VK_MENU});
+    guidriver::MoveMouseTo(drop);
+  });
+  ASSERT_TRUE(PumpUntil([&] { return !manager->MenuFloatDragging && !MenuOf(more); }, 3000)) << "the drag did not end";
+  PumpFor(100);
+  guidriver::SaveScreenshot("detached_docked_bar");
+  TdxBarControl* window = detached->Control();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(detached->Visible());
+  EXPECT_EQ(detached->DockingStyle(), TdxBarDockingStyle::dsNone);
+  EXPECT_TRUE(window->IsFloating());
+  EXPECT_EQ(::GetWindowLongW(window->Handle(), GWL_STYLE) & WS_CHILD, 0);
+  RECT r;
+  ::GetWindowRect(window->Handle(), &r);
+  EXPECT_TRUE(::PtInRect(&r, drop)) << "not under the mouse";
+  EXPECT_LE(std::abs((r.left + r.right) / 2 - drop.x), 1);
+  EXPECT_EQ(r.top, drop.y - dxBarSmallCaptionHeight() / 2);
+  EXPECT_TRUE(std::find(keys.begin(), keys.end(), 'Q') == keys.end() &&
+              std::find(keys.begin(), keys.end(), 'q') == keys.end())
+      << keys.size() << " keys reached the form";
+  EXPECT_TRUE(errors.empty());
+}
