@@ -51,6 +51,9 @@ class TdxBarControl : public TCustomdxBarControl {
   SIZE GetSizeAcross(TdxBarDockingStyle style, int across);
   // The window size for a docking style (frames included).
   SIZE WindowSizeFor(TdxBarDockingStyle style, TdxDockControl* site);
+  // The minimum and full client sizes for a docking style, and their lengths along it.
+  SIZE MinSize(TdxBarDockingStyle style);
+  SIZE FullSize(TdxBarDockingStyle style);
   int MinLength(TdxBarDockingStyle style);
   int FullLength(TdxBarDockingStyle style);
   bool MarkExists() const override;

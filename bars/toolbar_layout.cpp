@@ -270,7 +270,9 @@ SIZE TdxBarControl::WrapSize(int length, bool vertical, bool reserve_mark) {
       continue;
     }
     control->StartsNewRow = true;
-    if (group < 0) break_next_group = true;
+    // A row that had to break without a group start in it: the next group start breaks
+    // too, once (a break it makes itself arms nothing).
+    if (!forced) break_next_group = true;
     t += s + r;
     m = std::max(m, p);
     p = n;
@@ -310,8 +312,9 @@ TdxBarControl::SizeExtents TdxBarControl::ComputeExtents() {
     largest_width = std::max(largest_width, w);
     largest_height = std::max(largest_height, h);
     int s = link->BeginGroup() && !first ? separator : 0;
-    sum_width += w + (vertical ? 0 : s);
-    sum_height += h + (vertical ? s : 0);
+    // The full sizes count the separators both ways (across they part the rows or columns).
+    sum_width += w + s;
+    sum_height += h + s;
     if (first) {
       first_width = w;
       first_height = h;
@@ -323,11 +326,13 @@ TdxBarControl::SizeExtents TdxBarControl::ComputeExtents() {
     largest_height = first_height = manager_->ButtonHeight();
   }
   e.min_width = (vertical || multi) ? std::max(largest_width, static_cast<int>(zone.cx)) : first_width + zone.cx;
-  if (!vertical && mark) e.min_width += kMark;
+  // The mark takes room along a docked bar only (a floating bar has it in its caption).
+  bool horizontal = !vertical && !IsFloating();
+  if (horizontal && mark) e.min_width += kMark;
   e.min_height = (!vertical || multi) ? std::max(largest_height, static_cast<int>(zone.cy)) : first_height + zone.cy;
   if (vertical && mark) e.min_height += kMark;
   e.full_width = (vertical && !multi) ? std::max(largest_width, static_cast<int>(zone.cx))
-                                      : sum_width + zone.cx + (!vertical && mark ? kMark : 0);
+                                      : sum_width + zone.cx + (horizontal && mark ? kMark : 0);
   e.full_width = std::max(e.full_width, e.min_width);
   e.full_height = (!vertical && !multi) ? std::max(largest_height, static_cast<int>(zone.cy))
                                         : sum_height + zone.cy + (vertical && mark ? kMark : 0);
@@ -346,16 +351,26 @@ TdxBarControl::SizeExtents TdxBarControl::ComputeExtentsFor(TdxBarDockingStyle s
   return ComputeExtents();
 }
 
-int TdxBarControl::MinLength(TdxBarDockingStyle style) {
-  if (!item_links_ || !manager_) return 0;
+SIZE TdxBarControl::MinSize(TdxBarDockingStyle style) {
+  if (!item_links_ || !manager_) return SIZE{0, 0};
   SizeExtents e = ComputeExtentsFor(style);
-  return style == TdxBarDockingStyle::dsLeft || style == TdxBarDockingStyle::dsRight ? e.min_height : e.min_width;
+  return SIZE{e.min_width, e.min_height};
+}
+
+SIZE TdxBarControl::FullSize(TdxBarDockingStyle style) {
+  if (!item_links_ || !manager_) return SIZE{0, 0};
+  SizeExtents e = ComputeExtentsFor(style);
+  return SIZE{e.full_width, e.full_height};
+}
+
+int TdxBarControl::MinLength(TdxBarDockingStyle style) {
+  SIZE size = MinSize(style);
+  return style == TdxBarDockingStyle::dsLeft || style == TdxBarDockingStyle::dsRight ? size.cy : size.cx;
 }
 
 int TdxBarControl::FullLength(TdxBarDockingStyle style) {
-  if (!item_links_ || !manager_) return 0;
-  SizeExtents e = ComputeExtentsFor(style);
-  return style == TdxBarDockingStyle::dsLeft || style == TdxBarDockingStyle::dsRight ? e.full_height : e.full_width;
+  SIZE size = FullSize(style);
+  return style == TdxBarDockingStyle::dsLeft || style == TdxBarDockingStyle::dsRight ? size.cy : size.cx;
 }
 
 SIZE TdxBarControl::GetSize(TdxBarDockingStyle style, int length) {

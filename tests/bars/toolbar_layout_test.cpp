@@ -2,6 +2,9 @@
 // asks for, and the frames of docked and floating windows.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "toolbar_window_fixture.h"
 
 namespace {
@@ -94,6 +97,66 @@ TEST_F(BarWindowTest, EveryRowWrapsAtItsLastGroupStart) {
     EXPECT_EQ(rows, c.rows) << c.length << " " << c.groups.size();
     delete bar;
   }
+}
+
+// A floating bar resized into rows, links of the widths given ("|" starts a group), in
+// the flat style (5-pixel gaps): a row that had to break with no group start in it makes
+// the next group start break as well, once. That forced break arms nothing: the group
+// starts after it go on in their row while they fit.
+TEST_F(BarWindowTest, OnlyTheFirstGroupStartAfterAGrouplessBreakOpensARow) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  using Rows = std::vector<std::vector<int>>;
+  struct Case {
+    const char* links;
+    int length;
+    Rows rows;
+  } cases[] = {
+      {"60 60 |10 10 |10 10", 100, {{0}, {1}, {2, 3, 4, 5}}},
+      {"60 60 |10 |10 |10", 100, {{0}, {1}, {2, 3, 4}}},
+      // A later break without a group start arms the rule again.
+      {"60 60 |10 10 85 |10 10", 100, {{0}, {1}, {2, 3}, {4}, {5, 6}}},
+      // Rows broken at their own group starts arm nothing.
+      {"40 |40 40 |10 |10", 100, {{0}, {1, 2}, {3, 4}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Spec> specs;
+    std::istringstream words(c.links);
+    for (std::string word; words >> word;) {
+      bool group = word[0] == '|';
+      specs.push_back(Spec{std::stoi(word.substr(group ? 1 : 0)), 20, group});
+    }
+    TdxBar* bar = ShowBar(specs, TdxBarDockingStyle::dsNone);
+    TdxBarControl* window = Window(bar);
+    ASSERT_NE(window, nullptr);
+    SIZE size = window->GetSize(TdxBarDockingStyle::dsNone, c.length);
+    PlaceClient(window, size.cx, size.cy);
+    Rows rows;
+    LONG top = -1;
+    std::vector<RECT> rects = Rects(bar);
+    for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
+      if (rows.empty() || rects[static_cast<size_t>(i)].top != top) rows.emplace_back();
+      top = rects[static_cast<size_t>(i)].top;
+      rows.back().push_back(i);
+    }
+    EXPECT_EQ(rows, c.rows) << c.links;
+    delete bar;
+  }
+}
+
+// The full size of a multi-line bar counts the group gaps across as well as along: with
+// every link in one row (column) they would stand apart by them. A floating bar has its
+// mark in the caption, so its sizes leave no room for it.
+TEST_F(BarWindowTest, FullSizesCountTheGroupGapsBothWays) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = ShowBar({S{40, 20}, S{40, 20, true}, S{40, 20}}, TdxBarDockingStyle::dsNone);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->MarkExists());
+  EXPECT_EQ(window->FullSize(TdxBarDockingStyle::dsNone), (SIZE{125, 65}));
+  EXPECT_EQ(window->MinSize(TdxBarDockingStyle::dsNone), (SIZE{40, 20}));
+  bar->SetMultiLine(true);
+  EXPECT_EQ(window->FullSize(TdxBarDockingStyle::dsLeft), (SIZE{125, 76}));
+  EXPECT_EQ(window->FullSize(TdxBarDockingStyle::dsTop), (SIZE{136, 65}));
 }
 
 // A multi-line bar docked at the left fills its columns from the right edge.
