@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "bars/bar.h"
+#include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/quick_customizing.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
 #include "framework/form.h"
@@ -63,6 +65,8 @@ TdxDockControl::TdxDockControl(TComponent* owner, TdxBarManager* manager, TdxBar
   if (manager_) {
     manager_->AddDockControl(this);
     if (IsImplicit()) {
+      // One site takes the manager's bars through the form's idle pass.
+      ActionClient = implicit_style == TdxBarDockingStyle::dsTop;
       SetAlign(AlignOf(implicit_style));
       if (IsVerticalStyle(implicit_style)) {
         SetWidth(0);
@@ -96,6 +100,8 @@ TdxBarDockingStyle TdxDockControl::DockingStyle() const {
 }
 
 bool TdxDockControl::IsVertical() const { return IsVerticalStyle(DockingStyle()); }
+
+bool TdxDockControl::AllowsDockingOf(const TdxBar*) const { return AllowDocking(); }
 
 bool TdxDockControl::SunkenBorder() const { return manager_ && manager_->SunkenBorder(); }
 
@@ -603,8 +609,11 @@ void TdxDockControl::AdjustDockSize() {
   } else {
     SetHeight(thickness);
   }
+  // An open menu would no longer hang from its bar; the quick-customizing window (and
+  // what it opened) stays, its bar may well have changed the site through it.
   TCustomdxBarControl* active = dxBarActiveBarControl();
-  if (active && (!active->HandleAllocated() || ::GetCapture() != active->Handle())) active->CloseChain();
+  if (!active || dynamic_cast<TdxBarQuickControl*>(dxBarRootBarControl(active))) return;
+  if (!active->HandleAllocated() || ::GetCapture() != active->Handle()) active->CloseChain();
 }
 
 void TdxDockControl::RefreshFrames() {
@@ -650,6 +659,15 @@ void TdxDockControl::SetRedraw(bool on) {
   if (!HandleAllocated()) return;
   redraw_off_ = !on;
   ::SendMessageW(Handle(), WM_SETREDRAW, on ? TRUE : FALSE, 0);
+}
+
+void TdxDockControl::InitiateAction() {
+  if (!manager_) return;
+  TdxBars& bars = manager_->Bars();
+  for (int i = 0; i < bars.Count(); ++i) {
+    TdxBar* bar = bars.Items(i);
+    if (bar->Visible()) bar->ItemLinks().UpdateActions();
+  }
 }
 
 void TdxDockControl::AlignControls(RECT&) {
@@ -822,8 +840,17 @@ void TdxBarDockControl::SetUseOwnSunkenBorder(bool value) {
 }
 
 int TdxBarDockControl::RowsSize() const {
-  if (manager_ && manager_->Bars().Loading) return IsVertical() ? ClientWidth() : ClientHeight();
+  // While the site or the bars are read the site keeps the size it was given.
+  if (IsLoading() || (manager_ && manager_->Bars().Loading)) return IsVertical() ? ClientWidth() : ClientHeight();
   return TdxDockControl::RowsSize();
+}
+
+bool TdxBarDockControl::AllowsDockingOf(const TdxBar* bar) const {
+  if (!AllowDocking()) return false;
+  TdxBarControl* window = bar ? bar->Control() : nullptr;
+  if (!window || !window->HandleAllocated() || !HandleAllocated()) return true;
+  HWND site = const_cast<TdxBarDockControl*>(this)->Handle();
+  return site != window->Handle() && !::IsChild(window->Handle(), site);
 }
 
 void TdxBarDockControl::BarManagerChanged() {
@@ -839,6 +866,18 @@ void TdxBarDockControl::UpdateColor() {
 
 void TdxBarDockControl::Dispatch(TMessage& message) {
   TdxDockControl::Dispatch(message);
+  if (message.Msg == WM_SIZE) {
+    // A site without bars takes no room (its minimum thickness).
+    bool loading = IsLoading() || (manager_ && manager_->Bars().Loading);
+    if (!loading && RowCount() == 0 && (IsVertical() ? Width() : Height()) != 0) {
+      if (IsVertical()) {
+        SetWidth(0);
+      } else {
+        SetHeight(0);
+      }
+    }
+    return;
+  }
   if (message.Msg != WM_CREATE || !manager_) return;
   // The bars that lost their window with this site's old window come back.
   auto& pending = manager_->PendingVisibleBars();

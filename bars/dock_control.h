@@ -42,6 +42,8 @@ class TdxDockControl : public TCustomControl {
   TdxBarDockingStyle DockingStyle() const;
   bool IsVertical() const;
   virtual bool AllowDocking() const { return allow_docking_; }
+  // Whether the bar may dock here (a placed site inside the bar's own window may not).
+  virtual bool AllowsDockingOf(const TdxBar* bar) const;
   void SetAllowDocking(bool value) { allow_docking_ = value; }
   virtual bool SunkenBorder() const;
   virtual void BarManagerChanged() {}
@@ -86,6 +88,8 @@ class TdxDockControl : public TCustomControl {
   bool RedrawOff() const { return redraw_off_; }
 
   void Dispatch(TMessage& message) override;
+  // The form's idle pass: every visible bar of the manager lets its items' actions update.
+  void InitiateAction() override;
 
   // The docking zone width.
   static constexpr int kZone = 23;
@@ -127,6 +131,7 @@ class TdxBarDockControl : public TdxDockControl {
   void SetUseOwnSunkenBorder(bool value);
   void SetManager(TdxBarManager* manager);
   int RowsSize() const override;
+  bool AllowsDockingOf(const TdxBar* bar) const override;
   void BarManagerChanged() override;
   void UpdateColor() override;
   void Dispatch(TMessage& message) override;

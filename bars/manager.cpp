@@ -625,14 +625,8 @@ int TdxBarManager::GetVisibleCategoryIndex(int n) const {
 // ---- behaviour -----------------------------------------------------------------------
 
 bool TdxBarManager::CanDock(TdxBar* bar, TdxBarDockingStyle style, TdxDockControl* dock_control) {
-  bool result;
-  if (bar->NotDocking & DockingStyleBit(style)) {
-    result = false;
-  } else if (!dock_control || dock_control->IsImplicit()) {
-    result = (NotDocking & DockingStyleBit(style)) == 0;
-  } else {
-    result = dock_control->AllowDocking();
-  }
+  bool result = !((bar->NotDocking | NotDocking) & DockingStyleBit(style)) &&
+                (!dock_control || dock_control->AllowsDockingOf(bar));
   if (OnDocking) OnDocking(this, bar, style, dock_control, result);
   return result;
 }

@@ -102,10 +102,19 @@ void TApplication::ProcessMessages() {
   }
 }
 
+void TApplication::Idle() {
+  // The shown forms that take input let their commands update (enabled, checked ...).
+  for (TCustomForm* form : ExistingForms()) {
+    if (!form->HandleAllocated() || !::IsWindowVisible(form->Handle()) || !::IsWindowEnabled(form->Handle())) continue;
+    ExceptionBarrier(this, [&] { form->UpdateActions(); });
+  }
+  if (OnIdle) ExceptionBarrier(this, [&] { OnIdle(this); });
+}
+
 bool TApplication::HandleMessage() {
   MSG msg;
   if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (OnIdle) ExceptionBarrier(this, [&] { OnIdle(this); });
+    Idle();
     if (::GetMessageW(&msg, nullptr, 0, 0) <= 0) {
       terminated_ = true;
       return false;

@@ -23,6 +23,8 @@ class TApplication : public TComponent {
   // Receives every exception that reached a callback boundary. When unset, the
   // exception is shown in a message box (ShowException).
   TExceptionEvent OnException;
+  // Runs when the queue is empty, after the shown forms' idle pass (their action clients
+  // update their commands, TCustomForm::UpdateActions).
   TNotifyEvent OnIdle;
   // Sees every message the loop takes from the queue before it is dispatched; setting
   // the flag to true marks it handled (keyboard shortcuts, hints).
@@ -75,6 +77,7 @@ class TApplication : public TComponent {
 
  private:
   bool DispatchOne(MSG& msg);
+  void Idle();
   bool terminated_ = false;
   std::string hint_;
   struct DialogWindows;

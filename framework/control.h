@@ -101,6 +101,11 @@ class TControl : public TComponent {
   TPopupMenu* PopupMenu() const { return popup_menu_; }
   void SetPopupMenu(TPopupMenu* menu);
 
+  // A visible action client takes part in its form's idle pass (TCustomForm::UpdateActions):
+  // InitiateAction lets the commands it shows update themselves.
+  bool ActionClient = false;
+  virtual void InitiateAction() {}
+
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TNotifyEvent OnResize;

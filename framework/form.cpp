@@ -281,6 +281,29 @@ void TCustomForm::BringToFront() {
   ::SetForegroundWindow(hwnd_);
 }
 
+namespace {
+
+void InitiateClientActions(TWinControl& container) {
+  if (!container.Showing()) return;
+  // An action may change the controls: the count is read again at each step.
+  for (int i = 0; i < container.ControlCount(); ++i) {
+    TControl* control = container.Controls(i);
+    if (control->ActionClient && control->Visible()) control->InitiateAction();
+    if (i >= container.ControlCount() || container.Controls(i) != control) continue;
+    if (auto* child = dynamic_cast<TWinControl*>(control); child && child->ControlCount() > 0) {
+      InitiateClientActions(*child);
+    }
+  }
+}
+
+}  // namespace
+
+void TCustomForm::UpdateActions() {
+  if (!Showing()) return;
+  InitiateAction();
+  InitiateClientActions(*this);
+}
+
 bool TCustomForm::CloseQuery() {
   bool can_close = true;
   if (OnCloseQuery) OnCloseQuery(this, can_close);

@@ -129,6 +129,9 @@ class TCustomForm : public TWinControl {
   // Frees the form once the messages now being handled are done.
   void Release();
   void BringToFront();
+  // The idle pass of a shown form: the action clients among its visible controls let
+  // their commands update themselves.
+  void UpdateActions();
 
   RECT ClientRect() const override;
   bool Showing() const override;

@@ -343,3 +343,60 @@ TEST_F(BarWindowTest, BottomSiteLaysOutItsStatusBarAgainWhenTheGripGoes) {
   EXPECT_EQ(window->ClientWidth(), width - grip);
   EXPECT_EQ(right_end(), window->ClientWidth());
 }
+
+// Whether a bar may dock: no style the bar or the manager excludes, on any site, placed or
+// implicit; no site that does not allow docking, implicit ones included; and no placed
+// site that lies inside the bar's own window. The manager's handler has the last word.
+TEST_F(BarWindowTest, DockingFollowsTheBarTheManagerAndTheSite) {
+  TdxBar* bar = ShowBar({S{}}, TdxBarDockingStyle::dsNone, "floating");
+  TdxBar* other = ShowBar({S{}}, TdxBarDockingStyle::dsNone, "other");
+  TdxDockControl* top = TopSite(manager);
+  TdxBarDockControl* placed = PlacedSite(*form, manager);
+  const auto kTop = TdxBarDockingStyle::dsTop;
+  EXPECT_TRUE(manager->CanDock(bar, kTop, top));
+  EXPECT_TRUE(manager->CanDock(bar, kTop, placed));
+
+  manager->NotDocking = DockingStyleBit(kTop);
+  EXPECT_FALSE(manager->CanDock(bar, kTop, top));
+  EXPECT_FALSE(manager->CanDock(bar, kTop, placed));
+  EXPECT_TRUE(manager->CanDock(bar, TdxBarDockingStyle::dsNone, nullptr));
+  manager->NotDocking = 0;
+  bar->NotDocking = DockingStyleBit(TdxBarDockingStyle::dsNone);
+  EXPECT_FALSE(manager->CanDock(bar, TdxBarDockingStyle::dsNone, nullptr));
+  bar->NotDocking = 0;
+
+  top->SetAllowDocking(false);
+  EXPECT_FALSE(manager->CanDock(bar, kTop, top));
+  top->SetAllowDocking(true);
+  placed->SetAllowDocking(false);
+  EXPECT_FALSE(manager->CanDock(bar, kTop, placed));
+  placed->SetAllowDocking(true);
+
+  // A site inside the floating window of one bar takes the other bars only.
+  TdxBarDockControl* inside = PlacedSite(*form, manager);
+  inside->SetParent(Window(bar));
+  ASSERT_TRUE(::IsChild(Window(bar)->Handle(), inside->Handle()));
+  EXPECT_FALSE(manager->CanDock(bar, kTop, inside));
+  EXPECT_TRUE(manager->CanDock(other, kTop, inside));
+
+  manager->OnDocking = TdxBarCanDockingEvent::FromCallable(
+      [](TObject*, TdxBar*, TdxBarDockingStyle, TdxDockControl*, bool& allow) { allow = false; });
+  EXPECT_FALSE(manager->CanDock(other, kTop, inside));
+  manager->OnDocking = nullptr;
+  delete inside;
+}
+
+// A placed site without bars takes no room at run time; while it or the bars are being
+// read it keeps the size it was given (its rows are not there yet).
+TEST_F(BarWindowTest, PlacedSiteWithoutBarsTakesNoRoomExceptWhileItLoads) {
+  TdxBarDockControl* site = PlacedSite(*form, manager);
+  form->Show();
+  site->SetLoading(true);
+  site->SetHeight(40);
+  EXPECT_EQ(site->Height(), 40);
+  EXPECT_EQ(site->RowsSize(), site->ClientHeight());
+  site->SetLoading(false);
+  site->SetHeight(41);
+  EXPECT_EQ(site->Height(), 0);
+  EXPECT_EQ(site->RowsSize(), 0);
+}

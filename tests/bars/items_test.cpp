@@ -328,6 +328,38 @@ TEST_F(BarsTest, AnItemWhoseOnClickIsItsActionsOnExecuteRunsTheAction) {
   EXPECT_FALSE(button->Enabled());
 }
 
+// When the application falls idle, the items on the manager's visible bars let their
+// actions update (the action's OnUpdate runs); those on hidden bars do not.
+TEST_F(BarsTest, AnIdleApplicationUpdatesTheActionsOfTheVisibleBars) {
+  form->SetBounds(50, 50, 300, 200);
+  auto* shown_action = new TCustomAction(form.get());
+  auto* hidden_action = new TCustomAction(form.get());
+  int shown_updates = 0, hidden_updates = 0;
+  shown_action->OnUpdate = TNotifyEvent::FromCallable([&](TObject*) { ++shown_updates; });
+  hidden_action->OnUpdate = TNotifyEvent::FromCallable([&](TObject*) { ++hidden_updates; });
+  TdxBar* shown = AddBar("shown");
+  Link(shown->ItemLinks(), Button("a"))->Item()->SetAction(shown_action);
+  shown->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  shown->SetVisible(true);
+  TdxBar* hidden = AddBar("hidden");
+  Link(hidden->ItemLinks(), Button("b"))->Item()->SetAction(hidden_action);
+  form->Show();
+  Application->ProcessMessages();
+  shown_updates = hidden_updates = 0;
+  // A repeating timer keeps messages coming: each wait for the next one is an idle moment.
+  UINT_PTR timer = ::SetTimer(form->Handle(), 1, 20, nullptr);
+  for (int i = 0; i < 50 && shown_updates == 0; ++i) ASSERT_TRUE(Application->HandleMessage());
+  EXPECT_GE(shown_updates, 1);
+  EXPECT_EQ(hidden_updates, 0);
+  // Nothing is updated while the form is hidden.
+  form->Hide();
+  Application->ProcessMessages();
+  shown_updates = 0;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Application->HandleMessage());
+  ::KillTimer(form->Handle(), timer);
+  EXPECT_EQ(shown_updates, 0);
+}
+
 TEST_F(BarsTest, WhileCustomizingAnItemWithACategoryReadsAsEnabled) {
   TdxBarButton* button = Button("x");
   button->SetCategory(0);

@@ -7,6 +7,7 @@
 
 #include "bars/customizing_form.h"
 #include "bars/customizing_mode.h"
+#include "bars/dock_control.h"
 #include "bars/quick_customizing.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
@@ -179,6 +180,37 @@ TEST_F(QuickCustomizingTest, ASelectionOnAnotherBarClosesTheWindowSoon) {
   PumpUntil([] { return dxBarQuickControl() == nullptr; }, 3000);
   EXPECT_EQ(dxBarQuickControl(), nullptr);
   EXPECT_EQ(toolbar->Control()->MarkState(), 0);
+}
+
+// The window in menu mode stays open when its bar's dock site changes thickness (another
+// bar takes a row of its own there); an ordinary menu chain closes then.
+TEST_F(QuickCustomizingTest, TheWindowStaysOpenWhenTheDockSiteChangesThickness) {
+  TdxBarQuickControl* quick = Open();
+  ASSERT_NE(quick, nullptr);
+  quick->EnterMenuMode(nullptr);
+  ASSERT_EQ(dxBarActiveBarControl(), quick);
+  TdxDockControl* site = manager->Bars().DockControls(TdxBarDockingStyle::dsTop);
+  int thickness = site->Height();
+  auto add_row = [&](const char* caption) {
+    TdxBar* bar = AddBar(caption);
+    Link(bar->ItemLinks(), Button(caption));
+    bar->SetRow(site->RowCount());
+    bar->OneOnRow = true;
+    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    bar->SetVisible(true);
+  };
+  add_row("Second");
+  ASSERT_GT(site->Height(), thickness);
+  EXPECT_EQ(dxBarActiveBarControl(), quick);
+  EXPECT_TRUE(::IsWindowVisible(quick->Handle()));
+  dxBarCancelQuickCustomizing();
+  // A tool bar in menu mode is closed instead.
+  toolbar->Control()->EnterMenuMode(nullptr);
+  ASSERT_EQ(dxBarActiveBarControl(), toolbar->Control());
+  thickness = site->Height();
+  add_row("Third");
+  ASSERT_GT(site->Height(), thickness);
+  EXPECT_EQ(dxBarActiveBarControl(), nullptr);
 }
 
 TEST_F(QuickCustomizingTest, CustomizingClosesTheWindowAndTheDialogsClassSavesBitsWithItsOwnDC) {

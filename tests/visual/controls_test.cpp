@@ -167,6 +167,41 @@ TEST(Form, CloseQueryCanRefuse) {
   EXPECT_FALSE(form.Visible());
 }
 
+namespace {
+// A panel that counts the idle passes it takes part in.
+class TCountingPanel : public TPanel {
+ public:
+  using TPanel::TPanel;
+  void InitiateAction() override { ++initiated; }
+  int initiated = 0;
+};
+}  // namespace
+
+// A shown form's idle pass reaches the visible action clients among its controls, also
+// inside other controls; others are passed by, and a hidden form takes no pass.
+TEST(Form, TheIdlePassReachesTheVisibleActionClients) {
+  TForm form(nullptr);
+  auto make = [&](TWinControl* parent, bool client) {
+    auto* panel = new TCountingPanel(&form);
+    panel->SetParent(parent);
+    panel->ActionClient = client;
+    return panel;
+  };
+  TCountingPanel* outer = make(&form, false);
+  TCountingPanel* inner = make(outer, true);
+  TCountingPanel* hidden = make(&form, true);
+  hidden->SetVisible(false);
+  TCountingPanel* other = make(&form, false);
+  form.UpdateActions();
+  EXPECT_EQ(inner->initiated, 0);
+  form.Show();
+  form.UpdateActions();
+  EXPECT_EQ(inner->initiated, 1);
+  EXPECT_EQ(outer->initiated, 0);
+  EXPECT_EQ(hidden->initiated, 0);
+  EXPECT_EQ(other->initiated, 0);
+}
+
 // The focus frame of an owner-drawn list box shows exactly while the list has the focus.
 TEST(ListBox, FocusFrameGoesWithTheFocus) {
   TForm form(nullptr);
