@@ -491,6 +491,8 @@ int dxBarInstalledHookCount() {
   return (s.keyboard ? 1 : 0) + (s.mouse ? 1 : 0) + (s.window ? 1 : 0);
 }
 
+bool dxBarMouseHookHandling() { return State().mouse_reentry; }
+
 void dxBarSetBarButtonHeld(bool value) { State().bar_button_held = value; }
 void dxBarSetKeyboardDirectCall(bool value) { State().direct_call = value; }
 

@@ -17,6 +17,10 @@ void dxBarRemoveHooks();
 // How many of the three hooks are installed (tests).
 int dxBarInstalledHookCount();
 
+// The mouse hook is handling a message (closing the active chain on an outside press):
+// the message's button is not in the queue's key state yet.
+bool dxBarMouseHookHandling();
+
 // Key flags kept for the keyboard hook.
 // A bar window holds one of its window buttons pressed with the mouse: keys are dropped.
 void dxBarSetBarButtonHeld(bool value);

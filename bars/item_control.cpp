@@ -6,6 +6,7 @@
 #include "bars/bar_control.h"
 #include "bars/button_items.h"
 #include "bars/drawing.h"
+#include "bars/hooks.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/startup.h"
@@ -100,8 +101,10 @@ bool TdxBarItemControl::IsMouseDownOn() const {
   ::GetCursorPos(&cursor);
   ::ScreenToClient(bar_control_->Handle(), &cursor);
   if (!::PtInRect(&link_->ItemRect, cursor)) return false;
-  int key = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
-  return ::GetKeyState(key) < 0 || dxBarLeftButtonPressed();
+  // The button as the messages handled so far left it; inside the mouse hook the press
+  // being handled is not among them yet: the button itself then.
+  if (dxBarMouseHookHandling()) return dxBarLeftButtonPressed();
+  return ::GetKeyState(VK_LBUTTON) < 0;
 }
 
 void TdxBarItemControl::SetPressed(bool value) {

@@ -10,6 +10,7 @@
 
 #include "bars/bar.h"
 #include "bars/button_items.h"
+#include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/sub_items.h"
@@ -159,6 +160,39 @@ TEST_F(ToolBarClicks, ReleasingAwayFromThePressedButtonRunsNothing) {
   EXPECT_TRUE(clicks.empty());
   ClickLink(1);
   ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }, 3000));
+}
+
+// A button counts the mouse as down on it by the messages handled so far: a press that
+// still waits in the queue is not down on it yet; handled, it is.
+TEST_F(ToolBarClicks, APressStillInTheQueueIsNotYetDownOnTheButton) {
+  AddButton("Eins", [](TdxBarButton*) {});
+  Show();
+  TdxBarControl* window = bar->Control();
+  TdxBarItemControl* control = bar->ItemLinks().Items(0)->Control();
+  ASSERT_NE(control, nullptr);
+  RECT r = bar->ItemLinks().Items(0)->ItemRect;
+  POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ::ClientToScreen(window->Handle(), &centre);
+  guidriver::MoveMouseTo(centre);
+  PumpFor(50);
+  INPUT press{};
+  press.type = INPUT_MOUSE;
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  ::SendInput(1, &press, sizeof(press));
+  // The system has the button down; this thread has taken no message since.
+  DWORD start = ::GetTickCount();
+  while (::GetAsyncKeyState(VK_LBUTTON) >= 0 && ::GetTickCount() - start < 2000) ::Sleep(5);
+  ASSERT_LT(::GetAsyncKeyState(VK_LBUTTON), 0);
+  EXPECT_FALSE(control->IsMouseDownOn());
+  ASSERT_TRUE(PumpUntil([] { return ::GetKeyState(VK_LBUTTON) < 0; }, 2000));
+  ASSERT_EQ(bar->ItemLinks().Items(0)->Control(), control);
+  EXPECT_TRUE(control->IsMouseDownOn());
+  INPUT release{};
+  release.type = INPUT_MOUSE;
+  release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &release, sizeof(release));
+  ASSERT_TRUE(PumpUntil([&] { return clicks.size() == 1; }, 3000));
+  EXPECT_TRUE(errors.empty());
 }
 
 // The close button of a floating flat bar hides the bar and tells the manager.
