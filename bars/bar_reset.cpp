@@ -75,6 +75,17 @@ const TFormObject* FindObject(const TFormObject& object, const std::string& name
   return nullptr;
 }
 
+// The template form is as large as the designed one (its first two size values), so that
+// bars that fill their rows lay out as designed.
+void KeepFormSize(const TFormObject& designed, TFormObject& root) {
+  for (const TFormAssignment& assignment : designed.assignments) {
+    if (root.assignments.size() == 2) break;
+    for (const char* name : {"Width", "Height", "ClientWidth", "ClientHeight"}) {
+      if (assignment.name == name) root.assignments.push_back(assignment);
+    }
+  }
+}
+
 // The sub-items of the links get the links of their designed twins, down the sub-menus.
 void ResetSubItems(TdxBarItemLinks& links, TComponent& designed_form, std::set<const TdxBarItem*>& done) {
   for (int i = 0; i < links.Count(); ++i) {
@@ -114,6 +125,7 @@ std::unique_ptr<TCustomForm> TdxBarManager::ReadDesignedBarsFromFormResource() {
   TFormObject root;
   root.name = "TempForm";
   root.class_name = "TdxBarTempForm";
+  KeepFormSize(designed, root);
   root.children.push_back(*part);
   DropEvents(root);
   std::set<std::string> all, inside, outside;

@@ -255,3 +255,21 @@ TEST(BarReset, TheDesignedBarsAreReadUnderTheHourglass) {
   EXPECT_EQ(g_cursor_while_read, ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));
   EXPECT_EQ(::GetCursor(), arrow);
 }
+
+// The template form is as large as the design says by its first two size values (width,
+// then client height); later ones and the position are not taken.
+TEST(BarReset, TheTemplateFormTakesTheFirstTwoSizesOfTheDesign) {
+  TClassRegistry::Get().Register<TResetProbeItem, TdxBarButton>("TResetProbeItem");
+  struct Unregister {
+    ~Unregister() { TClassRegistry::Get().Unregister("TResetProbeItem"); }
+  } unregister;
+  TResetProbeForm form(nullptr);
+  auto* manager = new TdxBarManager(&form);
+  manager->SetName("dxBarManager");
+  std::unique_ptr<TCustomForm> designed = manager->ReadDesignedBarsFromFormResource();
+  ASSERT_NE(designed, nullptr);
+  EXPECT_EQ(designed->Width(), 321);
+  EXPECT_EQ(designed->ClientHeight(), 123);
+  EXPECT_NE(designed->Height(), 456);
+  EXPECT_NE(designed->Left(), 10);
+}
