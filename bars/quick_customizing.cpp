@@ -120,8 +120,10 @@ TdxBarQuickControl::TdxBarQuickControl(TdxBarManager* manager, TdxBarControl* ow
   add_remove_->OnPopup = TNotifyEvent(this, &TdxBarQuickControl::Fill);
   TdxBarItemLinks& own_links = own_bar_->ItemLinks();
   if (TdxBarItemLinks* owner_links = owner_window->ItemLinks()) {
-    for (int i = 0; i < owner_links->ShownItemCount(); ++i) {
-      TdxBarItemLink* link = owner_links->ShownItems(i);
+    // The links the window holds controls for that found no room: those cut off at its
+    // end and those its recent items left out.
+    for (int i = 0; i < owner_links->VisibleItemCount(); ++i) {
+      TdxBarItemLink* link = owner_links->VisibleItems(i);
       bool no_room = link->Control() && ::IsRectEmpty(&link->ItemRect);
       if (!no_room && link->Index() >= 0) continue;
       TdxBarItemLink* copy = own_links.Add();

@@ -381,7 +381,6 @@ SIZE TdxBarControl::GetSize(TdxBarDockingStyle style, int length) {
   bool multi = MultiLine();
   bool mark = MarkExists();
   SIZE zone = CaptionButtonZone();
-  int count = item_links_->ShownItemCount();
   SizeExtents e = ComputeExtents();
   SIZE result;
   if (!multi && vertical) {
@@ -389,10 +388,18 @@ SIZE TdxBarControl::GetSize(TdxBarDockingStyle style, int length) {
   } else if (!multi) {
     int available = std::max(length, e.min_width) - zone.cx - (mark ? kMark : 0);
     if (item_links_->RecentItemsActive()) {
-      item_links_->SetRecentItemCount(-1);
-      int fitting = 0;
-      OneRowSize(available, &fitting);
-      item_links_->SetRecentItemCount(std::max(fitting, 1) < count ? std::max(fitting, 1) : -1);
+      // As many of the most recently used links as fit in the row (at least one), in
+      // their order on the bar.
+      int links = item_links_->VisibleItemCount();
+      int shown = 1;
+      for (int k = 2; k <= links; ++k) {
+        item_links_->SetRecentItemCount(k);
+        int fitting = 0;
+        OneRowSize(available, &fitting);
+        if (fitting < item_links_->ShownItemCount()) break;
+        shown = k;
+      }
+      item_links_->SetRecentItemCount(shown < links ? shown : -1);
     }
     SIZE row = OneRowSize(available);
     result.cx = std::max(e.min_width, static_cast<int>(row.cx) + (mark ? kMark : 0)) + zone.cx;

@@ -159,6 +159,30 @@ TEST_F(BarWindowTest, FullSizesCountTheGroupGapsBothWays) {
   EXPECT_EQ(window->FullSize(TdxBarDockingStyle::dsTop), (SIZE{136, 65}));
 }
 
+// A docked bar with recent items that has no room for all its links shows as many of its
+// most recently used ones as fit, in their order on the bar: here the two narrow recent
+// ones, not only the one that would fit after the wide first link.
+TEST_F(BarWindowTest, ADockedBarShowsAsManyRecentLinksAsFit) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = ShowBar({S{60, 22}, S{20, 22}, S{20, 22}});
+  bar->SetShowMark(false);
+  TdxBarItemLinks& links = bar->ItemLinks();
+  links.Items(1)->MoveRecentIndex(0);
+  links.Items(2)->MoveRecentIndex(1);
+  links.Items(0)->MoveRecentIndex(2);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(links.RecentItemsActive());
+  // The row is at least as long as the first link alone: 60 pixels.
+  EXPECT_EQ(window->GetSize(TdxBarDockingStyle::dsTop, 45), (SIZE{60, 22}));
+  ASSERT_EQ(links.ShownItemCount(), 2);
+  EXPECT_EQ(links.ShownItems(0), links.Items(1));
+  EXPECT_EQ(links.ShownItems(1), links.Items(2));
+  EXPECT_EQ(window->GetSize(TdxBarDockingStyle::dsTop, 200), (SIZE{100, 22}));
+  EXPECT_EQ(links.ShownItemCount(), 3);
+  links.SetRecentItemCount(-1);
+}
+
 // A multi-line bar docked at the left fills its columns from the right edge.
 TEST_F(BarWindowTest, VerticalMultiLineColumnsFillFromTheRightEdge) {
   manager->SetStyle(TdxBarManagerStyle::bmsStandard);
