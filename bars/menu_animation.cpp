@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "bars/bar_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/menu_shading.h"
@@ -189,7 +190,13 @@ bool dxBarStartMenuAnimation(TdxBarSubMenuControl* menu) {
   ReapEndedThread();
   if (!menu || !menu->HandleAllocated()) return false;
   TdxBarManager* manager = menu->BarManager();
-  if (!manager || manager->MenuAnimations() == TdxBarMenuAnimations::maNone || manager->IsCustomizing()) return false;
+  // The kind is that of the manager whose bar the chain hangs from.
+  TCustomdxBarControl* top = dxBarRootBarControl(menu);
+  TdxBarManager* kind_manager = top && top->BarManager() ? top->BarManager() : manager;
+  if (!manager || !kind_manager || kind_manager->MenuAnimations() == TdxBarMenuAnimations::maNone ||
+      manager->IsCustomizing()) {
+    return false;
+  }
   if (!menu->ItemLinks() || menu->ItemLinks()->Count() == 0) return false;
   // Another menu still animates: this one shows at once.
   if (s.thread) return false;
@@ -199,7 +206,7 @@ bool dxBarStartMenuAnimation(TdxBarSubMenuControl* menu) {
   ::GetClientRect(window, &client);
   SIZE full{client.right, client.bottom};
   if (full.cx <= 0 || full.cy <= 0) return false;
-  TdxBarMenuAnimations kind = dxBarResolveMenuAnimation(manager->MenuAnimations(), RandomBelow100());
+  TdxBarMenuAnimations kind = dxBarResolveMenuAnimation(kind_manager->MenuAnimations(), RandomBelow100());
   TdxBarAnimationPlan plan = dxBarMenuAnimationPlan(kind, full.cx, full.cy);
   if (plan.frames <= 0) return false;
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bars/button_control.h"
 #include "bars/menu_animation.h"
 #include "bars/popup_menu.h"
 #include "bars/submenu_control.h"
@@ -185,6 +186,42 @@ TEST_F(AnimatedMenus, AStoppedAnimationLeavesNoPaintPending) {
     MSG paint;
     EXPECT_FALSE(::PeekMessageW(&paint, menu->Handle(), WM_PAINT, WM_PAINT, PM_NOREMOVE));
     Close();
+  }
+  EXPECT_TRUE(errors.empty());
+}
+
+// A drop-down menu of another manager, opened from a button on this manager's bar,
+// animates as this manager says, not as its own.
+TEST_F(AnimatedMenus, AMenuAnimatesAsTheManagerOfTheBarItHangsFrom) {
+  TForm other_form(nullptr);
+  auto* other = new TdxBarManager(&other_form);
+  auto* drop_down = new TdxBarPopupMenu(&other_form);
+  drop_down->NoWait = true;
+  for (const char* caption : {"Eins", "Zwei", "Drei"}) {
+    auto* entry = new TdxBarButton(&other_form);
+    entry->SetCaption(caption);
+    drop_down->ItemLinks().Add()->SetItem(entry);
+  }
+  TdxBarButton* button = Button("Mehr");
+  button->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
+  button->SetDropDownMenu(drop_down);
+  TdxBar* bar = AddBar("Leiste");
+  Link(bar->ItemLinks(), button);
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  bar->SetVisible(true);
+  PumpFor(20);
+  auto* control = dynamic_cast<TdxBarButtonControl*>(bar->ItemLinks().Items(0)->Control());
+  ASSERT_NE(control, nullptr);
+  for (bool here_animates : {true, false}) {
+    manager->SetMenuAnimations(here_animates ? Kind::maSlide : Kind::maNone);
+    other->SetMenuAnimations(here_animates ? Kind::maNone : Kind::maSlide);
+    int started = dxBarMenuAnimationsStarted();
+    control->DropDown(false);
+    auto* menu = static_cast<TdxBarSubMenuControl*>(drop_down->ItemLinks().BarControl());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(dxBarMenuAnimationsStarted() - started, here_animates ? 1 : 0);
+    menu->CloseMenu();
+    PumpFor(20);
   }
   EXPECT_TRUE(errors.empty());
 }
