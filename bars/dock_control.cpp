@@ -8,6 +8,7 @@
 #include "bars/item_links.h"
 #include "bars/manager.h"
 #include "bars/quick_customizing.h"
+#include "bars/startup.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
 #include "framework/form.h"
@@ -714,6 +715,13 @@ void TdxDockControl::Dispatch(TMessage& message) {
         ::ReleaseDC(Handle(), dc);
         message.Result = 0;
         return;
+      }
+      break;
+    case WM_SYSCOLORCHANGE:
+      // The Windows 95 family tells child windows only: the left site tells the manager,
+      // once for all four.
+      if (manager_ && dxBarIsWin95Family() && implicit_style_ == TdxBarDockingStyle::dsLeft) {
+        manager_->RefreshColors();
       }
       break;
     case WM_RBUTTONUP:
