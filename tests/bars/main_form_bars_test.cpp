@@ -234,18 +234,25 @@ class TResetProbeForm : public TForm {
   explicit TResetProbeForm(TComponent* owner) : TForm(owner) {}
 };
 
+// The probe form with its manager, the probe item's class known for the reading.
+class DesignedBarsReset : public testing::Test {
+ protected:
+  void SetUp() override {
+    TClassRegistry::Get().Register<TResetProbeItem, TdxBarButton>("TResetProbeItem");
+    manager = new TdxBarManager(&form);
+    manager->SetName("dxBarManager");
+  }
+  void TearDown() override { TClassRegistry::Get().Unregister("TResetProbeItem"); }
+
+  TResetProbeForm form{nullptr};
+  TdxBarManager* manager = nullptr;
+};
+
 }  // namespace
 
 // The designed bars are read back under the hourglass, and the cursor that showed before
 // comes back afterwards.
-TEST(BarReset, TheDesignedBarsAreReadUnderTheHourglass) {
-  TClassRegistry::Get().Register<TResetProbeItem, TdxBarButton>("TResetProbeItem");
-  struct Unregister {
-    ~Unregister() { TClassRegistry::Get().Unregister("TResetProbeItem"); }
-  } unregister;
-  TResetProbeForm form(nullptr);
-  auto* manager = new TdxBarManager(&form);
-  manager->SetName("dxBarManager");
+TEST_F(DesignedBarsReset, TheDesignedBarsAreReadUnderTheHourglass) {
   HCURSOR arrow = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
   ::SetCursor(arrow);
   g_cursor_while_read = nullptr;
@@ -258,14 +265,7 @@ TEST(BarReset, TheDesignedBarsAreReadUnderTheHourglass) {
 
 // The template form is as large as the design says by its first two size values (width,
 // then client height); later ones and the position are not taken.
-TEST(BarReset, TheTemplateFormTakesTheFirstTwoSizesOfTheDesign) {
-  TClassRegistry::Get().Register<TResetProbeItem, TdxBarButton>("TResetProbeItem");
-  struct Unregister {
-    ~Unregister() { TClassRegistry::Get().Unregister("TResetProbeItem"); }
-  } unregister;
-  TResetProbeForm form(nullptr);
-  auto* manager = new TdxBarManager(&form);
-  manager->SetName("dxBarManager");
+TEST_F(DesignedBarsReset, TheTemplateFormTakesTheFirstTwoSizesOfTheDesign) {
   std::unique_ptr<TCustomForm> designed = manager->ReadDesignedBarsFromFormResource();
   ASSERT_NE(designed, nullptr);
   EXPECT_EQ(designed->Width(), 321);

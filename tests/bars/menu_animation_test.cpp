@@ -10,9 +10,7 @@
 
 #include "bars/button_control.h"
 #include "bars/menu_animation.h"
-#include "bars/popup_menu.h"
-#include "bars/submenu_control.h"
-#include "bars_fixture.h"
+#include "popup_menu_fixture.h"
 #include "tests/engine_support/pump.h"
 
 namespace {
@@ -91,14 +89,10 @@ TEST(MenuAnimationPlan, RandomPicksSlideFromFiftyOn) {
 }
 
 // Popup menus with a few entries, shown without a message loop of their own.
-class AnimatedMenus : public BarsTest {
+class AnimatedMenus : public PopupMenuTest {
  protected:
   void SetUp() override {
-    BarsTest::SetUp();
-    form->SetBounds(50, 50, 400, 300);
-    form->Show();
-    popup = new TdxBarPopupMenu(form.get());
-    popup->NoWait = true;
+    PopupMenuTest::SetUp();
     for (const char* caption : {"Eins", "Zwei", "Drei", "Vier", "F\xfcnf", "Sechs", "Sieben", "Acht"}) {
       Link(popup->ItemLinks(), Button(caption));
     }
@@ -106,16 +100,9 @@ class AnimatedMenus : public BarsTest {
 
   TdxBarSubMenuControl* Open() {
     popup->Popup(200, 150);
-    return static_cast<TdxBarSubMenuControl*>(popup->ItemLinks().BarControl());
+    return Menu();
   }
-  void Close() {
-    if (auto* menu = static_cast<TdxBarSubMenuControl*>(popup->ItemLinks().BarControl())) menu->CloseMenu();
-  }
-  static RECT WindowRect(TdxBarSubMenuControl* menu) {
-    RECT r;
-    ::GetWindowRect(menu->Handle(), &r);
-    return r;
-  }
+  void Close() { CloseMenu(); }
   // The rectangle the menu has when it opens without animation.
   RECT FinalRect() {
     manager->SetMenuAnimations(Kind::maNone);
@@ -124,8 +111,6 @@ class AnimatedMenus : public BarsTest {
     PumpFor(20);
     return r;
   }
-
-  TdxBarPopupMenu* popup = nullptr;
 };
 
 TEST_F(AnimatedMenus, NoAnimationWhenSwitchedOff) {

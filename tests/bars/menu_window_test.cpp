@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bars/item_links.h"
 #include "bars/menu_shading.h"
@@ -15,27 +16,20 @@
 #include "bars/submenu_control.h"
 #include "bars/unit_routines.h"
 #include "bars/item_control.h"
-#include "bars_fixture.h"
 #include "geometry_printing.h"
+#include "popup_menu_fixture.h"
 #include "tests/engine_support/pump.h"
 #include "window_picture.h"
 
 namespace {
 
-class MenuWindowTest : public BarsTest {
+class MenuWindowTest : public PopupMenuTest {
  protected:
-  void SetUp() override {
-    BarsTest::SetUp();
-    form->SetBounds(50, 50, 400, 300);
-    form->Show();
-    popup = new TdxBarPopupMenu(form.get());
-    popup->NoWait = true;
-  }
   void TearDown() override {
-    if (TdxBarSubMenuControl* menu = Menu()) menu->CloseMenu();
+    CloseMenu();
     dxBarSetWorkAreaSource(nullptr);
     dxBarSetMenusExpanded(false);
-    BarsTest::TearDown();
+    PopupMenuTest::TearDown();
   }
 
   void Entries(int count) {
@@ -49,28 +43,31 @@ class MenuWindowTest : public BarsTest {
     PumpFor(20);
     return Menu();
   }
-  TdxBarSubMenuControl* Menu() { return static_cast<TdxBarSubMenuControl*>(popup->ItemLinks().BarControl()); }
   void Close() {
-    if (TdxBarSubMenuControl* menu = Menu()) menu->CloseMenu();
+    CloseMenu();
     PumpFor(20);
   }
-  static RECT WindowRect(TdxBarSubMenuControl* menu) {
-    RECT r;
-    ::GetWindowRect(menu->Handle(), &r);
-    return r;
-  }
-  // Recent items first: the entries from `first` on are rarely used (used once and last in
-  // the recent order, the others 20 times).
-  void RarelyUsedFrom(int first) {
+  // Recent items first: the links marked rarely used are used once and last in the recent
+  // order, the others 20 times and first, each kind in its order in the collection.
+  void RarelyUsed(TdxBarItemLinks& links, const std::vector<bool>& rare) {
     manager->SetStyle(TdxBarManagerStyle::bmsEnhanced);
     manager->SetMostRecentItemsPercents(95);
     manager->SetMenusShowRecentItemsFirst(true);
     popup->SetUseRecentItems(true);
-    TdxBarItemLinks& links = popup->ItemLinks();
-    for (int i = 0; i < links.Count(); ++i) {
-      links.Items(i)->UseCount = i < first ? 20 : 1;
-      links.Items(i)->MoveRecentIndex(i);
+    int position = 0;
+    for (bool rarely : {false, true}) {
+      for (int i = 0; i < links.Count(); ++i) {
+        if (rare[static_cast<size_t>(i)] != rarely) continue;
+        links.Items(i)->UseCount = rarely ? 1 : 20;
+        links.Items(i)->MoveRecentIndex(position++);
+      }
     }
+  }
+  // The popup's entries from `first` on are rarely used.
+  void RarelyUsedFrom(int first) {
+    std::vector<bool> rare;
+    for (int i = 0; i < popup->ItemLinks().Count(); ++i) rare.push_back(i >= first);
+    RarelyUsed(popup->ItemLinks(), rare);
   }
   // Opened, then expanded (when it has an expand button): the rarely used entries show,
   // shaded.
@@ -81,8 +78,6 @@ class MenuWindowTest : public BarsTest {
     PumpFor(20);
     return Menu();
   }
-
-  TdxBarPopupMenu* popup = nullptr;
 };
 
 }  // namespace
@@ -162,8 +157,7 @@ TEST_F(MenuWindowTest, ShadedRunsStartWithALineOfTheirOwn) {
   Close();
   // The normal entries last in the recent order: a run of rarely used ones first, then
   // the normal ones after a line of theirs.
-  for (int i = 0; i < 3; ++i) links.Items(i)->MoveRecentIndex(links.Count() - 1);
-  for (int i = 0; i < links.Count(); ++i) links.Items(i)->UseCount = i < 3 ? 1 : 20;
+  RarelyUsed(links, {true, true, true, false, false, false});
   menu = OpenExpanded(100, 100);
   ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(links.Items(0)->Control()->RarelyUsed);
@@ -180,15 +174,8 @@ TEST_F(MenuWindowTest, UnderADetachBarTheFirstRarelyUsedEntryTakesNoLine) {
   TdxBarSubItem* more = SubItem("&Mehr");
   for (int i = 0; i < 4; ++i) Link(more->ItemLinks(), Button("Tief " + std::to_string(i)));
   Link(popup->ItemLinks(), more);
-  manager->SetStyle(TdxBarManagerStyle::bmsEnhanced);
-  manager->SetMostRecentItemsPercents(95);
-  manager->SetMenusShowRecentItemsFirst(true);
-  popup->SetUseRecentItems(true);
   TdxBarItemLinks& links = more->ItemLinks();
-  for (int i = 0; i < links.Count(); ++i) {
-    links.Items(i)->UseCount = i < 2 ? 1 : 20;
-    links.Items(i)->MoveRecentIndex(links.Count() - 1 - i);
-  }
+  RarelyUsed(links, {true, true, false, false});
   for (bool detachable : {false, true}) {
     more->Detachable = detachable;
     ASSERT_NE(Open(100, 100), nullptr);

@@ -86,15 +86,7 @@ TEST_F(BarWindowTest, EveryRowWrapsAtItsLastGroupStart) {
     SIZE size = window->GetSize(TdxBarDockingStyle::dsNone, c.length);
     EXPECT_EQ(size, c.size) << c.length << " " << c.groups.size();
     PlaceClient(window, size.cx, size.cy);
-    Rows rows;
-    LONG top = -1;
-    std::vector<RECT> rects = Rects(bar);
-    for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
-      if (rows.empty() || rects[static_cast<size_t>(i)].top != top) rows.emplace_back();
-      top = rects[static_cast<size_t>(i)].top;
-      rows.back().push_back(i);
-    }
-    EXPECT_EQ(rows, c.rows) << c.length << " " << c.groups.size();
+    EXPECT_EQ(RowsOf(bar), c.rows) << c.length << " " << c.groups.size();
     delete bar;
   }
 }
@@ -130,15 +122,7 @@ TEST_F(BarWindowTest, OnlyTheFirstGroupStartAfterAGrouplessBreakOpensARow) {
     ASSERT_NE(window, nullptr);
     SIZE size = window->GetSize(TdxBarDockingStyle::dsNone, c.length);
     PlaceClient(window, size.cx, size.cy);
-    Rows rows;
-    LONG top = -1;
-    std::vector<RECT> rects = Rects(bar);
-    for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
-      if (rows.empty() || rects[static_cast<size_t>(i)].top != top) rows.emplace_back();
-      top = rects[static_cast<size_t>(i)].top;
-      rows.back().push_back(i);
-    }
-    EXPECT_EQ(rows, c.rows) << c.links;
+    EXPECT_EQ(RowsOf(bar), c.rows) << c.links;
     delete bar;
   }
 }

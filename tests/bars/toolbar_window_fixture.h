@@ -85,6 +85,19 @@ class BarWindowTest : public BarsTest {
     window->CalcControlsPositions();
   }
 
+  // The rows the links lie in, as link indices: a new row wherever the top changes.
+  static std::vector<std::vector<int>> RowsOf(TdxBar* bar) {
+    std::vector<std::vector<int>> rows;
+    LONG top = -1;
+    for (int i = 0; i < bar->ItemLinks().Count(); ++i) {
+      LONG link_top = bar->ItemLinks().Items(i)->ItemRect.top;
+      if (rows.empty() || link_top != top) rows.emplace_back();
+      top = link_top;
+      rows.back().push_back(i);
+    }
+    return rows;
+  }
+
   // The item rectangles of the bar's links, as {left, top, right, bottom}.
   static std::vector<RECT> Rects(TdxBar* bar) {
     std::vector<RECT> rects;
