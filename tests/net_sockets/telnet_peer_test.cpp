@@ -96,22 +96,17 @@ TEST_F(SocketTest, TelnetdRunsItsProgramAfterTheNegotiation) {
   client.SockInits()->SocketOptions = TIpSockOptionSet{TIpSockOptions::soTelnet};
   ClientEvents events(client);
   const SOCKET socket = client.Connect("127.0.0.1:" + std::to_string(port));
-  ASSERT_TRUE(PumpUntil([&] { return events.Has("line HELLO from test program\r\n"); }, 3000)) << ::testing::PrintToString(events.events);
-  // telnetd may still set the pty's modes after the program started, and a mode change
-  // flushes typed input: type the line again until the program answers.
-  const auto answered = [&] {
+  ASSERT_TRUE(PumpUntil([&] { return events.Has("line HELLO from test program\r\n"); })) << ::testing::PrintToString(events.events);
+  client.PutString(socket, "abc\r\n", false);
+  ASSERT_TRUE(PumpUntil([&] {
     for (const std::string& l : events.lines) {
       if (l.find("you said: abc") != std::string::npos) return true;
     }
     return false;
-  };
-  bool got_answer = false;
-  for (int attempt = 0; attempt < 4 && !got_answer; ++attempt) {
-    client.PutString(socket, "abc\r\n", false);
-    got_answer = PumpUntil(answered, 4000);
-  }
-  ASSERT_TRUE(got_answer) << ::testing::PrintToString(events.events);
-  ASSERT_TRUE(PumpUntil([&] { return events.Has("disconnect"); }));
+  })) << ::testing::PrintToString(events.events);
+  // The program ends once told so, and telnetd then closes the connection.
+  client.PutString(socket, "bye\r\n", false);
+  ASSERT_TRUE(PumpUntil([&] { return events.Has("disconnect"); })) << ::testing::PrintToString(events.events);
   for (const std::string& l : events.lines) EXPECT_EQ(l.find('\xff'), std::string::npos) << "no Telnet command as data";
 }
 
