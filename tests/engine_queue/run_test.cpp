@@ -381,13 +381,16 @@ TEST_F(Run, HardStopFreesEverySessionAtTopLevel) {
   box.SmtpServer = "smtp";
   QueueBox(index);
   ticks = 1000000;  // never finish by themselves
+  // The stop comes once both sessions run (a slow start would otherwise see it first).
   TTimer stopper(nullptr);
   stopper.SetInterval(10);
   stopper.SetOnTimer(TNotifyEvent::FromCallable([&](TObject*) {
+    if (record.running < 2) return;
     stopper.SetEnabled(false);
     run->HardStop();
   }));
   run->RunToDoList();
+  EXPECT_EQ(record.started.size(), 2u);
   EXPECT_EQ(record.freed, 2);
   EXPECT_EQ(host.total, 0);  // the bytes of stopped sessions are not counted
 }
