@@ -185,9 +185,13 @@ start_display() {
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     PARLOX_STARTED_XVFB=$!
     export DISPLAY=":$n"
+    # The display is ours once the lock file names our server: a run started at the same
+    # moment may have taken the number, and its server would answer xdpyinfo just as well.
     for i in $(seq 1 100); do
       kill -0 "$PARLOX_STARTED_XVFB" 2>/dev/null || break
-      xdpyinfo >/dev/null 2>&1 && return 0
+      if [ "$(tr -d ' \n' 2>/dev/null < "/tmp/.X$n-lock")" = "$PARLOX_STARTED_XVFB" ] && xdpyinfo >/dev/null 2>&1; then
+        return 0
+      fi
       sleep 0.1
     done
     kill "$PARLOX_STARTED_XVFB" 2>/dev/null
