@@ -251,12 +251,14 @@ TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
   EXPECT_FALSE(ScreenImage(page, client).Ink(0, 80, client.right, client.bottom));
   Shot("viewer-plain");
 
-  // "&Source anzeigen" from the header list's menu: the raw mail in the source page.
+  // "&Source anzeigen" from the header list's menu: the raw mail in the source page. It
+  // is chosen by its letter: the menu shows under the mouse, and the move that the system
+  // makes of it when handled late takes back a selection made with the arrow keys.
   ASSERT_TRUE(BringToFront(viewer));
   ClickClient(header, {20, 8}, MouseButton::Right);
   ASSERT_NE(WaitForTopLevel(program->Id(), "#32768"), nullptr) << "no pop-up menu";
   program->WaitForIdle();
-  PressKeys({VK_DOWN, VK_RETURN});
+  PressKey('S');
   HWND memo = Child(viewer, "Edit");
   ASSERT_NE(memo, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return EditText(memo).find("Schreib an <user@example.org>") != std::string::npos; },
