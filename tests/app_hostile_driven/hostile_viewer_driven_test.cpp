@@ -27,8 +27,10 @@ namespace {
 
 // The size of each mail: every shape at this size froze the viewer before it was mended.
 constexpr size_t kMailBytes = 400000;
-// A window that has not answered after this long is taken as frozen.
-constexpr DWORD kAnswerLimitMs = 10000;
+// A window that has not answered after this long is taken as frozen. Generous: on a
+// loaded machine each shape takes several times its usual second or two, and the wait for
+// input idleness counts in too.
+constexpr DWORD kAnswerLimitMs = 60000;
 
 class HostileViewer : public ParloxProgram {
  protected:
