@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "bars/bar.h"
 #include "bars/button_control.h"
@@ -35,6 +36,41 @@ constexpr UINT_PTR kScrollTimer = 1, kExpandHotTimer = 2, kExpandTimer = 3;
 
 TdxBarSubMenuControl* g_last_shown = nullptr;
 bool g_expanded = false;
+
+// Where a showing bar is before a detach drag floats it, so a taken-back drag can put it
+// there again: its dock row and place in the row, or its floating position.
+struct ShownBarPlace {
+  bool docked = false;
+  int row = 0, docked_left = 0, docked_top = 0, float_left = 0, float_top = 0;
+  bool one_on_row = false;
+
+  explicit ShownBarPlace(TdxBar* bar) {
+    if (TdxBarControl* window = bar->Control()) window->StorePlace();
+    docked = bar->DockingStyle() != TdxBarDockingStyle::dsNone;
+    row = bar->Row();
+    one_on_row = bar->OneOnRow;
+    docked_left = bar->DockedLeft();
+    docked_top = bar->DockedTop();
+    float_left = bar->FloatLeft();
+    float_top = bar->FloatTop();
+  }
+
+  void PutBack(TdxBar* bar) const {
+    if (docked) {
+      // Docked again by the stored row and point, in the site its undocking stored.
+      bar->SetRow(row);
+      bar->OneOnRow = one_on_row;
+      bar->SetDockedLeft(docked_left);
+      bar->SetDockedTop(docked_top);
+      bar->SetDocking(bar->DockedDockingStyle(), bar->DockedDockControl());
+    } else if (TdxBarControl* window = bar->Control(); window && window->HandleAllocated()) {
+      ::SetWindowPos(window->Handle(), nullptr, float_left, float_top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    bar->SetFloatLeft(float_left);
+    bar->SetFloatTop(float_top);
+  }
+};
 
 }  // namespace
 
@@ -1040,8 +1076,19 @@ void TdxBarSubMenuControl::DetachDrag() {
   ::InflateRect(&zone, 15, 15);
   manager->MenuFloatDragging = true;
   ::SetCapture(capture);
-  bool dropped = false, outside = false, escaped = false;
+  bool dropped = false, outside = false, escaped = false, taken_back = false;
   int caption = dxBarSmallCaptionHeight();
+  // A cancelled drag hides a bar it showed and puts back one that was showing.
+  bool was_visible = bar->Visible();
+  std::optional<ShownBarPlace> place;
+  auto take_back = [&] {
+    taken_back = true;
+    if (place) {
+      place->PutBack(bar);
+    } else {
+      bar->SetVisible(false);
+    }
+  };
   MSG msg;
   for (;;) {
     if (::GetCapture() != capture) break;  // the capture went elsewhere: cancelled
@@ -1066,7 +1113,7 @@ void TdxBarSubMenuControl::DetachDrag() {
         outside = true;
         if (Alive(opener_alive)) opener->Deactivate(true);  // closes this menu
         // The bar floats, docked or not; a hidden one comes up under the cursor.
-        bool was_visible = bar->Visible();
+        if (was_visible) place.emplace(bar);
         if (!was_visible) {
           bar->SetFloatLeft(cursor.x - 100);
           bar->SetFloatTop(cursor.y - caption / 2);
@@ -1074,7 +1121,7 @@ void TdxBarSubMenuControl::DetachDrag() {
         bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
         if (!was_visible) bar->SetVisible(true);
       } else if (outside && in_zone) {
-        bar->SetVisible(false);
+        take_back();
         if (Alive(opener_alive)) opener->Click(true);
         break;
       } else if (outside) {
@@ -1094,7 +1141,7 @@ void TdxBarSubMenuControl::DetachDrag() {
     ::DispatchMessageW(&msg);
   }
   if (::GetCapture() == capture) ::ReleaseCapture();
-  if (!dropped && outside) bar->SetVisible(false);
+  if (!dropped && outside && !taken_back) take_back();
   manager->MenuFloatDragging = false;
   // Escape takes the drag back: the menu the drag closed opens again.
   if (escaped && outside && Alive(opener_alive)) opener->Click(true);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bars/bar.h"
 #include "bars/button_items.h"
+#include "bars/dock_control.h"
 #include "bars/hints.h"
 #include "bars/inplace_edit.h"
 #include "bars/item_control.h"
@@ -724,18 +726,35 @@ TEST_F(Menus, DetachedSubMenuFloatsAndALostCaptureCancels) {
 
 namespace {
 
-// Presses Escape from inside a running detach drag once it has floated its bar; takes the
-// capture away (which ends the drag) when that does not come about in time.
+// Takes a running detach drag back once it has floated its bar: presses Escape, or moves
+// the mouse back to `g_back_point` when that is set; takes the capture away (which ends
+// the drag) when that does not come about in time.
 TdxBar* g_escape_bar = nullptr;
 TdxBarManager* g_escape_manager = nullptr;
 bool g_escape_sent = false;
 DWORD g_escape_started = 0;
+std::optional<POINT> g_back_point;
 void CALLBACK EscapeWhenFloating(HWND, UINT, UINT_PTR, DWORD) {
-  if (!g_escape_sent && g_escape_bar->Visible()) {
+  TdxBarControl* window = g_escape_bar->Control();
+  if (!g_escape_sent && g_escape_manager->MenuFloatDragging && window && window->IsFloating() &&
+      ::IsWindowVisible(window->Handle())) {
     g_escape_sent = true;
-    guidriver::PressKey(VK_ESCAPE);
+    if (g_back_point) {
+      guidriver::MoveMouseTo(*g_back_point);
+    } else {
+      guidriver::PressKey(VK_ESCAPE);
+    }
   }
   if (::GetTickCount() - g_escape_started > 4000 && g_escape_manager->MenuFloatDragging) ::ReleaseCapture();
+}
+// Starts the timer that takes the next detach drag of the bar back.
+UINT_PTR TakeBackWhenFloating(TdxBar* bar, TdxBarManager* manager, std::optional<POINT> back_point) {
+  g_escape_bar = bar;
+  g_escape_manager = manager;
+  g_escape_sent = false;
+  g_escape_started = ::GetTickCount();
+  g_back_point = back_point;
+  return ::SetTimer(nullptr, 0, 20, &EscapeWhenFloating);
 }
 
 }  // namespace
@@ -749,11 +768,7 @@ TEST_F(Menus, EscapeInADetachDragOpensTheMenuAgain) {
   POINT grip = DetachPoint();
   guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
   ASSERT_TRUE(PumpUntil([&] { return MenuOf(more) && MenuOf(more)->DetachHot(); }, 2000));
-  g_escape_bar = detached;
-  g_escape_manager = manager;
-  g_escape_sent = false;
-  g_escape_started = ::GetTickCount();
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &EscapeWhenFloating);
+  UINT_PTR timer = TakeBackWhenFloating(detached, manager, std::nullopt);
   bool reopened = false, bar_hidden = false;
   guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10, [&] {
     // The drag's own loop runs inside this pump until Escape (or the lost capture) ends it.
@@ -993,5 +1008,107 @@ TEST_F(Menus, ADockedBarDetachedFromItsMenuFloatsUnderTheMouse) {
   EXPECT_TRUE(std::find(keys.begin(), keys.end(), 'Q') == keys.end() &&
               std::find(keys.begin(), keys.end(), 'q') == keys.end())
       << keys.size() << " keys reached the form";
+  EXPECT_TRUE(errors.empty());
+}
+
+// A bar that shows when a drag detaches it to float is put back when the drag is taken
+// back, by Escape or by moving back onto the detach bar: docked, in its row and at its
+// place in the row, or floating where it floated; the sub-menu opens again.
+TEST_F(Menus, ATakenBackDetachDragPutsTheShowingBarBack) {
+  TdxBar* detached = DetachableMore();
+  // Under the menu bar's row, "Werkzeuge" and then the detached bar share a row.
+  TdxBar* tools = manager->Bars().Add();
+  tools->SetCaption("Werkzeuge");
+  tools->ItemLinks().Add()->SetItem(open);
+  tools->ItemLinks().Add()->SetItem(save);
+  menu_bar->SetVisible(true);
+  tools->SetRow(1);
+  tools->OneOnRow = true;
+  tools->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  tools->SetVisible(true);
+  Show();
+  auto arrange = [&](bool floating) {
+    detached->SetVisible(false);
+    if (floating) {
+      detached->SetFloatLeft(40);
+      detached->SetFloatTop(330);
+      detached->SetDockingStyle(TdxBarDockingStyle::dsNone);
+    } else {
+      detached->SetRow(1);
+      detached->OneOnRow = false;
+      detached->SetDockedLeft(250);
+      detached->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    }
+    detached->SetVisible(true);
+    PumpFor(50);
+  };
+  struct Place {
+    bool floating = false;
+    int row = -1, col = -1;
+    POINT at{};
+  };
+  auto place_of = [](TdxBar* bar) {
+    Place place;
+    TdxBarControl* window = bar->Control();
+    if (!window || !::IsWindowVisible(window->Handle())) return place;
+    RECT r;
+    ::GetWindowRect(window->Handle(), &r);
+    place.at = POINT{r.left, r.top};
+    place.floating = window->IsFloating();
+    if (!place.floating && window->DockControl()) window->DockControl()->FindCol(window, &place.row, &place.col);
+    return place;
+  };
+  auto describe = [](const Place& p) {
+    return (p.floating ? std::string("floating") : "row " + std::to_string(p.row) + " col " + std::to_string(p.col)) +
+           " at " + std::to_string(p.at.x) + "," + std::to_string(p.at.y);
+  };
+  struct Case {
+    const char* name;
+    bool floating;
+    bool by_escape;
+  };
+  const Case cases[] = {
+      {"docked, Escape", false, true},
+      {"docked, back onto the detach bar", false, false},
+      {"floating, Escape", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    arrange(c.floating);
+    Place before = place_of(detached), tools_before = place_of(tools);
+    ASSERT_EQ(before.floating, c.floating);
+    if (!c.floating) {
+      ASSERT_EQ(before.row, 1);
+      ASSERT_EQ(before.col, 1);
+    }
+    OpenMore();
+    POINT grip = DetachPoint();
+    guidriver::MoveMouseTo(POINT{grip.x, grip.y + 1});
+    ASSERT_TRUE(PumpUntil([&] { return MenuOf(more) && MenuOf(more)->DetachHot(); }, 2000));
+    UINT_PTR timer = TakeBackWhenFloating(detached, manager, c.by_escape ? std::nullopt : std::optional<POINT>(grip));
+    bool reopened = false;
+    Place after, tools_after;
+    guidriver::DragMouse(grip, POINT{grip.x + 150, grip.y + 200}, 10, [&] {
+      // The drag's own loop runs inside this pump until it is taken back.
+      reopened = PumpUntil([&] { return g_escape_sent && !manager->MenuFloatDragging && IsOpen(more); }, 6000);
+      PumpFor(50);
+      after = place_of(detached);
+      tools_after = place_of(tools);
+      guidriver::SaveScreenshot(std::string("detach_taken_back_") + (c.floating ? "floating" : "docked") +
+                                (c.by_escape ? "_escape" : "_back"));
+    });
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_escape_sent) << "the bar did not float";
+    EXPECT_TRUE(reopened);
+    EXPECT_TRUE(detached->Visible());
+    EXPECT_EQ(describe(after), describe(before));
+    EXPECT_EQ(describe(tools_after), describe(tools_before));
+    EXPECT_EQ(detached->DockingStyle(), c.floating ? TdxBarDockingStyle::dsNone : TdxBarDockingStyle::dsTop);
+    for (int i = 0; i < 4 && dxBarActiveBarControl(); ++i) {
+      guidriver::PressKey(VK_ESCAPE);
+      PumpFor(100);
+    }
+    ASSERT_EQ(dxBarActiveBarControl(), nullptr);
+  }
   EXPECT_TRUE(errors.empty());
 }
