@@ -94,6 +94,15 @@ class ReceivedMail : public ParloxProgram {
     return sizes;
   }
 
+  // Starts the program with a box that fetches from the peer into the scratch folder.
+  void StartWithBoxOf(ScriptPeer& pop3) {
+    std::string box = scratch / "mail.cfg";
+    WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3.Address() +
+                        "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=10\r\n");
+    Start();
+    LoadBox(box);
+  }
+
   TScratch scratch;
 };
 
@@ -105,11 +114,7 @@ class ReceivedMail : public ParloxProgram {
 TEST_F(ReceivedMail, ARowShowsItsMailSoFarTheStatusBarEveryByte) {
   int before_reply = 0;
   ScriptPeer pop3(Pop3WithASlowMail(before_reply));
-  std::string box = scratch / "mail.cfg";
-  WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3.Address() +
-                      "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=10\r\n");
-  Start();
-  LoadBox(box);
+  StartWithBoxOf(pop3);
   Press(VK_F7);
   // The row and the panel of one refresh: the row read first, so that the panel is at
   // least as new.
@@ -139,11 +144,7 @@ TEST_F(ReceivedMail, ARowShowsItsMailSoFarTheStatusBarEveryByte) {
 // entry through its pop-up menu removes exactly that spool file and that line.
 TEST_F(ReceivedMail, EntriesShowTheirSizeAndDeleteOnlyTheirOwnFile) {
   ScriptPeer pop3(Pop3WithThreeMails(0));
-  std::string box = scratch / "mail.cfg";
-  WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3.Address() +
-                      "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=10\r\n");
-  Start();
-  LoadBox(box);
+  StartWithBoxOf(pop3);
   Press(VK_F7);
   ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails).size() == 3 && Panels().at(1) == " 3 Mails"; }, 15000))
       << ListBoxTexts(mails).size();
