@@ -37,8 +37,31 @@ RECT WindowRect(HWND window) {
   return r;
 }
 
+// Whether the program's GUI thread holds no mouse capture and runs no move or size loop:
+// a drag it took has ended, each of its moves handled.
+bool NoDragRunning(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) && info.hwndCapture == nullptr &&
+         !(info.flags & GUI_INMOVESIZE);
+}
+
 class ToolBarDriven : public ParloxProgram {
  protected:
+  // Waits until the drag the program took has ended with the tool bar floating (or
+  // docked): the bar's window then, nullptr when that never came. On a loaded machine the
+  // program handles a drag's moves well after they were sent, and the bar may float or
+  // dock for a moment on its way.
+  HWND WaitForBarAfterDrag(bool floating) {
+    HWND window = nullptr;
+    bool done = WaitUntil(
+        [&] {
+          window = FindMainToolBar(main, program->Id());
+          return window && ((::GetWindowLongW(window, GWL_STYLE) & WS_CHILD) == 0) == floating && NoDragRunning(main);
+        },
+        30000);
+    return done ? window : nullptr;
+  }
   void StartWithToolBar(const std::vector<std::string>& arguments = {}) {
     Start(arguments);
     HWND window = FindMainToolBar(main, program->Id());
@@ -134,11 +157,8 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   POINT grip{home.left + 4, (home.top + home.bottom) / 2};
   POINT drop{grip.x + 150, grip.y + 200};
   DragMouse(grip, drop);
-  HWND floating = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    floating = FindMainToolBar(main, program->Id());
-    return floating && !(::GetWindowLongW(floating, GWL_STYLE) & WS_CHILD);
-  })) << "the bar does not float";
+  HWND floating = WaitForBarAfterDrag(true);
+  ASSERT_NE(floating, nullptr) << "the bar does not float";
   RECT placed = WindowRect(floating);
   EXPECT_TRUE(::PtInRect(&placed, drop)) << "not under the drop point";
   EXPECT_TRUE(::IsWindowVisible(floating));
@@ -146,7 +166,13 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   // Its right edge dragged outwards, the floating bar takes fewer, longer rows.
   DragMouse(POINT{placed.right - 1, (placed.top + placed.bottom) / 2},
             POINT{placed.right + 250, (placed.top + placed.bottom) / 2});
-  RECT wider = WindowRect(floating);
+  RECT wider{};
+  WaitUntil(
+      [&] {
+        wider = WindowRect(floating);
+        return wider.right - wider.left != placed.right - placed.left && NoDragRunning(main);
+      },
+      30000);
   EXPECT_GT(wider.right - wider.left, placed.right - placed.left);
   EXPECT_LT(wider.bottom - wider.top, placed.bottom - placed.top);
   EXPECT_LE(wider.right, placed.right + 250);
@@ -155,49 +181,44 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   // A double click on the floating caption docks it at its old place.
   int caption = ::GetSystemMetrics(SM_CYSMCAPTION);
   DoubleClickAt(POINT{placed.left + 12, placed.top + 3 + caption / 2});
-  HWND again = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    again = FindMainToolBar(main, program->Id());
-    return again && (::GetWindowLongW(again, GWL_STYLE) & WS_CHILD);
-  })) << "the double click did not dock the bar";
+  HWND again = WaitForBarAfterDrag(false);
+  ASSERT_NE(again, nullptr) << "the double click did not dock the bar";
   RECT back = WindowRect(again);
   EXPECT_EQ(back.left, home.left);
   EXPECT_EQ(back.top, home.top);
   EXPECT_EQ(back.right - back.left, home.right - home.left);
 
   // Floated again and dragged by its caption back over the top site, it docks there.
-  // On a loaded machine the first drag after docking is sometimes missed: up to three.
+  // The main window first comes to the front: the docking double click left another
+  // window there, and the first press on the bar then started no drag.
   grip = POINT{back.left + 4, (back.top + back.bottom) / 2};
-  bool floats = false;
-  for (int attempt = 0; attempt < 3 && !floats; ++attempt) {
-    program->WaitForIdle();
-    ::Sleep(300);
-    DragMouse(grip, drop);
-    floats = WaitUntil([&] {
-      floating = FindMainToolBar(main, program->Id());
-      return floating && !(::GetWindowLongW(floating, GWL_STYLE) & WS_CHILD);
-    }, 3000);
-  }
-  ASSERT_TRUE(floats) << "the bar does not float again; its window: " << std::hex << ::GetWindowLongW(floating, GWL_STYLE);
+  ASSERT_TRUE(BringToFront(main));
+  DragMouse(grip, drop);
+  floating = WaitForBarAfterDrag(true);
+  ASSERT_NE(floating, nullptr) << "the bar does not float again";
   placed = WindowRect(floating);
   POINT title{placed.left + 12, placed.top + 3 + caption / 2};
-  DragMouse(title, POINT{home.left + 12, home.top + 2}, 12);
-  ASSERT_TRUE(WaitUntil([&] {
-    again = FindMainToolBar(main, program->Id());
-    return again && (::GetWindowLongW(again, GWL_STYLE) & WS_CHILD);
-  })) << "dragged over the top site, the bar did not dock";
+  // A floating bar docks once the cursor rests over a site for the docking delay: the
+  // button is held until it did (handled late, the moves would restart the delay up to
+  // the release). The cursor rests midway along the top site: near its left end it is
+  // in the left site's zone too, and the left site comes first.
+  DragMouse(title, POINT{(home.left + home.right) / 2, home.top + 2}, 12, [&] {
+    WaitUntil(
+        [&] {
+          HWND window = FindMainToolBar(main, program->Id());
+          return window && (::GetWindowLongW(window, GWL_STYLE) & WS_CHILD);
+        },
+        30000);
+  });
+  again = WaitForBarAfterDrag(false);
+  ASSERT_NE(again, nullptr) << "dragged over the top site, the bar did not dock";
   back = WindowRect(again);
   EXPECT_EQ(back.top, home.top);
   // Docked, its buttons work as before.
   bar = std::make_unique<MainToolBar>(again);
-  // A click right after the docking is sometimes lost on a loaded machine: up to three.
-  HWND dialog = nullptr;
-  for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
-    ASSERT_TRUE(BringToFront(main));
-    program->WaitForIdle();
-    bar->Click(kConfig);
-    dialog = WaitForTopLevel(program->Id(), "ParloxForm", "Konfiguration", 5000);
-  }
+  ASSERT_TRUE(BringToFront(main));
+  bar->Click(kConfig);
+  HWND dialog = WaitForTopLevel(program->Id(), "ParloxForm", "Konfiguration", 30000);
   ASSERT_NE(dialog, nullptr) << "Konfiguration... opened no dialog";
   ASSERT_TRUE(BringToFront(dialog));
   PressKey(VK_ESCAPE);
