@@ -4,6 +4,7 @@
 
 #include "framework/strings.h"
 #include "tests/guidriver/input.h"
+#include "tests/guidriver/screen_capture.h"
 #include "tests/guidriver/window_search.h"
 
 const char* const kToolBarButtons[6] = {"Laden...", "Konfiguration...", "Start", "MultiStart", "News bestellen...", "Ende"};
@@ -44,4 +45,16 @@ HWND FindMainToolBar(HWND main, DWORD process) {
   }
   for (HWND top : guidriver::TopLevelWindows(process, "ParloxBarWindow", "Toolbar")) return top;
   return nullptr;
+}
+
+bool ShowsGreen(const MainToolBar& bar, ToolBarButton b) {
+  RECT cell = bar.Glyph(b);
+  guidriver::ScreenImage image(bar.Window(), cell);
+  for (int y = cell.top; y < cell.bottom; ++y) {
+    for (int x = cell.left; x < cell.right; ++x) {
+      COLORREF c = image.Pixel(x, y);
+      if (GetGValue(c) > 96 && GetRValue(c) < 64 && GetBValue(c) < 64) return true;
+    }
+  }
+  return false;
 }

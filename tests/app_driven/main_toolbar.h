@@ -28,6 +28,10 @@ class MainToolBar {
   std::vector<int> lefts_, widths_;
 };
 
+// Whether the glyph cell shows the green of the Start and MultiStart arrows (greyed when
+// the button is disabled).
+bool ShowsGreen(const MainToolBar& bar, ToolBarButton b);
+
 // The tool bar's window: a child of the main window while docked, else a top-level
 // window of the process; nullptr when there is none.
 HWND FindMainToolBar(HWND main, DWORD process);

@@ -89,7 +89,8 @@ std::string Pop3With(const std::vector<std::string>& mails) {
 
 class MessageViewer : public ParloxProgram {
  protected:
-  // A run (F7) fetches the mails.
+  // A run (F7) fetches the mails, and ends: errors of a viewer opened meanwhile would go
+  // to the run's log instead of to the user.
   void FetchMails(const std::vector<std::string>& mails) {
     pop3 = std::make_unique<ScriptPeer>(Pop3With(mails));
     std::string box = scratch / "mail.cfg";
@@ -98,7 +99,8 @@ class MessageViewer : public ParloxProgram {
     Start();
     LoadBox(box);
     Press(VK_F7);
-    ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails_list()).size() == mails.size(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails_list()).size() == mails.size(); }, 30000));
+    WaitForRunEnd();
   }
   HWND mails_list() const { return mails; }
   // Double-clicks the entry and waits for its viewer.
@@ -106,9 +108,8 @@ class MessageViewer : public ParloxProgram {
     RECT item = ListBoxItemRect(mails, index);
     POINT middle{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
     if (!BringToFront(main)) return nullptr;
-    ClickClient(mails, middle);
-    ClickClient(mails, middle);
-    HWND viewer = WaitForTopLevel(program->Id(), "ParloxForm", "Nachricht betrachten");
+    DoubleClickClient(mails, middle);
+    HWND viewer = WaitForTopLevel(program->Id(), "ParloxForm", "Nachricht betrachten", 15000);
     if (viewer) program->WaitForIdle();
     return viewer;
   }

@@ -1,6 +1,7 @@
 #include "parlox_program.h"
 
 #include "framework/strings.h"
+#include "main_toolbar.h"
 
 using namespace guidriver;
 
@@ -57,11 +58,26 @@ void ParloxProgram::Press(WORD key, std::initializer_list<WORD> modifiers) {
 void ParloxProgram::LoadBox(const std::string& path) {
   Press('K', {VK_MENU});
   PressKey('L');
-  HWND dialog = WaitForTopLevel(program->Id(), "#32770", "Konfiguration \xf6" "ffnen");
+  HWND dialog = WaitForTopLevel(program->Id(), "#32770", "Konfiguration \xf6" "ffnen", 15000);
   ASSERT_NE(dialog, nullptr);
   ::SendMessageW(::GetDlgItem(dialog, 0x47C), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(ToWide(path).c_str()));
   ASSERT_TRUE(BringToFront(dialog));
   PressKey(VK_RETURN);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
-  EXPECT_EQ(Panels().at(0), "Konfiguration " + path + " geladen");
+  // The status text follows once the dialog has gone.
+  EXPECT_TRUE(WaitUntil([&] { return Panels().at(0) == "Konfiguration " + path + " geladen"; }, 15000))
+      << Panels().at(0);
+}
+
+void ParloxProgram::WaitForRunEnd() {
+  HWND bar_window = FindMainToolBar(main, program->Id());
+  ASSERT_NE(bar_window, nullptr) << "no tool bar";
+  MainToolBar bar(bar_window);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (::GetForegroundWindow() != main) ::SetForegroundWindow(main);
+        return Panels().at(0) == "Die ToDo-Liste ist abgearbeitet" && ShowsGreen(bar, kStart);
+      },
+      30000))
+      << Panels().at(0);
 }

@@ -30,6 +30,10 @@ class ParloxProgram : public testing::Test {
   std::vector<std::string> Panels() const { return guidriver::StatusBarTexts(status_bar); }
   // Loads a box through the menu's open dialog, as a user would.
   void LoadBox(const std::string& path);
+  // Waits until the run that is on has ended as the user sees it: its last status text
+  // shown and Start drawn enabled again (the buttons come back once the run has closed
+  // its log, where errors go while it runs).
+  void WaitForRunEnd();
   // Presses keys in the main window.
   void Press(WORD key, std::initializer_list<WORD> modifiers = {});
 

@@ -11,25 +11,10 @@
 #include "parlox_program.h"
 #include "tests/engine_support/peers.h"
 #include "tests/engine_support/scratch.h"
-#include "tests/guidriver/screen_capture.h"
 
 using namespace guidriver;
 
 namespace {
-
-// Whether the glyph cell shows the green of the Start and MultiStart arrows (greyed when
-// the button is disabled).
-bool ShowsGreen(const MainToolBar& bar, ToolBarButton b) {
-  RECT cell = bar.Glyph(b);
-  ScreenImage image(bar.Window(), cell);
-  for (int y = cell.top; y < cell.bottom; ++y) {
-    for (int x = cell.left; x < cell.right; ++x) {
-      COLORREF c = image.Pixel(x, y);
-      if (GetGValue(c) > 96 && GetRValue(c) < 64 && GetBValue(c) < 64) return true;
-    }
-  }
-  return false;
-}
 
 RECT WindowRect(HWND window) {
   RECT r;

@@ -73,6 +73,15 @@ static INPUT AbsoluteMove(POINT p) {
   return MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y);
 }
 
+// A button going down or up at a point of the screen. The event carries its point: a
+// pointer report the display sends late (of an earlier position, on a busy machine) can
+// move the system's cursor after our move, and a bare button event would land there.
+static INPUT ButtonAt(POINT p, DWORD flags) {
+  INPUT input = AbsoluteMove(p);
+  input.mi.dwFlags |= flags;
+  return input;
+}
+
 void MoveMouseTo(POINT screen_point) {
   std::vector<INPUT> inputs{AbsoluteMove(screen_point)};
   Send(inputs);
@@ -92,26 +101,28 @@ void ClickClient(HWND window, POINT client_point, MouseButton button) {
 void ClickAt(POINT p, MouseButton button) {
   DWORD down = button == MouseButton::Left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN;
   DWORD up = button == MouseButton::Left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP;
-  std::vector<INPUT> inputs{AbsoluteMove(p), MouseInput(down), MouseInput(up)};
+  std::vector<INPUT> inputs{AbsoluteMove(p), ButtonAt(p, down), ButtonAt(p, up)};
   Send(inputs);
 }
 
 void DoubleClickAt(POINT screen_point) {
-  std::vector<INPUT> inputs{AbsoluteMove(screen_point), MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP),
-                            MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)};
+  std::vector<INPUT> inputs{AbsoluteMove(screen_point), ButtonAt(screen_point, MOUSEEVENTF_LEFTDOWN),
+                            ButtonAt(screen_point, MOUSEEVENTF_LEFTUP), ButtonAt(screen_point, MOUSEEVENTF_LEFTDOWN),
+                            ButtonAt(screen_point, MOUSEEVENTF_LEFTUP)};
   Send(inputs);
 }
 
 void DragMouse(POINT from, POINT to, int steps, const std::function<void()>& before_release) {
-  std::vector<INPUT> press{AbsoluteMove(from), MouseInput(MOUSEEVENTF_LEFTDOWN)};
+  std::vector<INPUT> press{AbsoluteMove(from), ButtonAt(from, MOUSEEVENTF_LEFTDOWN)};
   Send(press);
   for (int i = 1; i <= steps; ++i) {
     POINT p{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
     std::vector<INPUT> move{AbsoluteMove(p)};
     Send(move);
   }
+  // What runs before the release may have moved the mouse: then it is released there.
+  std::vector<INPUT> release{before_release ? MouseInput(MOUSEEVENTF_LEFTUP) : ButtonAt(to, MOUSEEVENTF_LEFTUP)};
   if (before_release) before_release();
-  std::vector<INPUT> release{MouseInput(MOUSEEVENTF_LEFTUP)};
   Send(release);
 }
 
