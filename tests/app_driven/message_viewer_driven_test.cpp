@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/files.h"
@@ -499,6 +501,38 @@ TEST_F(MessageViewer, MailsShowInTheirOwnCharacters) {
     }, 10000)) << "nothing copied";
     EXPECT_EQ(Words(ClipboardText()), cases[i].page);
     CloseViewer(viewer);
+  }
+}
+
+// Subjects in encoded words, read back from the received-mail list: B and Q, underscores,
+// adjacent words joined (a character split across two of them too), words between plain
+// text, any charset Windows knows; a character Windows-1252 lacks shows as one "?"; broken
+// words and unknown charsets stand as written.
+TEST_F(MessageViewer, EncodedWordsInTheMailList) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=?iso-8859-1?B?R3L832U=?=", "Gr\xFC\xDF" "e"},
+      {"=?UTF-8?Q?Stra=C3=9Fe_und_=C3=84pfel?=", "Stra\xDF" "e und \xC4pfel"},
+      {"=?utf-8?q?Gr=C3=BC?= =?utf-8?q?=C3=9Fe?=", "Gr\xFC\xDF" "e"},
+      {"=?utf-8?q?M=C3?= =?utf-8?q?=BCnchen?=", "M\xFCnchen"},
+      {"Re: =?utf-8?q?J=C3=BCrgen?= und =?iso-8859-15?q?=A4?=", "Re: J\xFCrgen und \x80"},
+      {"=?koi8-r?b?8NLJ18XU?=", "??????"},
+      {"=?utf-8?b?8J+YgA==?= =?utf-8?q?=E4=B8=AD?=", "??"},
+      {"=?utf-8?q?a=ZZ?= =?utf-8?b?Y!Jj?=", "=?utf-8?q?a=ZZ?= =?utf-8?b?Y!Jj?="},
+      {"=?x-unbekannt?q?Gr=FC=DFe?=", "=?x-unbekannt?q?Gr=FC=DFe?="},
+  };
+  std::vector<std::string> mails;
+  for (const auto& [subject, shown] : cases) {
+    mails.push_back("From: eva@example.test\r\nSubject: " + std::string(subject) +
+                    "\r\nDate: Fri, 5 Jan 2024 10:00:00 +0100\r\n\r\nText\r\n");
+  }
+  FetchMails(mails);
+  std::vector<std::string> entries = ListBoxTexts(mails_list());
+  ASSERT_EQ(entries.size(), std::size(cases));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& entry = entries[i];
+    size_t subject = entry.find('\x02'), sender = entry.find('\x03');
+    ASSERT_TRUE(subject != std::string::npos && sender != std::string::npos) << entry;
+    EXPECT_EQ(entry.substr(subject + 1, sender - subject - 1), cases[i].second) << cases[i].first;
   }
 }
 
