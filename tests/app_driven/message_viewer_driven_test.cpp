@@ -179,6 +179,17 @@ class MessageViewer : public ParloxProgram {
     }
     HWND menu = WaitForTopLevel(program->Id(), "#32768");
     ASSERT_NE(menu, nullptr) << "no pop-up menu";
+    // The menu may open under the mouse, and a move over its frame handled late takes
+    // back the arrow keys' selection: the mouse rests beside the menu first.
+    RECT menu_rect;
+    ASSERT_TRUE(::GetWindowRect(menu, &menu_rect));
+    const bool room_right = menu_rect.right + 40 < ::GetSystemMetrics(SM_CXSCREEN);
+    const POINT beside{room_right ? menu_rect.right + 40 : menu_rect.left - 40, menu_rect.top + 5};
+    MoveMouseTo(beside);
+    ASSERT_TRUE(WaitUntil([&] {
+      POINT at;
+      return ::GetCursorPos(&at) && at.x == beside.x && at.y == beside.y;
+    }));
     program->WaitForIdle();
     for (int i = 0; i < entry; ++i) PressKey(VK_DOWN);
     PressKey(VK_RETURN);
