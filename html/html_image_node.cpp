@@ -19,16 +19,9 @@ TIpHtmlNodeIMG::~TIpHtmlNodeIMG() {
   if (Owner != nullptr && !Owner->Destroying) SetUseMap(std::string());
 }
 
-#define HTML_IMG_SETTER(Name, field)              \
-  void TIpHtmlNodeIMG::Set##Name(int32_t value) { \
-    if (value == field) return;                   \
-    field = value;                                \
-    InvalidateSize();                             \
-  }
-HTML_IMG_SETTER(Border, border_)
-HTML_IMG_SETTER(HSpace, hspace_)
-HTML_IMG_SETTER(VSpace, vspace_)
-#undef HTML_IMG_SETTER
+void TIpHtmlNodeIMG::SetBorder(int32_t value) { ChangeSize(border_, value); }
+void TIpHtmlNodeIMG::SetHSpace(int32_t value) { ChangeSize(hspace_, value); }
+void TIpHtmlNodeIMG::SetVSpace(int32_t value) { ChangeSize(vspace_, value); }
 
 void TIpHtmlNodeIMG::ReleasePicture() {
   if (Picture == nullptr) return;

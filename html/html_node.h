@@ -93,6 +93,15 @@ class TIpHtmlNode : public TPersistent, public TIpHtmlNodeMemoryObject {
   virtual TIpHtmlNodeLI* AsListItem() { return nullptr; }
   virtual TIpHtmlNodeOL* AsOrderedList() { return nullptr; }
 
+ protected:
+  // Stores a changed value of a field that shapes the node and invalidates its size.
+  template <class T>
+  void ChangeSize(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    InvalidateSize();
+  }
+
  private:
   friend class TIpHtmlNodeMulti;
   bool linked_ = false;

@@ -7,14 +7,6 @@ namespace {
 // Point sizes of the HTML font sizes 1 to 7.
 constexpr int32_t kFontSizes[7] = {8, 10, 12, 14, 18, 24, 36};
 
-// Stores a changed value of a field that shapes the node and invalidates its size.
-template <class T>
-void ChangeSize(TIpHtmlNode* node, T& field, const T& value) {
-  if (field == value) return;
-  field = value;
-  node->InvalidateSize();
-}
-
 template <class Value>
 void WatchSize(TIpHtmlNode* node, std::unique_ptr<Value>& field, std::unique_ptr<Value> value) {
   field = std::move(value);
@@ -36,18 +28,11 @@ TIpHtmlNodeBODY::~TIpHtmlNodeBODY() {
   if (Owner != nullptr && Owner->Body == this) Owner->Body = nullptr;
 }
 
-#define HTML_BODY_SETTER(Name, field)              \
-  void TIpHtmlNodeBODY::Set##Name(TColor value) {  \
-    if (value == field) return;                    \
-    field = value;                                 \
-    InvalidateSize();                              \
-  }
-HTML_BODY_SETTER(BgColor, bg_color_)
-HTML_BODY_SETTER(Text, text_)
-HTML_BODY_SETTER(Link, link_)
-HTML_BODY_SETTER(VLink, vlink_)
-HTML_BODY_SETTER(ALink, alink_)
-#undef HTML_BODY_SETTER
+void TIpHtmlNodeBODY::SetBgColor(TColor value) { ChangeSize(bg_color_, value); }
+void TIpHtmlNodeBODY::SetText(TColor value) { ChangeSize(text_, value); }
+void TIpHtmlNodeBODY::SetLink(TColor value) { ChangeSize(link_, value); }
+void TIpHtmlNodeBODY::SetVLink(TColor value) { ChangeSize(vlink_, value); }
+void TIpHtmlNodeBODY::SetALink(TColor value) { ChangeSize(alink_, value); }
 
 void TIpHtmlNodeBODY::SetBackground(const std::string& value) {
   if (value == background_) return;
@@ -289,18 +274,18 @@ TIpHtmlNodeIFRAME::TIpHtmlNodeIFRAME(TIpHtmlNode* parent) : TIpHtmlNodeControl(p
 }
 void TIpHtmlNodeIFRAME::SetWidth(std::unique_ptr<TIpHtmlLength> width) { WatchSize(this, Width, std::move(width)); }
 void TIpHtmlNodeIFRAME::SetHeight(std::unique_ptr<TIpHtmlLength> height) { WatchSize(this, Height, std::move(height)); }
-void TIpHtmlNodeIFRAME::SetAlign(TIpHtmlAlign value) { ChangeSize(this, align_, value); }
-void TIpHtmlNodeIFRAME::SetFrameBorder(int32_t value) { ChangeSize(this, frame_border_, value); }
-void TIpHtmlNodeIFRAME::SetLongDesc(const std::string& value) { ChangeSize(this, long_desc_, value); }
-void TIpHtmlNodeIFRAME::SetMarginHeight(int32_t value) { ChangeSize(this, margin_height_, value); }
-void TIpHtmlNodeIFRAME::SetMarginWidth(int32_t value) { ChangeSize(this, margin_width_, value); }
-void TIpHtmlNodeIFRAME::SetName(const std::string& value) { ChangeSize(this, name_, value); }
-void TIpHtmlNodeIFRAME::SetScrolling(TIpHtmlFrameScrolling value) { ChangeSize(this, scrolling_, value); }
-void TIpHtmlNodeIFRAME::SetSrc(const std::string& value) { ChangeSize(this, src_, value); }
+void TIpHtmlNodeIFRAME::SetAlign(TIpHtmlAlign value) { ChangeSize(align_, value); }
+void TIpHtmlNodeIFRAME::SetFrameBorder(int32_t value) { ChangeSize(frame_border_, value); }
+void TIpHtmlNodeIFRAME::SetLongDesc(const std::string& value) { ChangeSize(long_desc_, value); }
+void TIpHtmlNodeIFRAME::SetMarginHeight(int32_t value) { ChangeSize(margin_height_, value); }
+void TIpHtmlNodeIFRAME::SetMarginWidth(int32_t value) { ChangeSize(margin_width_, value); }
+void TIpHtmlNodeIFRAME::SetName(const std::string& value) { ChangeSize(name_, value); }
+void TIpHtmlNodeIFRAME::SetScrolling(TIpHtmlFrameScrolling value) { ChangeSize(scrolling_, value); }
+void TIpHtmlNodeIFRAME::SetSrc(const std::string& value) { ChangeSize(src_, value); }
 
 // ---- Frames of a frameset ----
 
-void TIpHtmlNodeFRAME::SetFrameBorder(int32_t value) { ChangeSize(this, frame_border_, value); }
-void TIpHtmlNodeFRAME::SetMarginHeight(int32_t value) { ChangeSize(this, margin_height_, value); }
-void TIpHtmlNodeFRAME::SetMarginWidth(int32_t value) { ChangeSize(this, margin_width_, value); }
-void TIpHtmlNodeFRAME::SetScrolling(TIpHtmlFrameScrolling value) { ChangeSize(this, scrolling_, value); }
+void TIpHtmlNodeFRAME::SetFrameBorder(int32_t value) { ChangeSize(frame_border_, value); }
+void TIpHtmlNodeFRAME::SetMarginHeight(int32_t value) { ChangeSize(margin_height_, value); }
+void TIpHtmlNodeFRAME::SetMarginWidth(int32_t value) { ChangeSize(margin_width_, value); }
+void TIpHtmlNodeFRAME::SetScrolling(TIpHtmlFrameScrolling value) { ChangeSize(scrolling_, value); }
