@@ -25,6 +25,7 @@ class TCheckListBox : public TListBox {
 
  protected:
   void DrawItem(int index, RECT rect, TOwnerDrawState state) override;
+  bool DrawsOwnFocus() const override { return true; }
   void Dispatch(TMessage& message) override;
 
  private:
@@ -41,6 +42,7 @@ class TCommandsListBox : public TListBox {
 
  protected:
   void DrawItem(int index, RECT rect, TOwnerDrawState state) override;
+  bool DrawsOwnFocus() const override { return true; }
   void Dispatch(TMessage& message) override;
 };
 

@@ -137,8 +137,9 @@ void TCommandsListBox::DrawItem(int index, RECT rect, TOwnerDrawState state) {
     FillColor(dc, glyph_area, selected ? row_color : ::GetSysColor(COLOR_BTNFACE));
   } else {
     glyph_area.right = rect.left + 23;
-    FillColor(dc, glyph_area, has_image || !selected ? background : row_color);
-    HPEN pen = ::CreatePen(PS_SOLID, 1, background);
+    COLORREF column = has_image || !selected ? background : row_color;
+    FillColor(dc, glyph_area, column);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, column);
     HGDIOBJ old = ::SelectObject(dc, pen);
     ::MoveToEx(dc, glyph_area.right, rect.top, nullptr);
     ::LineTo(dc, glyph_area.right, rect.bottom);

@@ -861,7 +861,7 @@ void TListBox::CNDrawItem(DRAWITEMSTRUCT& item) {
     } else {
       canvas_.FillRect(item.rcItem);
     }
-    if (state & odFocused) ::DrawFocusRect(item.hDC, &item.rcItem);
+    if ((state & odFocused) && !DrawsOwnFocus()) ::DrawFocusRect(item.hDC, &item.rcItem);
   } catch (...) {
     canvas_.SetHandle(nullptr);
     throw;

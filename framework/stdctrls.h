@@ -350,6 +350,9 @@ class TListBox : public TWinControl, private TControlItems::Sink {
   void CNDrawItem(DRAWITEMSTRUCT& item) override;
   void CNMeasureItem(MEASUREITEMSTRUCT& item) override;
   virtual void DrawItem(int index, RECT rect, TOwnerDrawState state);
+  // An owner-drawn list whose DrawItem draws the focus itself (or none) answers true;
+  // otherwise the focused row gets a focus rectangle around it.
+  virtual bool DrawsOwnFocus() const { return false; }
 
  private:
   void ItemInserted(int index, const std::string& text) override;

@@ -2,6 +2,9 @@
 // their own operations (the driven tests use the mouse and keys).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "bars/customizing_form.h"
 #include "bars/customizing_mode.h"
 #include "bars/customizing_popup.h"
@@ -12,6 +15,7 @@
 #include "bars/unit_routines.h"
 #include "bars_fixture.h"
 #include "framework/application.h"
+#include "framework/dib_info.h"
 #include "framework/form_reader_registry.h"
 #include "framework/strings.h"
 #include "tests/engine_support/pump.h"
@@ -94,6 +98,76 @@ class MessageBoxAnswerer {
 
 TdxBarButton* EntryButton(TdxBarItemLinks& links, int index) {
   return dynamic_cast<TdxBarButton*>(links.Items(index)->Item());
+}
+
+// A row of a list drawn as the system asks its parent for it (WM_DRAWITEM, the whole row,
+// in the given state) into an off-screen 32-bit bitmap of the row's size.
+class DrawnRow {
+ public:
+  DrawnRow(TListBox* list, int index, UINT state) {
+    RECT row = list->ItemRect(index);
+    width_ = row.right - row.left;
+    height_ = row.bottom - row.top;
+    BITMAPINFO info = Rgb32BitmapInfo(width_, height_);
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_LISTBOX;
+    item.CtlID = static_cast<UINT>(::GetDlgCtrlID(list->Handle()));
+    item.itemID = static_cast<UINT>(index);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = state;
+    item.hwndItem = list->Handle();
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, width_, height_};
+    ::SendMessageW(::GetParent(list->Handle()), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    ::GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    pixels_.assign(p, p + static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+  }
+  COLORREF At(int x, int y) const {
+    uint32_t p = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+};
+
+// What a focus frame adds to a drawn row: the pixels in which the focused row differs
+// from the same row without the focus, checked against the frame expected (none when
+// `frame` is empty): every changed pixel on its border, and each of its sides touched.
+testing::AssertionResult FocusFrameIs(const DrawnRow& focused, const DrawnRow& plain, const RECT& frame) {
+  bool sides[4] = {false, false, false, false};
+  int changed = 0;
+  for (int y = 0; y < plain.Height(); ++y) {
+    for (int x = 0; x < plain.Width(); ++x) {
+      if (focused.At(x, y) == plain.At(x, y)) continue;
+      ++changed;
+      bool inside = x >= frame.left && x < frame.right && y >= frame.top && y < frame.bottom;
+      bool left = x == frame.left, right = x == frame.right - 1, top = y == frame.top, bottom = y == frame.bottom - 1;
+      if (!inside || !(left || right || top || bottom)) {
+        return testing::AssertionFailure() << "a changed pixel at " << x << "," << y << " off the frame ("
+                                           << frame.left << "," << frame.top << ")-(" << frame.right << ","
+                                           << frame.bottom << ") in a row of " << plain.Width() << "x"
+                                           << plain.Height();
+      }
+      sides[0] |= left, sides[1] |= top, sides[2] |= right, sides[3] |= bottom;
+    }
+  }
+  if (::IsRectEmpty(&frame)) return testing::AssertionSuccess();
+  if (!(sides[0] && sides[1] && sides[2] && sides[3])) {
+    return testing::AssertionFailure() << "the frame is not drawn all round (" << changed << " pixels changed)";
+  }
+  return testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -613,4 +687,80 @@ TEST_F(CustomizingTest, TheNameDialogsOkNeedsAName) {
   EXPECT_TRUE(dialog.BOK->Enabled());
   dialog.EName->SetText("");
   EXPECT_FALSE(dialog.BOK->Enabled());
+}
+
+// A focused row of the Customize dialog's lists gets their own focus frame only: in the
+// commands list the standard styles frame it 2 pixels inside the row and the flat style
+// not at all; the tool-bars list frames the bar's caption beside its check square. No
+// frame goes round the whole row.
+TEST_F(CustomizingTest, TheCustomizeListsDrawOnlyTheirOwnFocusFrames) {
+  manager->Categories().Add("Rahmen");
+  TdxBarButton* command = Button("Befehl");
+  command->SetCategory(1);
+  struct Case {
+    const char* list;
+    TdxBarManagerStyle style;
+  } cases[] = {
+      {"commands", TdxBarManagerStyle::bmsStandard}, {"commands", TdxBarManagerStyle::bmsEnhanced},
+      {"commands", TdxBarManagerStyle::bmsFlat},     {"toolbars", TdxBarManagerStyle::bmsStandard},
+      {"toolbars", TdxBarManagerStyle::bmsFlat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " list, style " + std::to_string(static_cast<int>(c.style)));
+    SetCustomizing(manager, false);
+    manager->SetStyle(c.style);
+    SetCustomizing(manager, true);
+    TdxBarCustomizingForm* dialog = CustomizingForm();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SelectItem(command, true);
+    bool commands = std::string(c.list) == "commands";
+    TListBox* list = commands ? static_cast<TListBox*>(dialog->CommandsList) : dialog->BarsList;
+    ASSERT_GT(list->Items().Count(), 0);
+    DrawnRow focused(list, 0, ODS_SELECTED | ODS_FOCUS), plain(list, 0, ODS_SELECTED);
+    ASSERT_GT(plain.Width(), 30);
+    RECT frame{0, 0, 0, 0};
+    if (!commands) {
+      frame = RECT{dialog->BarsList->CheckWidth(), 0, plain.Width(), plain.Height()};
+    } else if (c.style != TdxBarManagerStyle::bmsFlat) {
+      frame = RECT{2, 2, plain.Width() - 2, plain.Height() - 2};
+    }
+    EXPECT_TRUE(FocusFrameIs(focused, plain, frame));
+  }
+}
+
+// In the standard styles the commands list closes its glyph column with a line in the
+// column's own colour: the selection's for a selected command without picture, else the
+// button face.
+TEST_F(CustomizingTest, TheCommandsGlyphColumnIsClosedInItsOwnColour) {
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  manager->Categories().Add("Spalte");
+  TdxBarButton* plain = Button("Ohne Bild");
+  plain->SetCategory(1);
+  TdxBarButton* pictured = Button("Mit Bild");
+  pictured->SetCategory(1);
+  pictured->Glyph().SetSize(16, 16);
+  SetCustomizing(manager, true);
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  ASSERT_NE(dialog, nullptr);
+  dialog->SelectItem(plain, true);
+  TCommandsListBox* list = dialog->CommandsList;
+  ASSERT_EQ(list->Items().Count(), 2);
+  struct Case {
+    TdxBarItem* item;
+    UINT state;
+    int colour;
+  } cases[] = {
+      {plain, 0, COLOR_BTNFACE},
+      {plain, ODS_SELECTED, COLOR_HIGHLIGHT},
+      {pictured, ODS_SELECTED, COLOR_BTNFACE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item->Caption() + (c.state ? " selected" : ""));
+    int row = list->Item(0) == c.item ? 0 : 1;
+    ASSERT_EQ(list->Item(row), c.item);
+    DrawnRow drawn(list, row, c.state);
+    int middle = drawn.Height() / 2;
+    EXPECT_EQ(drawn.At(23, middle), ::GetSysColor(c.colour)) << "the line after the 23-pixel column";
+    EXPECT_EQ(drawn.At(23, 1), ::GetSysColor(c.colour));
+  }
 }
