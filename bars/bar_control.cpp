@@ -650,8 +650,14 @@ void TCustomdxBarControl::MouseMoveMessage(TMessage& message) {
   ::ClientToScreen(Handle(), &screen);
   if (SameMousePos(screen)) return;
   last_mouse_pos_ = screen;
-  TrackMouseLeave(Handle());
   TdxBarItemControl* control = ControlAtPos(p).control;
+  if (!dxBarIsTrackingMouse(Handle())) {
+    TrackMouseLeave(Handle());
+    // The mouse comes (back) onto the window: a selected button under it shows so again.
+    if (control && control == selected_control_ && dynamic_cast<TdxBarButtonControl*>(control)) {
+      RepaintControl(control);
+    }
+  }
   if (control && !control->CanSelect()) control = nullptr;
   if (!control && !IsMenuWindow() && InActiveChain() && selected_control_) return;
   if (!control && selected_control_ && selected_control_->OpensSubMenu()) {

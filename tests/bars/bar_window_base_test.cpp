@@ -9,6 +9,7 @@
 #include "bars/subitem_control.h"
 #include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
+#include "bars/unit_routines.h"
 #include "bars_fixture.h"
 #include "tests/engine_support/pump.h"
 
@@ -102,6 +103,58 @@ TEST_F(BarWindowBaseTest, ADoubleClickOnASelectedButtonIsASecondPress) {
   ::SendMessageW(window->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
   ::SendMessageW(window->Handle(), WM_LBUTTONUP, 0, at);
   EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(errors.empty());
+}
+
+// A real mouse move that starts the window's mouse-leave tracking repaints the selected
+// button under the mouse (here over a colour drawn on it meanwhile); a move while the
+// tracking runs does not.
+TEST_F(BarWindowBaseTest, StartingTheMouseLeaveTrackingRepaintsTheSelectedButtonUnderTheMouse) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = AddBar("Leiste");
+  TdxBarItemLink* link = Link(bar->ItemLinks(), Button("Eins"));
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  bar->SetVisible(true);
+  Activate();
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  RECT r = link->ItemRect;
+  POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  POINT screen = middle;
+  ::ClientToScreen(window->Handle(), &screen);
+  ::SetCursorPos(screen.x, screen.y);
+  PumpFor(50);
+  window->HotTrack(link->Control());
+  ASSERT_EQ(window->SelectedControl(), link->Control());
+  const COLORREF smear = RGB(255, 0, 255);
+  auto smear_button = [&] {
+    HDC dc = ::GetDC(window->Handle());
+    HBRUSH brush = ::CreateSolidBrush(smear);
+    ::FillRect(dc, &r, brush);
+    ::DeleteObject(brush);
+    ::ReleaseDC(window->Handle(), dc);
+  };
+  struct Case {
+    bool tracking;
+    bool repainted;
+  } cases[] = {{false, true}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tracking ? "tracking already" : "tracking starts");
+    if (c.tracking) {
+      TrackMouseLeave(window->Handle());
+    } else {
+      dxBarCancelTrackMouseLeave(window->Handle());
+    }
+    ASSERT_EQ(dxBarIsTrackingMouse(window->Handle()), c.tracking);
+    smear_button();
+    ASSERT_EQ(PixelOf(window->Handle(), middle), smear);
+    // Each move lands somewhere else in the button, so it counts as a real move.
+    middle.x += c.tracking ? -1 : 1;
+    ::SendMessageW(window->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(middle.x, middle.y));
+    EXPECT_TRUE(dxBarIsTrackingMouse(window->Handle()));
+    EXPECT_EQ(PixelOf(window->Handle(), POINT{r.left + 2, middle.y}) != smear, c.repainted);
+    EXPECT_EQ(window->SelectedControl(), link->Control());
+  }
   EXPECT_TRUE(errors.empty());
 }
 
