@@ -503,7 +503,8 @@ void dxBarCancelQuickCustomizing() {
 }
 
 void dxBarQuickCustomizingMouse(UINT message, POINT screen_point) {
-  bool button = (message >= WM_LBUTTONDOWN && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL) ||
+  // The buttons' messages and the wheel (0x201-0x20A), and the non-client buttons'.
+  bool button = (message >= WM_LBUTTONDOWN && message <= WM_MOUSEWHEEL) ||
                 (message >= WM_NCLBUTTONDOWN && message <= WM_NCMBUTTONDBLCLK);
   TdxBarQuickControl* quick = OpenWindow();
   if (!button || !quick || quick->IsActive() || !quick->HandleAllocated()) return;

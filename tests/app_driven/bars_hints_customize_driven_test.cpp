@@ -3,7 +3,8 @@
 // the window's HTML hints do, and their delay), F1 in an open menu, and the Customize
 // dialog: a floating tool bar that stays visible and in front while commands are dropped
 // on it and comes back with the dialog, the links' customizing menus, and the name dialog
-// of a new tool bar that owns the input while it is open.
+// of a new tool bar that owns the input while it is open. The tool bar's quick-customizing
+// window closes when the wheel is turned elsewhere.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -130,6 +131,15 @@ class OtherProgramWindow {
  private:
   HWND window_ = nullptr;
 };
+
+// Turns the mouse wheel one notch towards the user at the mouse's place.
+void TurnWheel() {
+  INPUT wheel{};
+  wheel.type = INPUT_MOUSE;
+  wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+  wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+  ::SendInput(1, &wheel, sizeof(INPUT));
+}
 
 class BarsDriven : public ParloxProgram {
  protected:
@@ -602,4 +612,40 @@ TEST_F(BarsDriven, AToolTipAcrossAGapWaitsItsDelay) {
   if (hint) {
     EXPECT_EQ(WindowText(hint), "Start (F7)");
   }
+}
+
+// The tool bar's mark opens the quick-customizing window; turning the mouse wheel
+// elsewhere (over the session list) closes it, as a click there would.
+TEST_F(BarsDriven, TheWheelTurnedElsewhereClosesTheQuickCustomizingWindow) {
+  Start();
+  HWND toolbar = FindMainToolBar(main, program->Id());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(BringToFront(main));
+  RECT client;
+  ::GetClientRect(toolbar, &client);
+  HWND quick = nullptr;
+  for (int attempt = 0; attempt < 3 && !quick; ++attempt) {
+    program->WaitForIdle();
+    ClickClient(toolbar, POINT{client.right - 5, client.bottom / 2});
+    WaitUntil([&] {
+      std::vector<HWND> shown = Shown("ParloxBarQuickControl");
+      quick = shown.empty() ? nullptr : shown.front();
+      return quick != nullptr;
+    }, 3000);
+  }
+  ASSERT_NE(quick, nullptr) << "the mark opened no quick-customizing window";
+  program->WaitForIdle();
+  RECT list = WindowRect(sessions);
+  MoveMouseTo(CentreOf(list));
+  program->WaitForIdle();
+  EXPECT_TRUE(::IsWindowVisible(quick)) << "a move alone closed the window";
+  if (ScreenshotsWanted()) {
+    ::Sleep(200);
+    SaveScreenshot("quick_customizing_before_the_wheel");
+  }
+  TurnWheel();
+  EXPECT_TRUE(WaitUntil([&] { return Shown("ParloxBarQuickControl").empty(); }, 3000))
+      << "the wheel turned elsewhere left the quick-customizing window open";
+  program->WaitForIdle();
+  EXPECT_TRUE(program->Running());
 }
