@@ -192,6 +192,15 @@ bool CustomizingPress(TCustomdxBarControl* window, TdxBarItemControl* control, P
   POINT screen = client_point;
   ::ClientToScreen(window->Handle(), &screen);
   if (::DragDetect(window->Handle(), screen)) {
+    // The mouse left the drag rectangle (the capture went with it): the link's control is
+    // deactivated first, so that a menu an earlier click opened closes before the drag.
+    if (Alive(alive) && control->Active()) {
+      TdxBarWatch window_alive = window->Watch();
+      control->Deactivate(true);
+      // The button is still down on the control that opened the menu: its release ends
+      // the drag and is no press of the bar's to swallow.
+      if (Alive(window_alive)) window->SwallowNextButtonUp = false;
+    }
     if (Alive(alive)) dxBarDragItem(window->BarManager(), control->Item(), control->ItemLink(), screen);
     return true;
   }

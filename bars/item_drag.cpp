@@ -13,11 +13,13 @@
 #include "bars/item_control.h"
 #include "bars/manager.h"
 #include "bars/startup.h"
+#include "bars/sub_items.h"
 #include "bars/subitem_control.h"
 #include "bars/submenu_control.h"
 #include "bars/unit_routines.h"
 #include "framework/application.h"
 #include "framework/cursors.h"
+#include "framework/scope_guard.h"
 
 namespace {
 
@@ -344,28 +346,42 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
     if (at < 0) return;  // a control of no link of the target (a produced entry)
     index = at + (place.after ? 1 : 0);
   }
+  // A sub-menu never takes an item that would make it contain itself: the drop changes
+  // nothing there.
+  if (auto* owner = dynamic_cast<TCustomdxBarSubItem*>(links->Owner()); owner && !owner->CanContain(item)) {
+    SetCustomizingSelection(link ? link->Control() : nullptr);
+    return;
+  }
   TdxBarItemLink* next = index < links->Count() ? links->Items(index) : nullptr;
   bool group_start = next && next->OwnBeginGroup() && !place.after;
   TdxBarItemLink* added = links->Insert(index);
-  if (link) {
-    added->Assign(*link);
-    added->SetBeginGroup(false);
-  } else {
-    added->SetItem(item);
+  {
+    // A link that does not take what it is given goes again: no empty link stays behind.
+    TScopeGuard take_back([added] { delete added; });
+    if (link) {
+      added->Assign(*link);
+      added->SetBeginGroup(false);
+    } else {
+      added->SetItem(item);
+    }
+    take_back.Dismiss();
   }
   if (group_start) {
     next->SetBeginGroup(false);
     added->SetBeginGroup(true);
   }
   TCustomdxBarControl* source_window = link ? link->Links()->BarControl() : nullptr;
+  TdxBarWatch source_alive = source_window ? source_window->Watch() : TdxBarWatch();
   TdxBarWatch target_alive = place.target->Watch();
+  TdxBarWatch added_alive = added->Watch();
   if (link && !copy) delete link;
   manager->DesignerModified();
-  Relayout(place.target);
-  if (source_window && source_window != place.target) Relayout(source_window);
+  // Freeing the dragged link may have taken windows with it.
+  if (Alive(target_alive)) Relayout(place.target);
+  if (source_window && Alive(source_alive) && source_window != place.target) Relayout(source_window);
   // The menu the link went into takes the menu mode again.
   if (Alive(target_alive) && place.target->IsMenuWindow() && dxBarActiveBarControl() != place.target) {
     place.target->SetActive(true);
   }
-  if (added->Control()) SetCustomizingSelection(added->Control());
+  if (Alive(added_alive) && added->Control()) SetCustomizingSelection(added->Control());
 }

@@ -649,3 +649,60 @@ TEST_F(BarsDriven, TheWheelTurnedElsewhereClosesTheQuickCustomizingWindow) {
   program->WaitForIdle();
   EXPECT_TRUE(program->Running());
 }
+
+// While customizing, the "Online" title is clicked (its menu opens) and then dragged down
+// into that menu: the menu closes as the drag starts, and the drop shows no error.
+TEST_F(BarsDriven, AMenuTitleDraggedIntoItsOpenMenuClosesItFirst) {
+  Start();
+  HWND menu_bar = FindMenuBar(main);
+  HWND toolbar = FindMainToolBar(main, program->Id());
+  ASSERT_TRUE(menu_bar && toolbar);
+  ASSERT_TRUE(BringToFront(main));
+  // Where "Online" lies: its menu opens below the title's left edge (Alt+O).
+  Press('O', {VK_MENU});
+  HWND menu = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    std::vector<HWND> menus = Shown("ParloxBarMenu");
+    menu = menus.size() == 1 ? menus.front() : nullptr;
+    return menu != nullptr;
+  })) << "Alt+O opened no menu";
+  RECT bar_rect = WindowRect(menu_bar), client;
+  ::GetClientRect(menu_bar, &client);
+  POINT title{WindowRect(menu).left - bar_rect.left + 12, client.bottom / 2};
+  PressKey(VK_ESCAPE);
+  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }));
+
+  HWND dialog = OpenCustomize(toolbar);
+  ASSERT_NE(dialog, nullptr) << "no Customize dialog";
+  program->WaitForIdle();
+  menu = nullptr;
+  for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
+    ClickClient(menu_bar, title);
+    WaitUntil([&] {
+      std::vector<HWND> menus = Shown("ParloxBarMenu");
+      menu = menus.size() == 1 ? menus.front() : nullptr;
+      return menu != nullptr;
+    }, 3000);
+  }
+  ASSERT_NE(menu, nullptr) << "the customizing click opened no menu";
+  program->WaitForIdle();
+  ::Sleep(::GetDoubleClickTime() + 50);  // the press starts a drag, not a double click
+  RECT opened = WindowRect(menu);
+  POINT from = title;
+  ::ClientToScreen(menu_bar, &from);
+  POINT into{opened.left + 30, opened.bottom - 12};  // on the menu's last entry
+  bool closed = false;
+  DragMouse(from, into, 10, [&] {
+    closed = WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }, 2000);
+    SaveScreenshot("menu_title_dragged_over_its_menu", nullptr, Around(bar_rect, opened));
+  });
+  EXPECT_TRUE(closed) << "the title's menu stayed open while the title was dragged";
+  MessageBox box = WaitForMessageBox(1500);
+  EXPECT_EQ(box.window, nullptr) << "the drop showed: " << box.text;
+  if (box.window) Confirm(box);
+  program->WaitForIdle();
+  EXPECT_TRUE(program->Running());
+  SaveScreenshot("menu_title_dropped");
+  EXPECT_TRUE(CloseCustomize(dialog));
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -1105,4 +1106,85 @@ TEST_F(Customizing, ATallMenuChangedThroughALinksMenuKeepsItsPlaceAndChoice) {
   ::GetClientRect(menu->Handle(), &client);
   EXPECT_FALSE(::IsRectEmpty(&chosen->ItemRect));
   EXPECT_LE(chosen->ItemRect.bottom, client.bottom);
+}
+
+// A menu title whose menu a customizing click opened is dragged down into that menu: the
+// menu closes as the drag starts (it is no place for its own title), and the drop leaves
+// no link in it and shows no error.
+TEST_F(Customizing, AMenuTitleDraggedFromItsOpenMenuClosesItFirst) {
+  OpenCustomize();
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  ASSERT_GE(main_menu->ItemLinks().Count(), 3);
+  auto* online = dynamic_cast<TCustomdxBarSubItem*>(main_menu->ItemLinks().Items(2)->Item());
+  ASSERT_NE(online, nullptr);
+  ASSERT_EQ(online->Caption(), "&Online");
+  int entries = online->ItemLinks().Count();
+  ASSERT_GE(entries, 2);
+  POINT title = LinkCenter(main_menu, 2);
+  HWND opened = nullptr;
+  bool closed_at_start = false;
+  Drive([&] {
+    ClickAt(title);
+    WaitFor([&] { return (opened = FindVisibleOfClass(L"ParloxBarMenu")) != nullptr; });
+    if (!opened) return;
+    ::Sleep(::GetDoubleClickTime() + 50);  // a press of its own, not the end of a double click
+    TCustomdxBarControl* menu = online->ItemLinks().BarControl();
+    if (!menu) return;
+    POINT into = ScreenCenterOf(menu->Handle(), online->ItemLinks().Items(entries - 1)->ItemRect);
+    DragMouse(title, into, 10, [&] {
+      closed_at_start = WaitFor([] { return FindVisibleOfClass(L"ParloxBarMenu") == nullptr; }, 2000);
+      SaveScreen("menu_title_dragged_menu_closed");
+    });
+  });
+  ASSERT_NE(opened, nullptr) << "the click opened no menu";
+  EXPECT_TRUE(closed_at_start) << "the title's menu stayed open while the title was dragged";
+  EXPECT_EQ(online->ItemLinks().Count(), entries) << "a link was left in the title's menu";
+  for (int i = 0; i < online->ItemLinks().Count(); ++i) {
+    EXPECT_NE(online->ItemLinks().Items(i)->Item(), nullptr) << "an empty link at " << i;
+  }
+}
+
+// A sub-menu never takes an item that would contain it: a second link of "Online" dragged
+// into Online's menu (opened from the first) is refused there, leaves no link behind and
+// shows no error.
+TEST_F(Customizing, ASubItemDroppedIntoItsOwnMenuLeavesNoLink) {
+  form->SetBounds(40, 40, 840, 480);
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  auto* online = dynamic_cast<TCustomdxBarSubItem*>(main_menu->ItemLinks().Items(2)->Item());
+  ASSERT_NE(online, nullptr);
+  ASSERT_EQ(online->Caption(), "&Online");
+  int opener = toolbar->ItemLinks().Count();
+  toolbar->ItemLinks().Add()->SetItem(online);
+  toolbar->ItemLinks().Add()->SetItem(online);
+  PumpFor(100);
+  OpenCustomize();
+  std::string buttons = Names(toolbar);
+  int entries = online->ItemLinks().Count();
+  ASSERT_FALSE(::IsRectEmpty(&toolbar->ItemLinks().Items(opener + 1)->ItemRect)) << "no room for the links";
+  POINT first = LinkCenter(toolbar, opener), second = LinkCenter(toolbar, opener + 1);
+  bool dropped_inside = false;
+  Drive([&] {
+    ClickAt(first);
+    WaitFor([&] { return FindVisibleOfClass(L"ParloxBarMenu") != nullptr; });
+    TCustomdxBarControl* menu = online->ItemLinks().BarControl();
+    if (!menu) return;
+    ::Sleep(::GetDoubleClickTime() + 50);
+    RECT shown;
+    ::GetWindowRect(menu->Handle(), &shown);
+    POINT into = ScreenCenterOf(menu->Handle(), online->ItemLinks().Items(entries - 1)->ItemRect);
+    into.x = std::min(std::max(second.x, static_cast<LONG>(shown.left + 8)), static_cast<LONG>(shown.right - 8));
+    DragMouse(second, into, 10, [&] {
+      ::Sleep(100);
+      dropped_inside = ::IsWindowVisible(menu->Handle()) && ::WindowFromPoint(into) == menu->Handle();
+      SaveScreen("sub_item_over_its_own_menu");
+    });
+  });
+  EXPECT_TRUE(dropped_inside) << "the drop was not inside the open menu";
+  EXPECT_EQ(online->ItemLinks().Count(), entries) << "a link was left in the menu";
+  for (int i = 0; i < online->ItemLinks().Count(); ++i) {
+    EXPECT_NE(online->ItemLinks().Items(i)->Item(), nullptr) << "an empty link at " << i;
+  }
+  EXPECT_EQ(Names(toolbar), buttons);
 }
