@@ -359,8 +359,7 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
     // A link that does not take what it is given goes again: no empty link stays behind.
     TScopeGuard take_back([added] { delete added; });
     if (link) {
-      added->Assign(*link);
-      added->SetBeginGroup(false);
+      added->Assign(*link);  // its own group start too
     } else {
       added->SetItem(item);
     }

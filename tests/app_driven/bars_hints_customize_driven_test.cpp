@@ -2,9 +2,10 @@
 // keys: the tool bar's tool-tips (the bars' own hint window at the hint point, whatever
 // the window's HTML hints do, and their delay), F1 in an open menu, and the Customize
 // dialog: a floating tool bar that stays visible and in front while commands are dropped
-// on it and comes back with the dialog, the links' customizing menus, and the name dialog
-// of a new tool bar that owns the input while it is open. The tool bar's quick-customizing
-// window closes when the wheel is turned elsewhere.
+// on it and comes back with the dialog, the links' customizing menus, the name dialog of
+// a new tool bar that owns the input while it is open, a menu title dragged out of the
+// menu it opened and a group-starting button dragged with its separator. The tool bar's
+// quick-customizing window closes when the wheel is turned elsewhere.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -131,6 +132,33 @@ class OtherProgramWindow {
  private:
   HWND window_ = nullptr;
 };
+
+// Where a tool bar shows the green of the Start and MultiStart arrows: the left column of
+// each glyph's green, left to right (columns less than a glyph apart count as one glyph).
+std::vector<int> GreenGlyphs(HWND bar) {
+  RECT client;
+  ::GetClientRect(bar, &client);
+  ScreenImage image(bar, client);
+  std::vector<int> lefts;
+  int last = -100;
+  for (int x = 0; x < client.right; ++x) {
+    bool green = false;
+    for (int y = 0; y < client.bottom && !green; ++y) {
+      COLORREF c = image.Pixel(x, y);
+      green = GetGValue(c) > 96 && GetRValue(c) < 64 && GetBValue(c) < 64;
+    }
+    if (!green) continue;
+    if (x - last > 16) lefts.push_back(x);
+    last = x;
+  }
+  return lefts;
+}
+
+std::string Columns(const std::vector<int>& columns) {
+  std::string text;
+  for (int x : columns) text += (text.empty() ? "" : ", ") + std::to_string(x);
+  return "(" + text + ")";
+}
 
 // Turns the mouse wheel one notch towards the user at the mouse's place.
 void TurnWheel() {
@@ -704,5 +732,58 @@ TEST_F(BarsDriven, AMenuTitleDraggedIntoItsOpenMenuClosesItFirst) {
   program->WaitForIdle();
   EXPECT_TRUE(program->Running());
   SaveScreenshot("menu_title_dropped");
+  EXPECT_TRUE(CloseCustomize(dialog));
+}
+
+// While customizing, "Start" is made to begin a group and then dragged behind "News
+// bestellen...": it arrives with its separator (and "MultiStart", now first after the
+// gap it left, begins the group there).
+TEST_F(BarsDriven, AGroupStartingButtonDraggedKeepsItsSeparator) {
+  Start();
+  HWND toolbar = FindMainToolBar(main, program->Id());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(BringToFront(main));
+  MainToolBar buttons(toolbar);
+  program->WaitForIdle();
+  std::vector<int> designed = GreenGlyphs(toolbar);  // Start, MultiStart
+  ASSERT_EQ(designed.size(), 2u) << Columns(designed);
+  HWND dialog = OpenCustomize(toolbar);
+  ASSERT_NE(dialog, nullptr) << "no Customize dialog";
+  HWND menu = OpenCustomizingMenu(toolbar, buttons.Centre(kStart));
+  ASSERT_NE(menu, nullptr) << "no customizing menu";
+  PressKey('G');  // "Begin a &Group"
+  ASSERT_TRUE(WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }));
+  program->WaitForIdle();
+  std::vector<int> grouped;
+  ASSERT_TRUE(WaitUntil([&] { return (grouped = GreenGlyphs(toolbar)).size() == 2 && grouped[0] > designed[0]; }))
+      << "Start did not move behind a separator";
+  int separator = grouped[0] - designed[0];
+
+  // Start, now behind its separator, is dragged onto the end of "News bestellen...".
+  POINT from{buttons.Centre(kStart).x + separator, buttons.Centre(kStart).y};
+  POINT to{buttons.Centre(kOrderNews).x + separator + buttons.Width(kOrderNews) / 2 - 4, buttons.Centre(kOrderNews).y};
+  ::ClientToScreen(toolbar, &from);
+  ::ClientToScreen(toolbar, &to);
+  ::Sleep(::GetDoubleClickTime() + 50);
+  program->WaitForIdle();
+  DragMouse(from, to, 12);
+  program->WaitForIdle();
+  std::vector<int> moved;
+  // MultiStart in Start's place behind the first separator, then Start after "News
+  // bestellen..." behind a separator of its own (each glyph's green as far into its
+  // button as before).
+  int expected_multi = designed[1] - buttons.Width(kStart) + separator;
+  int expected_start = designed[0] + buttons.Width(kMultiStart) + buttons.Width(kOrderNews) + 2 * separator;
+  EXPECT_TRUE(WaitUntil([&] {
+    moved = GreenGlyphs(toolbar);
+    return moved.size() == 2 && moved[0] == expected_multi && moved[1] == expected_start;
+  }, 3000)) << "glyphs at " << Columns(moved) << "; expected " << expected_multi << ", " << expected_start
+            << " (a separator is " << separator << " wide)";
+  if (ScreenshotsWanted()) {
+    ::Sleep(300);
+    RECT client;
+    ::GetClientRect(toolbar, &client);
+    SaveScreenshot("group_start_dragged_keeps_its_separator", toolbar, client);
+  }
   EXPECT_TRUE(CloseCustomize(dialog));
 }

@@ -1,7 +1,9 @@
 // The main window's bars customized with the real mouse and keyboard: the Customize dialog
 // opened from the tool-bars popup and from the dock site, a new tool bar named, filled by
 // dragging a command, renamed, the designed tool bar reset, the new bar deleted; item
-// drags that are cancelled, copied with Ctrl or dropped off every bar.
+// drags that are cancelled, copied with Ctrl or dropped off every bar, that carry a group
+// start along, that go between menus, and menu titles and sub-items that never end up in
+// their own menus.
 //
 // The test thread runs the windows; the input comes from a second thread, which waits for
 // the windows it works on (modal dialogs and message boxes run inside the first).
@@ -1187,4 +1189,48 @@ TEST_F(Customizing, ASubItemDroppedIntoItsOwnMenuLeavesNoLink) {
     EXPECT_NE(online->ItemLinks().Items(i)->Item(), nullptr) << "an empty link at " << i;
   }
   EXPECT_EQ(Names(toolbar), buttons);
+}
+
+// A group-starting button dragged to another place on its bar starts a group there:
+// moved, its place's next button takes the group it leaves; copied with Ctrl, both start
+// one.
+TEST_F(Customizing, AGroupStartingButtonDraggedKeepsItsGroup) {
+  struct Case {
+    bool copy;
+    const char* after;
+  } cases[] = {
+      // The copy first: the bar is made as designed again by taking the copy away.
+      {true, "Laden1;Editieren1;BarButtonStart|;BarButtonMultiStart;BarButtonOrderNews;BarButtonStart|;BarButtonExit;"},
+      {false, "Laden1;Editieren1;BarButtonMultiStart|;BarButtonOrderNews;BarButtonStart|;BarButtonExit;"},
+  };
+  OpenCustomize();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copy ? "copied" : "moved");
+    while (toolbar->ItemLinks().Count() > 6) delete toolbar->ItemLinks().Items(5);
+    for (int i = 0; i < toolbar->ItemLinks().Count(); ++i) toolbar->ItemLinks().Items(i)->SetBeginGroup(i == 2);
+    PumpFor(100);
+    ASSERT_EQ(Names(toolbar), "Laden1;Editieren1;BarButtonStart|;BarButtonMultiStart;BarButtonOrderNews;BarButtonExit;");
+    POINT start = LinkCenter(toolbar, 2);
+    RECT news = toolbar->ItemLinks().Items(4)->ItemRect;
+    POINT behind_news{news.right - 4, (news.top + news.bottom) / 2};  // its end: after it
+    ::ClientToScreen(toolbar->Control()->Handle(), &behind_news);
+    Drive([&] {
+      INPUT ctrl{};
+      ctrl.type = INPUT_KEYBOARD;
+      ctrl.ki.wVk = VK_CONTROL;
+      if (c.copy) {
+        ::SendInput(1, &ctrl, sizeof(INPUT));
+        ::Sleep(50);
+      }
+      DragMouse(start, behind_news, 10, [&] {
+        if (c.copy) ::SendInput(1, &ctrl, sizeof(INPUT));  // a repeat of the held key
+        ::Sleep(50);
+      });
+      ctrl.ki.dwFlags = KEYEVENTF_KEYUP;
+      if (c.copy) ::SendInput(1, &ctrl, sizeof(INPUT));
+    });
+    PumpFor(100);
+    EXPECT_EQ(Names(toolbar), c.after);
+    SaveScreen(c.copy ? "group_start_copied" : "group_start_moved");
+  }
 }
