@@ -27,6 +27,17 @@ bool g_dragging = false;
 TdxBarManager* g_drag_manager = nullptr;
 TdxBarItem* g_item = nullptr;
 TdxBarItemLink* g_link = nullptr;
+// The windows of menus closed while a link of theirs was dragged: hidden, they go when the
+// drag ends.
+std::vector<HWND> g_held_windows;
+
+void DestroyHeldWindows() {
+  std::vector<HWND> held;
+  held.swap(g_held_windows);
+  for (HWND window : held) {
+    if (::IsWindow(window)) ::DestroyWindow(window);
+  }
+}
 
 TCustomdxBarControl* BarWindowOf(HWND window) {
   return dynamic_cast<TCustomdxBarControl*>(TWinControl::FromHandle(window));
@@ -150,6 +161,15 @@ TdxBarManager* dxBarDraggingManager() { return g_dragging ? g_drag_manager : nul
 TdxBarItemLink* dxBarDraggedLink() { return g_dragging ? g_link : nullptr; }
 TdxBarItemLink* dxBarDragSourceLink() { return g_link; }
 
+void dxBarHoldDragWindow(HWND window) {
+  if (!window) return;
+  if (!g_dragging) {
+    ::DestroyWindow(window);
+    return;
+  }
+  g_held_windows.push_back(window);
+}
+
 void dxBarForgetDraggedItem() {
   if (g_dragging) return;  // the drag's own loop holds the capture elsewhere
   g_item = nullptr;
@@ -206,6 +226,13 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
   bool copy = ::GetKeyState(VK_CONTROL) < 0;
   HCURSOR saved_cursor = ::GetCursor();
   ::SetCapture(capture);
+  // A failure inside the loop still ends the drag.
+  TScopeGuard end_on_error([capture] {
+    if (::GetCapture() == capture) ::ReleaseCapture();
+    DestroyHeldWindows();
+    g_dragging = false;
+    g_drag_manager = nullptr;
+  });
   bool moved = false, dropped = false;
   Mark mark;
   TdxBarDropPlace last;
@@ -287,6 +314,8 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
   mark.Erase();
   if (::GetCapture() == capture) ::ReleaseCapture();
   ::SetCursor(saved_cursor);
+  DestroyHeldWindows();
+  end_on_error.Dismiss();
   g_dragging = false;
   g_drag_manager = nullptr;
   if (link && !Alive(link_alive)) link = nullptr;

@@ -22,6 +22,9 @@ TdxBarItemLink* dxBarDraggedLink();
 TdxBarItemLink* dxBarDragSourceLink();
 // A bar window lost the mouse capture: the dragged item and link are forgotten.
 void dxBarForgetDraggedItem();
+// Takes the (hidden) window of a menu closed while a link of it is dragged; it is
+// destroyed when the drag ends (at once when no drag runs).
+void dxBarHoldDragWindow(HWND window);
 
 // Where a drop at a point of a bar window puts a link: the target window, its control
 // under the point (none for an empty target) and whether the link goes after it.

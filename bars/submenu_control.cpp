@@ -167,7 +167,7 @@ TdxBarSubMenuControl::~TdxBarSubMenuControl() {
   }
   DestroyControls();
   RemoveContainerLinks();
-  DestroyWindowHandle();
+  DestroyOrHoldWindowHandle();
   if (g_last_shown == this) g_last_shown = nullptr;
   if (AfterClose) {
     auto after = std::move(AfterClose);
@@ -178,6 +178,19 @@ TdxBarSubMenuControl::~TdxBarSubMenuControl() {
       if (Application) Application->HandleException(this);
     }
   }
+}
+
+void TdxBarSubMenuControl::DestroyOrHoldWindowHandle() {
+  TdxBarItemLink* dragged = dxBarDraggedLink();
+  bool held = HandleAllocated() && ControlCount() == 0 && dragged && item_links_ && dragged->Links() == item_links_ &&
+              manager_ && manager_->IsCustomizing() && dxBarDraggingManager() == manager_;
+  if (!held) {
+    DestroyWindowHandle();
+    return;
+  }
+  DestroyWnd();
+  ::ShowWindow(Handle(), SW_HIDE);
+  dxBarHoldDragWindow(DetachWindowHandle());
 }
 
 void TdxBarSubMenuControl::ReleaseOpener() {

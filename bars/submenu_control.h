@@ -146,6 +146,9 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   void NcPaint();
   void AddContainerLinks();
   void RemoveContainerLinks();
+  // While the manager drags a link of this menu in customizing mode, the closing menu's
+  // window is only hidden and handed to the drag, which destroys it when it ends.
+  void DestroyOrHoldWindowHandle();
 
   TdxBarItemControl* owner_control_ = nullptr;
   TdxBarWatch owner_watch_;

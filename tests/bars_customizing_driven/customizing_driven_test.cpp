@@ -808,7 +808,8 @@ TEST_F(Customizing, ADragOverAMenuTitleOpensTheMenuForTheDrop) {
 namespace {
 
 // An entry dragged out of one open menu over the title of another goes into that menu,
-// which stays open in menu mode.
+// which stays open in menu mode. The first menu closes while its entry is dragged: its
+// window is hidden then and goes only when the drag has ended.
 TEST_F(Customizing, AnEntryDraggedFromOneMenuIntoAnotherLeavesThatMenuInMenuMode) {
   OpenCustomize();
   TdxBar* main_menu = manager->MainMenuBar();
@@ -832,11 +833,15 @@ TEST_F(Customizing, AnEntryDraggedFromOneMenuIntoAnotherLeavesThatMenuInMenuMode
   TCustomdxBarControl* source_menu = source->ItemLinks().BarControl();
   ASSERT_NE(source_menu, nullptr) << "menu window shown: " << (FindVisibleOfClass(L"ParloxBarMenu") != nullptr);
   POINT from = ScreenCenterOf(source_menu->Handle(), source->ItemLinks().Items(0)->ItemRect);
+  HWND source_window = source_menu->Handle();
+  bool kept_hidden = false;
   Drive([&] {
     DragMouse(from, second_title, 10, [&] {
       WaitFor([&] { return target->ItemLinks().BarControl() != nullptr; });
       TCustomdxBarControl* window = target->ItemLinks().BarControl();
       ASSERT_NE(window, nullptr);
+      kept_hidden = source->ItemLinks().BarControl() == nullptr && ::IsWindow(source_window) &&
+                    !::IsWindowVisible(source_window);
       RECT first = target->ItemLinks().Items(0)->ItemRect;
       POINT inside{(first.left + first.right) / 2, first.bottom - 3};
       ::ClientToScreen(window->Handle(), &inside);
@@ -845,6 +850,8 @@ TEST_F(Customizing, AnEntryDraggedFromOneMenuIntoAnotherLeavesThatMenuInMenuMode
       ::Sleep(100);
     });
   });
+  EXPECT_TRUE(kept_hidden) << "the closed menu's window did not last hidden while its entry was dragged";
+  EXPECT_FALSE(::IsWindow(source_window)) << "the window is kept after the drag";
   ASSERT_EQ(target->ItemLinks().Count(), target_entries + 1);
   EXPECT_EQ(target->ItemLinks().Items(1)->Item(), dragged);
   EXPECT_EQ(source->ItemLinks().Count(), source_entries - 1);
