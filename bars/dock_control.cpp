@@ -312,7 +312,7 @@ void TdxDockControl::RowPoint(int row, bool one_on_row, POINT& screen_point) con
     band(row, a1, b1);
     int part_start = far_edge ? b0 - m : a0 + m + 5;
     int part_end = b0;
-    int row_end = far_edge ? b1 : a1 + m;
+    int row_end = far_edge ? b1 - m - 5 : a1 + m;
     int row_start = a1;
     int own = row_end - row_start;
     if (part_end - part_start > own) part_start = part_end - own;

@@ -89,6 +89,56 @@ TEST_F(BarWindowTest, RowAtPointFindsTheSecondRow) {
   (void)first;
 }
 
+// When a docked bar's drag starts, the cursor is moved across to a point of its row: the
+// middle of the stretch from where the band before the row answers this row to where the
+// row's own band stops answering it. Near sites (top, left) reach 9 pixels into the row,
+// far sites (bottom, right) 14 pixels less than the row is thick, so the point lies at the
+// row's start there and one pixel in here, for 26-pixel rows. Around that point the user
+// may stray 8 pixels either way without leaving the row.
+TEST_F(BarWindowTest, RowPointsLieInTheStretchThatKeepsTheRow) {
+  using D = TdxBarDockingStyle;
+  struct Case {
+    D style;
+    int offset;  // the point, from the row's start across the site
+  } cases[] = {{D::dsTop, 0}, {D::dsLeft, 0}, {D::dsBottom, 1}, {D::dsRight, 1}};
+  for (const Case& c : cases) {
+    TdxBar* first = ShowBar({S{22, 22}}, c.style, "first");
+    TdxBar* second = AddBar("second");
+    Link(second->ItemLinks(), new TFixedSizeItem(form.get()));
+    static_cast<TFixedSizeItem*>(second->ItemLinks().Items(0)->Item())->width = 22;
+    second->SetRow(1);
+    second->OneOnRow = true;
+    second->SetDockingStyle(c.style);
+    second->SetVisible(true);
+    TdxDockControl* site = manager->Bars().DockControls(c.style);
+    ASSERT_EQ(site->RowCount(), 2) << static_cast<int>(c.style);
+    ASSERT_EQ(site->RowSize(0), 26) << static_cast<int>(c.style);
+    ASSERT_EQ(site->RowSize(1), 26) << static_cast<int>(c.style);
+    bool vertical = site->IsVertical();
+    manager->Bars().Dragging = true;
+    for (int row = 0; row < 2; ++row) {
+      RECT band = site->RowRect(row);
+      int start = vertical ? band.left : band.top;
+      POINT origin{0, 0};
+      ::ClientToScreen(site->Handle(), &origin);
+      POINT p{origin.x + 5, origin.y + 5};
+      site->RowPoint(row, false, p);
+      int across = vertical ? p.x - origin.x : p.y - origin.y;
+      EXPECT_EQ(across - start, c.offset) << static_cast<int>(c.style) << " row " << row;
+      for (int stray : {-8, 8}) {
+        POINT moved = p;
+        (vertical ? moved.x : moved.y) += stray;
+        bool new_row = true;
+        EXPECT_EQ(site->RowAtPoint(moved, new_row), row) << static_cast<int>(c.style) << " row " << row << " " << stray;
+        EXPECT_FALSE(new_row) << static_cast<int>(c.style) << " row " << row << " " << stray;
+      }
+    }
+    manager->Bars().Dragging = false;
+    delete second;
+    delete first;
+  }
+}
+
 // Two bars too long for their row, the second placed far right: it is cut down to its
 // minimum (its first link and the mark) and marked truncated; the first takes the rest
 // from the row's start.
