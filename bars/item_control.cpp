@@ -271,8 +271,6 @@ void TdxBarItemControl::DrawGlyphArea(HDC dc, RECT cell, const GlyphArea& area) 
   HBRUSH brush = area.plain ? area.plain : BarBrush();
   if (area.down) {
     brush = area.selected ? bar->FaceBrush() : bar->SubBrush();
-  } else if (area.pressed && flat) {
-    brush = bar->FaceBrush();
   } else if (area.selected) {
     brush = bar->SelectedBrush();
   }

@@ -11,6 +11,7 @@
 #include "parlox_program.h"
 #include "tests/engine_support/peers.h"
 #include "tests/engine_support/scratch.h"
+#include "tests/guidriver/screen_capture.h"
 
 using namespace guidriver;
 
@@ -205,6 +206,40 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   bar->Click(kConfig);
   HWND dialog = WaitForTopLevel(program->Id(), "ParloxForm", "Konfiguration", 30000);
   ASSERT_NE(dialog, nullptr) << "Konfiguration... opened no dialog";
+  ASSERT_TRUE(BringToFront(dialog));
+  PressKey(VK_ESCAPE);
+}
+
+// A button held down with the mouse is a selected one: its cell keeps the colour it shows
+// under the mouse (the flat style's selection colour) until it is released, which runs it.
+TEST_F(ToolBarDriven, AHeldButtonKeepsTheSelectionColour) {
+  StartWithToolBar();
+  HWND window = bar->Window();
+  // A point of the button's cell left of its glyph, inside the cell's frame.
+  RECT glyph = bar->Glyph(kConfig);
+  POINT probe{glyph.left - 2, bar->Height() / 2};
+  auto colour = [&] {
+    return ScreenImage(window, RECT{probe.x, probe.y, probe.x + 1, probe.y + 1}).Pixel(probe.x, probe.y);
+  };
+  COLORREF plain = colour();
+  MoveMouseToClient(window, bar->Centre(kConfig));
+  ASSERT_TRUE(WaitUntil([&] { return colour() != plain; })) << "the button shows no selection under the mouse";
+  program->WaitForIdle();
+  COLORREF hovered = colour();
+  POINT centre = bar->Centre(kConfig);
+  ::ClientToScreen(window, &centre);
+  COLORREF held = 0;
+  DragMouse(centre, POINT{centre.x + 1, centre.y}, 1, [&] {
+    program->WaitForIdle();
+    WaitUntil([&] { return colour() != hovered; }, 1000);
+    held = colour();
+    RECT whole{0, 0, bar->Width(kLoad) + bar->Width(kConfig) + bar->Width(kStart), bar->Height()};
+    SaveScreenshot("toolbar_button_held", window, whole);
+    SaveScreenshot("toolbar_button_held_screen");
+  });
+  EXPECT_EQ(held, hovered) << std::hex << "held " << held << ", under the mouse " << hovered << ", plain " << plain;
+  HWND dialog = WaitForTopLevel(program->Id(), "ParloxForm", "Konfiguration", 30000);
+  ASSERT_NE(dialog, nullptr) << "released on the button, it did not run";
   ASSERT_TRUE(BringToFront(dialog));
   PressKey(VK_ESCAPE);
 }

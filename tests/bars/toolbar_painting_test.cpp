@@ -70,3 +70,40 @@ TEST_F(BarWindowTest, FlatFloatingBarDrawsFrameCaptionAndShadow) {
   EXPECT_EQ(picture.At(w - 1, 2), shadow);
   EXPECT_EQ(picture.At(w - 1, 0), ::GetSysColor(COLOR_BTNFACE));
 }
+
+// The cell of a tool-bar button in the flat style: the second flat brush when it is down,
+// the third when it is down and selected, the selection brush when it is selected (so also
+// while it is held or its command runs), else the bar's own.
+TEST_F(BarWindowTest, FlatButtonCellsTakeTheBrushOfTheirState) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = AddBar("buttons");
+  TdxBarButton* button = Button("Eins");
+  TdxBarItemLink* link = Link(bar->ItemLinks(), button);
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  bar->SetVisible(true);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  auto cell = [&] {
+    WindowPicture picture(window->Handle());
+    return picture.Client(link->ItemRect.left + 1, link->ItemRect.top + 1);
+  };
+  COLORREF selected = BrushColor(window->SelectedBrush());
+  ASSERT_NE(selected, BrushColor(window->FaceBrush()));
+  EXPECT_EQ(cell(), BrushColor(window->BkBrush()));
+  window->HotTrack(link->Control());
+  EXPECT_EQ(cell(), selected);
+  window->HotTrack(nullptr);
+
+  COLORREF while_running = 0;
+  button->OnClick = TNotifyEvent::FromCallable([&](TObject*) { while_running = cell(); });
+  link->Control()->Click(false);
+  EXPECT_EQ(while_running, selected) << "held while its command runs";
+
+  button->OnClick = nullptr;
+  button->SetButtonStyle(TdxBarButtonStyle::bsChecked);
+  button->SetDown(true);
+  EXPECT_EQ(cell(), BrushColor(window->SubBrush()));
+  window->HotTrack(link->Control());
+  EXPECT_EQ(cell(), BrushColor(window->FaceBrush()));
+  EXPECT_TRUE(errors.empty());
+}
