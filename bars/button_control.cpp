@@ -287,7 +287,9 @@ void TdxBarButtonControl::Paint(const RECT& rect, TdxBarPaintKind kind) {
   RECT strip{0, 0, 0, 0};
   if (IsDropDown()) {
     strip = ArrowRect(body);
-    body.right = strip.left + (flat ? 1 : 0);
+    body.right = strip.left;
+    // Flat, the strip's outline takes the button part's last column.
+    if (flat) --strip.left;
   }
   bool mouse_on_arrow = false;
   if (IsDropDown() && bar->HandleAllocated()) {

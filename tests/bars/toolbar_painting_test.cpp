@@ -107,3 +107,30 @@ TEST_F(BarWindowTest, FlatButtonCellsTakeTheBrushOfTheirState) {
   EXPECT_EQ(cell(), BrushColor(window->FaceBrush()));
   EXPECT_TRUE(errors.empty());
 }
+
+// A drop-down button's arrow strip in the flat style reaches one pixel into the button
+// part: selected, the two outlines share that column, and the strip is filled from the
+// next one on.
+TEST_F(BarWindowTest, FlatArrowStripTakesAPixelOfTheButton) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = AddBar("buttons");
+  TdxBarButton* button = Button("Eins");
+  button->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
+  TdxBarItemLink* link = Link(bar->ItemLinks(), button);
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  bar->SetVisible(true);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  window->HotTrack(link->Control());
+  ASSERT_TRUE(link->Control()->IsSelected());
+  RECT r = link->ItemRect;
+  int strip = r.right - manager->ArrowWidth();  // the strip's own first column
+  WindowPicture picture(window->Handle());
+  COLORREF outline = ::GetSysColor(COLOR_HIGHLIGHT), fill = BrushColor(window->SelectedBrush());
+  ASSERT_NE(outline, fill);
+  int y = r.top + 2;
+  EXPECT_EQ(picture.Client(strip - 2, y), fill) << "inside the button part";
+  EXPECT_EQ(picture.Client(strip - 1, y), outline) << "the shared column";
+  EXPECT_EQ(picture.Client(strip, y), fill) << "inside the strip";
+  EXPECT_EQ(picture.Client(r.right - 1, y), outline);
+}
