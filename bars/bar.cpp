@@ -372,10 +372,7 @@ void TdxBar::SetWholeRow(bool value) {
 void TdxBar::SetRotateWhenVertical(bool value) {
   if (value == rotate_when_vertical_) return;
   rotate_when_vertical_ = value;
-  if (TdxBarControl* control = Control()) {
-    control->ApplyFont();
-    control->Relayout();
-  }
+  if (TdxBarControl* control = Control()) control->UpdateFont();
 }
 
 void TdxBar::SetRow(int value) { row_ = std::max(value, 0); }
@@ -414,10 +411,7 @@ void TdxBar::SetUseOwnFont(bool value) {
   if (font_handle_) ::DeleteObject(font_handle_);
   font_handle_ = nullptr;
   use_own_font_ = false;
-  if (TdxBarControl* control = Control()) {
-    control->ApplyFont();
-    control->Relayout();
-  }
+  if (TdxBarControl* control = Control()) control->UpdateFont();
 }
 
 void TdxBar::FontChanged(TObject*) {
@@ -430,10 +424,7 @@ void TdxBar::RefreshFont() {
   use_own_font_ = true;
   if (font_handle_) ::DeleteObject(font_handle_);
   font_handle_ = dxBarCopyFont(font_.Handle());
-  if (TdxBarControl* control = Control()) {
-    control->ApplyFont();
-    control->Relayout();
-  }
+  if (TdxBarControl* control = Control()) control->UpdateFont();
 }
 
 void TdxBar::SetLockUpdate(bool value) {

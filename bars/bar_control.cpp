@@ -360,6 +360,12 @@ void TCustomdxBarControl::RepaintControl(TdxBarItemControl* control) {
   if (own) ::ReleaseDC(Handle(), own);
 }
 
+void TCustomdxBarControl::UpdateFont() {
+  ApplyFont();
+  CalcMetrics();
+  Relayout();
+}
+
 void TCustomdxBarControl::SetDockingStyle(TdxBarDockingStyle style) {
   docking_style_ = style;
   ApplyFont();

@@ -109,6 +109,8 @@ class TCustomdxBarControl : public TCustomControl {
   virtual void RepaintControl(TdxBarItemControl* control);
   virtual void SetDockingStyle(TdxBarDockingStyle style);
   virtual void ApplyFont() {}
+  // The font changed: the window takes it, measures its text again and is laid out anew.
+  void UpdateFont();
   virtual void SetActive(bool value);
   virtual void SelectControl(TdxBarItemControl* control);
   virtual void SetMarkState(int state) { mark_state_ = state; }

@@ -425,10 +425,7 @@ void TdxBarManager::RelayoutBarWindows() {
   if (!bars_ || IsLoading() || IsDestroying()) return;
   for (int i = 0; i < bars_->Count(); ++i) {
     TdxBar* bar = bars_->Items(i);
-    if (bar->Control()) {
-      bar->Control()->ApplyFont();
-      bar->Relayout();
-    }
+    if (bar->Control()) bar->Control()->UpdateFont();
   }
 }
 

@@ -251,3 +251,49 @@ TEST_F(BarWindowTest, FramesOfDockedAndFloatingWindowsAreWhatTheBarReports) {
   EXPECT_EQ(bar->NonClientWidth(TdxBarDockingStyle::dsNone), 2 * ::GetSystemMetrics(SM_CXFRAME) + 8);
   EXPECT_EQ(bar->NonClientHeight(TdxBarDockingStyle::dsNone), 2 * ::GetSystemMetrics(SM_CYFRAME) + caption + 3);
 }
+
+namespace {
+// The height of "0" in a font, plus 6: a bar window's text-row height for that font.
+int TextRowHeightOf(HFONT font) {
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE zero{};
+  ::GetTextExtentPoint32W(dc, L"0", 1, &zero);
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  return zero.cy + 6;
+}
+}  // namespace
+
+// After a change of the manager's font, or of the bar's own, the window measures its text
+// again and is laid out anew: a captioned button takes the taller row.
+TEST_F(BarWindowTest, AFontChangeMeasuresTheTextAgain) {
+  manager->SetScaled(false);  // the manager's font keeps the height it is given
+  struct Case {
+    const char* what;
+    bool own;
+  } cases[] = {{"the manager's font", false}, {"the bar's own font", true}};
+  for (const Case& c : cases) {
+    TdxBar* bar = AddBar("buttons");
+    Link(bar->ItemLinks(), Button("Eins"));
+    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    bar->SetVisible(true);
+    TdxBarControl* window = Window(bar);
+    ASSERT_NE(window, nullptr);
+    int before = window->TextRowHeight();
+    ASSERT_EQ(before, TextRowHeightOf(window->FontHandle())) << c.what;
+    if (c.own) {
+      bar->Font().SetHeight(-40);
+    } else {
+      manager->Font().SetHeight(-40);
+    }
+    ASSERT_EQ(Window(bar), window) << c.what;
+    int after = TextRowHeightOf(window->FontHandle());
+    ASSERT_GT(after, before + 20) << c.what;
+    EXPECT_EQ(window->TextRowHeight(), after) << c.what;
+    const RECT& r = bar->ItemLinks().Items(0)->ItemRect;
+    EXPECT_EQ(r.bottom - r.top, after) << c.what;
+    delete bar;
+    manager->Font().SetHeight(-11);
+  }
+}
