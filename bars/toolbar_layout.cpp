@@ -99,7 +99,8 @@ RECT TdxBarControl::CaptionButtonRect(int button) const {
     }
     int row = last ? last->RowHeight : cross;
     RECT r = last ? last->ItemRect : RECT{0, 0, 0, 0};
-    int row_end = vertical ? r.right : r.bottom;
+    // Across the line in horizontal terms: a vertical window's columns grow from the right.
+    int row_end = vertical ? cross - r.left : r.bottom;
     bool own_line = row_end <= cross - h;
     top = own_line ? cross - h : cross - (row - h) / 2 - h;
   }

@@ -297,3 +297,29 @@ TEST_F(BarWindowTest, AFontChangeMeasuresTheTextAgain) {
     manager->Font().SetHeight(-11);
   }
 }
+
+// The close button of a multi-line main-menu bar docked at the left lies in the last
+// column (at the left edge) when it fits after that column's links, centred on the column;
+// only when it does not fit does it take a column of its own at the left edge.
+TEST_F(BarWindowTest, CaptionButtonOfAVerticalMultiLineBarFollowsTheLastColumn) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  manager->SetShowCloseButton(true);
+  TdxBar* bar = AddBar("menu");
+  bar->SetIsMainMenu(true);
+  bar->SetMultiLine(true);
+  for (int i = 0; i < 3; ++i) Link(bar->ItemLinks(), new TFixedSizeItem(form.get()));
+  bar->SetDockingStyle(TdxBarDockingStyle::dsLeft);
+  bar->SetVisible(true);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->CaptionButtonsShown());
+  RECT close = window->CaptionButtonRect(2);
+  int w = close.right - close.left, h = close.bottom - close.top;
+  ASSERT_LE(w, 21);
+  // Two columns of 23 pixels, 46 wide; the second (left) column holds one link.
+  PlaceClient(window, 46, 44 + h + (window->MarkExists() ? 11 : 0));
+  ASSERT_EQ(Rects(bar), (std::vector<RECT>{{23, 0, 46, 22}, {23, 22, 46, 44}, {0, 0, 23, 22}}));
+  close = window->CaptionButtonRect(2);
+  EXPECT_EQ(close.left, (23 - w) / 2) << "centred on the last column";
+  EXPECT_EQ(close.right - close.left, w);
+}
