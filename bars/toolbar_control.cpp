@@ -140,20 +140,27 @@ void TdxBarControl::SetFloating() {
   if (dock_control_) dock_control_->Undock(this, false);
   dock_control_ = nullptr;
   if (docking_style_ != TdxBarDockingStyle::dsNone) hides_rest_ = false;
-  TCustomdxBarControl::SetDockingStyle(TdxBarDockingStyle::dsNone);
+  TakeDockingStyle(TdxBarDockingStyle::dsNone);
   ChangeWindowMode(true, nullptr);
 }
 
 void TdxBarControl::SetDocked(TdxBarDockingStyle style, TdxDockControl* site) {
   if (docking_style_ != style) hides_rest_ = false;
   dock_control_ = site;
-  TCustomdxBarControl::SetDockingStyle(style);
+  TakeDockingStyle(style);
   ChangeWindowMode(false, site);
 }
 
 void TdxBarControl::SetDockingStyle(TdxBarDockingStyle style) {
   if (style != docking_style_) hides_rest_ = false;
+  TakeDockingStyle(style);
+}
+
+void TdxBarControl::TakeDockingStyle(TdxBarDockingStyle style) {
+  bool as_buttons = ShowsWindowItemsAsButtons();
   TCustomdxBarControl::SetDockingStyle(style);
+  // Turned between horizontal and vertical: edit and combo links get their other controls.
+  if (as_buttons != ShowsWindowItemsAsButtons() && HandleAllocated()) RecreateControls();
 }
 
 void TdxBarControl::SwapHandle(bool floating) {

@@ -74,6 +74,8 @@ class TdxBarControl : public TCustomdxBarControl {
   int BeginGroupSize() const override;
   HBRUSH BkBrush() const override;
   ControlHit ControlAtPos(POINT client_point) const override;
+  // A vertical bar shows edit and combo items as plain buttons.
+  bool ShowsWindowItemsAsButtons() const override { return IsVertical(); }
   void ApplyFont() override;
   void SetMarkState(int state) override;
   void SetActive(bool value) override;
@@ -146,6 +148,7 @@ class TdxBarControl : public TCustomdxBarControl {
   void WindowPosChanged(TMessage& message);
   void SwapHandle(bool floating);
   void ChangeWindowMode(bool floating, TdxDockControl* site);
+  void TakeDockingStyle(TdxBarDockingStyle style);
   bool NcMouseDown(int code);
   // In-place width sizing of an edit or combo link while customizing: the edge of the
   // selected edit control under the point (0 left, 1 right, -1 none), the drag of it

@@ -2,7 +2,9 @@
 // and the editor rectangle the painting leaves for the system edit window.
 #include <gtest/gtest.h>
 
+#include "bars/button_control.h"
 #include "bars/combo_control.h"
+#include "bars/dock_control.h"
 #include "bars/inplace_edit.h"
 #include "bars/item_links.h"
 #include "bars/toolbar_control.h"
@@ -118,4 +120,67 @@ TEST_F(EditControls, ATextItemsCurrentLinkIsTheOneItEditsIn) {
   ASSERT_TRUE(control->Focused());
   EXPECT_EQ(edit->CurItemLink(), edit->Links(0));
   control->SetFocused(false);
+}
+
+// A tool bar docked at the left or right shows edit and combo items as plain buttons: no
+// editor window, and a click runs the item's command; turned horizontal again (its dock
+// site given another edge) it shows them as edit and combo controls. A vertical bar that
+// rotates its controls and one that does not are alike here.
+TEST_F(EditControls, AVerticalBarShowsEditAndComboItemsAsButtons) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  form->SetBounds(100, 100, 600, 300);
+  auto* site = new TdxBarDockControl(form.get());
+  site->SetParent(form.get());
+  site->SetManager(manager);
+  TdxBar* bar = AddBar("Edits");
+  auto* edit = new TdxBarEdit(form.get());
+  edit->SetName("Name");
+  edit->SetCaption("Name");
+  auto* combo = new TdxBarCombo(form.get());
+  combo->SetName("Wahl");
+  combo->SetCaption("Wahl");
+  std::vector<std::string> clicks;
+  for (TdxBarItem* item : std::initializer_list<TdxBarItem*>{edit, combo}) {
+    item->OnClick = TNotifyEvent::FromCallable(
+        [&clicks](TObject* sender) { clicks.push_back(static_cast<TComponent*>(sender)->Name()); });
+    Link(bar->ItemLinks(), item);
+  }
+  bar->SetDockControl(site);
+  bar->SetVisible(true);
+  form->Show();
+  ::SetForegroundWindow(form->Handle());
+  ::SetActiveWindow(form->Handle());
+  PumpFor(30);
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  auto control = [&](int i) { return bar->ItemLinks().Items(i)->Control(); };
+  ASSERT_NE(dynamic_cast<TdxBarEditControl*>(control(0)), nullptr);
+  ASSERT_NE(dynamic_cast<TCustomdxBarComboControl*>(control(1)), nullptr);
+  for (bool rotate : {true, false}) {
+    SCOPED_TRACE(rotate ? "rotating" : "not rotating");
+    bar->SetRotateWhenVertical(rotate);
+    site->SetDockAlign(TdxBarDockAlign::dalLeft);
+    ASSERT_EQ(bar->Control(), window);
+    ASSERT_TRUE(window->IsVertical());
+    clicks.clear();
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_NE(control(i), nullptr) << i;
+      EXPECT_NE(dynamic_cast<TdxBarButtonControl*>(control(i)), nullptr) << i;
+      EXPECT_EQ(dynamic_cast<TdxBarWinControl*>(control(i)), nullptr) << i;
+      RECT r = bar->ItemLinks().Items(i)->ItemRect;
+      ASSERT_FALSE(::IsRectEmpty(&r)) << i;
+      LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      ::SendMessageW(window->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::SendMessageW(window->Handle(), WM_LBUTTONUP, 0, at);
+      PumpFor(10);
+    }
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Name", "Wahl"}));
+    site->SetDockAlign(TdxBarDockAlign::dalTop);
+    ASSERT_EQ(bar->Control(), window);
+    EXPECT_NE(dynamic_cast<TdxBarEditControl*>(control(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TCustomdxBarComboControl*>(control(1)), nullptr);
+    ASSERT_NE(control(0), nullptr);
+    EXPECT_FALSE(control(0)->CanExecute());
+  }
+  EXPECT_TRUE(errors.empty());
 }
