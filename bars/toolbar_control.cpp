@@ -345,6 +345,7 @@ RECT TdxBarControl::CloseButtonRect() const {
 
 void TdxBarControl::NcCalcSize(TMessage& message) {
   RECT* r = reinterpret_cast<RECT*>(message.LParam);
+  shows_size_grip_ = false;
   if (IsFloating()) {
     if (IsFlat()) {
       ::InflateRect(r, -3, -3);

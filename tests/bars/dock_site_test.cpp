@@ -450,3 +450,33 @@ TEST_F(BarWindowTest, PlacedSiteWithoutBarsTakesNoRoomExceptWhileItLoads) {
   EXPECT_EQ(site->Height(), 0);
   EXPECT_EQ(site->RowsSize(), 0);
 }
+
+// A status-bar-like bar shows its size grip at the bottom of its form only: turned to the
+// left edge (its dock site given another edge) it has no grip any more, and the
+// bottom-right corner of its window is no size corner.
+TEST_F(BarWindowTest, TheSizeGripStaysAtTheBottom) {
+  TdxBarDockControl* site = PlacedSite(*form, manager);
+  site->SetDockAlign(TdxBarDockAlign::dalBottom);
+  TdxBar* bar = AddBar("status");
+  bar->SetBorderStyle(TdxBarBorderStyle::bbsNone);
+  bar->SetSizeGrip(true);
+  Link(bar->ItemLinks(), new TFixedSizeItem(form.get()));
+  bar->SetDockControl(site);
+  bar->SetVisible(true);
+  form->Show();
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  auto corner_hit = [&] {
+    RECT r;
+    ::GetWindowRect(window->Handle(), &r);
+    return ::SendMessageW(window->Handle(), WM_NCHITTEST, 0, MAKELPARAM(r.right - 2, r.bottom - 2));
+  };
+  ASSERT_EQ(window->DockingStyle(), TdxBarDockingStyle::dsBottom);
+  ASSERT_TRUE(window->SizeGripShows());
+  ASSERT_EQ(corner_hit(), HTBOTTOMRIGHT);
+  site->SetDockAlign(TdxBarDockAlign::dalLeft);
+  ASSERT_EQ(Window(bar), window);
+  ASSERT_EQ(window->DockingStyle(), TdxBarDockingStyle::dsLeft);
+  EXPECT_FALSE(window->SizeGripShows());
+  EXPECT_NE(corner_hit(), HTBOTTOMRIGHT);
+}
