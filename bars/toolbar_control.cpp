@@ -15,6 +15,7 @@
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/mdi_menus.h"
 #include "bars/startup.h"
 #include "bars/subitem_control.h"
 #include "bars/unit_routines.h"
@@ -38,6 +39,14 @@ void FillSolid(HDC dc, const RECT& r, COLORREF color) {
 void FrameSolid(HDC dc, const RECT& r, COLORREF color) {
   GdiObjectHandle brush(::CreateSolidBrush(color));
   ::FrameRect(dc, &r, static_cast<HBRUSH>(brush.get()));
+}
+
+// The foreground window is one of this program's.
+bool ApplicationActive() {
+  HWND foreground = ::GetForegroundWindow();
+  DWORD process = 0;
+  if (foreground) ::GetWindowThreadProcessId(foreground, &process);
+  return foreground && process == ::GetCurrentProcessId();
 }
 
 }  // namespace
@@ -732,7 +741,8 @@ void TdxBarControl::PaintCaptionButtons(HDC dc) {
   for (int button = mdi ? 0 : 2; button <= 2; ++button) {
     RECT r = CaptionButtonRect(button);
     UINT state = glyphs[button];
-    if (pressed_caption_button_ == button && !IsFlat()) state |= DFCS_PUSHED;
+    bool pushed = pressed_caption_button_ == button && caption_button_pushed_;
+    if (pushed && !IsFlat()) state |= DFCS_PUSHED;
     if (flat) state |= DFCS_FLAT;
     if (system_menu && (::GetMenuState(system_menu, commands[button], MF_BYCOMMAND) & MF_GRAYED)) state |= DFCS_INACTIVE;
     ::DrawFrameControl(dc, &r, DFC_CAPTION, state);
@@ -740,7 +750,7 @@ void TdxBarControl::PaintCaptionButtons(HDC dc) {
       if (IsFlat()) {
         ::FrameRect(dc, &r, SelectedBrush());
       } else {
-        ::DrawEdge(dc, &r, pressed_caption_button_ == button ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+        ::DrawEdge(dc, &r, pushed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
       }
     }
   }
@@ -1058,6 +1068,7 @@ void TdxBarControl::LeftButtonDown(TMessage& message) {
     RECT r = CaptionButtonRect(button);
     if (::PtInRect(&r, p)) {
       pressed_caption_button_ = button;
+      caption_button_pushed_ = true;
       ::SetCapture(Handle());
       ::InvalidateRect(Handle(), &r, FALSE);
       return;
@@ -1075,6 +1086,15 @@ void TdxBarControl::LeftButtonDown(TMessage& message) {
   }
 }
 
+// A held caption button whose capture went elsewhere comes up without its command.
+void TdxBarControl::ReleaseCaptionButton() {
+  if (pressed_caption_button_ < 0) return;
+  RECT r = CaptionButtonRect(pressed_caption_button_);
+  pressed_caption_button_ = -1;
+  caption_button_pushed_ = false;
+  if (HandleAllocated()) ::InvalidateRect(Handle(), &r, FALSE);
+}
+
 void TdxBarControl::LeftButtonUp(TMessage& message) {
   if (edit_sizing_.active) {
     EndEditSizing(true);
@@ -1084,6 +1104,7 @@ void TdxBarControl::LeftButtonUp(TMessage& message) {
     POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
     int button = pressed_caption_button_;
     pressed_caption_button_ = -1;
+    caption_button_pushed_ = false;
     if (::GetCapture() == Handle()) ::ReleaseCapture();
     RECT r = CaptionButtonRect(button);
     ::InvalidateRect(Handle(), &r, FALSE);
@@ -1113,13 +1134,25 @@ void TdxBarControl::MouseMoveMessage(TMessage& message) {
   if (!IsFloating() && !active_) {
     TCustomForm* form = manager_ ? manager_->OwnerForm() : nullptr;
     HWND active = ::GetActiveWindow();
+    bool mdi_frame = form && form->HandleAllocated() && dxBarMDIClientOf(form->Handle());
     bool ours = form && form->HandleAllocated() && active == form->Handle();
-    if (!ours) {
+    if (mdi_frame) {
+      if (!ApplicationActive()) return;
+    } else if (!ours) {
       auto* bar = dynamic_cast<TCustomdxBarControl*>(TWinControl::FromHandle(active));
       if (!bar || bar->BarManager() != manager_) return;
     }
   }
-  if (pressed_caption_button_ >= 0) return;
+  if (pressed_caption_button_ >= 0) {
+    // The held button shows pushed while the mouse is over it.
+    RECT r = CaptionButtonRect(pressed_caption_button_);
+    bool over = ::PtInRect(&r, p) != FALSE;
+    if (over != caption_button_pushed_) {
+      caption_button_pushed_ = over;
+      ::InvalidateRect(Handle(), &r, FALSE);
+    }
+    return;
+  }
   if (MarkExists() && (!manager_ || manager_->Style() != TdxBarManagerStyle::bmsStandard)) {
     RECT mark = MarkRect();
     bool over = ::PtInRect(&mark, p) != FALSE;
@@ -1337,6 +1370,7 @@ void TdxBarControl::Dispatch(TMessage& message) {
       break;
     case WM_CAPTURECHANGED:
       EndEditSizing(false);
+      ReleaseCaptionButton();
       break;
     case WM_ENTERSIZEMOVE:
       sizing_ = true;

@@ -140,6 +140,7 @@ class TdxBarControl : public TCustomdxBarControl {
   void PaintCaptionButtons(HDC dc);
   void PaintFloatCaption(HDC dc, const RECT& window_rect);
   void CloseButtonLoop();
+  void ReleaseCaptionButton();
   void StartMarkTimer();
   void StopMarkTimer();
   void MarkTimerTick();
@@ -185,6 +186,7 @@ class TdxBarControl : public TCustomdxBarControl {
   int nc_hit_code_ = HTNOWHERE;
   int close_button_state_ = 0;
   int pressed_caption_button_ = -1;
+  bool caption_button_pushed_ = false;  // the mouse is over the held caption button
   bool shows_size_grip_ = false;
   HWND focus_before_menu_ = nullptr;
   bool mouse_pressed_on_control_ = false;

@@ -134,3 +134,56 @@ TEST_F(BarWindowTest, FlatArrowStripTakesAPixelOfTheButton) {
   EXPECT_EQ(picture.Client(strip, y), fill) << "inside the strip";
   EXPECT_EQ(picture.Client(r.right - 1, y), outline);
 }
+
+// A held caption button follows the mouse: drawn pushed while the mouse is over it, up
+// when the mouse leaves it and pushed again when it comes back; released off the button
+// it does nothing.
+TEST_F(BarWindowTest, AHeldCaptionButtonFollowsTheMouse) {
+  manager->SetStyle(TdxBarManagerStyle::bmsEnhanced);
+  manager->SetShowCloseButton(true);
+  int close_clicks = 0;
+  manager->OnCloseButtonClick = TNotifyEvent::FromCallable([&](TObject*) { ++close_clicks; });
+  TdxBar* bar = AddBar("menu");
+  bar->SetIsMainMenu(true);
+  Link(bar->ItemLinks(), new TFixedSizeItem(form.get()));
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  bar->SetVisible(true);
+  form->Show();
+  ::SetForegroundWindow(form->Handle());
+  ::SetActiveWindow(form->Handle());
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->CaptionButtonsShown());
+  RECT close = window->CaptionButtonRect(2);
+  ASSERT_FALSE(::IsRectEmpty(&close));
+  auto pixels = [&] {
+    WindowPicture picture(window->Handle());
+    std::vector<COLORREF> all;
+    for (int y = close.top; y < close.bottom; ++y) {
+      for (int x = close.left; x < close.right; ++x) all.push_back(picture.Client(x, y));
+    }
+    return all;
+  };
+  auto send = [&](UINT message, POINT p) {
+    POINT screen = p;
+    ::ClientToScreen(window->Handle(), &screen);
+    ::SendMessageW(window->Handle(), WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    ::SendMessageW(window->Handle(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  };
+  POINT on{(close.left + close.right) / 2, (close.top + close.bottom) / 2};
+  POINT off{close.left - 30, on.y};
+  std::vector<COLORREF> up = pixels();
+  send(WM_LBUTTONDOWN, on);
+  ASSERT_EQ(::GetCapture(), window->Handle());
+  std::vector<COLORREF> pushed = pixels();
+  ASSERT_NE(pushed, up);
+  send(WM_MOUSEMOVE, off);
+  EXPECT_EQ(pixels(), up) << "the mouse left the button";
+  send(WM_MOUSEMOVE, POINT{on.x + 1, on.y});
+  EXPECT_EQ(pixels(), pushed) << "the mouse came back";
+  send(WM_MOUSEMOVE, off);
+  send(WM_LBUTTONUP, off);
+  EXPECT_EQ(pixels(), up);
+  EXPECT_EQ(close_clicks, 0);
+  EXPECT_NE(::GetCapture(), window->Handle());
+}

@@ -407,3 +407,28 @@ TEST_F(MDIMenus, AFloatingBarShowsOnTheActiveChildOfTheActiveMainForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame's bar goes on following the mouse while another window of the program is
+// active: an entry the mouse moves over is selected.
+TEST_F(MDIMenus, TheFramesBarFollowsTheMouseWhileAnotherWindowOfTheProgramIsActive) {
+  TForm other(nullptr);
+  other.SetBounds(660, 30, 200, 120);
+  other.Show();
+  ASSERT_TRUE(guidriver::BringToFront(other.Handle()));
+  ::SetActiveWindow(other.Handle());
+  PumpFor(50);
+  ASSERT_EQ(::GetActiveWindow(), other.Handle());
+  TdxBarControl* window = main_bar->Control();
+  ASSERT_NE(window, nullptr);
+  TdxBarItemLink* link = main_bar->ItemLinks().Items(0);
+  ASSERT_NE(link->Control(), nullptr);
+  const RECT& r = link->ItemRect;
+  ::SendMessageW(window->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_EQ(window->SelectedControl(), link->Control());
+  ::SendMessageW(window->Handle(), WM_MOUSELEAVE, 0, 0);
+  PumpFor(20);
+}
+
+}  // namespace
