@@ -186,4 +186,14 @@ TEST_F(BarWindowTest, AHeldCaptionButtonFollowsTheMouse) {
   EXPECT_EQ(pixels(), up);
   EXPECT_EQ(close_clicks, 0);
   EXPECT_NE(::GetCapture(), window->Handle());
+  // Held again, it comes up when another window takes the mouse, and a release on it
+  // later runs nothing.
+  send(WM_LBUTTONDOWN, on);
+  ASSERT_EQ(pixels(), pushed);
+  TForm thief(nullptr);
+  ::SetCapture(thief.Handle());
+  ::ReleaseCapture();
+  EXPECT_EQ(pixels(), up);
+  send(WM_LBUTTONUP, on);
+  EXPECT_EQ(close_clicks, 0);
 }
