@@ -47,6 +47,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
   if (parent_) parent_->RemoveControl(this);
   if (parent) parent->InsertControl(this);  // sets parent_
+  RecordAnchorPlace();
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -59,8 +60,40 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   top_ = top;
   width_ = width;
   height_ = height;
+  if (!anchoring_) RecordAnchorPlace();
   BoundsChanged();
   if (resized) Resize();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+  if (anchors == anchors_) return;
+  anchors_ = anchors;
+  RecordAnchorPlace();
+}
+
+void TControl::RecordAnchorPlace() {
+  anchor_parent_ = SIZE{-1, -1};
+  if (!parent_ || anchors_ == (akLeft | akTop)) return;
+  RECT client = parent_->ClientRect();
+  anchor_parent_ = SIZE{client.right, client.bottom};
+  anchor_bounds_ = BoundsRect();
+}
+
+RECT TControl::AnchoredBounds(SIZE parent_client) const {
+  RECT r = anchor_bounds_;
+  auto follow = [](LONG& start, LONG& end, int grown, bool at_start, bool at_end) {
+    if (at_end && !at_start) start += grown;
+    if (at_end) end += grown;
+    if (!at_start && !at_end) {
+      start += grown / 2;
+      end += grown / 2;
+    }
+  };
+  follow(r.left, r.right, parent_client.cx - anchor_parent_.cx, anchors_ & akLeft, anchors_ & akRight);
+  follow(r.top, r.bottom, parent_client.cy - anchor_parent_.cy, anchors_ & akTop, anchors_ & akBottom);
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
 }
 
 void TControl::BoundsChanged() {

@@ -20,6 +20,11 @@ class TPopupMenu;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+// The edges of its parent's client area that a control keeps its distance to when the
+// parent changes size (a set of these bits). Without akLeft and akRight it keeps its
+// place in the middle (likewise without akTop and akBottom).
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
 
 enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
 using TShiftState = unsigned;
@@ -65,6 +70,8 @@ class TControl : public TComponent {
 
   TAlign Align() const { return align_; }
   void SetAlign(TAlign align);
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors anchors);
 
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool visible);
@@ -151,9 +158,17 @@ class TControl : public TComponent {
 
  private:
   void OwnFontChanged(TObject*);
+  // Notes the parent's client size and the bounds the anchors keep their distances from.
+  void RecordAnchorPlace();
+  // The bounds the anchors give for a parent client area of that size.
+  RECT AnchoredBounds(SIZE parent_client) const;
 
   TWinControl* parent_ = nullptr;
   TAlign align_ = TAlign::alNone;
+  TAnchors anchors_ = akLeft | akTop;
+  SIZE anchor_parent_{-1, -1};  // unknown: the anchors have not been placed from yet
+  RECT anchor_bounds_{0, 0, 0, 0};
+  bool anchoring_ = false;
   bool visible_ = true;
   bool enabled_ = true;
   TFont font_;

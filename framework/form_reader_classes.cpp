@@ -45,6 +45,7 @@ void ControlProperties(TClassInfo& info) {
       .Property("ClientWidth", [](TControl& c, int v) { c.SetClientWidth(v); })
       .Property("ClientHeight", [](TControl& c, int v) { c.SetClientHeight(v); })
       .Property("Align", [](TControl& c, TAlign v) { c.SetAlign(v); })
+      .Set("Anchors", {"akLeft", "akTop", "akRight", "akBottom"}, [](TControl& c, unsigned v) { c.SetAnchors(v); })
       .Property("Visible", [](TControl& c, bool v) { c.SetVisible(v); })
       .Property("Enabled", [](TControl& c, bool v) { c.SetEnabled(v); })
       .Property("Caption", [](TControl& c, std::string v) { c.SetText(v); })

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -445,6 +446,21 @@ void TWinControl::Realign() {
 }
 
 void TWinControl::AlignControls(RECT& r) {
+  // Controls that are not aligned keep their distances to the edges they are anchored to.
+  std::optional<RECT> client;
+  for (TControl* c : controls_) {
+    if (c->Align() != TAlign::alNone || c->anchors_ == (akLeft | akTop) || c->anchor_parent_.cx < 0) continue;
+    if (!client) client = ClientRect();
+    RECT b = c->AnchoredBounds(SIZE{client->right, client->bottom});
+    c->anchoring_ = true;
+    try {
+      c->SetBounds(b.left, b.top, b.right - b.left, b.bottom - b.top);
+    } catch (...) {
+      c->anchoring_ = false;
+      throw;
+    }
+    c->anchoring_ = false;
+  }
   auto pass = [&](TAlign align, auto less) {
     std::vector<TControl*> list;
     for (TControl* c : controls_) {
