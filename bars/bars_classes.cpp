@@ -49,6 +49,12 @@ void RegisterLinks(TClassRegistry& r) {
       .Property("MostRecentlyUsed", [](TdxBarItemLink& l, bool v) { l.SetMostRecentlyUsed(v); })
       .Property("UserCaption", [](TdxBarItemLink& l, std::string v) { l.SetUserCaption(v); })
       .Set("UserDefine", kUserDefines, [](TdxBarItemLink& l, unsigned v) { l.SetUserDefine(v); })
+      .Property("UserGlyph",
+                [](TdxBarItemLink& l, std::string v) {
+                  TBitmap glyph;
+                  glyph.LoadFromResourceName(v);
+                  l.SetUserGlyph(glyph);
+                })
       .Property("UserPaintStyle", [](TdxBarItemLink& l, TdxBarPaintStyle v) { l.SetUserPaintStyle(v); })
       .Property("UserWidth", [](TdxBarItemLink& l, int v) { l.SetUserWidth(v); })
       .Property("Visible", [](TdxBarItemLink& l, bool v) { l.SetVisible(v); });
@@ -219,6 +225,7 @@ void RegisterItemBases(TClassRegistry& r) {
       .Property("ShowCaption", [](TCustomdxBarSubItem& i, bool v) { i.SetShowCaption(v); })
       .Collection("ItemLinks", [](TCustomdxBarSubItem& i) -> TPersistent* { return i.ItemLinks().Add(); })
       .Event("OnDetaching", [](TCustomdxBarSubItem& i, TNotifyEvent e) { i.OnDetaching = e; })
+      .Event("OnPaintBar", [](TCustomdxBarSubItem& i, TdxBarPaintSubMenuBarEvent e) { i.OnPaintBar = e; })
       .Event("OnCloseUp", [](TCustomdxBarSubItem& i, TNotifyEvent e) { i.OnCloseUp = e; })
       .Event("OnPopup", [](TCustomdxBarSubItem& i, TNotifyEvent e) { i.OnPopup = e; });
   r.Register<TCustomdxBarContainerItem, TCustomdxBarSubItem>("TCustomdxBarContainerItem")
@@ -277,6 +284,7 @@ void RegisterBarItemClassForStreaming(const std::string& name) {
         "AllowCustomizing", [](TdxBarSubItem& s, bool v) { s.AllowCustomizing = v; });
   } else if (name == "TdxBarListItem") {
     r.Register<TdxBarListItem, TCustomdxBarContainerItem>(name)
+        .Property("DataIndex", [](TdxBarListItem& l, int v) { l.SetDataIndex(v); })
         .Property("ItemIndex", [](TdxBarListItem& l, int v) { l.SetItemIndex(v); })
         .Property("Items.Strings",
                   [](TdxBarListItem& l, std::vector<std::string> v) {
@@ -313,11 +321,14 @@ void RegisterBarsClasses() {
       .Property("Visible", [](TdxBarGroup& g, TdxBarItemVisible v) { g.SetVisible(v); })
       .Property("Items", [](TdxBarGroup& g, std::vector<std::string> v) { g.PendingItemNames = v; });
   auto& popup = r.Register<TdxBarPopupMenu, TComponent>("TdxBarPopupMenu")
+                    .Reference("BarManager", [](TdxBarPopupMenu& p, TdxBarManager* m) { p.SetBarManager(m); })
                     .Property("BarSize", [](TdxBarPopupMenu& p, int v) { p.SetBarSize(v); })
                     .Collection("ItemLinks", [](TdxBarPopupMenu& p) -> TPersistent* { return p.ItemLinks().Add(); })
                     .Property("UseOwnFont", [](TdxBarPopupMenu& p, bool v) { p.SetUseOwnFont(v); })
                     .Property("UseRecentItems", [](TdxBarPopupMenu& p, bool v) { p.SetUseRecentItems(v); })
                     .Event("OnCloseUp", [](TdxBarPopupMenu& p, TNotifyEvent e) { p.OnCloseUp = e; })
+                    .Event("OnPaintBar",
+                           [](TdxBarPopupMenu& p, TdxBarPaintSubMenuBarEvent e) { p.OnPaintBar = e; })
                     .Event("OnPopup", [](TdxBarPopupMenu& p, TNotifyEvent e) { p.OnPopup = e; });
   FontProperties<TdxBarPopupMenu>(popup, [](TdxBarPopupMenu& p) -> TFont& { return p.Font(); });
   r.Register<TdxBarDockControl, TWinControl>("TdxBarDockControl")

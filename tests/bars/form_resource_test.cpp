@@ -6,8 +6,13 @@
 #include <string>
 
 #include "bars/button_items.h"
+#include "bars/dock_control.h"
+#include "bars/item_links.h"
 #include "bars/manager.h"
+#include "bars/popup_menu.h"
+#include "bars/sub_items.h"
 #include "framework/actions.h"
+#include "framework/canvas.h"
 #include "framework/form.h"
 #include "framework/form_reader.h"
 
@@ -151,4 +156,83 @@ TEST(BarsFormResource, ACategoryBeyondTheListIsKeptWhileReadingOnly) {
   EXPECT_EQ(open->Category(), 5);
   open->SetCategory(7);
   EXPECT_EQ(open->Category(), 5);
+}
+
+// The rest of what the bar classes publish: the side-bar painting of sub-items and popup
+// menus, a popup menu's manager, a link's own glyph, a list item's data index and a
+// placed dock site's anchors.
+TEST(BarsFormResource, SideBarPaintingLinkGlyphsAndDataIndexAreRead) {
+  const char text[] =
+      "object FormBars: TForm\n"
+      "  object Popup: TdxBarPopupMenu\n"
+      "    BarManager = Manager\n"
+      "    BarSize = 16\n"
+      "    OnPaintBar = PaintBar\n"
+      "  end\n"
+      "  object Manager: TdxBarManager\n"
+      "    object Sub: TdxBarSubItem\n"
+      "      Caption = 'Sub'\n"
+      "      BarSize = 20\n"
+      "      OnPaintBar = PaintBar\n"
+      "      ItemLinks = <\n"
+      "        item\n"
+      "          Item = Entry\n"
+      "          UserDefine = [udGlyph]\n"
+      "          UserGlyph = 'DCDIRECTORYEDIT'\n"
+      "        end>\n"
+      "    end\n"
+      "    object Entry: TdxBarButton\n"
+      "      Caption = 'Entry'\n"
+      "    end\n"
+      "    object List: TdxBarListItem\n"
+      "      Items.Strings = (\n"
+      "        'a'\n"
+      "        '-'\n"
+      "        'b')\n"
+      "      DataIndex = 1\n"
+      "    end\n"
+      "  end\n"
+      "  object Site: TdxBarDockControl\n"
+      "    Left = 100\n"
+      "    Width = 200\n"
+      "    Height = 30\n"
+      "    Align = dalNone\n"
+      "    Anchors = [akTop, akRight]\n"
+      "    BarManager = Manager\n"
+      "  end\n"
+      "end\n";
+  int paints = 0;
+  THandlerTable handlers;
+  handlers.Add("PaintBar", TdxBarPaintSubMenuBarEvent::FromCallable(
+                               [&paints](TObject*, TCanvas&, const RECT&) { ++paints; }));
+  // The popup menu, read before the form's manager, first takes the one there is.
+  TForm elsewhere(nullptr);
+  auto* first_manager = new TdxBarManager(&elsewhere);
+  auto form = std::make_unique<TForm>(nullptr);
+  ReadFormText(*form, "TForm", text, &handlers, nullptr);
+  TCanvas canvas;
+  auto* sub = Find<TdxBarSubItem>(*form, "Sub");
+  ASSERT_NE(sub, nullptr);
+  sub->DoPaintBar(canvas, RECT{0, 0, 20, 50});
+  EXPECT_EQ(paints, 1);
+  ASSERT_EQ(sub->ItemLinks().Count(), 1);
+  TdxBarItemLink* link = sub->ItemLinks().Items(0);
+  EXPECT_EQ(link->Item(), Find<TdxBarButton>(*form, "Entry"));
+  EXPECT_TRUE(link->UserDefine() & udGlyph);
+  EXPECT_FALSE(link->UserGlyph().Empty());
+
+  auto* popup = Find<TdxBarPopupMenu>(*form, "Popup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->BarManager(), Find<TdxBarManager>(*form, "Manager"));
+  EXPECT_NE(popup->BarManager(), first_manager);
+  popup->DoPaintBar(canvas, RECT{0, 0, 16, 50});
+  EXPECT_EQ(paints, 2);
+
+  auto* list = Find<TdxBarListItem>(*form, "List");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->ItemIndex(), 2);
+
+  auto* site = Find<TdxBarDockControl>(*form, "Site");
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(site->Anchors(), static_cast<TAnchors>(akTop | akRight));
 }
