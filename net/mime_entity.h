@@ -2,8 +2,8 @@
 // body part, its body (still transfer-encoded) and its child parts.
 //
 // Decoding keeps everything it read: the header lines as they stood (folding, order,
-// unknown fields), the blank lines around them, the delimiter lines, the preamble (in
-// Body of a multipart entity) and the epilogue. Encoding writes an entity whose content
+// unknown fields), the blank lines around them, the delimiter lines, the preamble and the
+// epilogue (both in Body of a multipart entity). Encoding writes an entity whose content
 // fields were not changed back byte for byte; a changed header is rewritten from its
 // fields, the rest stays as it was. Bodies keep their bytes and line ends as received;
 // a decoded part's Body reads the message text in place until it is written to.
@@ -112,10 +112,11 @@ class TIpMimeEntity : public TPersistent {
 
   TIpMimeParts& Parts() { return parts_; }
   const TIpMimeParts& Parts() const { return parts_; }
-  // The body lines, still transfer-encoded; for a multipart entity the preamble.
+  // The body lines, still transfer-encoded; for a multipart entity the preamble followed
+  // by the epilogue.
   TIpAnsiTextStream& Body() { return body_; }
   TIpMimeEntity* ParentEntity() const { return parent_; }
-  // Text after a multipart's closing delimiter, as received.
+  // Text after a multipart's closing delimiter, as received (the end of Body).
   const std::string& Epilogue() const { return source_.epilogue; }
 
   // Empties body, parts and every field except ParentBoundary; encoding emUnknown.
@@ -206,6 +207,9 @@ class TIpMimeEntity : public TPersistent {
   void WriteEntity(IpMsgInternal::MimeSink& sink, std::string& last_boundary);
   void WriteCanonical(IpMsgInternal::MimeSink& sink, std::string& last_boundary);
   void WriteHeaderSection(IpMsgInternal::MimeSink& sink);
+  // The end of the body that is the epilogue read, written after the parts (empty when
+  // the body no longer ends with it).
+  std::string_view EpilogueOfBody();
   void SetBodyBytes(std::string_view bytes);
   // The body as a window onto Text, which lies in Source when Source is given (no copy).
   void SetBodyText(const TIpSharedMemoryStream* source, std::string_view text);

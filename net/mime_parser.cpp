@@ -80,6 +80,13 @@ void TIpMimeEntity::ParseContent(LineCursor& cursor, ParseContext& context, int 
     part->ParseContent(cursor, context, depth + 1, true);
   }
   if (open) context.Pop();
+  // The epilogue belongs to the body too, after the preamble; the writer puts it back
+  // after the closing delimiter.
+  if (!source_.epilogue.empty()) {
+    std::string body(BodyBytes());
+    body += source_.epilogue;
+    SetBodyBytes(body);
+  }
 }
 
 void TIpMimeEntity::ParseSinglePart(LineCursor& cursor, ParseContext& context) {

@@ -21,6 +21,15 @@ std::string_view DropFirstLine(std::string_view text) {
 
 }  // namespace
 
+std::string_view TIpMimeEntity::EpilogueOfBody() {
+  std::string_view body = BodyBytes();
+  const std::string& epilogue = source_.epilogue;
+  if (epilogue.empty() || body.size() < epilogue.size() ||
+      body.compare(body.size() - epilogue.size(), epilogue.size(), epilogue) != 0)
+    return {};
+  return body.substr(body.size() - epilogue.size());
+}
+
 void TIpMimeEntity::WriteHeaderSection(MimeSink& sink) {
   using namespace IpMsgFields;
   bool changed = false;
@@ -75,6 +84,8 @@ void TIpMimeEntity::WriteEntity(MimeSink& sink, std::string& last_boundary) {
   }
   sink.Write(source_.body_lead);
   std::string_view body = BodyBytes();
+  const std::string_view epilogue = EpilogueOfBody();
+  body.remove_suffix(epilogue.size());
   if (!body.empty()) {
     sink.Write(body);
     EnsureLineStart(sink);  // a body ends with a line end
@@ -97,7 +108,7 @@ void TIpMimeEntity::WriteEntity(MimeSink& sink, std::string& last_boundary) {
     EnsureLineStart(sink);
     sink.Line("--" + closing + "--");
   }
-  sink.Write(source_.epilogue);
+  sink.Write(epilogue);
 }
 
 void TIpMimeEntity::WriteCanonical(MimeSink& sink, std::string& last_boundary) {
@@ -110,8 +121,7 @@ void TIpMimeEntity::WriteCanonical(MimeSink& sink, std::string& last_boundary) {
       if (!lines[i].empty()) sink.Line(lines[i]);
     sink.Line("");
   }
-  sink.CanonicalLines(BodyBytes());
-  sink.CanonicalLines(source_.epilogue);
+  sink.CanonicalLines(BodyBytes());  // the preamble and the epilogue
   if (parts_.Count() == 0) return;
   std::string boundary = Boundary;
   for (int i = 0; i < parts_.Count(); ++i) parts_[i]->WriteCanonical(sink, boundary);

@@ -173,6 +173,7 @@ TEST(MimeEntity, PartsFindAndOwnership) {
 
 const char kNested[] =
     "From: a@x\r\n"
+    "MIME-Version: 1.0\r\n"
     "Content-Type: multipart/mixed; boundary=\"outer\"\r\n"
     "\r\n"
     "preamble\r\n"
@@ -208,7 +209,7 @@ TEST(MimeEntity, NestedMultipartIsATree) {
   EXPECT_EQ(BodyText(*alt->Parts()[0]), "plain text\r\n");
   EXPECT_EQ(BodyText(*alt->Parts()[1]), "<p>html</p>\r\n");
   EXPECT_EQ(alt->Epilogue(), "inner epilogue\r\n");
-  EXPECT_EQ(BodyText(msg), "preamble\r\n");
+  EXPECT_EQ(BodyText(msg), "preamble\r\nepilogue\r\n");
   EXPECT_EQ(msg.Epilogue(), "epilogue\r\n");
   TIpMimeEntity* bin = msg.Parts()[1];
   EXPECT_EQ(bin->FileName, "x.bin");
@@ -216,9 +217,36 @@ TEST(MimeEntity, NestedMultipartIsATree) {
   EXPECT_EQ(Encoded(msg), kNested);
 }
 
+// A multipart's body is its preamble followed by its epilogue (a mailing list's footer
+// after the closing delimiter); written back, the epilogue stands once, where it was.
+TEST(MimeEntity, TheEpilogueIsInTheMultipartsBody) {
+  TIpMailMessage msg;
+  Decode(msg, kNested);
+  EXPECT_EQ(BodyText(*msg.Parts()[0]), "inner epilogue\r\n");
+  TStringList lines;
+  msg.DecodeBodyStrings(lines);
+  EXPECT_EQ(test::Lines(lines), (std::vector<std::string>{"preamble", "epilogue"}));
+  EXPECT_EQ(Encoded(msg), kNested);
+  EXPECT_EQ(Encoded(msg), kNested);  // and again
+  const std::string canonical = test::Canonical(msg);
+  EXPECT_NE(canonical.find("preamble\r\nepilogue\r\n--outer\r\n"), std::string::npos) << canonical;
+  EXPECT_EQ(canonical.find("epilogue", canonical.find("--outer--")), std::string::npos) << canonical;
+
+  // A body written anew goes before the parts, the epilogue read with it.
+  TStringList notice;
+  notice.Add("new preamble");
+  msg.ContentTransferEncoding = em7Bit;
+  msg.EncodeBodyStrings(notice, "");
+  const std::string out = Encoded(msg);
+  EXPECT_NE(out.find("\r\n\r\nnew preamble\r\n--outer\r\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\r\nepilogue"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 11), "--outer--\r\n") << out;
+}
+
 TEST(MimeEntity, TopLevelBodyKeepsDashLinesContentLinesAndItsLastLine) {
   const char text[] =
       "Subject: signature\r\n"
+      "MIME-Version: 1.0\r\n"
       "Content-Type: text/plain\r\n"
       "\r\n"
       "Content-Length: this is text\r\n"
@@ -235,6 +263,7 @@ TEST(MimeEntity, TopLevelBodyKeepsDashLinesContentLinesAndItsLastLine) {
 
 TEST(MimeEntity, PartsGatherContentLinesAndDelimitersWithPadding) {
   const char text[] =
+      "MIME-Version: 1.0\r\n"
       "Content-Type: multipart/mixed; boundary=b\r\n"
       "\r\n"
       "--b   \r\n"
@@ -260,6 +289,7 @@ TEST(MimeEntity, PartsGatherContentLinesAndDelimitersWithPadding) {
 TEST(MimeEntity, AMessageThatIsAnAttachmentGetsOnePart) {
   const char text[] =
       "Subject: file\r\n"
+      "MIME-Version: 1.0\r\n"
       "Content-Type: application/zip; name=\"a.zip\"\r\n"
       "Content-Transfer-Encoding: base64\r\n"
       "Content-Disposition: attachment; filename=\"a.zip\"\r\n"
