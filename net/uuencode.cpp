@@ -70,7 +70,11 @@ void DecodeUU(TIpMimeEntity& entity, TStream& target) {
     if (end - pos == 3 && std::memcmp(b + pos, "end", 3) == 0) break;
     const uint32_t count = static_cast<uint32_t>(b[pos] - 32) & 63;
     const size_t chars = (count * 4 + 2) / 3;
-    if (chars >= 64 || end - pos - 1 < chars) throw EIpBaseException("Count <> Len or Count > 63");
+    if (chars >= 64 || end - pos - 1 < chars) {
+      // The lines decoded before the damaged one stay in the target.
+      if (!out.empty()) target.WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+      throw EIpBaseException("Count <> Len or Count > 63");
+    }
     const uint8_t* p = b + pos + 1;
     for (uint32_t done = 0, i = 0; done < count; i += 4) {
       uint32_t v = 0;

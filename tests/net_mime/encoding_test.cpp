@@ -143,6 +143,16 @@ TEST(UUEncode, DecodeFaults) {
             "Count <> Len or Count > 63");
 }
 
+// A damaged line raises; the target keeps the lines decoded before it.
+TEST(UUEncode, AFaultKeepsWhatWasDecoded) {
+  TIpMimeEntity e(nullptr);
+  SetBody(e, emUUEncode, "begin 644 x\r\n#86)C\r\n$86)C9`\r\nM86)C\r\n`\r\nend\r\n");
+  TStringStream target("before:");
+  target.Seek(0, TSeekOrigin::soEnd);
+  EXPECT_THROW(e.DecodeBodyStream(target), EIpBaseException);
+  EXPECT_EQ(target.DataString(), "before:abcabcd");
+}
+
 TEST(BinHex, CrcAndSwap) {
   EXPECT_EQ(IpMsg::BinHexCRC("123456789", 9), 0x31C3);  // CRC-16/XMODEM check value
   TStringStream s("xx123456789");
