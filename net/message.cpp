@@ -116,7 +116,7 @@ void TIpMessage::DecodeFields(std::vector<TIpRawHeader>& headers) {
   single(kInReplyTo, "In-Reply-To: ", InReplyTo);
   single(kKeywords, "Keywords: ", Keywords);
   single(kMessageID, "Message-ID: ", MessageID);
-  single(-1, "NNTP-Posting-Host: ", nntp_posting_host_);  // read only: its line stays as it was
+  single(-1, "NNTP-Posting-Host: ", nntp_posting_host_);  // read only: never written
   single(kOrganization, "Organization: ", Organization);
   single(kControl, "Control: ", Control);
   single(-1, "Posting-Host: ", posting_host_);
@@ -244,6 +244,16 @@ void TIpMessage::FormatField(int field, TStringList& lines) const {
   }
 }
 
+namespace {
+
+// The posting host a server noted on an article is read, but never written: an article
+// that goes out again must not carry it.
+bool NeverWritten(const TIpRawHeader& h) {
+  return IpMsg::StartsWithName(h.raw, "NNTP-Posting-Host: ") || IpMsg::StartsWithName(h.raw, "Posting-Host: ");
+}
+
+}  // namespace
+
 std::string TIpMessage::BuildHeader() {
   using namespace IpMsgFields;
   const std::vector<TIpRawHeader>& raw = source_.headers;
@@ -252,9 +262,13 @@ std::string TIpMessage::BuildHeader() {
   bool changed = false;
   for (int f = 0; f < kFieldCount; ++f) changed |= field_changed[f] = FieldChanged(f);
   if (!changed) {
-    for (const TIpRawHeader& h : raw) header += h.raw;
+    for (const TIpRawHeader& h : raw)
+      if (!NeverWritten(h)) header += h.raw;
     return header;
   }
+  // A blank first line is a header line only where it stands: it stays first.
+  const bool blank_first = !raw.empty() && (raw[0].raw == "\r\n" || raw[0].raw == "\n");
+  if (blank_first) header += raw[0].raw;
   auto add_lines = [&header](const TStringList& lines) {
     for (int i = 0; i < lines.Count(); ++i) header.append(lines[i]).append("\r\n");
   };
@@ -300,7 +314,7 @@ std::string TIpMessage::BuildHeader() {
   // Every other header line follows in its original order; a stray copy of a header
   // rewritten from its field is dropped.
   for (const TIpRawHeader& h : raw) {
-    if (h.field >= 0) continue;
+    if (h.field >= 0 || NeverWritten(h) || (blank_first && &h == &raw[0])) continue;
     int f = FieldOfName(h.Name());
     if (f >= 0 && (f < kFirstContentField || IsMime) && field_changed[f]) continue;
     if (!header.empty() && header.back() != '\n') header += "\r\n";
@@ -325,7 +339,7 @@ void TIpMessage::WriteMessage(MimeSink& sink) {
 void TIpMessage::EncodeMessage() {
   if (!ContentType.empty()) {
     IsMime = true;
-    if (MimeVersion.empty() && ContentHeaderChanged(IpMsgFields::kContentType)) MimeVersion = "1.0";
+    MimeVersion = "1.0";
   }
   MimeSink counter(nullptr);
   WriteMessage(counter);

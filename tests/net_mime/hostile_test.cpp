@@ -7,6 +7,7 @@
 #include <random>
 
 #include "mime_test_util.h"
+#include "framework/strings.h"
 #include "net/encoding.h"
 #include "test_support.h"
 
@@ -25,8 +26,28 @@ std::string DecodeAnyway(TIpMessage& msg, const std::string& text) {
   return {};
 }
 
+// What follows a message's header section: its first line is always a header line, the
+// section ends at the first empty line.
+std::string AfterHeader(const std::string& text) {
+  size_t at = text.find('\n');
+  while (at != std::string::npos) {
+    size_t next = text.find('\n', at + 1);
+    const size_t length = (next == std::string::npos ? text.size() : next) - (at + 1);
+    if (length == 0 || (length == 1 && text[at + 1] == '\r')) return next == std::string::npos ? "" : text.substr(next + 1);
+    at = next;
+  }
+  return {};
+}
+
+bool HasPostingHost(const std::string& text) {
+  const std::string header = LowerCase(text.substr(0, text.size() - AfterHeader(text).size()));
+  for (const char* name : {"nntp-posting-host: ", "posting-host: "})
+    if (header.rfind(name, 0) == 0 || header.find(std::string("\n") + name) != std::string::npos) return true;
+  return false;
+}
+
 TEST(Hostile, TenThousandNestedMultiparts) {
-  std::string text = "Subject: deep\r\nContent-Type: multipart/mixed; boundary=b0\r\n\r\n";
+  std::string text = "Subject: deep\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b0\r\n\r\n";
   for (int i = 1; i <= 10000; ++i)
     text += "--b" + std::to_string(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=b" + std::to_string(i) + "\r\n\r\n";
   text += "innermost\r\n";
@@ -40,7 +61,7 @@ TEST(Hostile, TenThousandNestedMultiparts) {
 }
 
 TEST(Hostile, TooManyPartsStayAsText) {
-  std::string text = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
+  std::string text = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
   for (int i = 0; i < TIpMimeEntity::kMaxParts + 500; ++i) text += "--b\r\n\r\npart\r\n";
   text += "--b--\r\n";
   TIpMailMessage msg;
@@ -64,13 +85,13 @@ TEST(Hostile, HundredMegabyteHeaderLine) {
 TEST(Hostile, UnclosedAndTruncatedMultiparts) {
   const char* cases[] = {
       // Boundary never closed.
-      "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nno end\r\n",
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nno end\r\n",
       // Cut inside a part's header section.
-      "Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/pl",
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nContent-Type: text/pl",
       // Cut right after a delimiter without its line end.
-      "Content-Type: multipart/mixed; boundary=b\r\n\r\npreamble\r\n--b",
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\npreamble\r\n--b",
       // The inner multipart is never closed; the outer goes on.
-      "Content-Type: multipart/mixed; boundary=o\r\n\r\n--o\r\nContent-Type: multipart/mixed; boundary=i\r\n\r\n"
+      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=o\r\n\r\n--o\r\nContent-Type: multipart/mixed; boundary=i\r\n\r\n"
       "--i\r\n\r\ninner\r\n--o\r\n\r\nsecond outer part\r\n--o--\r\n",
       // Header only, no blank line.
       "Subject: only a header",
@@ -93,7 +114,7 @@ TEST(Hostile, UnclosedAndTruncatedMultiparts) {
 // A malformed structure with one part changed: that part's body is new, every other byte
 // stands as it was read, and no closing line appears that the text did not have.
 TEST(Hostile, AChangedPartLeavesTheMalformedRestAsItWas) {
-  const std::string head = "Subject: kaputt\r\nContent-Type: multipart/mixed; boundary=\"o\"\r\n\r\n";
+  const std::string head = "Subject: kaputt\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"o\"\r\n\r\n";
   struct Case {
     const char* name;
     std::string text;   // "ALT" marks the body that is replaced
@@ -153,9 +174,18 @@ TEST(Hostile, FuzzLoop) {
     if (rounds % 10 == 0) text = test::RandomBytes(random() % 5000, static_cast<uint32_t>(random()));
     TIpMailMessage msg;
     DecodeAnyway(msg, text);
-    // Written back as read; only a body that ended without a line end gets one.
+    // Written back as read; only a body that ended without a line end gets one. A header
+    // is written anew where it held a posting host, or a content type without MIME
+    // version 1.0; what follows it stands as read.
+    const bool header_kept = (msg.ContentType.empty() || msg.MimeVersion == "1.0") && !HasPostingHost(text);
     const std::string out = Encoded(msg);
-    ASSERT_TRUE(out == text || out == text + "\r\n") << "round " << rounds;
+    if (header_kept) {
+      ASSERT_TRUE(out == text || out == text + "\r\n") << "round " << rounds;
+    } else {
+      const std::string rest = AfterHeader(text);
+      ASSERT_TRUE(AfterHeader(out) == rest || AfterHeader(out) == rest + "\r\n")
+          << "round " << rounds << "\n" << testing::PrintToString(text) << "\n" << testing::PrintToString(out);
+    }
     TStringStream canonical;
     msg.EncodeCanonical(canonical);
     std::vector<TIpMimeEntity*> stack{&msg};

@@ -51,6 +51,10 @@ TEST(Message, AnEmptyFirstLineIsTheFirstHeaderLine) {
   EXPECT_EQ(msg.Subject, "after the blank");
   EXPECT_EQ(BodyText(msg), "body\r\n");
   EXPECT_EQ(Encoded(msg), "\r\nSubject: after the blank\r\n\r\nbody\r\n");
+  // Written anew, the header keeps the blank line first: anywhere else it would end it.
+  msg.Subject = "changed";
+  msg.UserFields.Add("X-Added: 1");
+  EXPECT_EQ(Encoded(msg), "\r\nSubject: changed\r\nX-Added: 1\r\n\r\nbody\r\n");
 }
 
 TEST(Message, WithoutContentTypeTheEncodingStaysUnknown) {
@@ -96,6 +100,64 @@ TEST(Message, UnchangedMessageEncodesToItsOwnBytes) {
   Decode(article, text);
   EXPECT_EQ(Encoded(article), text);
   EXPECT_EQ(Encoded(article), text);  // again: encoding changes nothing
+}
+
+// A message with a content type is written as MIME version 1.0, whatever version it had.
+TEST(Message, AContentTypeIsWrittenAsMimeVersionOne) {
+  struct Case {
+    const char* text;
+    const char* encoded;
+  } cases[] = {
+      {"Subject: s\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nx\r\n",
+       "Subject: s\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nx\r\n"},
+      {"Subject: s\r\nContent-Type: text/plain\r\n\r\nx\r\n",
+       "Subject: s\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nx\r\n"},
+      {"Subject: s\r\nMIME-Version: 1.0 (produced by X)\r\nContent-Type: text/plain\r\n\r\nx\r\n",
+       "Subject: s\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nx\r\n"},
+      {"Subject: s\r\nMIME-Version: 2.0\r\nContent-Type: text/plain\r\n\r\nx\r\n",
+       "Subject: s\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nx\r\n"},
+      {"Subject: no type\r\nMIME-Version: 2.0\r\n\r\nx\r\n", "Subject: no type\r\nMIME-Version: 2.0\r\n\r\nx\r\n"},
+  };
+  for (const Case& c : cases) {
+    TIpMailMessage msg;
+    Decode(msg, c.text);
+    EXPECT_EQ(Encoded(msg), c.encoded) << c.text;
+    EXPECT_EQ(msg.IsMime, !msg.ContentType.empty()) << c.text;
+  }
+  // Set on a message built here: the version and IsMime follow.
+  TIpMailMessage built;
+  built.Subject = "built";
+  built.MimeVersion = "0.9";
+  built.ContentType = "text";
+  built.ContentSubtype = "plain";
+  built.ContentTransferEncoding = emUnknown;
+  built.Body().WriteLine("x");
+  EXPECT_EQ(Encoded(built), "Subject: built\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nx\r\n");
+  EXPECT_TRUE(built.IsMime);
+  EXPECT_EQ(built.MimeVersion, "1.0");
+}
+
+// The posting host a server noted is read but never written, also when nothing else
+// changed: an article posted again must not carry it.
+TEST(Message, PostingHostsAreNeverWritten) {
+  const char text[] =
+      "From: a@x\r\n"
+      "NNTP-Posting-Host: host.example\r\n"
+      "Subject: s\r\n"
+      "nntp-posting-host: second.example\r\n"
+      "\tfolded\r\n"
+      "Posting-Host: other.example\r\n"
+      "NNTP-Posting-Date: kept\r\n"
+      "\r\n"
+      "body\r\n";
+  const char written[] = "From: a@x\r\nSubject: s\r\nNNTP-Posting-Date: kept\r\n\r\nbody\r\n";
+  TIpNewsArticle article;
+  Decode(article, text);
+  EXPECT_EQ(article.NNTPPostingHost(), "host.example");
+  EXPECT_EQ(article.PostingHost(), "other.example");
+  EXPECT_EQ(Encoded(article), written);
+  article.Subject = "changed";
+  EXPECT_EQ(Encoded(article), "From: a@x\r\nSubject: changed\r\nNNTP-Posting-Date: kept\r\n\r\nbody\r\n");
 }
 
 TEST(Message, AllHeadersUnknownIsStillWrittenWhole) {
@@ -246,6 +308,7 @@ TEST(Message, BuiltMessageEncodesAsItsCanonicalForm) {
 TEST(Message, DecodingFaultIsRaisedAfterEverythingIsTakenIn) {
   const char text[] =
       "Subject: broken\r\n"
+      "MIME-Version: 1.0\r\n"
       "Content-Type: multipart/mixed; boundary=b\r\n"
       "\r\n"
       "--b\r\n"
@@ -271,7 +334,8 @@ TEST(Message, DecodingFaultIsRaisedAfterEverythingIsTakenIn) {
 
 TEST(Message, LoadFromFileWithoutBoundaryKeepsFieldsAndText) {
   test::ScratchDir dir;
-  const char text[] = "Subject: no boundary\r\nContent-Type: multipart/mixed\r\n\r\n--x\r\nsomething\r\n";
+  const char text[] =
+      "Subject: no boundary\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed\r\n\r\n--x\r\nsomething\r\n";
   WriteBytes(dir.Win("m.txt"), text);
   TIpMailMessage msg;
   msg.LoadFromFile(dir.Win("m.txt"));
