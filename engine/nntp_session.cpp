@@ -149,15 +149,18 @@ void TXPNNTPClient::OnClientResponse(TIpCustomNntpClient*, TIpNntpStates respons
                                      const std::string& text) {
   Guarded([&] {
     if (State == ssFinished || State == ssRestart) return;
-    if (response_to == nsGroup && (code == 411 || code == 441)) {
+    if (response_to == nsGroup && (code == 411 || code == 441) &&
+        (mode_ == TMode::kSlice || mode_ == TMode::kSendNews)) {
+      // Reported like every error reply, yet the session goes on.
+      Log(Format("NNTP Error %d auf %s: %s", code, server_.c_str(), text.c_str()), true);
       if (mode_ == TMode::kSlice) {
+        // The slice's next group follows once the notice is written.
         group_gone_ = true;
         GroupGoneArticle(text);
-        return;
       }
       // Posting: the group selected before POST is only a formality; the server judges
       // the article's Newsgroups header when it gets the article.
-      if (mode_ == TMode::kSendNews) return;
+      return;
     }
     if (mode_ == TMode::kSendNews && response_to == nsPost && code == 441) {
       ArticleRefused(code, text);

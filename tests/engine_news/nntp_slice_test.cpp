@@ -149,6 +149,13 @@ TEST_F(SliceTest, ARemovedGroupGetsANoticeAndTheSliceGoesOn) {
   EXPECT_EQ(ShortIds({articles[1]}), std::vector<std::string>{"basic5"});
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"news.removed 7", "news.basic 5"}));
   EXPECT_EQ(NewsCount, 1);
+  // The server's reply is reported and logged as every error reply is.
+  const std::string error = "NNTP Error 411 auf " + NewsServer() + ": No such group news.removed";
+  const auto at = std::find(said.begin(), said.end(), error);
+  ASSERT_NE(at, said.end()) << SaidAll();
+  EXPECT_TRUE(logged[static_cast<size_t>(at - said.begin())]);
+  EXPECT_LT(at - said.begin(), std::find(said.begin(), said.end(), "W\xe4hle Gruppe news.basic auf " + NewsServer()) -
+                                   said.begin());
 }
 
 // A safe stop ends the slice after its current article, yet the replies already asked for

@@ -145,9 +145,23 @@ TEST_F(PostingTest, ARefusedArticleIsKeptAndTheNextGoesOut) {
   WriteBytes(spool / "N2.OUT", Outgoing("news.post", id2));
   ASSERT_TRUE(RunNntp("SendNews"));
   EXPECT_EQ(spool.Files(), std::vector<std::string>{"N1.OUT"}) << SaidAll();
+  EXPECT_TRUE(Said("NNTP Error 411 auf " + NewsServer() + ": No such group no.such.group")) << SaidAll();
   EXPECT_TRUE(SaidStarting("NNTP Error 441 auf " + NewsServer() + ": ")) << SaidAll();
   EXPECT_NE(ServerArticle("<" + id2 + "@news.test>"), "");
   EXPECT_EQ(NewsCount, 1);
+}
+
+// The posting host another server noted on the article is not posted again.
+TEST_F(PostingTest, PostingHostsOfTheFileAreNotPosted) {
+  const std::string id = UniqueId("host");
+  WriteBytes(spool / "N1.OUT",
+             Outgoing("news.post", id, "NNTP-Posting-Host: evil.example\r\nPosting-Host: evil.example\r\n"));
+  ASSERT_TRUE(RunNntp("SendNews"));
+  EXPECT_TRUE(spool.Files().empty()) << SaidAll();
+  EXPECT_EQ(NewsCount, 1);
+  const std::string posted = ServerArticle("<" + id + "@news.test>");
+  EXPECT_NE(BodyOf(posted).find("Text von " + id), std::string::npos) << posted;
+  EXPECT_EQ(posted.find("evil.example"), std::string::npos) << posted;
 }
 
 TEST_F(PostingTest, ASafeStopPostsTheCurrentArticleOnly) {
