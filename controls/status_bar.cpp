@@ -276,6 +276,7 @@ void TdfsStatusPanel::SetPanelType(TdfsStatusPanelType type) {
       }
       break;
     default:
+      auto_fit_ = false;
       break;
   }
   bar_.UpdateTimer();

@@ -246,6 +246,26 @@ TEST_F(StatusBarTest, NamesIndexesAndCopies) {
   EXPECT_EQ(copy->Hint(), "lang");
 }
 
+// A panel type decides AutoFit: on for the lock keys and the picture, off for every other.
+TEST_F(StatusBarTest, EachPanelTypeSetsAutoFit) {
+  using T = TdfsStatusPanelType;
+  const std::pair<T, bool> cases[] = {
+      {T::sptNormal, false},      {T::sptCapsLock, true},        {T::sptNumLock, true},
+      {T::sptScrollLock, true},   {T::sptDate, false},           {T::sptTime, false},
+      {T::sptDateTime, false},    {T::sptTimeDate, false},       {T::sptEllipsisText, false},
+      {T::sptEllipsisPath, false}, {T::sptGlyph, true},          {T::sptGauge, false},
+      {T::sptOwnerDraw, false},
+  };
+  for (const auto& [type, auto_fit] : cases) {
+    for (T before : {T::sptCapsLock, T::sptGlyph}) {
+      TdfsStatusPanel* panel = AddPanel(before);
+      ASSERT_TRUE(panel->AutoFit());
+      panel->SetPanelType(type);
+      EXPECT_EQ(panel->AutoFit(), auto_fit) << static_cast<int>(before) << " -> " << static_cast<int>(type);
+    }
+  }
+}
+
 TEST_F(StatusBarTest, LockPanelsUseTheKeyboardHookWhileTheyExist) {
   form->HandleNeeded();
   SetMainForm(form.get());
