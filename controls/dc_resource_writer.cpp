@@ -3,7 +3,6 @@
 #include "controls/dc_consts.h"
 #include "framework/application.h"
 #include "framework/checked.h"
-#include "framework/format.h"
 #include "framework/strings.h"
 
 namespace {
@@ -108,9 +107,8 @@ void TResWriteStream::Commit() {
   if (!modified_ && Size() == loaded_size_) return;
   uint32_t size = checked::Cast<uint32_t>(Size());
   if (!UpdateResourceFile(module_file_, type_, name_, size, Memory(), language_)) {
-    unsigned long error = ::GetLastError();
     commit_failed_ = true;
-    throw EDCResourceError(DCResString(SDCErrorUpdatingResource) + Format(DCResString(SDCErrorCode), error));
+    throw EDCResourceError(DCResString(SDCErrorUpdatingResource));
   }
   modified_ = false;
   loaded_size_ = Size();

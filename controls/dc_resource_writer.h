@@ -25,8 +25,7 @@ bool UpdateResourceFile(const std::string& file_name, const TResourceType& type,
                         uint32_t size, const void* data, WORD language);
 
 // A resource's bytes in memory. Changed contents are written back by Commit, which
-// raises EDCResourceError "Error updating resource" with the system's error code when the
-// file cannot be updated. The destructor commits what was not committed and hands a
+// raises EDCResourceError "Error updating resource" when the file cannot be updated. The destructor commits what was not committed and hands a
 // failure to the application's exception handler instead of raising it.
 class TResWriteStream : public TMemoryStream {
  public:

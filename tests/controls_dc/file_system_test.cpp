@@ -138,8 +138,7 @@ TEST_F(ResourceCopy, AReadOnlyCopyOrANonProgramReportsItsError) {
       stream.Commit();
       FAIL();
     } catch (const EDCResourceError& e) {
-      EXPECT_EQ(Pos("Error updating resource\r\nError code : ", e.Message()), 1) << e.Message();
-      EXPECT_GT(e.Message().size(), std::string("Error updating resource\r\nError code : ").size());
+      EXPECT_EQ(e.Message(), "Error updating resource");
     }
     // The destructor tries again and hands the failure to the application's handler.
     std::vector<std::string> reported;
@@ -148,7 +147,7 @@ TEST_F(ResourceCopy, AReadOnlyCopyOrANonProgramReportsItsError) {
     { TResWriteStream again(copy, fmOpenReadWrite, rcdata, "DCTEST"); again.WriteString("x"); }
     Application->OnException = nullptr;
     ASSERT_EQ(reported.size(), 1u);
-    EXPECT_EQ(Pos("Error updating resource", reported[0]), 1);
+    EXPECT_EQ(reported[0], "Error updating resource");
   }
   EXPECT_EQ(Read(rcdata, "DCTEST"), "<none>");  // the file is as it was
   ::SetFileAttributesW(ToWide(copy).c_str(), FILE_ATTRIBUTE_NORMAL);
