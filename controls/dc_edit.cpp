@@ -122,25 +122,41 @@ void TCustomDCEdit::SetEditorClass(const TClassInfo* edit_class) {
     return;
   }
   if (!editor_ || !SameText(editor_->ClassName(), edit_class->name)) {
-    editor_subclassed_ = false;
-    if (auto* part = dynamic_cast<IDCEditPart*>(editor_)) part->Host = nullptr;
-    FreeAndNil(editor_);
+    DropEditor();
     EditorClassChanging(edit_class);
     std::unique_ptr<TComponent> made(edit_class->factory(this));
     auto* editor = dynamic_cast<TWinControl*>(made.get());
-    auto* part = dynamic_cast<IDCEditor*>(made.get());
-    if (!editor || !part) return;  // not an editor: the control stays without one
+    if (!editor || !dynamic_cast<IDCEditor*>(editor)) return;  // not an editor: the control stays without one
     made.release();
-    editor_ = editor;
-    part->Host = this;
-    editor_->SetTabStop(false);
-    editor_->SetColor(Color());
-    edit_class_name_ = edit_class->name;
-    ApplyPendingText();
+    TakeEditor(editor);
   }
   editor_->SetParent(this);
   editor_->SetEnabled(Enabled());
   if (editor_->HandleAllocated() && !editor_subclassed_) EditorCreated();
+}
+
+void TCustomDCEdit::AdoptEditor(TWinControl* editor) {
+  if (editor == editor_ || !editor || !dynamic_cast<IDCEditor*>(editor)) return;
+  DropEditor();
+  TakeEditor(editor);
+  editor_->SetParent(this);
+  editor_->SetEnabled(Enabled());
+  if (editor_->HandleAllocated() && !editor_subclassed_) EditorCreated();
+}
+
+void TCustomDCEdit::DropEditor() {
+  editor_subclassed_ = false;
+  if (auto* part = dynamic_cast<IDCEditPart*>(editor_)) part->Host = nullptr;
+  FreeAndNil(editor_);
+}
+
+void TCustomDCEdit::TakeEditor(TWinControl* editor) {
+  editor_ = editor;
+  dynamic_cast<IDCEditor*>(editor)->Host = this;
+  editor_->SetTabStop(false);
+  editor_->SetColor(Color());
+  edit_class_name_ = editor->ClassName();
+  ApplyPendingText();
 }
 
 void TCustomDCEdit::SetPopupClass(const TClassInfo* popup_class) {
@@ -205,13 +221,32 @@ bool IsOfClass(const TObject* part, const std::string& name) { return part && Sa
 
 }  // namespace
 
+TComponent* TCustomDCEdit::OwnedPartOfClass(const TClassInfo* chosen, bool (*fits)(TComponent*)) const {
+  if (!chosen) return nullptr;
+  for (int i = 1; i < ComponentCount(); ++i) {
+    TComponent* candidate = Components(i);
+    if (candidate != editor_ && candidate != popup_ && candidate != edit_source_ &&
+        candidate->ClassName() == chosen->name && fits(candidate))
+      return candidate;
+  }
+  return nullptr;
+}
+
 void TCustomDCEdit::SetEditClassName(const std::string& name) {
   if (IsLoading()) {
     edit_class_name_ = name;
     return;
   }
   if (IsOfClass(editor_, name)) return;
-  SetEditorClass(ChosenClass(name, IsRegisteredEditClass, "TDCSimpleEdit"));
+  const TClassInfo* chosen = ChosenClass(name, IsRegisteredEditClass, "TDCSimpleEdit");
+  // An editor of that class among the control's own components is taken over.
+  if (TComponent* owned = OwnedPartOfClass(chosen, [](TComponent* c) {
+        return dynamic_cast<TWinControl*>(c) != nullptr && dynamic_cast<IDCEditor*>(c) != nullptr;
+      })) {
+    AdoptEditor(static_cast<TWinControl*>(owned));
+    return;
+  }
+  SetEditorClass(chosen);
 }
 
 void TCustomDCEdit::SetPopupClassName(const std::string& name) {
@@ -222,14 +257,10 @@ void TCustomDCEdit::SetPopupClassName(const std::string& name) {
   if (IsOfClass(popup_, name)) return;
   const TClassInfo* chosen = ChosenClass(name, IsRegisteredPopupClass, "TDummyPopup");
   // A drop-down of that class among the control's own components is taken over.
-  if (chosen) {
-    for (int i = 1; i < ComponentCount(); ++i) {
-      auto* candidate = dynamic_cast<TWinControl*>(Components(i));
-      if (candidate && candidate != popup_ && candidate->ClassName() == chosen->name) {
-        AdoptPopup(candidate);
-        return;
-      }
-    }
+  if (TComponent* owned =
+          OwnedPartOfClass(chosen, [](TComponent* c) { return dynamic_cast<TWinControl*>(c) != nullptr; })) {
+    AdoptPopup(static_cast<TWinControl*>(owned));
+    return;
   }
   SetPopupClass(chosen);
 }
@@ -240,7 +271,16 @@ void TCustomDCEdit::SetEditSourceClassName(const std::string& name) {
     return;
   }
   if (IsOfClass(edit_source_, name)) return;
-  SetEditSourceClass(ChosenClass(name, IsRegisteredEditSourceClass, "TDummyEditSource"));
+  const TClassInfo* chosen = ChosenClass(name, IsRegisteredEditSourceClass, "TDummyEditSource");
+  // A value holder of that class among the control's own components is taken over.
+  if (TComponent* owned =
+          OwnedPartOfClass(chosen, [](TComponent* c) { return dynamic_cast<TEditSource*>(c) != nullptr; })) {
+    FreeAndNil(edit_source_);
+    edit_source_ = static_cast<TEditSource*>(owned);
+    edit_source_class_name_ = owned->ClassName();
+    return;
+  }
+  SetEditSourceClass(chosen);
 }
 
 // The class names kept while loading are applied now, the value holder first.

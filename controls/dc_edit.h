@@ -101,6 +101,8 @@ class TCustomDCEdit : public TCustomControl, private IShortCutHandler {
   void SetEditSourceClassName(const std::string& name);
   // Takes over a drop-down list stored in a form as a child of this control.
   void AdoptPopup(TWinControl* popup);
+  // Takes over an editor (an IDCEditor) as the inner editor; the current one is freed.
+  void AdoptEditor(TWinControl* editor);
 
   TNotifyEvent OnChange;
   TNotifyEvent OnDropDown;
@@ -156,6 +158,11 @@ class TCustomDCEdit : public TCustomControl, private IShortCutHandler {
   void SetEditorClass(const TClassInfo* edit_class);
   void SetPopupClass(const TClassInfo* popup_class);
   void SetEditSourceClass(const TClassInfo* source_class);
+  // The first of the control's own components (from the second on) that has the class's
+  // exact name and fits the part, not one of the current parts; nullptr when none.
+  TComponent* OwnedPartOfClass(const TClassInfo* chosen, bool (*fits)(TComponent*)) const;
+  void DropEditor();                     // frees the inner editor
+  void TakeEditor(TWinControl* editor);  // makes an IDCEditor the inner editor
   // Runs the focus-leaving work once the focus went to a window outside the control.
   void FocusLeft();
   void FocusArrived();

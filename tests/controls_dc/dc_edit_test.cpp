@@ -248,6 +248,44 @@ TEST(DCEdit, ADummyPopupNeverDropsDown) {
   EXPECT_EQ(f.edit->Editor()->ClassName(), "TDCSimpleEdit");
 }
 
+// A part named by its class is taken over from the control's own components when one of
+// them has that class, as a stored form's children are; otherwise a new one is made.
+TEST(DCEdit, PartsOfTheNamedClassAmongItsOwnComponentsAreTakenOver) {
+  EditOnForm f;
+  f.edit->SetText("kept");
+  auto* editor = new TDCMaskEdit(f.edit);
+  f.edit->SetEditClassName("TDCMaskEdit");
+  EXPECT_EQ(f.edit->Editor(), editor);
+  EXPECT_EQ(f.edit->EditClassName(), "TDCMaskEdit");
+  EXPECT_EQ(OwningEdit(editor), f.edit);
+  EXPECT_EQ(editor->Parent(), f.edit);
+  EXPECT_EQ(::GetParent(editor->Handle()), f.edit->Handle());
+  EXPECT_EQ(f.edit->Text(), "kept");
+  f.edit->SetText("typed");
+  EXPECT_EQ(editor->Text(), "typed");
+
+  f.edit->SetEditSourceClassName("TNoSuchClass");
+  ASSERT_EQ(f.edit->EditSource(), nullptr);
+  auto* source = new TDummyEditSource(f.edit);
+  f.edit->SetEditSourceClassName("TDummyEditSource");
+  EXPECT_EQ(f.edit->EditSource(), source);
+  EXPECT_EQ(f.edit->EditSourceClassName(), "TDummyEditSource");
+  f.edit->CheckChange();
+  std::string value;
+  source->GetValue(value);
+  EXPECT_EQ(value, "typed");
+
+  auto* popup = new TDummyPopup(f.edit);
+  f.edit->SetPopupClassName("TDummyPopup");
+  EXPECT_EQ(f.edit->Popup(), popup);
+
+  // Without such a component the part is made anew.
+  f.edit->SetEditClassName("TDCSimpleEdit");
+  ASSERT_NE(f.edit->Editor(), nullptr);
+  EXPECT_EQ(f.edit->Editor()->ClassName(), "TDCSimpleEdit");
+  EXPECT_EQ(f.edit->Editor()->Owner(), f.edit);
+}
+
 TEST(DCEdit, EditSourceGetsTheTextOnTheChangeCheck) {
   EditOnForm f;
   f.edit->SetText("abc");
