@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cctype>
-#include <charconv>
 #include <system_error>
 
 #include "form.h"
@@ -90,6 +89,13 @@ int64_t Integer(const TFormValue& value, TFormReadContext& context) {
     if (shortcut) return shortcut;
   }
   context.Fail(value.line, "integer value expected");
+  __builtin_unreachable();
+}
+
+double Real(const TFormValue& value, TFormReadContext& context) {
+  if (value.kind == TFormValue::kReal) return value.real;
+  if (value.kind == TFormValue::kInteger) return static_cast<double>(value.integer);
+  context.Fail(value.line, "number expected");
   __builtin_unreachable();
 }
 
@@ -299,8 +305,11 @@ class Parser {
       if (AtEnd()) Fail("'}' expected");
       const char c = text_[pos_++];
       if (c == '}') break;
-      int digit = 0;
-      if (std::from_chars(&c, &c + 1, digit, 16).ec != std::errc()) Fail("hexadecimal digit expected");
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                               : -1;
+      if (digit < 0) Fail("hexadecimal digit expected");
       if (high < 0) {
         high = digit;
         continue;
@@ -311,6 +320,29 @@ class Parser {
     }
     if (high >= 0) Fail("odd number of hexadecimal digits");
     return bytes;
+  }
+
+  // A number with a fraction and an optional exponent: "0.5", "1.25E-3".
+  void RealPart(TFormValue& value, bool negative, const std::string& whole) {
+    std::string number = (negative ? "-" : "") + whole;
+    auto digits = [this, &number] {
+      size_t start = pos_;
+      while (!AtEnd() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) number += text_[pos_++];
+      return pos_ > start;
+    };
+    number += text_[pos_++];
+    if (!digits()) Fail("number expected");
+    if (Peek() == 'e' || Peek() == 'E') {
+      number += text_[pos_++];
+      if (Peek() == '+' || Peek() == '-') number += text_[pos_++];
+      if (!digits()) Fail("number expected");
+    }
+    value.kind = TFormValue::kReal;
+    try {
+      value.real = std::stod(number);
+    } catch (const std::logic_error&) {
+      Fail("number out of range");
+    }
   }
 
   TFormValue Value() {
@@ -348,6 +380,7 @@ class Parser {
       } catch (const std::logic_error&) {
         Fail("number expected");
       }
+      if (base == 10 && Peek() == '.') RealPart(value, negative, digits);
     } else if (c == '[') {
       ++pos_;
       value.kind = TFormValue::kSet;

@@ -1,9 +1,10 @@
 // The class registry of the form reader: class name -> factory, and per class the
 // properties a form resource may set, with their setters. Properties are looked up along
 // the chain of registered base classes. Values are converted from the resource's text:
-// integers (colour names too), strings, True/False, enumeration and set names, string
-// lists, collections of items, references to other components of the form (resolved
-// after the whole form is read) and event handlers (bound by name to the form's handlers).
+// integers (colour names too), numbers with a fraction, strings, True/False, enumeration
+// and set names, string lists, collections of items, references to other components of
+// the form (resolved after the whole form is read) and event handlers (bound by name to
+// the form's handlers).
 #pragma once
 
 #include <any>
@@ -26,8 +27,9 @@ struct TFormAssignment;
 
 // A value as written in a form resource.
 struct TFormValue {
-  enum Kind { kInteger, kString, kIdent, kSet, kList, kCollection, kBinary } kind = kInteger;
+  enum Kind { kInteger, kString, kIdent, kSet, kList, kCollection, kBinary, kReal } kind = kInteger;
   int64_t integer = 0;
+  double real = 0;                               // kReal
   std::string text;                              // kString, kIdent; kBinary: the bytes
   std::vector<std::string> names;                // kSet
   std::vector<TFormValue> list;                  // kList
@@ -82,6 +84,7 @@ struct TFormData {
 
 namespace form_values {
 int64_t Integer(const TFormValue& value, TFormReadContext& context);
+double Real(const TFormValue& value, TFormReadContext& context);  // a number, with or without a fraction
 TFormData Data(const TFormValue& value, TFormReadContext& context);
 bool Boolean(const TFormValue& value, TFormReadContext& context);
 std::string String(const TFormValue& value, TFormReadContext& context);
@@ -99,6 +102,8 @@ V Convert(const TFormValue& value, TFormReadContext& context) {
     return Strings(value, context);
   } else if constexpr (std::is_same_v<V, TFormData>) {
     return Data(value, context);
+  } else if constexpr (std::is_floating_point_v<V>) {
+    return static_cast<V>(Real(value, context));
   } else if constexpr (std::is_enum_v<V>) {
     return static_cast<V>(EnumIndex(value, TEnumNames::Of<V>(), context));
   } else {

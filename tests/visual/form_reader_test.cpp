@@ -121,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadForm{"object F: TForm\n  Caption = {41 42\n    4}\nend\n",
                 "Form resource TForm, line 3: odd number of hexadecimal digits"},
         BadForm{"object F: TForm\n  Caption = {4142\n", "Form resource TForm, line 3: '}' expected"},
-        BadForm{"object F: TForm\n  Caption = {4142}\nend\n", "Form resource TForm, line 2: string value expected"}));
+        BadForm{"object F: TForm\n  Caption = {4142}\nend\n", "Form resource TForm, line 2: string value expected"},
+        BadForm{"object F: TForm\n  Left = 1.5\nend\n", "Form resource TForm, line 2: integer value expected"},
+        BadForm{"object F: TForm\n  Left = 1.\nend\n", "Form resource TForm, line 2: number expected"},
+        BadForm{"object F: TForm\n  Left = 1.5E\nend\n", "Form resource TForm, line 2: number expected"}));
 
 }  // namespace
