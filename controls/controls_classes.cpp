@@ -17,7 +17,8 @@ void RegisterControlsClasses() {
   TEnumNames::Register<TdfsGaugeStyle>({"gsPercent", "gsIndeterminate", "gsIndeterminate2"});
   TEnumNames::Register<TStatusPanelBevel>({"pbNone", "pbLowered", "pbRaised"});
   TEnumNames::Register<TBiDiMode>({"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
-  r.Register<TStComponent, TComponent>("TStComponent");
+  r.Register<TStComponent, TComponent>("TStComponent")
+      .Property("Version", [](TStComponent& c, std::string v) { c.SetVersion(v); });
   r.Register<TStCustomVersionInfo, TStComponent>("TStCustomVersionInfo")
       .Property("FileName", [](TStCustomVersionInfo& v, std::string s) { v.SetFileName(s); });
   r.Register<TStVersionInfo, TStCustomVersionInfo>("TStVersionInfo");
@@ -58,7 +59,16 @@ void RegisterControlsClasses() {
       .Property("GaugeAttrs.Color", [](TdfsStatusPanel& p, TColor v) { p.GaugeAttrs().SetColor(v); })
       .Property("GaugeAttrs.TextColor", [](TdfsStatusPanel& p, TColor v) { p.GaugeAttrs().SetTextColor(v); })
       .Property("BiDiMode", [](TdfsStatusPanel& p, TBiDiMode v) { p.SetBiDiMode(v); })
-      .Property("ParentBiDiMode", [](TdfsStatusPanel& p, bool v) { p.SetParentBiDiMode(v); });
+      .Property("ParentBiDiMode", [](TdfsStatusPanel& p, bool v) { p.SetParentBiDiMode(v); })
+      // The glyph: a bitmap resource of the program, by name.
+      .Property("Glyph", [](TdfsStatusPanel& p, std::string v) {
+        TBitmap glyph;
+        glyph.LoadFromResourceName(v);
+        p.Glyph().Assign(glyph);
+      })
+      .Event("OnClick", [](TdfsStatusPanel& p, TNotifyEvent e) { p.OnClick = e; })
+      .Event("OnDrawPanel", [](TdfsStatusPanel& p, TdfsDrawPanelEvent e) { p.OnDrawPanel = e; })
+      .Event("OnHintText", [](TdfsStatusPanel& p, TdfsPanelHintTextEvent e) { p.OnHintText = e; });
   r.Register<TdfsStatusBar, TWinControl>("TdfsStatusBar")
       .Collection("Panels", [](TdfsStatusBar& b) -> TPersistent* { return b.Panels().Add(); })
       .Property("AutoHint", [](TdfsStatusBar& b, bool v) { b.AutoHint = v; })
@@ -66,6 +76,7 @@ void RegisterControlsClasses() {
       .Property("SimpleText", [](TdfsStatusBar& b, std::string v) { b.SetSimpleText(v); })
       .Property("SizeGrip", [](TdfsStatusBar& b, bool v) { b.SizeGrip = v; })
       .Property("UseMonitorDLL", [](TdfsStatusBar& b, bool v) { b.SetUseMonitorDLL(v); })
+      .Property("Version", [](TdfsStatusBar& b, std::string v) { b.SetVersion(v); })
       .Event("OnDrawPanel", [](TdfsStatusBar& b, TdfsDrawPanelEvent e) { b.OnDrawPanel = e; });
   RegisterHintControlsClasses(r);
 }

@@ -34,7 +34,8 @@ void RegisterHintControlsClasses(TClassRegistry& r) {
       .Property("HintFont.Charset", [](THTMLHint& h, int v) { h.HintFont().SetCharset(v); })
       .Set("HintFont.Style", kFontStyles, [](THTMLHint& h, unsigned v) { h.HintFont().SetStyle(v); })
       .Reference("Images", [](THTMLHint& h, TImageList* i) { h.SetImages(i); })
-      .Reference("PictureContainer", [](THTMLHint& h, TPictureContainer* c) { h.SetPictureContainer(c); });
+      .Reference("PictureContainer", [](THTMLHint& h, TPictureContainer* c) { h.SetPictureContainer(c); })
+      .Event("OnShowHint", [](THTMLHint& h, TShowHintEvent e) { h.OnShowHint = e; });
 
   r.Register<TPictureItem, TPersistent>("TPictureItem")
       .Property("Name", [](TPictureItem& i, std::string v) { i.Name = v; })
@@ -45,7 +46,16 @@ void RegisterHintControlsClasses(TClassRegistry& r) {
         i.Picture().ReadData(bytes);
       })
       .Property("Picture.Frame", [](TPictureItem& i, int v) { i.Picture().SetFrame(v); })
-      .Property("Picture.Stretch", [](TPictureItem& i, bool v) { i.Picture().Stretch = v; });
+      .Property("Picture.Stretch", [](TPictureItem& i, bool v) { i.Picture().Stretch = v; })
+      .Event("Picture.OnFrameChange", [](TPictureItem& i, TNotifyEvent e) { i.Picture().OnFrameChange = e; })
+      .Event("Picture.OnDownLoadError",
+             [](TPictureItem& i, TDownloadErrorEvent e) { i.Picture().OnDownLoadError = e; })
+      .Event("Picture.OnDownLoadComplete",
+             [](TPictureItem& i, TDownloadCompleteEvent e) { i.Picture().OnDownLoadComplete = e; })
+      .Event("Picture.OnDownLoadCancel",
+             [](TPictureItem& i, TDownloadCancelEvent e) { i.Picture().OnDownLoadCancel = e; })
+      .Event("Picture.OnDownLoadProgress",
+             [](TPictureItem& i, TDownloadProgressEvent e) { i.Picture().OnDownLoadProgress = e; });
   r.Register<TPictureContainer, TComponent>("TPictureContainer")
       .Collection("Items", [](TPictureContainer& c) -> TPersistent* { return c.Items().Add(); });
 }

@@ -51,4 +51,5 @@ class TStComponent : public TComponent {
  public:
   explicit TStComponent(TComponent* owner) : TComponent(owner) {}
   std::string Version() const { return "3.02"; }
+  void SetVersion(const std::string&) {}  // read-only: a form's value is ignored
 };

@@ -189,6 +189,7 @@ class TdfsStatusBar : public TWinControl {
   bool UseMonitorDLL() const { return use_monitor_dll_; }
   void SetUseMonitorDLL(bool value);
   std::string Version() const { return "TdfsStatusBar v1.24"; }
+  void SetVersion(const std::string&) {}  // read-only: a form's value is ignored
   TdfsDrawPanelEvent OnDrawPanel;
   // Hint actions (the application's status hint) show their text on the bar: in the
   // simple panel, or in the first panel when the bar has panels.

@@ -3,11 +3,12 @@
 #include "framework/form_reader_registry.h"
 #include "html/html_panel.h"
 #include "html/html_provider.h"
+#include "net/net_classes.h"
 
 void RegisterHtmlClasses() {
   TClassRegistry& r = TClassRegistry::Get();
   if (r.FindClass("TIpHtmlPanel")) return;
-  if (!r.FindClass("TIpBaseComponent")) r.Register<TIpBaseComponent, TComponent>("TIpBaseComponent");
+  RegisterIpBaseClasses(r);
   r.Register<TIpAbstractHtmlDataProvider, TIpBaseComponent>("TIpAbstractHtmlDataProvider");
   r.Register<TIpCustomHtmlDataProvider, TIpAbstractHtmlDataProvider>("TIpCustomHtmlDataProvider")
       .Property("HandledProtocols.Strings",
@@ -37,6 +38,12 @@ void RegisterHtmlClasses() {
       .Property("MarginHeight", [](TIpHtmlCustomPanel& p, int v) { p.MarginHeight = v; })
       .Property("ShowHints", [](TIpHtmlCustomPanel& p, bool v) { p.ShowHints = v; })
       .Property("AllowTextSelect", [](TIpHtmlCustomPanel& p, bool v) { p.AllowTextSelect = v; })
+      .Property("PrintSettings.MarginLeft", [](TIpHtmlCustomPanel& p, double v) { p.PrintSettings.MarginLeft = v; })
+      .Property("PrintSettings.MarginTop", [](TIpHtmlCustomPanel& p, double v) { p.PrintSettings.MarginTop = v; })
+      .Property("PrintSettings.MarginRight",
+                [](TIpHtmlCustomPanel& p, double v) { p.PrintSettings.MarginRight = v; })
+      .Property("PrintSettings.MarginBottom",
+                [](TIpHtmlCustomPanel& p, double v) { p.PrintSettings.MarginBottom = v; })
       .Event("OnHotChange", [](TIpHtmlCustomPanel& p, TNotifyEvent e) { p.OnHotChange = e; })
       .Event("OnHotClick", [](TIpHtmlCustomPanel& p, TNotifyEvent e) { p.OnHotClick = e; })
       .Event("OnControlClick", [](TIpHtmlCustomPanel& p, TIpHtmlControlEvent e) { p.OnControlClick = e; })

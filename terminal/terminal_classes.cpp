@@ -2,6 +2,7 @@
 
 #include "framework/form_reader_registry.h"
 #include "net/client.h"
+#include "net/net_classes.h"
 #include "terminal/terminal_control.h"
 #include "terminal/vt100_emulator.h"
 
@@ -11,7 +12,7 @@ void RegisterTerminalClasses() {
   TEnumNames::Register<TIpCaptureMode>({"cmOff", "cmOn", "cmAppend"});
   TEnumNames::Register<TIpCursorType>({"ctNone", "ctUnderline", "ctBlock"});
   TEnumNames::Register<TIpTerminalBorderStyle>({"bsNone", "bsSingle"});
-  r.Register<TIpBaseWinControl, TWinControl>("TIpBaseWinControl");
+  RegisterIpBaseClasses(r);
   r.Register<TIpCustomTerminal, TIpBaseWinControl>("TIpCustomTerminal")
       .Property("Active", [](TIpCustomTerminal& t, bool v) { t.SetActive(v); })
       .Property("BlinkTime", [](TIpCustomTerminal& t, int v) { t.SetBlinkTime(v); })
@@ -29,25 +30,16 @@ void RegisterTerminalClasses() {
       .Property("UseLazyDisplay", [](TIpCustomTerminal& t, bool v) { t.UseLazyDisplay = v; })
       .Property("WantAllKeys", [](TIpCustomTerminal& t, bool v) { t.WantAllKeys = v; })
       .Property("FreezeScrollBack", [](TIpCustomTerminal& t, bool v) { t.FreezeScrollBack = v; })
-      .Reference("SockControl", [](TIpCustomTerminal& t, TIpSockControl* s) { t.SetSockControl(s); });
+      .Reference("SockControl", [](TIpCustomTerminal& t, TIpSockControl* s) { t.SetSockControl(s); })
+      .Event("OnCursorMoved", [](TIpCustomTerminal& t, TIpTerminalCursorMovedEvent e) { t.OnCursorMoved = e; });
   r.Register<TIpTerminal, TIpCustomTerminal>("TIpTerminal")
       .Reference("Emulator", [](TIpTerminal& t, TIpTerminalEmulator* e) { t.SetEmulator(e); });
-  r.Register<TIpTerminalEmulator, TComponent>("TIpTerminalEmulator")
+  r.Register<TIpTerminalEmulator, TIpBaseComponent>("TIpTerminalEmulator")
       .Property("TelnetTermType", [](TIpTerminalEmulator& e, std::string v) { e.SetTelnetTermType(v); })
       .Reference("Terminal", [](TIpTerminalEmulator& e, TIpCustomTerminal* t) { e.SetTerminal(t); });
   r.Register<TIpTTYEmulator, TIpTerminalEmulator>("TIpTTYEmulator");
   r.Register<TIpVT100Emulator, TIpTerminalEmulator>("TIpVT100Emulator")
       .Property("Answerback", [](TIpVT100Emulator& e, std::string v) { e.SetAnswerback(v); })
       .Property("DisplayUpperASCII", [](TIpVT100Emulator& e, bool v) { e.SetDisplayUpperASCII(v); });
-  if (!r.FindClass("TIpClient")) {
-    r.Register<TIpClient, TComponent>("TIpClient")
-        .Property("DefaultPort", [](TIpClient& c, int v) { c.DefaultPort = static_cast<uint16_t>(v); })
-        .Property("TimerInterval", [](TIpClient& c, int v) { c.SetTimerInterval(static_cast<uint32_t>(v)); })
-        .Set("SocketOptions",
-             {"soBroadcast", "soDebug", "soDiscardReceived", "soDontRoute", "soEchoReceived", "soEchoSent", "soKeepAlive",
-              "soNoDelay", "soReuseAddr", "soStripHighBit", "soTelnet"},
-             [](TIpClient& c, unsigned v) { c.SockInits()->SocketOptions = TIpSockOptionSet::FromBits(v); })
-        .Event("OnStatus", [](TIpClient& c, TIpStatusEvent e) { c.OnStatus = e; })
-        .Event("OnError", [](TIpClient& c, TIpErrorEvent e) { c.OnError = e; });
-  }
+  RegisterIpClientClass(r);
 }
