@@ -6,6 +6,7 @@
 // reaches the end of the queue and places each element on exactly one line.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -239,6 +240,14 @@ void TIpHtmlNodeBlock::MoveBy(int32_t dx, int32_t dy) {
     if (e->Box.bottom != 0) Owner->SetElementBox(*e, moved(e->Box));
     if (blank_box.bottom != 0) Owner->SetTrailingBlankBox(*e, moved(blank_box));
   }
+  for (PaintStop& stop : paint_stops_) stop.top = Clamp32(int64_t{stop.top} + dy);
+}
+
+size_t TIpHtmlNodeBlock::PaintEnd(int32_t bottom) const {
+  auto below = std::partition_point(paint_stops_.begin(), paint_stops_.end(),
+                                    [&](const PaintStop& stop) { return stop.top < bottom; });
+  if (below == paint_stops_.end()) return ElementQueue.size();
+  return below == paint_stops_.begin() ? 0 : std::prev(below)->last + 1;
 }
 
 namespace {
@@ -327,6 +336,7 @@ thread_local size_t ScratchLease::depth_ = 0;
 
 void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   PageRect = r;
+  paint_stops_.clear();
   TIpHtml& doc = *Owner;
   // Trailing blanks take no room.
   size_t count = CountWithoutTrailingBlanks(ElementQueue);
@@ -347,6 +357,11 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   // Floats waiting to be placed, in queue order.
   FloatQueue& left_floats = (*scratch).left_floats;
   FloatQueue& right_floats = (*scratch).right_floats;
+  // The top of each line and float with its last place in the queue: where painting a
+  // top-level block may stop. A float can lie below text that follows it, and a box below
+  // the top of its line.
+  const bool top_level = ParentBlock() == nullptr;
+  std::vector<PaintStop> tops;
 
   // The place in the queue: element i, or its trailing blank.
   size_t i = 0;
@@ -395,6 +410,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         box.top = Clamp32(at);
         box.bottom = Clamp32(at + size.cy);
         doc.SetElementBox(f, box);
+        if (top_level) tops.push_back({queue.front().queue_index, box.top});
         band.width = Clamp32(int64_t{band.width} + size.cx);
         band.height = std::max(band.height, size.cy);
         queue.pop_front();
@@ -430,6 +446,9 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
     bool skip_blanks = soft_or_wrap || (paragraph_start && (!fonts.Preformatted || indent > 0));
     int last_opportunity = -1;
     bool line_has_width = false;  // an entry of the line takes room
+    // The soft hyphen placed last while it still takes its width: it shows only when the
+    // line ends behind it.
+    size_t taken_hyphen = SIZE_MAX;
     enum class End { Queue, Wrap, Soft, Hard, Clear, Float } end = End::Queue;
     line.clear();
 
@@ -544,8 +563,17 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       line_height = std::max({line_height, h, ascent + descent});
       remaining -= w;
       line_width += w;
+      if (taken_hyphen != SIZE_MAX) {
+        int32_t& taken = line[taken_hyphen].width;
+        x -= taken;
+        remaining += taken;
+        line_width -= taken;
+        taken = 0;
+        taken_hyphen = SIZE_MAX;
+      }
       line.push_back({&e, blank, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment,
                       hyphen, descent, fonts.Save()});
+      if (!blank && e.Kind == Kind::ekSoftHyphen) taken_hyphen = line.size() - 1;
       if (w > 0) line_has_width = true;
       x += w;
       if (opportunity) last_opportunity = static_cast<int>(line.size()) - 1;
@@ -559,6 +587,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       blank = line[static_cast<size_t>(last_opportunity) + 1].blank;
       line.resize(static_cast<size_t>(last_opportunity) + 1);
       fonts.Restore(line.back().fonts);
+      // A soft hyphen that now ends the line takes its width again.
+      if (line.back().element->Kind == Kind::ekSoftHyphen && !line.back().blank) line.back().width = line.back().hyphen_width;
       for (FloatQueue* queue : {&left_floats, &right_floats}) {
         while (!queue->empty() && queue->back().queue_index >= i) queue->pop_back();
       }
@@ -613,6 +643,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       spread_rest = (avail - line_width) % gaps;
     }
     int64_t line_x = x0;
+    int64_t line_top = INT64_MAX;
     for (size_t k = 0; k < line.size(); ++k) {
       LineEntry& entry = line[k];
       if (k >= 1 && static_cast<int64_t>(k) <= gaps && (spread_step > 0 || spread_rest > 0)) {
@@ -641,8 +672,17 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         default: top = entry.ascent_offset >= 0 ? y + line_ascent - entry.ascent_offset : y; break;
       }
       place({Clamp32(left), Clamp32(top), Clamp32(left + entry.width), Clamp32(top + entry.height)});
+      line_top = std::min(line_top, top);
     }
+    if (top_level && line_top != INT64_MAX) tops.push_back({line.back().queue_index, Clamp32(line_top)});
     bool placed_nothing = line_width == 0 && line_height == 0 && line.empty();
+    if (end == End::Queue) {
+      // The block's last line: below it and below the floats beside it.
+      y += std::max({line_height, left_band.height, right_band.height});
+      left_band.End();
+      right_band.End();
+      break;
+    }
     int64_t advance = int64_t{line_ascent} + line_descent;
     if (end == End::Wrap && placed_nothing) {
       // Nothing fitted beside the floats: the line moves below them.
@@ -681,4 +721,20 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   place_floats(y);
   y += std::max(left_band.height, right_band.height);
   PageRect.bottom = Clamp32(y);
+  if (top_level) SetPaintStops(tops);
+}
+
+void TIpHtmlNodeBlock::SetPaintStops(std::vector<PaintStop>& tops) {
+  // Floats come out of queue order; each place keeps the lowest top found behind it.
+  std::stable_sort(tops.begin(), tops.end(), [](const PaintStop& a, const PaintStop& b) { return a.last < b.last; });
+  paint_stops_.clear();
+  int32_t lowest = INT32_MAX;
+  for (auto stop = tops.rbegin(); stop != tops.rend(); ++stop) {
+    if (stop->top >= lowest) continue;
+    lowest = stop->top;
+    if (!paint_stops_.empty() && paint_stops_.back().last == stop->last) paint_stops_.pop_back();
+    paint_stops_.push_back({stop->last, lowest});
+  }
+  std::reverse(paint_stops_.begin(), paint_stops_.end());
+  paint_stops_.shrink_to_fit();
 }

@@ -1,5 +1,7 @@
 // Painting a block's laid-out queue, the BODY's page colour, bullets and rules, and the
 // selected text of a block.
+#include <algorithm>
+
 #include "html/html_canvas.h"
 #include "html/html_document.h"
 #include "html/html_entities.h"
@@ -42,14 +44,14 @@ void TIpHtmlNodeBlock::PaintQueue() {
     canvas.TextOut(at.x, at.y, text);
     doc.AddRect(box, e, this);
   };
-  for (TIpHtmlElement* e : ElementQueue) {
+  // Nothing of a top-level block's queue shows behind its end: it lies lower.
+  const size_t end = top_level ? std::min(PaintEnd(doc.PageViewRect.bottom), ElementQueue.size()) : ElementQueue.size();
+  for (size_t k = 0; k < end; ++k) {
+    TIpHtmlElement* e = ElementQueue[k];
     apply(e->Props);
     THtmlRect blank = doc.TrailingBlankBox(*e);
     bool blank_meets = Meets(blank, doc.PageViewRect);
     if (!Meets(e->Box, doc.PageViewRect)) {
-      bool drawn_kind = e->Kind == Kind::ekWord || e->Kind == Kind::ekObject || e->Kind == Kind::ekSoftHyphen;
-      // The rest of a top-level block's queue lies lower still.
-      if (top_level && drawn_kind && e->Box.bottom != 0 && e->Box.top > doc.PageViewRect.bottom) break;
       if (blank_meets) paint_text(e, blank, " ");
       continue;
     }

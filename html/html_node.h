@@ -231,7 +231,10 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   void ReportCurDrawRects(TIpHtmlNode* node, const TIpHtmlRectCallback& callback, void* data) override;
   void AppendSelection(std::string& text) override;
   // Empties the queue (the records stay in the pool or the document).
-  void ClearQueue() { ElementQueue.clear(); }
+  void ClearQueue() {
+    ElementQueue.clear();
+    paint_stops_.clear();
+  }
   // The next use applies the props down the subtree again and builds a new queue.
   void Requeue() {
     ClearQueue();
@@ -261,10 +264,22 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   void PaintQueue();
 
  private:
+  // Made by the layout of a top-level block, for painting: no box of an element after the
+  // previous stop's `last` begins above `top`. Ascending in both.
+  struct PaintStop {
+    size_t last;
+    int32_t top;
+  };
   void ComputeMinMaxWidth(int32_t& min, int32_t& max);
   void LayoutQueue(const THtmlRect& r);
   void MoveBy(int32_t dx, int32_t dy);
+  // `tops`: the top of each line and float laid out, with its last place in the queue.
+  void SetPaintStops(std::vector<PaintStop>& tops);
+  // Where painting the queue may stop for a view that ends above `bottom`: no element from
+  // there on shows.
+  size_t PaintEnd(int32_t bottom) const;
   TIpHtmlProps own_props_;
+  std::vector<PaintStop> paint_stops_;
   bool laid_out_ = false;
   // The content has not had the props of the last use yet (at first, none).
   bool props_stale_ = true;

@@ -19,13 +19,14 @@ class TBox : public TIpHtmlNodeAlignInline {
   TBox(TIpHtmlNode* parent, THtmlSize size, TIpHtmlImageAlign align) : TIpHtmlNodeAlignInline(parent), size_(size) {
     SetAlign(align);
   }
-  void Draw(TIpHtmlNodeBlock&) override {}
+  void Draw(TIpHtmlNodeBlock&) override { ++draws; }
   THtmlSize GetDimensions(int32_t) override {
     if (fail) throw Exception("no room");
     return size_;
   }
   void CalcMinMaxWidth(int32_t& min, int32_t& max) override { min = max = size_.cx; }
   bool fail = false;
+  int draws = 0;
 
  private:
   THtmlSize size_;
@@ -132,6 +133,48 @@ TEST(HtmlLayout, SoftHyphenShowsOnlyAtALineEnd) {
   EXPECT_EQ(narrow.Words(), (W{"Zeilen@0,0,36,13", "umbruch@0,13,42,26"}));
   TIpHtmlElement* hyphen = narrow.doc->Body->ElementQueue[1];
   EXPECT_EQ(hyphen->Box, (THtmlRect{36, 0, 40, 13}));
+}
+
+// A soft hyphen inside a line gives its width back as soon as the line goes on behind it:
+// the line holds as much as it would without the hyphen.
+TEST(HtmlLayout, SoftHyphensInsideALineTakeNoRoom) {
+  const struct {
+    const char* html;
+    int32_t width;
+    W words;
+  } cases[] = {
+      {"<BODY>ab&shy;cd efgh", 51, {"ab@0,0,12,13", "cd@12,0,24,13", "efgh@27,0,51,13"}},
+      {"<BODY>a&shy;b&shy;c dd", 33, {"a@0,0,6,13", "b@6,0,12,13", "c@12,0,18,13", "dd@21,0,33,13"}},
+      // One pixel less: the line wraps at its blank.
+      {"<BODY>ab&shy;cd efgh", 50, {"ab@0,0,12,13", "cd@12,0,24,13", "efgh@0,13,24,26"}},
+  };
+  for (const auto& c : cases) {
+    Page p(c.html);
+    p.Layout(c.width);
+    EXPECT_EQ(p.Words(), c.words) << c.html << " at " << c.width;
+  }
+}
+
+// The block ends below the largest of its last line's height and the floats beside it: a
+// middle-aligned box of odd height reaches the bottom.
+TEST(HtmlLayout, TheLastLineIsAsHighAsItsTallestBox) {
+  const struct {
+    THtmlSize box;
+    TIpHtmlImageAlign align;
+    const char* text;
+    int32_t bottom;
+  } cases[] = {
+      {{10, 11}, TIpHtmlImageAlign::hiaMiddle, nullptr, 11},
+      {{10, 21}, TIpHtmlImageAlign::hiaMiddle, "aa", 21},
+      {{40, 40}, TIpHtmlImageAlign::hiaLeft, "aa", 40},
+  };
+  for (const auto& c : cases) {
+    Page p("<BODY></BODY>");
+    new (*p.doc) TBox(p.doc->Body, c.box, c.align);
+    if (c.text != nullptr) (new (*p.doc) TIpHtmlNodeText(p.doc->Body))->InitEscapedText(c.text);
+    p.Layout(100);
+    EXPECT_EQ(p.page.bottom, c.bottom) << c.box.cy << " " << (c.text != nullptr ? c.text : "");
+  }
 }
 
 TEST(HtmlLayout, AlignmentAndIndents) {
@@ -245,6 +288,73 @@ TEST(HtmlLayout, PaintingAndSelection) {
   std::string text;
   p.doc->Body->AppendSelection(text);
   EXPECT_EQ(text, "one two\r\nthree");
+}
+
+namespace {
+
+// The words that the last paint reported painted (the document's rectangle records; the
+// record of a word's trailing blank has the blank's box).
+W PaintedWords(const TIpHtml& doc) {
+  W words;
+  for (const auto& record : doc.RectList) {
+    if (record.element->Kind == TIpHtmlElementKind::ekWord && record.element->BlankCount == 0 &&
+        record.box == record.element->Box) {
+      words.push_back(record.element->Text.str());
+    }
+  }
+  return words;
+}
+
+// Counts the colour changes of a paint.
+class TColourCountingCanvas : public TFixedCanvas {
+ public:
+  void SetTextColor(TColor color) override {
+    ++colour_changes;
+    TFixedCanvas::SetTextColor(color);
+  }
+  int colour_changes = 0;
+};
+
+}  // namespace
+
+// Painting goes on past a box below the view when what follows it in the queue lies higher:
+// a float that waits below an earlier float's band, and a box placed lower than its line's
+// top. It still stops soon below the view.
+TEST(HtmlLayout, PaintingGoesOnPastBoxesBelowTheView) {
+  Page floats("<BODY></BODY>");
+  TIpHtmlNodeBODY* body = floats.doc->Body;
+  auto* first = new (*floats.doc) TBox(body, {40, 500}, TIpHtmlImageAlign::hiaLeft);
+  (new (*floats.doc) TIpHtmlNodeText(body))->InitEscapedText("text ");
+  auto* second = new (*floats.doc) TBox(body, {40, 100}, TIpHtmlImageAlign::hiaLeft);
+  (new (*floats.doc) TIpHtmlNodeText(body))->InitEscapedText("more text beside the first picture");
+  floats.Layout(100);
+  ASSERT_EQ(second->Element->Box.top, 500);
+  floats.doc->Render(floats.canvas, {0, 0, 100, 300}, {0, 0});
+  EXPECT_EQ(PaintedWords(*floats.doc), (W{"text", "more", "text", "beside", "the", "first", "picture"}));
+  EXPECT_EQ(first->draws, 1);
+  EXPECT_EQ(second->draws, 0);
+  // Scrolled so that the last lines beside the first picture are the top of the view.
+  floats.doc->Render(floats.canvas, {0, 39, 100, 339}, {0, 0});
+  EXPECT_EQ(PaintedWords(*floats.doc), (W{"first", "picture"}));
+
+  // Text stands on the baseline of a taller box after it: its top is below the view, the
+  // box's is not.
+  Page line("<BODY>text</BODY>");
+  auto* tall = new (*line.doc) TBox(line.doc->Body, {20, 50}, TIpHtmlImageAlign::hiaBottom);
+  line.Layout(100);
+  ASSERT_EQ(line.Words(), (W{"text@0,40,24,53"}));
+  line.doc->Render(line.canvas, {0, 0, 100, 30}, {0, 0});
+  EXPECT_EQ(tall->draws, 1);
+
+  // A long page with a colour change on every line: painting its first lines changes the
+  // colour a few times, not once for every line.
+  std::string html = "<BODY>";
+  for (int k = 0; k < 500; ++k) html += "<FONT COLOR=red>red</FONT> black<BR>";
+  Page colours(html);
+  TColourCountingCanvas counting;
+  colours.doc->Layout(counting, 200, colours.page);
+  colours.doc->Render(counting, {0, 0, 200, 60}, {0, 0});
+  EXPECT_LT(counting.colour_changes, 20);
 }
 
 TEST(HtmlLayout, RandomQueuesAlwaysEndWithEveryWordPlaced) {
