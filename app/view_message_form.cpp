@@ -179,7 +179,11 @@ TIpMimeEntity* TFormViewMessage::SelectedEntity() const {
 
 void TFormViewMessage::View1Click(TObject*) {
   RawMemo->SetLines({});
-  if (TIpMimeEntity* entity = SelectedEntity()) ShowSourceLines(entity->Body());
+  if (TIpMimeEntity* entity = SelectedEntity()) {
+    ShowSourceLines(entity->Body());
+  } else {
+    PageControl->SetActivePage(TabSheet2);
+  }
 }
 
 void TFormViewMessage::Save1Click(TObject*) {

@@ -152,6 +152,18 @@ TEST_F(ViewMessage, AlternativeMailShowsItsHtmlPart) {
   EXPECT_EQ(form->RawMemo->Lines().at(0), "<html><body><b>fett=21</b></body></html>");
 }
 
+// "&Source zeigen" without a selected part: the source page shows, empty.
+TEST_F(ViewMessage, SourceOfNoPartShowsAnEmptySourcePage) {
+  Open(kPlainMail);
+  ASSERT_EQ(Tree(), "");
+  form->DisplayRawMessage1Click(form);
+  ASSERT_FALSE(form->RawMemo->Lines().empty());
+  form->PageControl->SetActivePage(form->TabSheet1);
+  form->View1Click(form);
+  EXPECT_EQ(form->PageControl->ActivePage(), form->TabSheet2);
+  EXPECT_TRUE(form->RawMemo->Lines().empty());
+}
+
 // Opening a part writes it under a safe name into a fresh private folder, never where the
 // mail's name points; the folders go with the viewer.
 TEST_F(ViewMessage, OpenedPartGoesIntoPrivateFolderUnderSafeName) {

@@ -177,6 +177,10 @@ class MessageViewer : public ParloxProgram {
     } else {
       ClickClient(tree, middle, MouseButton::Right);
     }
+    ChooseInMenu(entry);
+  }
+  // Picks the `entry`th command (from 1) of the pop-up menu that opens with the keyboard.
+  void ChooseInMenu(int entry) {
     HWND menu = WaitForTopLevel(program->Id(), "#32768");
     ASSERT_NE(menu, nullptr) << "no pop-up menu";
     // The menu may open under the mouse, and a move over its frame handled late takes
@@ -244,7 +248,8 @@ class MessageViewer : public ParloxProgram {
 }  // namespace
 
 // A received plain mail opens from the list by a double-click: header lines, no MIME tree,
-// and a page that shows the text (with "<" and "&" as characters) in the panel.
+// and a page that shows the text (with "<" and "&" as characters) in the panel. Its source
+// shows from the header list's menu, and the tree's menu shows an empty source page.
 TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
   FetchMails({kPlainMail, kHtmlMail});
   HWND viewer = OpenEntry(0);
@@ -278,6 +283,22 @@ TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
   ASSERT_TRUE(WaitUntil([&] { return EditText(memo).find("Schreib an <user@example.org>") != std::string::npos; },
                         10000))
       << EditText(memo);
+  ASSERT_TRUE(::IsWindowVisible(memo));
+
+  // Back on the page, the tree's "&Source zeigen" with no part in the tree to select: the
+  // source page shows, empty.
+  HWND tabs = Child(viewer, "SysTabControl32");
+  ASSERT_NE(tabs, nullptr);
+  RECT html_tab = TabItemRect(tabs, 0);
+  ClickClient(tabs, {(html_tab.left + html_tab.right) / 2, (html_tab.top + html_tab.bottom) / 2});
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(memo) && ::IsWindowVisible(page); })) << "no page";
+  HWND tree = Child(viewer, "SysTreeView32");
+  ASSERT_NE(tree, nullptr);
+  ClickClient(tree, {20, 10}, MouseButton::Right);
+  ChooseInMenu(3);
+  bool shown = WaitUntil([&] { return ::IsWindowVisible(memo) && EditText(memo).empty(); });
+  Shot("viewer-source-of-no-part");
+  EXPECT_TRUE(shown) << "visible " << ::IsWindowVisible(memo) << ", text: " << EditText(memo);
   CloseViewer(viewer);
 }
 
