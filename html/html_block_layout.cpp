@@ -240,6 +240,7 @@ void TIpHtmlNodeBlock::MoveBy(int32_t dx, int32_t dy) {
     if (e->Box.bottom != 0) Owner->SetElementBox(*e, moved(e->Box));
     if (blank_box.bottom != 0) Owner->SetTrailingBlankBox(*e, moved(blank_box));
   }
+  for (auto& hyphen : hyphen_boxes_) hyphen.second = moved(hyphen.second);
   for (PaintStop& stop : paint_stops_) stop.top = Clamp32(int64_t{stop.top} + dy);
 }
 
@@ -337,6 +338,7 @@ thread_local size_t ScratchLease::depth_ = 0;
 void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   PageRect = r;
   paint_stops_.clear();
+  hyphen_boxes_.clear();
   TIpHtml& doc = *Owner;
   // Trailing blanks take no room.
   size_t count = CountWithoutTrailingBlanks(ElementQueue);
@@ -652,6 +654,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       auto place = [&](const THtmlRect& box) {
         if (entry.blank) {
           doc.SetTrailingBlankBox(*entry.element, box);
+        } else if (entry.element->Kind == Kind::ekSoftHyphen) {
+          if (!box.IsZero()) hyphen_boxes_.push_back({entry.queue_index, box});
         } else {
           doc.SetElementBox(*entry.element, box);
         }

@@ -46,12 +46,19 @@ void TIpHtmlNodeBlock::PaintQueue() {
   };
   // Nothing of a top-level block's queue shows behind its end: it lies lower.
   const size_t end = top_level ? std::min(PaintEnd(doc.PageViewRect.bottom), ElementQueue.size()) : ElementQueue.size();
+  size_t next_hyphen = 0;
+  auto hyphen_box = [&](size_t k) {
+    while (next_hyphen < hyphen_boxes_.size() && hyphen_boxes_[next_hyphen].first < k) ++next_hyphen;
+    return next_hyphen < hyphen_boxes_.size() && hyphen_boxes_[next_hyphen].first == k ? hyphen_boxes_[next_hyphen].second
+                                                                                      : THtmlRect{};
+  };
   for (size_t k = 0; k < end; ++k) {
     TIpHtmlElement* e = ElementQueue[k];
     apply(e->Props);
     THtmlRect blank = doc.TrailingBlankBox(*e);
     bool blank_meets = Meets(blank, doc.PageViewRect);
-    if (!Meets(e->Box, doc.PageViewRect)) {
+    const THtmlRect box = e->Kind == Kind::ekSoftHyphen ? hyphen_box(k) : e->Box;
+    if (!Meets(box, doc.PageViewRect)) {
       if (blank_meets) paint_text(e, blank, " ");
       continue;
     }
@@ -61,7 +68,7 @@ void TIpHtmlNodeBlock::PaintQueue() {
         if (blank_meets) paint_text(e, blank, " ");
         break;
       case Kind::ekSoftHyphen:
-        paint_text(e, e->Box, "-");
+        paint_text(e, box, "-");
         break;
       case Kind::ekObject:
         if (TIpHtmlNodeAlignInline* object = TIpHtmlNode::AsAlignInline(e->Owner)) object->Draw(*this);

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/classes.h"
@@ -234,6 +235,7 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   void ClearQueue() {
     ElementQueue.clear();
     paint_stops_.clear();
+    hyphen_boxes_.clear();
   }
   // The next use applies the props down the subtree again and builds a new queue.
   void Requeue() {
@@ -280,6 +282,9 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   size_t PaintEnd(int32_t bottom) const;
   TIpHtmlProps own_props_;
   std::vector<PaintStop> paint_stops_;
+  // The boxes of the soft hyphens that show (at line ends), by place in the queue, ascending:
+  // the queue holds the document's one soft-hyphen record wherever a word may break.
+  std::vector<std::pair<size_t, THtmlRect>> hyphen_boxes_;
   bool laid_out_ = false;
   // The content has not had the props of the last use yet (at first, none).
   bool props_stale_ = true;

@@ -124,6 +124,20 @@ TEST(HtmlLayout, LeadingBlanksTakeNoRoom) {
   EXPECT_EQ(r.Words(), (W{"a@0,0,6,13", "b@0,26,6,39"}));
 }
 
+namespace {
+
+// The hyphens a canvas has drawn since it was last asked.
+W Hyphens(TFixedCanvas& canvas) {
+  W hyphens;
+  for (const std::string& line : canvas.drawn) {
+    if (line.find(" \"-\" ") != std::string::npos) hyphens.push_back(line);
+  }
+  canvas.drawn.clear();
+  return hyphens;
+}
+
+}  // namespace
+
 TEST(HtmlLayout, SoftHyphenShowsOnlyAtALineEnd) {
   Page wide("<BODY>Zeilen&shy;umbruch");
   wide.Layout(300);
@@ -131,8 +145,15 @@ TEST(HtmlLayout, SoftHyphenShowsOnlyAtALineEnd) {
   Page narrow("<BODY>Zeilen&shy;umbruch");
   narrow.Layout(50);
   EXPECT_EQ(narrow.Words(), (W{"Zeilen@0,0,36,13", "umbruch@0,13,42,26"}));
-  TIpHtmlElement* hyphen = narrow.doc->Body->ElementQueue[1];
-  EXPECT_EQ(hyphen->Box, (THtmlRect{36, 0, 40, 13}));
+  narrow.doc->Render(narrow.canvas, {0, 0, 50, 50}, {0, 0});
+  EXPECT_EQ(Hyphens(narrow.canvas), (W{"text 36,0 \"-\" Times New Roman 12"}));
+  // Every line that wraps behind a soft hyphen shows its own; one inside a line shows none.
+  Page lines("<BODY>aaaaa&shy;bbbbb ccccc&shy;ddddd e&shy;f");
+  lines.Layout(40);
+  lines.doc->Render(lines.canvas, {0, 0, 40, 100}, {0, 0});
+  EXPECT_EQ(Hyphens(lines.canvas), (W{"text 30,0 \"-\" Times New Roman 12", "text 30,26 \"-\" Times New Roman 12"}));
+  lines.doc->Render(lines.canvas, {0, 13, 40, 113}, {0, 0});  // scrolled down a line
+  EXPECT_EQ(Hyphens(lines.canvas), (W{"text 30,13 \"-\" Times New Roman 12"}));
 }
 
 // A soft hyphen inside a line gives its width back as soon as the line goes on behind it:
