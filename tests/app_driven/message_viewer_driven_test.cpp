@@ -294,6 +294,10 @@ TEST_F(MessageViewer, DoubleClickOpensPlainMail) {
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(memo) && ::IsWindowVisible(page); })) << "no page";
   HWND tree = Child(viewer, "SysTreeView32");
   ASSERT_NE(tree, nullptr);
+  // The header list's menu may still be on its way out.
+  ASSERT_TRUE(WaitUntil([&] { return TopLevelWindows(program->Id(), "#32768").empty(); })) << "a menu stays open";
+  program->WaitForIdle();
+  ASSERT_TRUE(BringToFront(viewer));
   ClickClient(tree, {20, 10}, MouseButton::Right);
   ChooseInMenu(3);
   bool shown = WaitUntil([&] { return ::IsWindowVisible(memo) && EditText(memo).empty(); });
