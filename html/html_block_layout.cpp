@@ -681,8 +681,11 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
     if (top_level && line_top != INT64_MAX) tops.push_back({line.back().queue_index, Clamp32(line_top)});
     bool placed_nothing = line_width == 0 && line_height == 0 && line.empty();
     if (end == End::Queue) {
-      // The block's last line: below it and below the floats beside it.
-      y += std::max({line_height, left_band.height, right_band.height});
+      // The block's last line: below it and below the floats beside it. A line whose tallest
+      // ascent and descent come from different boxes reaches below its height: the block
+      // ends below that too, as every other line does.
+      y += std::max({int64_t{line_height}, int64_t{line_ascent} + line_descent, int64_t{left_band.height},
+                     int64_t{right_band.height}});
       left_band.End();
       right_band.End();
       break;

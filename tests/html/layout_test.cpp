@@ -188,6 +188,9 @@ TEST(HtmlLayout, TheLastLineIsAsHighAsItsTallestBox) {
       {{10, 11}, TIpHtmlImageAlign::hiaMiddle, nullptr, 11},
       {{10, 21}, TIpHtmlImageAlign::hiaMiddle, "aa", 21},
       {{40, 40}, TIpHtmlImageAlign::hiaLeft, "aa", 40},
+      // The box rises above the text's ascent and the text's descent reaches below the box:
+      // the block ends below the text, not at the line's height.
+      {{10, 11}, TIpHtmlImageAlign::hiaMiddle, "aa", 15},
   };
   for (const auto& c : cases) {
     Page p("<BODY></BODY>");
@@ -195,6 +198,9 @@ TEST(HtmlLayout, TheLastLineIsAsHighAsItsTallestBox) {
     if (c.text != nullptr) (new (*p.doc) TIpHtmlNodeText(p.doc->Body))->InitEscapedText(c.text);
     p.Layout(100);
     EXPECT_EQ(p.page.bottom, c.bottom) << c.box.cy << " " << (c.text != nullptr ? c.text : "");
+    for (const std::string& word : p.Words()) {
+      EXPECT_LE(std::stoi(word.substr(word.rfind(',') + 1)), p.page.bottom) << word;
+    }
   }
 }
 
