@@ -259,6 +259,19 @@ void TCommandsListBox::Dispatch(TMessage& message) {
       message.Result = 0;
       return;
     }
+    case WM_MOUSEACTIVATE: {
+      TListBox::Dispatch(message);
+      // The press that activates the dialog is on a row: that row is the chosen one.
+      POINT p;
+      ::GetCursorPos(&p);
+      ::ScreenToClient(Handle(), &p);
+      int row = ItemAtPos(p, true);
+      if (row >= 0 && row != ItemIndex()) {
+        SetItemIndex(row);
+        if (Form) Form->CommandClick();
+      }
+      return;
+    }
     case WM_SETFOCUS:
       TListBox::Dispatch(message);
       if (ItemIndex() < 0 && Items().Count() > 0) {

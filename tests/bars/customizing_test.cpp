@@ -336,6 +336,34 @@ TEST_F(CustomizingTest, TheCommandsPageListsTheVisibleCategoriesAndTheirCommands
   ::UpdateWindow(dialog->CommandsList->Handle());
 }
 
+// A mouse activation of the commands list (a click while the dialog is not active, with
+// any button) chooses the row under the pointer, and the description follows it.
+TEST_F(CustomizingTest, AMouseActivationChoosesTheCommandUnderThePointer) {
+  manager->Categories().Add("Files");
+  TdxBarButton* open = Button("Open file");
+  open->SetCategory(1);
+  TdxBarButton* save = Button("Save file");
+  save->SetCategory(1);
+  save->SetDescription("Saves the file");
+  SetCustomizing(manager, true);
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  ASSERT_NE(dialog, nullptr);
+  dialog->PageControl->SetActivePage(dialog->TabSheet2);
+  dialog->SelectItem(open, true);
+  TCommandsListBox* list = dialog->CommandsList;
+  ASSERT_EQ(list->Items().Count(), 2);
+  ASSERT_EQ(list->Item(0), open);
+  PumpFor(50);
+  RECT row = list->ItemRect(1);
+  POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+  ::ClientToScreen(list->Handle(), &at);
+  ASSERT_TRUE(::SetCursorPos(at.x, at.y));
+  ::SendMessageW(list->Handle(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(dialog->Handle()),
+                 MAKELPARAM(HTCLIENT, WM_MBUTTONDOWN));
+  EXPECT_EQ(list->ItemIndex(), 1);
+  EXPECT_EQ(dialog->LabelDescription->Caption(), "Saves the file");
+}
+
 // The rows of a link's customizing menu follow the link: the style rows only for
 // buttons (the link's style down), the group start only after the first link.
 TEST_F(CustomizingTest, TheCustomizingMenuRowsFollowTheLink) {
