@@ -310,6 +310,8 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
     }
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
+    // Escape as a system key (Alt held) cancels as well, once it has been handled.
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.wParam == VK_ESCAPE) break;
   }
   mark.Erase();
   if (::GetCapture() == capture) ::ReleaseCapture();

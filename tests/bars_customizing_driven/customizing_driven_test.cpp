@@ -461,6 +461,16 @@ TEST_F(Customizing, ItemDragsAreCancelledByEscapeOnlyAndCopiedWhileCtrlIsHeld) {
   EXPECT_EQ(Names(toolbar), designed);
   EXPECT_EQ(::GetCapture(), nullptr);
 
+  // Escape with Alt held (a system key) cancels too.
+  Drive([&] {
+    DragMouse(first, third, 8, [&] {
+      ::Sleep(50);
+      PressKey(VK_ESCAPE, {VK_MENU});
+    });
+  });
+  EXPECT_EQ(Names(toolbar), designed) << "Alt+Escape did not cancel the drag";
+  EXPECT_EQ(::GetCapture(), nullptr);
+
   // Ctrl held from before the press, with its auto-repeat during the drag, copies: the
   // first button also lands after the third.
   Drive([&] {
