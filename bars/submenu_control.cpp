@@ -961,7 +961,9 @@ void TdxBarSubMenuControl::MouseMoveMessage(TMessage& message) {
   POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
   POINT screen = p;
   ::ClientToScreen(Handle(), &screen);
-  if (SameMousePos(screen)) return;
+  // A move that is none has been taken from an animating menu already (the animation's
+  // filter sees it first); otherwise every move counts here, in customizing mode too, where
+  // the base's hot tracking ignores them all.
   if (InActiveChain() && parent_bar_ && owner_control_ && Alive(owner_watch_) &&
       parent_bar_->SelectedControl() != owner_control_ && parent_bar_->OwnsControl(owner_control_)) {
     parent_bar_->SetSelected(owner_control_);
@@ -986,7 +988,9 @@ void TdxBarSubMenuControl::MouseMoveMessage(TMessage& message) {
   bool on_up = CanScrollUp() && ::PtInRect(&scroll_up_rect_, p);
   bool on_down = CanScrollDown() && ::PtInRect(&scroll_down_rect_, p);
   if (on_up || on_down) {
-    if (!scroll_timer_) {
+    // A mouse that has not moved since the last reset starts no scrolling.
+    bool unmoved = screen.x == last_mouse_pos_.x && screen.y == last_mouse_pos_.y;
+    if (!scroll_timer_ && !unmoved) {
       SetSelected(nullptr);
       scroll_direction_ = on_up ? -1 : 1;
       scroll_timer_ = ::SetTimer(Handle(), kScrollTimer, 80, nullptr);

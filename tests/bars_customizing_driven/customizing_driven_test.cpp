@@ -1127,6 +1127,39 @@ TEST_F(Customizing, ATallMenuChangedThroughALinksMenuKeepsItsPlaceAndChoice) {
   EXPECT_LE(chosen->ItemRect.bottom, client.bottom);
 }
 
+// In customizing mode too, a tall menu opened by a click on its title scrolls while the
+// mouse rests on its scroll area.
+TEST_F(Customizing, ATallMenuScrollsUnderTheMouseInCustomizingMode) {
+  auto* online = dynamic_cast<TdxBarSubItem*>(form->FindComponent("Tools1"));
+  ASSERT_NE(online, nullptr);
+  for (int i = 0; i < 80; ++i) {
+    auto* button = new TdxBarButton(form.get());
+    button->SetCaption("Eintrag " + std::to_string(i));
+    online->ItemLinks().Add()->SetItem(button);
+  }
+  RECT work = dxBarGetWorkArea(POINT{300, 300});
+  form->SetBounds(40, work.bottom - 200, 640, 190);
+  PumpFor(100);
+  OpenCustomize();
+  POINT title = LinkCenter(manager->MainMenuBar(), 2);
+  auto menu_of = [&] { return dynamic_cast<TdxBarSubMenuControl*>(online->ItemLinks().BarControl()); };
+  bool scrolled = false;
+  Drive([&] {
+    ClickAt(title);
+    if (!WaitFor([&] { return menu_of() && menu_of()->CanScrollDown(); })) return;
+    TdxBarSubMenuControl* menu = menu_of();
+    POINT on_slot = ScreenCenterOf(menu->Handle(), menu->ScrollDownRect());
+    MoveMouseTo(POINT{on_slot.x, on_slot.y - 30});
+    ::Sleep(50);
+    MoveMouseTo(on_slot);
+    scrolled = WaitFor([&] { return menu->TopIndex() >= 3; }, 5000);
+    MoveMouseTo(POINT{on_slot.x, on_slot.y - 60});
+    ::Sleep(200);
+  });
+  ASSERT_NE(menu_of(), nullptr) << "the click opened no menu";
+  EXPECT_TRUE(scrolled) << "the menu did not scroll under the mouse";
+}
+
 // A menu title whose menu a customizing click opened is dragged down into that menu: the
 // menu closes as the drag starts (it is no place for its own title), and the drop leaves
 // no link in it and shows no error.
