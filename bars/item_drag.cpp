@@ -302,6 +302,13 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
       POINT p;
       ::GetCursorPos(&p);
       moved_to(p);
+      // A menu under the mouse follows it itself: resting on a scroll area scrolls it on.
+      TCustomdxBarControl* menu = TargetAt(manager, p);
+      if (menu && menu->IsMenuWindow() && menu->HandleAllocated()) {
+        POINT client = p;
+        ::ScreenToClient(menu->Handle(), &client);
+        ::SendMessageW(menu->Handle(), WM_MOUSEMOVE, msg.wParam, MAKELPARAM(client.x, client.y));
+      }
       continue;
     }
     if (msg.message == WM_LBUTTONUP) {

@@ -1160,6 +1160,71 @@ TEST_F(Customizing, ATallMenuScrollsUnderTheMouseInCustomizingMode) {
   EXPECT_TRUE(scrolled) << "the menu did not scroll under the mouse";
 }
 
+// A tool-bar button dragged over a menu title opens its tall menu; resting on the scroll
+// area at the menu's foot scrolls the menu on during the drag, so that the button is
+// dropped among entries that were out of view when the menu opened.
+TEST_F(Customizing, ADragRestingOnATallMenusScrollAreaScrollsItOn) {
+  auto* online = dynamic_cast<TdxBarSubItem*>(form->FindComponent("Tools1"));
+  ASSERT_NE(online, nullptr);
+  for (int i = 0; i < 80; ++i) {
+    auto* button = new TdxBarButton(form.get());
+    button->SetCaption("Eintrag " + std::to_string(i));
+    online->ItemLinks().Add()->SetItem(button);
+  }
+  RECT work = dxBarGetWorkArea(POINT{300, 300});
+  form->SetBounds(40, work.bottom - 200, 640, 190);
+  PumpFor(100);
+  OpenCustomize();
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  ASSERT_EQ(main_menu->ItemLinks().Items(2)->Item(), online);
+  TdxBarItem* dragged = toolbar->ItemLinks().Items(0)->Item();
+  int entries = online->ItemLinks().Count();
+  POINT from = LinkCenter(toolbar, 0);
+  POINT title = LinkCenter(main_menu, 2);
+  POINT below_title{title.x, from.y};  // along the tool bar first, then up over the title
+  auto menu_of = [&] { return dynamic_cast<TdxBarSubMenuControl*>(online->ItemLinks().BarControl()); };
+  auto move_in_steps = [](POINT a, POINT b, int steps) {
+    for (int i = 1; i <= steps; ++i) {
+      MoveMouseTo(POINT{a.x + (b.x - a.x) * i / steps, a.y + (b.y - a.y) * i / steps});
+      ::Sleep(20);
+    }
+  };
+  bool opened = false;
+  int last_in_view = -1, top_at_drop = 0;
+  Drive([&] {
+    DragMouse(from, below_title, 8, [&] {
+      move_in_steps(below_title, title, 4);
+      opened = WaitFor([&] {
+        TdxBarSubMenuControl* menu = menu_of();
+        return menu && ::IsWindowVisible(menu->Handle()) && menu->CanScrollDown();
+      });
+      if (!opened) return;
+      TdxBarSubMenuControl* menu = menu_of();
+      for (int i = 0; i < entries; ++i) {
+        if (!::IsRectEmpty(&online->ItemLinks().Items(i)->ItemRect)) last_in_view = i;
+      }
+      RECT slot = menu->ScrollDownRect();
+      POINT on_slot = ScreenCenterOf(menu->Handle(), slot);
+      move_in_steps(title, on_slot, 6);
+      WaitFor([&] { return menu->TopIndex() >= 3; }, 8000);
+      // The entry just above the scroll area.
+      move_in_steps(on_slot, POINT{on_slot.x, on_slot.y - (slot.bottom - slot.top)}, 2);
+      ::Sleep(300);
+      top_at_drop = menu->TopIndex();
+      SaveScreen("customizing_tall_menu_scrolled_by_a_drag");
+    });
+  });
+  ASSERT_TRUE(opened) << "the drag over the title opened no scrolling menu";
+  EXPECT_GE(top_at_drop, 3) << "the menu did not scroll while the drag rested on its scroll area";
+  ASSERT_EQ(online->ItemLinks().Count(), entries + 1);
+  int at = -1;
+  for (int i = 0; i < online->ItemLinks().Count(); ++i) {
+    if (online->ItemLinks().Items(i)->Item() == dragged) at = i;
+  }
+  EXPECT_GT(at, last_in_view) << "dropped among the entries in view at the start";
+}
+
 // A menu title whose menu a customizing click opened is dragged down into that menu: the
 // menu closes as the drag starts (it is no place for its own title), and the drop leaves
 // no link in it and shows no error.
