@@ -4,6 +4,8 @@
 #include <windowsx.h>
 
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "bars/bar.h"
 #include "bars/bar_control.h"
@@ -154,6 +156,93 @@ void CloseMenusBesides(TdxBarManager* manager, TCustomdxBarControl* keep) {
   }
 }
 
+// The drop of a drag that moved: where the mouse is released, the dragged link (or a new
+// link of the item) goes, or a dragged link goes off the bars.
+void Drop(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* link, bool copy, POINT start, bool source_vertical) {
+  POINT drop;
+  ::GetCursorPos(&drop);
+  TdxBarDropPlace place = dxBarDropPlaceAt(manager, drop);
+  CloseMenusBesides(manager, place.target);
+  if (place.target) place = dxBarDropPlaceAt(manager, drop);
+  if (!place.target) {
+    if (link && !copy) {
+      TCustomdxBarControl* window = link->Links()->BarControl();
+      SetCustomizingSelection(nullptr);
+      delete link;
+      manager->DesignerModified();
+      Relayout(window);
+    }
+    return;
+  }
+  if (link && !copy && (!place.control || place.control->ItemLink() != link) && LeavesLinkWhereItIs(place, link, copy)) {
+    place.control = link->Control();
+  }
+  if (link && !copy && place.control && place.control->ItemLink() == link) {
+    int delta = source_vertical ? drop.y - start.y : drop.x - start.x;
+    if (std::abs(delta) > 3) {
+      link->SetBeginGroup(delta > 0);
+      Relayout(link->Links()->BarControl());
+    }
+    if (link->Control()) SetCustomizingSelection(link->Control());
+    return;
+  }
+  TdxBarItemLinks* links = place.target->ItemLinks();
+  if (!links) return;
+  int index = 0;
+  if (!place.control) {
+    POINT client = drop;
+    ::ScreenToClient(place.target->Handle(), &client);
+    RECT r;
+    ::GetClientRect(place.target->Handle(), &r);
+    if (links->ShownItemCount() > 0 || !::PtInRect(&r, client)) {
+      SetCustomizingSelection(nullptr);
+      return;
+    }
+    index = links->Count();
+  } else {
+    int at = IndexOf(links, place.control->ItemLink());
+    if (at < 0) return;  // a control of no link of the target (a produced entry)
+    index = at + (place.after ? 1 : 0);
+  }
+  // A sub-menu never takes an item that would make it contain itself: the drop changes
+  // nothing there.
+  if (auto* owner = dynamic_cast<TCustomdxBarSubItem*>(links->Owner()); owner && !owner->CanContain(item)) {
+    SetCustomizingSelection(link ? link->Control() : nullptr);
+    return;
+  }
+  TdxBarItemLink* next = index < links->Count() ? links->Items(index) : nullptr;
+  bool group_start = next && next->OwnBeginGroup() && !place.after;
+  TdxBarItemLink* added = links->Insert(index);
+  {
+    // A link that does not take what it is given goes again: no empty link stays behind.
+    TScopeGuard take_back([added] { delete added; });
+    if (link) {
+      added->Assign(*link);  // its own group start too
+    } else {
+      added->SetItem(item);
+    }
+    take_back.Dismiss();
+  }
+  if (group_start) {
+    next->SetBeginGroup(false);
+    added->SetBeginGroup(true);
+  }
+  TCustomdxBarControl* source_window = link ? link->Links()->BarControl() : nullptr;
+  TdxBarWatch source_alive = source_window ? source_window->Watch() : TdxBarWatch();
+  TdxBarWatch target_alive = place.target->Watch();
+  TdxBarWatch added_alive = added->Watch();
+  if (link && !copy) delete link;
+  manager->DesignerModified();
+  // Freeing the dragged link may have taken windows with it.
+  if (Alive(target_alive)) Relayout(place.target);
+  if (source_window && Alive(source_alive) && source_window != place.target) Relayout(source_window);
+  // The menu the link went into takes the menu mode again.
+  if (Alive(target_alive) && place.target->IsMenuWindow() && dxBarActiveBarControl() != place.target) {
+    place.target->SetActive(true);
+  }
+  if (Alive(added_alive) && added->Control()) SetCustomizingSelection(added->Control());
+}
+
 }  // namespace
 
 bool dxBarItemDragging() { return g_dragging; }
@@ -237,6 +326,7 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
   Mark mark;
   TdxBarDropPlace last;
   bool last_copy = copy;
+  std::vector<std::pair<TdxBarItemControl*, TdxBarWatch>> passed;
   auto moved_to = [&](POINT screen) {
     TdxBarDropPlace place = dxBarDropPlaceAt(manager, screen);
     bool has_links = place.target && place.target->ItemLinks() && place.target->ItemLinks()->ShownItemCount() > 0;
@@ -262,6 +352,11 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
     // While the target has a menu open below it, the mark waits for the drop place there.
     bool menu_open = place.target && place.target->ChildBar();
     if (place.control) {
+      // The selection left behind keeps its frame while the drag runs (a repaint would
+      // spoil the inverted mark); it is repainted when the drag has ended.
+      if (TdxBarItemControl* left = CustomizingSelection(); left && left != place.control) {
+        passed.push_back({left, left->Watch()});
+      }
       SetCustomizingSelection(place.control);
       // The selection repaints first: the inverted mark goes over the finished picture.
       if (place.target->HandleAllocated()) ::UpdateWindow(place.target->Handle());
@@ -334,91 +429,19 @@ void dxBarDragItem(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* lin
       g_link = nullptr;
     }
   } end;
-  if (!dropped || !moved) {
-    CloseMenusBesides(manager, link && link->Links() ? link->Links()->BarControl() : nullptr);
-    if (link && link->Control() && link->Links()->BarControl()) link->Links()->BarControl()->RepaintControl(link->Control());
-    return;
-  }
-  POINT drop;
-  ::GetCursorPos(&drop);
-  TdxBarDropPlace place = dxBarDropPlaceAt(manager, drop);
-  CloseMenusBesides(manager, place.target);
-  if (place.target) place = dxBarDropPlaceAt(manager, drop);
-  if (!place.target) {
-    if (link && !copy) {
-      TCustomdxBarControl* window = link->Links()->BarControl();
-      SetCustomizingSelection(nullptr);
-      delete link;
-      manager->DesignerModified();
-      Relayout(window);
-    }
-    return;
-  }
-  if (link && !copy && (!place.control || place.control->ItemLink() != link) && LeavesLinkWhereItIs(place, link, copy)) {
-    place.control = link->Control();
-  }
-  if (link && !copy && place.control && place.control->ItemLink() == link) {
-    int delta = source_vertical ? drop.y - start.y : drop.x - start.x;
-    if (std::abs(delta) > 3) {
-      link->SetBeginGroup(delta > 0);
-      Relayout(link->Links()->BarControl());
-    }
-    if (link->Control()) SetCustomizingSelection(link->Control());
-    return;
-  }
-  TdxBarItemLinks* links = place.target->ItemLinks();
-  if (!links) return;
-  int index = 0;
-  if (!place.control) {
-    POINT client = drop;
-    ::ScreenToClient(place.target->Handle(), &client);
-    RECT r;
-    ::GetClientRect(place.target->Handle(), &r);
-    if (links->ShownItemCount() > 0 || !::PtInRect(&r, client)) {
-      SetCustomizingSelection(nullptr);
-      return;
-    }
-    index = links->Count();
+  if (dropped && moved) {
+    Drop(manager, item, link, copy, start, source_vertical);
   } else {
-    int at = IndexOf(links, place.control->ItemLink());
-    if (at < 0) return;  // a control of no link of the target (a produced entry)
-    index = at + (place.after ? 1 : 0);
+    CloseMenusBesides(manager, link && link->Links() ? link->Links()->BarControl() : nullptr);
   }
-  // A sub-menu never takes an item that would make it contain itself: the drop changes
-  // nothing there.
-  if (auto* owner = dynamic_cast<TCustomdxBarSubItem*>(links->Owner()); owner && !owner->CanContain(item)) {
-    SetCustomizingSelection(link ? link->Control() : nullptr);
-    return;
+  // The dragged link, where it still is, shows without the drag's frame, and so do the
+  // controls the drag passed over (the selection keeps its own).
+  if (link && Alive(link_alive) && link->Control() && link->Links()->BarControl()) {
+    link->Links()->BarControl()->RepaintControl(link->Control());
   }
-  TdxBarItemLink* next = index < links->Count() ? links->Items(index) : nullptr;
-  bool group_start = next && next->OwnBeginGroup() && !place.after;
-  TdxBarItemLink* added = links->Insert(index);
-  {
-    // A link that does not take what it is given goes again: no empty link stays behind.
-    TScopeGuard take_back([added] { delete added; });
-    if (link) {
-      added->Assign(*link);  // its own group start too
-    } else {
-      added->SetItem(item);
-    }
-    take_back.Dismiss();
+  for (const auto& [control, alive] : passed) {
+    if (!Alive(alive)) continue;
+    TCustomdxBarControl* window = control->BarControl();
+    if (window && window->HandleAllocated() && window->OwnsControl(control)) window->RepaintControl(control);
   }
-  if (group_start) {
-    next->SetBeginGroup(false);
-    added->SetBeginGroup(true);
-  }
-  TCustomdxBarControl* source_window = link ? link->Links()->BarControl() : nullptr;
-  TdxBarWatch source_alive = source_window ? source_window->Watch() : TdxBarWatch();
-  TdxBarWatch target_alive = place.target->Watch();
-  TdxBarWatch added_alive = added->Watch();
-  if (link && !copy) delete link;
-  manager->DesignerModified();
-  // Freeing the dragged link may have taken windows with it.
-  if (Alive(target_alive)) Relayout(place.target);
-  if (source_window && Alive(source_alive) && source_window != place.target) Relayout(source_window);
-  // The menu the link went into takes the menu mode again.
-  if (Alive(target_alive) && place.target->IsMenuWindow() && dxBarActiveBarControl() != place.target) {
-    place.target->SetActive(true);
-  }
-  if (Alive(added_alive) && added->Control()) SetCustomizingSelection(added->Control());
 }

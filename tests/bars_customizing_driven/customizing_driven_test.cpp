@@ -493,6 +493,71 @@ TEST_F(Customizing, ItemDragsAreCancelledByEscapeOnlyAndCopiedWhileCtrlIsHeld) {
   EXPECT_EQ(toolbar->ItemLinks().Items(0)->Item(), toolbar->ItemLinks().Items(3)->Item());
 }
 
+namespace {
+
+// Whether a window shows what it paints afresh: its client pixels on the screen before
+// and after a full repaint.
+testing::AssertionResult ShowsNothingStale(HWND window) {
+  RECT client;
+  ::GetClientRect(window, &client);
+  PumpFor(100);
+  ScreenImage before(window, client);
+  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpFor(100);
+  ScreenImage after(window, client);
+  int changed = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < before.Height(); ++y) {
+    for (int x = 0; x < before.Width(); ++x) {
+      if (before.Pixel(x, y) == after.Pixel(x, y)) continue;
+      if (changed++ == 0) first_x = x, first_y = y;
+    }
+  }
+  if (changed == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << changed << " pixels changed by a repaint, the first at " << first_x << ","
+                                     << first_y;
+}
+
+}  // namespace
+
+// A finished item drag leaves nothing of itself drawn on the bar: cancelled after passing
+// over other buttons, or copied off every bar with Ctrl (the dragged button stays), the
+// bar shows what it paints afresh (only the customizing selection framed).
+TEST_F(Customizing, AFinishedDragLeavesNoFramesBehind) {
+  OpenCustomize();
+  HWND bar = toolbar->Control()->Handle();
+  std::string designed = Names(toolbar);
+  POINT first = LinkCenter(toolbar, 0), fourth = LinkCenter(toolbar, 3);
+  Drive([&] {
+    DragMouse(first, fourth, 12, [&] {
+      ::Sleep(50);
+      PressKey(VK_ESCAPE);
+    });
+  });
+  EXPECT_EQ(Names(toolbar), designed);
+  SaveScreen("drag_cancelled_over_buttons");
+  EXPECT_TRUE(ShowsNothingStale(bar)) << "cancelled";
+
+  RECT form_rect;
+  ::GetWindowRect(form->Handle(), &form_rect);
+  POINT off{form_rect.left + 200, form_rect.bottom - 60};
+  Drive([&] {
+    INPUT ctrl{};
+    ctrl.type = INPUT_KEYBOARD;
+    ctrl.ki.wVk = VK_CONTROL;
+    ::SendInput(1, &ctrl, sizeof(INPUT));
+    ::Sleep(50);
+    DragMouse(first, off, 12, [&] {
+      ::SendInput(1, &ctrl, sizeof(INPUT));  // a repeat of the held key
+      ::Sleep(50);
+    });
+    ctrl.ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(1, &ctrl, sizeof(INPUT));
+  });
+  EXPECT_EQ(Names(toolbar), designed) << "the copy dropped off every bar changed the bar";
+  SaveScreen("drag_copied_off_the_bars");
+  EXPECT_TRUE(ShowsNothingStale(bar)) << "copied off the bars";
+}
+
 // The customizing menu of a link: its rows follow the link; a style, a group start, a
 // new name, a reset and a deletion reach the link; a blank name is refused.
 TEST_F(Customizing, TheLinksCustomizingMenuChangesTheLink) {
