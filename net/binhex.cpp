@@ -167,7 +167,8 @@ class BinHexReader {
     if (header_crc_ != stored_header_crc_) throw EIpBaseException("Bad header CRC");
     if (phase_ != kDone) throw EIpBaseException("Invalid data length");
     if (resource_length_ > 0) throw EIpBaseException("Resource fork present");
-    if (data_crc_ != stored_data_crc_) throw EIpBaseException("Bad data CRC");
+    // A bad data fork is reported with the same text as a bad header.
+    if (data_crc_ != stored_data_crc_) throw EIpBaseException("Bad header CRC");
   }
 
  private:

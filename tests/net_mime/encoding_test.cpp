@@ -209,7 +209,7 @@ std::string HandMadeBinHex(const std::string& data, const std::string& resource,
 TEST(BinHex, DataCrcAndResourceFork) {
   EXPECT_EQ(DecodeBody(emBinHex, HandMadeBinHex("data", "")), "data");
   uint16_t right = IpMsg::BinHexCRC("data", 4);
-  EXPECT_EQ(ErrorOf(emBinHex, HandMadeBinHex("data", "", right ^ 1)), "Bad data CRC");
+  EXPECT_EQ(ErrorOf(emBinHex, HandMadeBinHex("data", "", right ^ 1)), "Bad header CRC");
   EXPECT_EQ(ErrorOf(emBinHex, HandMadeBinHex("data", "r")), "Resource fork present");
   // Cut off inside the data fork.
   std::string cut = HandMadeBinHex(std::string(200, 'd'), "");
