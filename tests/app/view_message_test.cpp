@@ -164,6 +164,42 @@ TEST_F(ViewMessage, SourceOfNoPartShowsAnEmptySourcePage) {
   EXPECT_TRUE(form->RawMemo->Lines().empty());
 }
 
+// A mailing list's footer after the closing delimiter belongs to its multipart: it shows on
+// the page of a mail without a text part and in the source of the multipart's node.
+TEST_F(ViewMessage, AListFooterShowsWithItsMultipart) {
+  Open("From: liste@example.org\r\n"
+       "Subject: Nur Anh\xe4nge\r\n"
+       "MIME-Version: 1.0\r\n"
+       "Content-Type: multipart/mixed; boundary=\"AA\"\r\n"
+       "\r\n"
+       "Mehrteilige Nachricht.\r\n"
+       "--AA\r\n"
+       "Content-Type: multipart/mixed; boundary=\"BB\"\r\n"
+       "\r\n"
+       "--BB\r\n"
+       "Content-Type: application/octet-stream\r\n"
+       "Content-Transfer-Encoding: base64\r\n"
+       "\r\n"
+       "SGFsbG8=\r\n"
+       "--BB--\r\n"
+       "Innere Fusszeile\r\n"
+       "--AA--\r\n"
+       "_______________\r\n"
+       "Liste mailing list\r\n");
+  EXPECT_EQ(Tree(), "multipart/mixed\n  multipart/mixed\n    application/octet-stream\n");
+  const std::string page = Page();
+  EXPECT_NE(page.find("Mehrteilige Nachricht."), std::string::npos) << page;
+  EXPECT_NE(page.find("Liste mailing list"), std::string::npos) << page;
+
+  form->tvMimeParts->SetSelected(form->tvMimeParts->Items().GetFirstNode());
+  form->View1Click(form);
+  EXPECT_EQ(form->RawMemo->Lines(),
+            (std::vector<std::string>{"Mehrteilige Nachricht.", "_______________", "Liste mailing list"}));
+  form->tvMimeParts->SetSelected(form->tvMimeParts->Items().GetFirstNode()->GetNext());
+  form->View1Click(form);
+  EXPECT_EQ(form->RawMemo->Lines(), std::vector<std::string>{"Innere Fusszeile"});
+}
+
 // Opening a part writes it under a safe name into a fresh private folder, never where the
 // mail's name points; the folders go with the viewer.
 TEST_F(ViewMessage, OpenedPartGoesIntoPrivateFolderUnderSafeName) {
