@@ -227,9 +227,8 @@ void TdxBarButtonControl::PaintArrowStrip(HDC dc, RECT strip, bool selected, Tdx
   TdxBarButton* button = Button();
   bool enabled = Enabled() && button && button->DropDownEnabled();
   if (flat) {
-    HBRUSH outline = selected ? ::GetSysColorBrush(COLOR_HIGHLIGHT)
-                              : (dropped_down_ ? ::GetSysColorBrush(COLOR_BTNSHADOW) : BarBrush());
-    ::FrameRect(dc, &strip, outline);
+    // The outline follows the selection alone, also while the menu is open.
+    ::FrameRect(dc, &strip, selected ? ::GetSysColorBrush(COLOR_HIGHLIGHT) : BarBrush());
     RECT inside = strip;
     ::InflateRect(&inside, -1, -1);
     ::FillRect(dc, &inside, selected ? bar->SelectedBrush() : BarBrush());

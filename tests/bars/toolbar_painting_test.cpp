@@ -3,6 +3,9 @@
 // caption and shadow. Colours come from the system and the manager's flat brushes.
 #include <gtest/gtest.h>
 
+#include "bars/button_control.h"
+#include "bars/popup_menu.h"
+#include "bars/submenu_control.h"
 #include "toolbar_window_fixture.h"
 #include "window_picture.h"
 
@@ -196,4 +199,41 @@ TEST_F(BarWindowTest, AHeldCaptionButtonFollowsTheMouse) {
   EXPECT_EQ(pixels(), up);
   send(WM_LBUTTONUP, on);
   EXPECT_EQ(close_clicks, 0);
+}
+
+// The flat arrow strip's outline follows the selection alone: the highlight colour while
+// the button is selected, else the bar's brush, also while its menu is open. A drop-down
+// button disabled while its menu is open (which ends its selection) keeps no outline.
+TEST_F(BarWindowTest, FlatArrowStripOutlineFollowsTheSelection) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = AddBar("buttons");
+  TdxBarButton* button = Button("Eins");
+  button->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
+  auto* menu = new TdxBarPopupMenu(form.get());
+  Link(menu->ItemLinks(), Button("Zwei"));
+  button->SetDropDownMenu(menu);
+  TdxBarItemLink* link = Link(bar->ItemLinks(), button);
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  bar->SetVisible(true);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  auto* control = dynamic_cast<TdxBarButtonControl*>(link->Control());
+  ASSERT_NE(control, nullptr);
+  auto outline = [&] {
+    WindowPicture picture(window->Handle());
+    return picture.Client(link->ItemRect.right - 1, link->ItemRect.top + 2);
+  };
+  COLORREF bar_brush = BrushColor(window->BkBrush());
+  ASSERT_NE(bar_brush, ::GetSysColor(COLOR_BTNSHADOW));
+  window->HotTrack(control);
+  control->DropDown(false);
+  ASSERT_TRUE(control->DroppedDown());
+  EXPECT_EQ(outline(), ::GetSysColor(COLOR_HIGHLIGHT));
+  button->SetEnabled(false);
+  ASSERT_FALSE(control->IsSelected());
+  ASSERT_TRUE(control->DroppedDown());
+  EXPECT_EQ(outline(), bar_brush);
+  if (auto* open = dynamic_cast<TdxBarSubMenuControl*>(menu->ItemLinks().BarControl())) open->CloseMenu();
+  EXPECT_FALSE(control->DroppedDown());
+  EXPECT_TRUE(errors.empty());
 }
