@@ -346,9 +346,10 @@ void TdxBarItemControl::DrawCheckMark(HDC dc, const RECT& cell, bool enabled) {
     strokes(2 * k, ::GetSysColor(COLOR_BTNSHADOW));
     if (!flat) {
       PenScope pen(dc, ::GetSysColor(COLOR_BTNHIGHLIGHT));
+      // Right below the dark strokes.
       for (int i = 0; i < k; ++i, ++offset) {
-        Line(dc, x + k + 1, y + 2 * k + offset, x + 3 * k + 1, y + 4 * k + offset);
-        Line(dc, x + 3 * k + 1, y + 4 * k + offset, x + 8 * k + 1, y - k + offset);
+        Line(dc, x + k, y + 2 * k + offset, x + 3 * k, y + 4 * k + offset);
+        Line(dc, x + 3 * k, y + 4 * k + offset, x + 8 * k, y - k + offset);
       }
     }
   }

@@ -294,6 +294,33 @@ TEST_F(MenuWindowTest, ContainerEntriesAreMadeAgainOnRelayout) {
   EXPECT_EQ(links.Count(), 2);
 }
 
+// A disabled checked entry without glyph (not flat) draws its check mark in the button
+// shadow one pixel lower, and its light strokes right below those, not beside them.
+TEST_F(MenuWindowTest, ADisabledCheckMarkHasItsLightStrokesBelowIt) {
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  TdxBarButton* button = Button("Aus");
+  button->SetButtonStyle(TdxBarButtonStyle::bsChecked);
+  button->SetDown(true);
+  button->SetEnabled(false);
+  Link(popup->ItemLinks(), button);
+  TdxBarSubMenuControl* menu = Open(100, 100);
+  ASSERT_NE(menu, nullptr);
+  WindowPicture picture(menu->Handle(), WindowPicture::kClient);
+  RECT r = popup->ItemLinks().Items(0)->ItemRect;
+  // The glyph column: a square as high as the entry; the mark 9 by 7 in its middle.
+  int x = (2 * r.left + (r.bottom - r.top) - 9) / 2, y = (r.top + r.bottom - 7) / 2;
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW), light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  // Strokes (x + 1, y + 2 + o) -> (x + 3, y + 4 + o) -> (x + 8, y - 1 + o): shadow at
+  // o = 1 and 2, light at o = 3.
+  EXPECT_EQ(picture.Client(x + 1, y + 3), shadow);
+  EXPECT_EQ(picture.Client(x + 2, y + 5), shadow);
+  EXPECT_EQ(picture.Client(x + 6, y + 2), shadow);
+  EXPECT_EQ(picture.Client(x + 1, y + 5), light);
+  EXPECT_EQ(picture.Client(x + 3, y + 7), light);
+  EXPECT_EQ(picture.Client(x + 6, y + 4), light);
+  EXPECT_TRUE(errors.empty());
+}
+
 // The shading colour is the button face lightened by 20 in each component, capped; on a
 // palette display it is the only entry of a palette of its own, and the brush its index.
 TEST(MenuShading, LightFaceAndAOneEntryPaletteOnPaletteDisplays) {
