@@ -319,12 +319,17 @@ void TdxBarWinControl::WndProc(TMessage& message) {
     // The editor took the mouse with the press: the tool bar never sees the release.
     if (auto* toolbar = dynamic_cast<TdxBarControl*>(BarControl())) toolbar->ClearMousePressedOnControl();
   }
-  if (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSEWHEEL && message.Msg != WM_MOUSEWHEEL && edit_) {
+  if (message.Msg >= WM_MOUSEFIRST && message.Msg <= WM_MOUSEWHEEL && edit_) {
     TCustomdxBarControl* bar = BarControl();
     TdxBarItemLink* link = ItemLink();
     if (bar && bar->HandleAllocated() && link) {
       POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
-      ::MapWindowPoints(edit_, bar->Handle(), &p, 1);
+      // The wheel's point is on the screen, the others' in the editor.
+      if (message.Msg == WM_MOUSEWHEEL) {
+        ::ScreenToClient(bar->Handle(), &p);
+      } else {
+        ::MapWindowPoints(edit_, bar->Handle(), &p, 1);
+      }
       RECT editor = EditorRect();
       if (::PtInRect(&link->ItemRect, p) && !::PtInRect(&editor, p)) {
         message.Result = 0;

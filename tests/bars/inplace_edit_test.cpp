@@ -184,3 +184,46 @@ TEST_F(EditControls, AVerticalBarShowsEditAndComboItemsAsButtons) {
   }
   EXPECT_TRUE(errors.empty());
 }
+
+namespace {
+
+int bar_wheels = 0;
+WNDPROC bar_proc = nullptr;
+
+LRESULT CALLBACK CountingBarProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_MOUSEWHEEL) ++bar_wheels;
+  return ::CallWindowProcW(bar_proc, hwnd, msg, wparam, lparam);
+}
+
+}  // namespace
+
+// The editor drops every mouse message whose point lies on the control but off the
+// editor, the wheel (whose point is on the screen) included: turned over the caption part
+// it reaches nothing, over the editor it goes the editor's way (with Ctrl, to the bar).
+TEST_F(EditControls, TheWheelOverTheCaptionPartIsDropped) {
+  auto* edit = new TdxBarEdit(form.get());
+  edit->SetCaption("Name:");
+  edit->SetShowCaption(true);
+  edit->SetWidth(150);
+  TdxBarEditControl* control = ShowEdit(edit, TdxBarManagerStyle::bmsStandard);
+  ASSERT_NE(control, nullptr);
+  HWND editor = control->EditWindow();
+  ASSERT_NE(editor, nullptr);
+  HWND bar = control->BarControl()->Handle();
+  bar_wheels = 0;
+  bar_proc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingBarProc)));
+  auto turn = [&](POINT at) {
+    ::ClientToScreen(bar, &at);
+    ::SendMessageW(editor, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WHEEL_DELTA), MAKELPARAM(at.x, at.y));
+  };
+  RECT item = edit->Links(0)->ItemRect;
+  RECT inner = control->EditorRect();
+  ASSERT_GT(inner.left, item.left + 2);
+  turn(POINT{item.left + 2, (item.top + item.bottom) / 2});
+  EXPECT_EQ(bar_wheels, 0) << "over the caption part";
+  turn(POINT{(inner.left + inner.right) / 2, (inner.top + inner.bottom) / 2});
+  EXPECT_EQ(bar_wheels, 1) << "over the editor";
+  ::SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(bar_proc));
+  EXPECT_TRUE(errors.empty());
+}
