@@ -283,7 +283,8 @@ void TdxBarItemControl::DrawGlyphArea(HDC dc, RECT cell, const GlyphArea& area) 
     if (area.selected && Enabled() && HotImages() && !use_bitmap) images = HotImages();
     int width = use_bitmap ? glyph->Width() : (images ? images->Width() : 0);
     int height = use_bitmap ? glyph->Height() : (images ? images->Height() : 0);
-    if (!IsMenu() && manager->LargeIcons() && !(images && images == LargeImages())) {
+    // Large images come at their own size; a glyph bitmap or small images are doubled.
+    if (!IsMenu() && manager->LargeIcons() && (use_bitmap || !images || images != LargeImages())) {
       width *= 2;
       height *= 2;
     }

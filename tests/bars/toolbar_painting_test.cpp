@@ -237,3 +237,37 @@ TEST_F(BarWindowTest, FlatArrowStripOutlineFollowsTheSelection) {
   EXPECT_FALSE(control->DroppedDown());
   EXPECT_TRUE(errors.empty());
 }
+
+// With large icons a tool-bar button's own glyph bitmap is drawn at twice its size, whether
+// or not the manager has large images (those serve image indices only).
+TEST_F(BarWindowTest, LargeIconsDoubleAButtonsOwnGlyph) {
+  TImageList large(form.get());
+  large.SetSize(32, 32);
+  for (bool with_large_images : {false, true}) {
+    SCOPED_TRACE(with_large_images ? "with large images" : "without large images");
+    manager->SetLargeImages(with_large_images ? &large : nullptr);
+    manager->SetLargeIcons(true);
+    TdxBar* bar = AddBar("buttons");
+    TdxBarButton* button = Button("Eins");
+    // An 8 x 8 red square on the transparent magenta of a 16 x 16 glyph.
+    TBitmap glyph;
+    glyph.SetSize(16, 16);
+    glyph.Canvas().Brush.SetColor(static_cast<TColor>(RGB(255, 0, 255)));
+    glyph.Canvas().FillRect(RECT{0, 0, 16, 16});
+    glyph.Canvas().Brush.SetColor(static_cast<TColor>(RGB(255, 0, 0)));
+    glyph.Canvas().FillRect(RECT{4, 4, 12, 12});
+    button->Glyph().Assign(glyph);
+    TdxBarItemLink* link = Link(bar->ItemLinks(), button);
+    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    bar->SetVisible(true);
+    TdxBarControl* window = Window(bar);
+    ASSERT_NE(window, nullptr);
+    WindowPicture picture(window->Handle());
+    const RECT& r = link->ItemRect;
+    int y = (r.top + r.bottom) / 2, red = 0;
+    for (int x = r.left; x < r.right; ++x) red += picture.Client(x, y) == RGB(255, 0, 0);
+    EXPECT_EQ(red, 16);
+    bar->SetVisible(false);
+  }
+  EXPECT_TRUE(errors.empty());
+}
