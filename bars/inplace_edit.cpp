@@ -144,6 +144,7 @@ void TdxBarWinControl::SetFocused(bool value) {
       previous_focus_ = form && form->HandleAllocated() ? form->Handle() : nullptr;
     }
     ::SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(bar->PaintFont()), FALSE);
+    PrepareEditor();
     if (!Active()) Activate(true);
     RECT r = EditorRect();
     ::SetWindowPos(edit_, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW | SWP_NOACTIVATE);
@@ -470,15 +471,6 @@ std::string TdxBarEditControl::GetText() const {
 }
 
 void TdxBarEditControl::SetFocused(bool value) {
-  if (value && value != Focused()) {
-    if (!EditWindow()) CreateEditWindow();
-    TdxBarEdit* edit = Edit();
-    if (EditWindow() && edit) {
-      ::SendMessageW(EditWindow(), EM_SETREADONLY, (edit->ReadOnly || HidesEditor()) ? TRUE : FALSE, 0);
-      ::SendMessageW(EditWindow(), WM_SETFONT, reinterpret_cast<WPARAM>(BarControl()->PaintFont()), FALSE);
-      if (!IsFlat()) ::SendMessageW(EditWindow(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(2, 2));
-    }
-  }
   TdxBarWinControl::SetFocused(value);
   if (value && Focused() && EditWindow() && IsFlat()) {
     RECT r = EditorRect();
@@ -486,6 +478,13 @@ void TdxBarEditControl::SetFocused(bool value) {
     ::SendMessageW(EditWindow(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&text));
   }
   if (value && Focused() && EditWindow()) ::SendMessageW(EditWindow(), EM_SETSEL, 0, -1);
+}
+
+void TdxBarEditControl::PrepareEditor() {
+  TdxBarEdit* edit = Edit();
+  if (!EditWindow() || !edit) return;
+  ::SendMessageW(EditWindow(), EM_SETREADONLY, (edit->ReadOnly || HidesEditor()) ? TRUE : FALSE, 0);
+  if (!IsFlat()) ::SendMessageW(EditWindow(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(2, 2));
 }
 
 void TdxBarEditControl::ControlActivate(bool by_mouse) {

@@ -71,6 +71,9 @@ class TdxBarWinControl : public TdxBarItemControl {
   // Sets the editor's text without firing CurChange.
   void SetEditTextGuarded(const std::string& text);
   void SetEditWindowHandle(HWND hwnd) { edit_ = hwnd; }
+  // The editor is about to show: it has just taken the bar's font (which resets an edit
+  // window's margins).
+  virtual void PrepareEditor() {}
 
   // Set by Paint: the editor's place in bar client coordinates.
   RECT edit_rect_{0, 0, 0, 0};
@@ -125,6 +128,8 @@ class TdxBarEditControl : public TdxBarWinControl {
   // The width the value area gives up at its right end (the combo's drop button).
   virtual int ButtonPartWidth() const { return 0; }
   virtual void PaintButtonPart(HDC dc, const RECT& area, bool selected) { (void)dc, (void)area, (void)selected; }
+  // Read-only as the item says; outside the flat style 2 pixels of margin at each side.
+  void PrepareEditor() override;
 };
 
 TdxBarItemControl* CreateEditControl(TdxBarItemLink* link);

@@ -122,6 +122,29 @@ TEST_F(EditControls, ATextItemsCurrentLinkIsTheOneItEditsIn) {
   control->SetFocused(false);
 }
 
+// Outside the flat style the focused editor keeps 2 pixels of margin at each side, also
+// after it took the bar's font (which gives an edit window its font's own margins).
+TEST_F(EditControls, AFocusedEditorHasTwoPixelMarginsOutsideTheFlatStyle) {
+  for (TdxBarManagerStyle style : {TdxBarManagerStyle::bmsStandard, TdxBarManagerStyle::bmsEnhanced}) {
+    SCOPED_TRACE(static_cast<int>(style));
+    TearDown();
+    SetUp();
+    auto* edit = new TdxBarEdit(form.get());
+    edit->SetWidth(150);
+    TdxBarEditControl* control = ShowEdit(edit, style);
+    ASSERT_NE(control, nullptr);
+    control->SetFocused(true);
+    PumpFor(30);
+    ASSERT_TRUE(control->Focused());
+    ASSERT_NE(control->EditWindow(), nullptr);
+    auto margins = static_cast<DWORD>(::SendMessageW(control->EditWindow(), EM_GETMARGINS, 0, 0));
+    EXPECT_EQ(LOWORD(margins), 2);
+    EXPECT_EQ(HIWORD(margins), 2);
+    control->SetFocused(false);
+    EXPECT_TRUE(errors.empty());
+  }
+}
+
 // A tool bar docked at the left or right shows edit and combo items as plain buttons: no
 // editor window, and a click runs the item's command; turned horizontal again (its dock
 // site given another edge) it shows them as edit and combo controls. A vertical bar that
