@@ -661,10 +661,9 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         }
       };
       if (entry.width == 0) {
-        if (entry.blank || entry.element->Kind != Kind::ekObject || entry.height == 0) {
-          place({});
-          continue;
-        }
+        // Nothing to show: an object of no width takes its height in the line only.
+        place({});
+        continue;
       }
       int64_t left = line_x + offset + spread;
       line_x += entry.width;

@@ -204,6 +204,19 @@ TEST(HtmlLayout, TheLastLineIsAsHighAsItsTallestBox) {
   }
 }
 
+// An object of no width gets the empty box: nothing of it is drawn, and only its height
+// counts in its line.
+TEST(HtmlLayout, AnObjectOfNoWidthGetsTheEmptyBox) {
+  Page p("<BODY>a</BODY>");
+  auto* box = new (*p.doc) TBox(p.doc->Body, {0, 20}, TIpHtmlImageAlign::hiaBottom);
+  (new (*p.doc) TIpHtmlNodeText(p.doc->Body))->InitEscapedText("b");
+  p.Layout(100);
+  EXPECT_EQ(box->Element->Box, THtmlRect{});
+  EXPECT_EQ(p.Words(), (W{"a@0,10,6,23", "b@6,10,12,23"}));
+  p.doc->Render(p.canvas, {0, 0, 100, 100}, {0, 0});
+  EXPECT_EQ(box->draws, 0);
+}
+
 TEST(HtmlLayout, AlignmentAndIndents) {
   // A paragraph or division at the block start begins with an empty line.
   Page right("<P ALIGN=right>ab</P>");
