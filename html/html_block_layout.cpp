@@ -448,6 +448,9 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
     bool skip_blanks = soft_or_wrap || (paragraph_start && (!fonts.Preformatted || indent > 0));
     int last_opportunity = -1;
     bool line_has_width = false;  // an entry of the line takes room
+    // Nothing placed yet but leading blanks; and the line's lead: what comes before its first
+    // word, object or soft hyphen (indent and outdent boxes only move it).
+    bool at_start = true, in_lead = true;
     // The soft hyphen placed last while it still takes its width: it shows only when the
     // line ends behind it.
     size_t taken_hyphen = SIZE_MAX;
@@ -464,7 +467,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         case Kind::ekWord:
           if (blank || e.BlankCount > 0) {
             opportunity = true;
-            if (!line_has_width && skip_blanks) {
+            if (in_lead && skip_blanks) {
               // A leading blank takes no room at all: a line of blanks is no line.
               line.push_back({&e, blank, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment,
                               0, 0, fonts.Save()});
@@ -488,7 +491,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
           TIpHtmlImageAlign align = node->Align();
           if (align == TIpHtmlImageAlign::hiaLeft || align == TIpHtmlImageAlign::hiaRight) {
             (align == TIpHtmlImageAlign::hiaLeft ? left_floats : right_floats).push_back({&e, i});
-            if (line.empty()) {
+            if (at_start) {
               ++i;
               end = End::Float;
               goto line_done;
@@ -576,6 +579,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       line.push_back({&e, blank, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment,
                       hyphen, descent, fonts.Save()});
       if (!blank && e.Kind == Kind::ekSoftHyphen) taken_hyphen = line.size() - 1;
+      at_start = false;
+      if (blank || (e.Kind != Kind::ekIndent && e.Kind != Kind::ekOutdent)) in_lead = false;
       if (w > 0) line_has_width = true;
       x += w;
       if (opportunity) last_opportunity = static_cast<int>(line.size()) - 1;
@@ -717,9 +722,12 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       pending_clear = 0;
     }
     if (end == End::Wrap || (end == End::Soft && line_width > 0)) after_wrap = true;
-    paragraph_start = end == End::Hard || end == End::Clear;
     after_break = end != End::Queue && end != End::Float;
-    soft_or_wrap = end == End::Wrap || end == End::Soft;
+    // A line ended so that a float is placed at once goes on as it began.
+    if (end != End::Float) {
+      paragraph_start = end == End::Hard || end == End::Clear;
+      soft_or_wrap = end == End::Wrap || end == End::Soft;
+    }
   }
   y += std::max(left_band.height, right_band.height);
   left_band.End();

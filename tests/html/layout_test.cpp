@@ -122,6 +122,40 @@ TEST(HtmlLayout, LeadingBlanksTakeNoRoom) {
   Page r("<BODY>a<BR> <BR>b");
   r.Layout(200);
   EXPECT_EQ(r.Words(), (W{"a@0,0,6,13", "b@0,26,6,39"}));
+
+  // White space before the first word or object of a line, and around a float at a line's
+  // start, changes nothing: indent boxes only move the line's start, and a float met there
+  // is placed at once, beside the line.
+  const struct {
+    const char* spaced;
+    const char* tight;
+  } pairs[] = {
+      {"<BODY><BLOCKQUOTE>\nquoted text</BLOCKQUOTE>", "<BODY><BLOCKQUOTE>quoted text</BLOCKQUOTE>"},
+      {"<BODY><UL>\n<LI>item</UL>", "<BODY><UL><LI>item</UL>"},
+      {"<BODY>a<BR>\n<IMG ALIGN=LEFT WIDTH=40 HEIGHT=40>\nb c", "<BODY>a<BR><IMG ALIGN=LEFT WIDTH=40 HEIGHT=40>b c"},
+      {"<BODY><P>a</P>\n<IMG ALIGN=RIGHT WIDTH=40 HEIGHT=40>\n<P>b</P>", "<BODY><P>a</P><IMG ALIGN=RIGHT WIDTH=40 HEIGHT=40><P>b</P>"},
+  };
+  // The words and objects of the BODY's queue with their boxes.
+  auto placed = [](const Page& page) {
+    W out;
+    for (TIpHtmlElement* e : page.doc->Body->ElementQueue) {
+      if (e->Owner == nullptr || (e->Kind == TIpHtmlElementKind::ekWord && e->BlankCount > 0)) continue;
+      const THtmlRect& b = e->Box;
+      out.push_back((e->Kind == TIpHtmlElementKind::ekWord ? e->Text.str() : std::string("object")) + "@" +
+                    std::to_string(b.left) + "," + std::to_string(b.top) + "," + std::to_string(b.right) + "," +
+                    std::to_string(b.bottom));
+    }
+    return out;
+  };
+  for (const auto& pair : pairs) {
+    Page spaced(pair.spaced), tight(pair.tight);
+    spaced.Layout(200);
+    tight.Layout(200);
+    EXPECT_EQ(placed(spaced), placed(tight)) << pair.spaced;
+  }
+  Page beside("<BODY>a<BR>\n<IMG ALIGN=LEFT WIDTH=40 HEIGHT=40>\nb c");
+  beside.Layout(200);
+  EXPECT_EQ(placed(beside), (W{"a@0,0,6,13", "object@0,13,40,53", "b@40,13,46,26", "c@49,13,55,26"}));
 }
 
 namespace {
