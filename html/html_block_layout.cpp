@@ -729,11 +729,14 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       soft_or_wrap = end == End::Wrap || end == End::Soft;
     }
   }
-  y += std::max(left_band.height, right_band.height);
-  left_band.End();
-  right_band.End();
-  place_floats(y);
-  y += std::max(left_band.height, right_band.height);
+  // The floats still waiting go below the text, a row below the other where they do not
+  // fit side by side.
+  do {
+    y += std::max(left_band.height, right_band.height);
+    left_band.End();
+    right_band.End();
+    place_floats(y);
+  } while (left_band.height != 0 || right_band.height != 0 || !left_floats.empty() || !right_floats.empty());
   PageRect.bottom = Clamp32(y);
   if (top_level) SetPaintStops(tops);
 }

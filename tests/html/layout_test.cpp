@@ -646,3 +646,19 @@ TEST(HtmlLayout, TrailingBlanksLieWhereBlankElementsDid) {
   words.Layout(300);
   EXPECT_EQ(words.doc->Body->ElementQueue.size(), 3u);
 }
+
+// Floats still waiting when the text ends are all placed below it, a row below the other
+// where they do not fit side by side, and the page reaches below the last.
+TEST(HtmlLayout, FloatsWaitingAtTheEndAreAllPlaced) {
+  Page p("<BODY>a</BODY>");
+  auto* one = new (*p.doc) TBox(p.doc->Body, {150, 20}, TIpHtmlImageAlign::hiaLeft);
+  auto* two = new (*p.doc) TBox(p.doc->Body, {150, 30}, TIpHtmlImageAlign::hiaLeft);
+  auto* three = new (*p.doc) TBox(p.doc->Body, {150, 30}, TIpHtmlImageAlign::hiaRight);
+  p.Layout(200);
+  EXPECT_EQ(one->Element->Box, (THtmlRect{0, 13, 150, 33}));
+  EXPECT_EQ(two->Element->Box, (THtmlRect{0, 33, 150, 63}));
+  EXPECT_EQ(three->Element->Box, (THtmlRect{50, 63, 200, 93}));
+  EXPECT_EQ(p.page.bottom, 93);
+  p.doc->Render(p.canvas, {0, 0, 200, 100}, {0, 0});
+  EXPECT_EQ(one->draws + two->draws + three->draws, 3);
+}
