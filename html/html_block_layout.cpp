@@ -661,6 +661,9 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
           doc.SetTrailingBlankBox(*entry.element, box);
         } else if (entry.element->Kind == Kind::ekSoftHyphen) {
           if (!box.IsZero()) hyphen_boxes_.push_back({entry.queue_index, box});
+        } else if (entry.element->Kind == Kind::ekIndent || entry.element->Kind == Kind::ekOutdent) {
+          // One record stands for every indent of the document: it keeps no box, or a
+          // selection would meet each of them where the last one lies.
         } else {
           doc.SetElementBox(*entry.element, box);
         }

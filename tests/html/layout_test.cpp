@@ -364,6 +364,19 @@ TEST(HtmlLayout, PaintingAndSelection) {
   EXPECT_EQ(text, "one two\r\nthree");
 }
 
+// A selection over the lines of a later quote takes nothing of an earlier one: the indents
+// of a block take no box of their own.
+TEST(HtmlLayout, SelectionTakesNothingOfAnEarlierIndent) {
+  Page p("<BODY>one<BLOCKQUOTE>two</BLOCKQUOTE><BR>three<BR>four <BLOCKQUOTE>five</BLOCKQUOTE><BR>six<BR>seven");
+  p.Layout(300);
+  ASSERT_EQ(p.Words(), (W{"one@0,0,18,13", "two@32,0,50,13", "three@0,13,30,26", "four@0,26,24,39", "five@32,26,56,39",
+                          "six@0,39,18,52", "seven@0,52,30,65"}));
+  p.doc->SetSelection({1, 14}, {1, 40});
+  std::string text;
+  p.doc->Body->AppendSelection(text);
+  EXPECT_EQ(text, "three\r\nfour five\r\nsix");
+}
+
 namespace {
 
 // The words that the last paint reported painted (the document's rectangle records; the
