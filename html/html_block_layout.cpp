@@ -725,9 +725,9 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       pending_clear = 0;
     }
     if (end == End::Wrap || (end == End::Soft && line_width > 0)) after_wrap = true;
-    after_break = end != End::Queue && end != End::Float;
     // A line ended so that a float is placed at once goes on as it began.
     if (end != End::Float) {
+      after_break = true;
       paragraph_start = end == End::Hard || end == End::Clear;
       soft_or_wrap = end == End::Wrap || end == End::Soft;
     }

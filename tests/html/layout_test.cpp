@@ -240,6 +240,26 @@ TEST(HtmlLayout, TheLastLineIsAsHighAsItsTallestBox) {
 
 // An object of no width gets the empty box: nothing of it is drawn, and only its height
 // counts in its line.
+// A float at a line's start moves the text beside it to the right, never down: a paragraph
+// or list that follows it begins where it would without the float.
+TEST(HtmlLayout, AFloatAtALineStartMovesNothingDown) {
+  const char* const tails[] = {"<P>b", "<UL><LI>b</UL>", "<P><UL><LI>b</UL>", "<H1>b</H1>"};
+  for (const char* lead : {"<BODY>a<BR>", "<BODY><P>a</P>"}) {
+    for (const char* tail : tails) {
+      Page plain(std::string(lead) + tail), beside(std::string(lead) + "<IMG ALIGN=LEFT WIDTH=40 HEIGHT=80>" + tail);
+      plain.Layout(300);
+      beside.Layout(300);
+      auto top_of_b = [](const Page& page) {
+        for (TIpHtmlElement* e : page.doc->Body->ElementQueue) {
+          if (e->Kind == TIpHtmlElementKind::ekWord && e->Text.str() == "b") return e->Box.top;
+        }
+        return -1;
+      };
+      EXPECT_EQ(top_of_b(beside), top_of_b(plain)) << lead << tail;
+    }
+  }
+}
+
 TEST(HtmlLayout, AnObjectOfNoWidthGetsTheEmptyBox) {
   Page p("<BODY>a</BODY>");
   auto* box = new (*p.doc) TBox(p.doc->Body, {0, 20}, TIpHtmlImageAlign::hiaBottom);
