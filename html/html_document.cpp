@@ -34,6 +34,7 @@ TIpHtml::~TIpHtml() {
 
 void TIpHtml::ClearDocument() {
   // The lists go first, so that the anchors freed with the tree need not leave them one by one.
+  DropAnchorAreas();
   AnchorList.clear();
   NameList.clear();
   HotNode = nullptr;

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "framework/events.h"
+#include "html/html_anchor_areas.h"
+#include "html/html_area_index.h"
 #include "html/html_element.h"
 #include "html/html_node.h"
 #include "html/html_pool.h"
@@ -169,6 +171,12 @@ class TIpHtml : public TObject {
 
   // Hot tracking at a page point: the anchor under it lights up.
   void MouseMove(THtmlPoint point);
+  // The rectangles of every anchor, gathered at the first question after a layout (none
+  // while a layout runs), and the first anchor of AnchorList under a page point.
+  const TIpHtmlAnchorAreas& AnchorAreas();
+  TIpHtmlNodeA* AnchorAt(THtmlPoint point) { return AnchorAreas().AnchorAt(point, AnchorList); }
+  // The layout, the tree or the AnchorList changed: the rectangles are gathered again.
+  void DropAnchorAreas() { anchor_areas_.Drop(); }
   // The anchor named `name`, or nullptr.
   TIpHtmlNodeA* FindAnchor(const std::string& name);
   void ScrollToTop() { OnShowRect(this, {0, 0, 1, 1}); }
@@ -307,6 +315,10 @@ class TIpHtml : public TObject {
   TIpHtmlElement* shared_[10] = {};
   // Boxes of the trailing blanks that do not lie beside their words (justified lines).
   std::unordered_map<const TIpHtmlElement*, THtmlRect> apart_blanks_;
+  TIpHtmlAnchorAreas anchor_areas_;
+  // The image-map shapes are built (AreaList holds them), and the areas by position.
+  bool areas_built_ = false;
+  THtmlAreaIndex area_index_;
   TPicture* default_picture_ = nullptr;  // freed by FreeDefaultPicture (html_images.cpp)
   void FreeDefaultPicture();
   std::vector<std::unique_ptr<TIpHtmlElement>> shared_records_;

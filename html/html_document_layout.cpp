@@ -55,6 +55,7 @@ bool TIpHtml::IsVisited(const std::string& url) {
 
 void TIpHtml::ResetLayoutCaches() {
   ResetPropCache();
+  DropAnchorAreas();
   pool_->EnumerateItems([](void* item) {
     auto* element = static_cast<TIpHtmlElement*>(item);
     element->Extent = {};
@@ -96,7 +97,7 @@ void TIpHtml::Layout(TIpHtmlCanvas& canvas, int32_t width, THtmlRect& page_rect)
     int32_t h = Body->GetHeight(DefaultProps(), static_cast<int32_t>(w - 2 * MarginWidth));
     THtmlRect r{MarginWidth, MarginHeight, static_cast<int32_t>(w - MarginWidth),
                 static_cast<int32_t>(std::min<int64_t>(int64_t{MarginHeight} + h, INT32_MAX))};
-    for (TIpHtmlNodeA* anchor : AnchorList) anchor->ForgetAreas();
+    DropAnchorAreas();
     ResetAreas();
     Body->Layout(DefaultProps(), r);
     PageRect = {MarginWidth, MarginHeight, static_cast<int32_t>(w),
@@ -195,10 +196,14 @@ void TIpHtml::PaintSelection(TIpHtmlCanvas& canvas) {
   }
 }
 
+const TIpHtmlAnchorAreas& TIpHtml::AnchorAreas() {
+  if (!anchor_areas_.Known() && CanPaint) anchor_areas_.Gather(*this);
+  return anchor_areas_;
+}
+
 void TIpHtml::MouseMove(THtmlPoint point) {
   HotPoint = {-1, -1};
-  for (TIpHtmlNodeA* anchor : AnchorList) {
-    if (!anchor->PointInAreas(point)) continue;
+  if (TIpHtmlNodeA* anchor = AnchorAt(point)) {
     if (anchor != HotNode) {
       if (auto* old = dynamic_cast<TIpHtmlNodeA*>(HotNode)) old->SetHot(false);
       HotNode = anchor;

@@ -1,6 +1,9 @@
 // The document's lists of pictures, maps, areas and form controls: who joins and leaves
 // them, the image-map shapes built from them, and the walks the painting makes over them.
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
@@ -23,7 +26,13 @@ TIpHtmlNodeLABEL::~TIpHtmlNodeLABEL() {
 }
 
 TIpHtmlNodeMAP::TIpHtmlNodeMAP(TIpHtmlNode* parent) : TIpHtmlNodeCore(parent) {
-  if (Owner != nullptr) Owner->MapList.push_back(this);
+  if (Owner == nullptr) return;
+  Owner->MapList.push_back(this);
+  Owner->ResetAreas();
+}
+
+TIpHtmlNodeAREA::TIpHtmlNodeAREA(TIpHtmlNode* parent) : TIpHtmlNodeCore(parent) {
+  if (Owner != nullptr) Owner->ResetAreas();
 }
 
 TIpHtmlNodeMAP::~TIpHtmlNodeMAP() {
@@ -63,32 +72,35 @@ void TIpHtml::ResetAreas() {
     area->listed_ = false;
   }
   AreaList.clear();
+  areas_built_ = false;
+  area_index_.Clear();
   if (dynamic_cast<TIpHtmlNodeAREA*>(HotNode) != nullptr) HotNode = nullptr;
 }
 
 namespace {
 
-// "#Name" of a USEMAP, compared with a MAP's NAME without regard to case.
-bool MapNameMatches(const std::string& use_map, const std::string& name) {
-  std::string_view wanted(use_map);
-  if (!wanted.empty() && wanted.front() == '#') wanted.remove_prefix(1);
-  if (wanted.size() != name.size()) return false;
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(wanted[i]) != lower(name[i])) return false;
-  }
-  return true;
+// The name a USEMAP ("#Name") or a MAP NAME is looked up by: without the number sign, in
+// lower case (names are compared without regard to case).
+std::string MapKey(std::string_view name, bool use_map) {
+  if (use_map && !name.empty() && name.front() == '#') name.remove_prefix(1);
+  std::string key(name);
+  for (char& c : key) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  return key;
 }
 
 }  // namespace
 
 void TIpHtml::BuildAreaList() {
   ResetAreas();
+  areas_built_ = true;
+  std::unordered_map<std::string, std::vector<TIpHtmlNodeMAP*>> maps;
+  for (TIpHtmlNodeMAP* map : MapList) maps[MapKey(map->Name, false)].push_back(map);
   // Each picture is paired with the maps its USEMAP names; an area serves the first
   // picture that names its map.
   for (TIpHtmlNodeIMG* image : MapImgList) {
-    for (TIpHtmlNodeMAP* map : MapList) {
-      if (!MapNameMatches(image->UseMap(), map->Name)) continue;
+    auto named = maps.find(MapKey(image->UseMap(), true));
+    if (named == maps.end()) continue;
+    for (TIpHtmlNodeMAP* map : named->second) {
       for (int i = 0; i < map->ChildCount(); ++i) {
         auto* area = dynamic_cast<TIpHtmlNodeAREA*>(map->ChildNode(i));
         if (area == nullptr || area->listed_) continue;
@@ -97,15 +109,19 @@ void TIpHtml::BuildAreaList() {
         if (!area->HRef.empty()) area->BuildShape(image->PictureRect);
       }
     }
+    // A map serves one picture: the pictures after it that name it find its areas taken.
+    maps.erase(named);
   }
+  for (size_t k = 0; k < AreaList.size(); ++k) {
+    if (!AreaList[k]->HRef.empty()) area_index_.Add(AreaList[k]->Bounds, static_cast<uint32_t>(k));
+  }
+  area_index_.Build();
 }
 
 TIpHtmlNodeAREA* TIpHtml::AreaAt(THtmlPoint point) {
-  if (!MapList.empty() && AreaList.empty()) BuildAreaList();
-  for (TIpHtmlNodeAREA* area : AreaList) {
-    if (!area->HRef.empty() && area->PtInArea(point)) return area;
-  }
-  return nullptr;
+  if (!MapList.empty() && !areas_built_) BuildAreaList();
+  uint32_t k = area_index_.Find(point, [&](uint32_t key) { return AreaList[key]->PtInArea(point); });
+  return k < AreaList.size() ? AreaList[k] : nullptr;
 }
 
 void TIpHtml::LoadPictures() {

@@ -20,10 +20,8 @@ int32_t Offset(int32_t base, int64_t delta) {
 
 TIpHtmlNodeAREA::~TIpHtmlNodeAREA() {
   Reset();
-  if (listed_ && Owner != nullptr && !Owner->Destroying) {
-    auto& areas = Owner->AreaList;
-    areas.erase(std::remove(areas.begin(), areas.end(), this), areas.end());
-  }
+  // The shapes are built again without it.
+  if (listed_ && Owner != nullptr && !Owner->Destroying) Owner->ResetAreas();
   if (Owner != nullptr && Owner->HotNode == this) Owner->HotNode = nullptr;
 }
 
@@ -31,6 +29,7 @@ void TIpHtmlNodeAREA::Reset() {
   if (Region != nullptr) ::DeleteObject(static_cast<HRGN>(Region));
   Region = nullptr;
   Rect = {};
+  Bounds = {};
 }
 
 bool TIpHtmlNodeAREA::PtInArea(THtmlPoint p) const {
@@ -45,10 +44,12 @@ void TIpHtmlNodeAREA::BuildShape(const THtmlRect& picture) {
   switch (Shape) {
     case TIpHtmlMapShape::hmsDefault:
       Rect = picture;
+      Bounds = Rect;
       break;
     case TIpHtmlMapShape::hmsRect:
       Rect = {Offset(picture.left, value(0)), Offset(picture.top, value(1)), Offset(picture.left, value(2)),
               Offset(picture.top, value(3))};
+      Bounds = Rect;
       break;
     case TIpHtmlMapShape::hmsCircle: {
       int64_t r = value(2);
@@ -58,6 +59,7 @@ void TIpHtmlNodeAREA::BuildShape(const THtmlRect& picture) {
       if (r < 1) break;
       int32_t x = Offset(picture.left, value(0)), y = Offset(picture.top, value(1));
       Region = ::CreateEllipticRgn(Offset(x, -r), Offset(y, -r), Offset(x, r), Offset(y, r));
+      if (Region != nullptr) Bounds = {Offset(x, -r), Offset(y, -r), Offset(x, r), Offset(y, r)};
       break;
     }
     case TIpHtmlMapShape::hmsPoly: {
@@ -69,6 +71,15 @@ void TIpHtmlNodeAREA::BuildShape(const THtmlRect& picture) {
       if (points.size() < 3) break;
       if (points.back().x != points.front().x || points.back().y != points.front().y) points.push_back(points.front());
       Region = ::CreatePolygonRgn(points.data(), static_cast<int>(points.size()), ALTERNATE);
+      if (Region != nullptr) {
+        Bounds = {points.front().x, points.front().y, points.front().x + 1, points.front().y + 1};
+        for (const POINT& p : points) {
+          Bounds.left = std::min<int32_t>(Bounds.left, p.x);
+          Bounds.top = std::min<int32_t>(Bounds.top, p.y);
+          Bounds.right = std::max<int32_t>(Bounds.right, p.x + 1);
+          Bounds.bottom = std::max<int32_t>(Bounds.bottom, p.y + 1);
+        }
+      }
       break;
     }
   }

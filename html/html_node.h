@@ -31,6 +31,7 @@ class TIpHtmlNodeTR;
 class TIpHtmlNodeTHeadFootBody;
 class TIpHtmlNodeLI;
 class TIpHtmlNodeOL;
+class TIpHtmlNodeA;
 class TIpHtmlPaintContext;
 class TWinControl;
 class TPicture;
@@ -93,6 +94,8 @@ class TIpHtmlNode : public TPersistent, public TIpHtmlNodeMemoryObject {
   // The node as a list item, an ordered list; nullptr when it is none.
   virtual TIpHtmlNodeLI* AsListItem() { return nullptr; }
   virtual TIpHtmlNodeOL* AsOrderedList() { return nullptr; }
+  // The node as an anchor (A), nullptr when it is none.
+  virtual TIpHtmlNodeA* AsAnchor() { return nullptr; }
 
  protected:
   // Stores a changed value of a field that shapes the node and invalidates its size.

@@ -455,14 +455,17 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   // link has anyway: a page may hold a million of them).
   bool base_font_set_ = false;
   int32_t base_font_ = 0;
+  // Its place among the document's gathered anchor rectangles (html_anchor_areas.h).
+  uint32_t area_slot_ = UINT32_MAX;
 
  public:
-  // The rectangles (page coordinates) its words and objects cover, merged along lines;
-  // gathered after each layout when first needed.
-  std::vector<THtmlRect> AreaList;
+  // The rectangles (page coordinates) its words and objects cover, merged along lines
+  // (the document gathers them for every anchor once a layout is asked about them).
+  std::span<const THtmlRect> AreaList();
   // The rectangles of server-side map pictures (ISMAP) inside it.
-  std::vector<THtmlRect> MapAreaList;
+  std::span<const THtmlRect> MapAreaList();
   ~TIpHtmlNodeA() override;
+  TIpHtmlNodeA* AsAnchor() override { return this; }
   std::string GetHint() override { return href_; }
   // Link colours and underline; the hot colour while under the mouse.
   void SetProps(const TIpHtmlProps& props) override;
@@ -473,14 +476,10 @@ class TIpHtmlNodeA : public TIpHtmlNodePropsInline {
   THtmlPoint HotPointFor(THtmlPoint point);
   // Changes the colours and repaints the visible rectangles.
   void SetHot(bool value);
-  void ForgetAreas() {
-    AreaList.clear();
-    MapAreaList.clear();
-  }
 
  private:
   friend class TIpHtmlParser;
-  void GatherAreas();
+  friend class TIpHtmlAnchorAreas;
   const TIpHtmlProps* inherited_ = nullptr;
   std::string href_, name_;
 };
@@ -942,7 +941,8 @@ class TIpHtmlNodeMAP : public TIpHtmlNodeCore {
 // (html_image_maps.cpp).
 class TIpHtmlNodeAREA : public TIpHtmlNodeCore {
  public:
-  using TIpHtmlNodeCore::TIpHtmlNodeCore;
+  // A new area makes the document build its map shapes again.
+  explicit TIpHtmlNodeAREA(TIpHtmlNode* parent);
   ~TIpHtmlNodeAREA() override;
   int32_t TabIndex = -1;
   bool NoHRef = false;
@@ -957,6 +957,8 @@ class TIpHtmlNodeAREA : public TIpHtmlNodeCore {
   void Reset();
   THtmlRect Rect;
   void* Region = nullptr;  // a region handle (HRGN), owned
+  // Holds the rectangle and the region (empty when the area has no shape).
+  THtmlRect Bounds;
 
  private:
   bool listed_ = false;

@@ -250,6 +250,7 @@ void TIpHtmlNodeBR::Enqueue() {
 
 TIpHtmlNodeA::~TIpHtmlNodeA() {
   if (Owner == nullptr || Owner->Destroying) return;
+  Owner->DropAnchorAreas();
   auto& anchors = Owner->AnchorList;
   anchors.erase(std::remove(anchors.begin(), anchors.end(), this), anchors.end());
   auto& names = Owner->NameList;
@@ -263,6 +264,7 @@ void TIpHtmlNodeA::SetHRef(const std::string& value) {
   bool had_ref = HasRef();
   href_ = value;
   if (Owner != nullptr && HasRef() != had_ref) {
+    Owner->DropAnchorAreas();
     auto& anchors = Owner->AnchorList;
     if (HasRef()) {
       anchors.push_back(this);
@@ -335,35 +337,19 @@ void TIpHtmlNodePRE::SetProps(const TIpHtmlProps& props) {
   TIpHtmlNodeMulti::SetProps(*Props);
 }
 
-void TIpHtmlNodeA::GatherAreas() {
-  if (!AreaList.empty()) return;
-  auto merge = [](void* data, const THtmlRect& r) {
-    auto& list = *static_cast<std::vector<THtmlRect>*>(data);
-    if (r.IsZero()) return;
-    if (!list.empty()) {
-      THtmlRect& last = list.back();
-      if (r.left == last.right && r.top == last.top && r.bottom == last.bottom) {
-        last.right = r.right;
-        return;
-      }
-    }
-    list.push_back(r);
-  };
-  for (int i = 0; i < ChildCount(); ++i) ChildNode(i)->ReportDrawRects(merge, &AreaList);
-  for (int i = 0; i < ChildCount(); ++i) ChildNode(i)->ReportMapRects(merge, &MapAreaList);
-}
+std::span<const THtmlRect> TIpHtmlNodeA::AreaList() { return Owner->AnchorAreas().Areas(*this); }
+
+std::span<const THtmlRect> TIpHtmlNodeA::MapAreaList() { return Owner->AnchorAreas().MapAreas(*this); }
 
 THtmlPoint TIpHtmlNodeA::HotPointFor(THtmlPoint p) {
-  GatherAreas();
-  for (const THtmlRect& r : MapAreaList) {
+  for (const THtmlRect& r : MapAreaList()) {
     if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return {p.x - r.left, p.y - r.top};
   }
   return {-1, -1};
 }
 
 bool TIpHtmlNodeA::PointInAreas(THtmlPoint p) {
-  GatherAreas();
-  for (const THtmlRect& r : AreaList) {
+  for (const THtmlRect& r : AreaList()) {
     if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;
   }
   return false;
@@ -375,18 +361,17 @@ void TIpHtmlNodeA::SetHot(bool value) {
     TIpHtmlBaseFontScope base_font(*Owner, base_font_set_ ? std::optional<int32_t>(base_font_) : std::nullopt);
     SetProps(*inherited_);
   }
-  GatherAreas();
-  for (const THtmlRect& r : AreaList) {
+  for (const THtmlRect& r : AreaList()) {
     THtmlRect screen;
     if (Owner->MapPageRect(r, screen)) Owner->InvalidateRect(screen);
   }
 }
 
 void TIpHtmlNodeA::MakeVisible() {
-  GatherAreas();
-  if (AreaList.empty()) return;
-  THtmlRect all = AreaList.front();
-  for (const THtmlRect& r : AreaList) {
+  std::span<const THtmlRect> areas = AreaList();
+  if (areas.empty()) return;
+  THtmlRect all = areas.front();
+  for (const THtmlRect& r : areas) {
     all.left = std::min(all.left, r.left);
     all.top = std::min(all.top, r.top);
     all.right = std::max(all.right, r.right);

@@ -1,6 +1,8 @@
 # The HTML engine's window-free core, natively with AddressSanitizer and UBSan: its tests
 # and the parser fuzzer (parse, then free).
 set(HTML_NATIVE_SOURCES
+  ${PARLOX_ROOT}/html/html_anchor_areas.cpp
+  ${PARLOX_ROOT}/html/html_area_index.cpp
   ${PARLOX_ROOT}/html/html_attribute_parsers.cpp
   ${PARLOX_ROOT}/html/html_background_tiles.cpp
   ${PARLOX_ROOT}/html/html_block_layout.cpp

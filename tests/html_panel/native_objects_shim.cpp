@@ -34,13 +34,13 @@ void HtmlFreePicture(TPicture* picture) { delete picture; }
 void TIpHtmlNodeIMG::Draw(TIpHtmlNodeBlock&) {}
 
 TIpHtmlNodeAREA::~TIpHtmlNodeAREA() {
-  if (listed_ && Owner != nullptr && !Owner->Destroying) {
-    auto& areas = Owner->AreaList;
-    areas.erase(std::remove(areas.begin(), areas.end(), this), areas.end());
-  }
+  if (listed_ && Owner != nullptr && !Owner->Destroying) Owner->ResetAreas();
   if (Owner != nullptr && Owner->HotNode == this) Owner->HotNode = nullptr;
 }
-void TIpHtmlNodeAREA::Reset() { Rect = {}; }
+void TIpHtmlNodeAREA::Reset() {
+  Rect = {};
+  Bounds = {};
+}
 bool TIpHtmlNodeAREA::PtInArea(THtmlPoint) const { return false; }
 void TIpHtmlNodeAREA::BuildShape(const THtmlRect&) {}
 

@@ -1,0 +1,239 @@
+#include "html/html_anchor_areas.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "html/html_document.h"
+#include "html/html_node_classes.h"
+
+namespace {
+
+constexpr uint32_t kNoSlot = UINT32_MAX;
+
+// A rectangle reported for the anchor in a slot, in the order the queues hold them.
+struct Reported {
+  uint32_t slot;
+  THtmlRect rect;
+};
+
+// The innermost anchor of a text or picture node: an open-addressing table of the nodes
+// (one allocation, however many links a page has).
+class OwnerTable {
+ public:
+  struct Owner {
+    const TIpHtmlNode* node = nullptr;
+    uint32_t slot = kNoSlot;  // the innermost anchor around it
+    bool map_picture = false;  // a server-side map picture
+  };
+
+  // Made once every owner is known.
+  explicit OwnerTable(const std::vector<Owner>& owners) {
+    size_t capacity = 16;
+    while (capacity < 2 * owners.size()) capacity *= 2;
+    mask_ = capacity - 1;
+    table_.resize(capacity);
+    for (const Owner& owner : owners) {
+      size_t i = Hash(owner.node);
+      while (table_[i].node != nullptr) i = (i + 1) & mask_;
+      table_[i] = owner;
+    }
+  }
+  const Owner* Find(const TIpHtmlNode* node) const {
+    for (size_t i = Hash(node);; i = (i + 1) & mask_) {
+      if (table_[i].node == node) return &table_[i];
+      if (table_[i].node == nullptr) return nullptr;
+    }
+  }
+
+ private:
+  size_t Hash(const TIpHtmlNode* node) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * uint64_t{0x9E3779B97F4A7C15} >> 20) & mask_;
+  }
+  std::vector<Owner> table_;
+  size_t mask_ = 0;
+};
+
+// Where the words and pictures of the anchors are: a walk of the tree in document order.
+class AnchorWalk {
+ public:
+  // Numbers every anchor in document order (its slot), records the innermost anchor of
+  // every text and picture node inside one, and collects the blocks.
+  void Visit(TIpHtmlNode* node, uint32_t innermost) {
+    if (TIpHtmlNodeBlock* block = node->AsBlock()) blocks.push_back(block);
+    if (TIpHtmlNodeA* anchor = node->AsAnchor()) {
+      uint32_t slot = static_cast<uint32_t>(anchors.size());
+      anchors.push_back(anchor);
+      outer.push_back(innermost);
+      after_nested.push_back(kNoSlot);
+      VisitChildren(*anchor, slot);
+      after_nested[slot] = static_cast<uint32_t>(anchors.size());
+      return;
+    }
+    if (innermost != kNoSlot) {
+      if (dynamic_cast<TIpHtmlNodeText*>(node) != nullptr) {
+        owners.push_back({node, innermost, false});
+      } else if (auto* image = dynamic_cast<TIpHtmlNodeIMG*>(node)) {
+        owners.push_back({node, innermost, image->IsMap});
+      }
+    }
+    if (TIpHtmlNodeMulti* multi = node->AsMulti()) VisitChildren(*multi, innermost);
+  }
+
+  std::vector<TIpHtmlNodeA*> anchors;
+  std::vector<uint32_t> outer, after_nested;
+  std::vector<OwnerTable::Owner> owners;
+  std::vector<TIpHtmlNodeBlock*> blocks;
+
+ private:
+  void VisitChildren(TIpHtmlNodeMulti& node, uint32_t innermost) {
+    for (int i = 0, n = node.ChildCount(); i < n; ++i) Visit(node.ChildNode(i), innermost);
+  }
+};
+
+// Appends a rectangle, merged into the one before when that is the same slot's and it
+// continues it along the line.
+void Report(std::vector<Reported>& list, uint32_t slot, const THtmlRect& r) {
+  if (r.IsZero()) return;
+  if (!list.empty()) {
+    Reported& last = list.back();
+    if (last.slot == slot && r.left == last.rect.right && r.top == last.rect.top && r.bottom == last.rect.bottom) {
+      last.rect.right = r.right;
+      return;
+    }
+  }
+  list.push_back({slot, r});
+}
+
+// One pass over the queues: each box goes to the innermost anchor of its word or picture.
+void ReportBoxes(const TIpHtml& document, AnchorWalk& walk, std::vector<Reported>& reported,
+                 std::vector<Reported>& map_reported) {
+  const OwnerTable owners(walk.owners);
+  // A word and its trailing blank at least, mostly one rectangle after merging.
+  reported.reserve(walk.owners.size() + walk.owners.size() / 4);
+  walk.owners = {};
+  for (TIpHtmlNodeBlock* block : walk.blocks) {
+    const TIpHtmlNode* last_owner = nullptr;
+    const OwnerTable::Owner* owner = nullptr;
+    for (TIpHtmlElement* e : block->ElementQueue) {
+      if (e->Owner == nullptr) continue;
+      if (e->Owner != last_owner) {
+        last_owner = e->Owner;
+        owner = owners.Find(e->Owner);
+      }
+      if (owner == nullptr) continue;
+      Report(reported, owner->slot, e->Box);
+      if (e->TrailingBlank != TIpHtmlTrailingBlank::tbNone) Report(reported, owner->slot, document.TrailingBlankBox(*e));
+      if (owner->map_picture) Report(map_reported, owner->slot, e->Box);
+    }
+  }
+}
+
+// The reported rectangles grouped by slot (in their order within each slot), each group
+// merged along lines: `begin[s]` is where slot s's rectangles start (size: slots + 1).
+void Group(const std::vector<Reported>& reported, size_t slots, std::vector<THtmlRect>& out,
+           std::vector<uint32_t>& begin) {
+  begin.assign(slots + 1, 0);
+  for (const Reported& r : reported) ++begin[r.slot + 1];
+  for (size_t s = 0; s < slots; ++s) begin[s + 1] += begin[s];
+  std::vector<uint32_t> next(begin.begin(), begin.end() - 1);
+  std::vector<THtmlRect> grouped(reported.size());
+  for (const Reported& r : reported) grouped[next[r.slot]++] = r.rect;
+  // Rectangles of one anchor met apart (another anchor's between them) may join now.
+  out.clear();
+  out.reserve(grouped.size());
+  for (size_t s = 0; s < slots; ++s) {
+    uint32_t first = static_cast<uint32_t>(out.size());
+    for (uint32_t k = begin[s]; k < begin[s + 1]; ++k) {
+      const THtmlRect& r = grouped[k];
+      if (out.size() > first) {
+        THtmlRect& last = out.back();
+        if (r.left == last.right && r.top == last.top && r.bottom == last.bottom) {
+          last.right = r.right;
+          continue;
+        }
+      }
+      out.push_back(r);
+    }
+    begin[s] = first;
+  }
+  begin[slots] = static_cast<uint32_t>(out.size());
+  out.shrink_to_fit();
+}
+
+}  // namespace
+
+void TIpHtmlAnchorAreas::Drop() {
+  if (!known_) return;
+  known_ = false;
+  slots_.clear();
+  slots_.shrink_to_fit();
+  areas_.clear();
+  areas_.shrink_to_fit();
+  map_areas_.clear();
+  map_areas_.shrink_to_fit();
+  index_.Clear();
+}
+
+void TIpHtmlAnchorAreas::Gather(TIpHtml& document) {
+  Drop();
+  known_ = true;
+  if (document.HtmlNode == nullptr) return;
+  AnchorWalk walk;
+  walk.Visit(document.HtmlNode, kNoSlot);
+  const size_t slots = walk.anchors.size();
+  if (slots == 0) return;
+  for (size_t s = 0; s < slots; ++s) walk.anchors[s]->area_slot_ = static_cast<uint32_t>(s);
+
+  std::vector<Reported> reported, map_reported;
+  ReportBoxes(document, walk, reported, map_reported);
+  std::vector<uint32_t> areas_begin, map_areas_begin;
+  Group(reported, slots, areas_, areas_begin);
+  reported = {};
+  Group(map_reported, slots, map_areas_, map_areas_begin);
+  slots_.resize(slots + 1);
+  for (size_t s = 0; s <= slots; ++s) {
+    slots_[s] = {s < slots ? walk.anchors[s] : nullptr, areas_begin[s], map_areas_begin[s],
+                 s < slots ? walk.after_nested[s] : static_cast<uint32_t>(slots)};
+  }
+
+  // The index: a rectangle of an anchor lies in the anchors around it too, and the first of
+  // them in the AnchorList is the one a point over it finds.
+  std::vector<uint32_t> key(slots, THtmlAreaIndex::kNone);
+  const std::vector<TIpHtmlNodeA*>& anchor_list = document.AnchorList;
+  for (size_t k = 0; k < anchor_list.size(); ++k) {
+    uint32_t slot = 0;
+    if (SlotOf(*anchor_list[k], slot)) key[slot] = std::min(key[slot], static_cast<uint32_t>(k));
+  }
+  index_.Reserve(areas_.size());
+  for (size_t s = 0; s < slots; ++s) {
+    if (walk.outer[s] != kNoSlot) key[s] = std::min(key[s], key[walk.outer[s]]);
+    if (key[s] == THtmlAreaIndex::kNone) continue;
+    for (uint32_t r = slots_[s].areas_begin; r < slots_[s + 1].areas_begin; ++r) index_.Add(areas_[r], key[s]);
+  }
+  index_.Build();
+}
+
+bool TIpHtmlAnchorAreas::SlotOf(const TIpHtmlNodeA& anchor, uint32_t& slot) const {
+  slot = anchor.area_slot_;
+  return slot + 1 < slots_.size() && slots_[slot].anchor == &anchor;
+}
+
+std::span<const THtmlRect> TIpHtmlAnchorAreas::Areas(const TIpHtmlNodeA& anchor) const {
+  uint32_t slot = 0;
+  if (!SlotOf(anchor, slot)) return {};
+  const Slot& s = slots_[slot];
+  return std::span<const THtmlRect>(areas_).subspan(s.areas_begin, slots_[s.after_nested].areas_begin - s.areas_begin);
+}
+
+std::span<const THtmlRect> TIpHtmlAnchorAreas::MapAreas(const TIpHtmlNodeA& anchor) const {
+  uint32_t slot = 0;
+  if (!SlotOf(anchor, slot)) return {};
+  const Slot& s = slots_[slot];
+  return std::span<const THtmlRect>(map_areas_)
+      .subspan(s.map_areas_begin, slots_[s.after_nested].map_areas_begin - s.map_areas_begin);
+}
+
+TIpHtmlNodeA* TIpHtmlAnchorAreas::AnchorAt(THtmlPoint point, const std::vector<TIpHtmlNodeA*>& anchor_list) const {
+  uint32_t key = index_.Find(point);
+  return key < anchor_list.size() ? anchor_list[key] : nullptr;
+}
