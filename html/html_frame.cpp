@@ -43,6 +43,7 @@ TIpHtmlFrame::TIpHtmlFrame(TIpHtmlCustomPanel* viewer, TWinControl* parent, TIpA
 
 TIpHtmlFrame::~TIpHtmlFrame() {
   FreeContent();
+  viewer_->DocumentGoing(html_.get());
   if (id_ != 0) viewer_->UnregisterFrame(id_);
 }
 
@@ -136,6 +137,7 @@ void TIpHtmlFrame::LoadHtmlDocument(const std::string& url) {
     CurAnchor.clear();
     FreeContent();
     DataProvider->Leave(html_.get());
+    viewer_->DocumentGoing(html_.get());
     html_->ClearDocument();
     html_->BaseURL.clear();
     if (!stream) {
@@ -357,28 +359,29 @@ void TIpHtmlFrame::DocumentCheckURL(TIpHtml*, const std::string& url, bool& avai
 
 // ---- Internal panel events ----
 
-void TIpHtmlFrame::PanelHotChange(TObject*) {
+std::string TIpHtmlFrame::HotURL() const {
   TIpHtmlNode* node = html_->HotNode;
-  std::string url;
   if (auto* anchor = dynamic_cast<TIpHtmlNodeA*>(node)) {
-    url = anchor->HRef();
+    std::string url = anchor->HRef();
     if (html_->HotPoint.x >= 0) {
       url += "?" + std::to_string(html_->HotPoint.x) + "," + std::to_string(html_->HotPoint.y);
     }
-  } else if (auto* area = dynamic_cast<TIpHtmlNodeAREA*>(node)) {
-    url = area->HRef;
+    return url;
   }
-  viewer_->HotChanged(node, url);
+  if (auto* area = dynamic_cast<TIpHtmlNodeAREA*>(node)) return area->HRef;
+  return std::string();
 }
 
-void TIpHtmlFrame::PanelCurElementChange(TObject*) { viewer_->CurElementChanged(html_->CurElement); }
+void TIpHtmlFrame::PanelHotChange(TObject*) { viewer_->HotChanged(html_->HotNode, HotURL()); }
+
+void TIpHtmlFrame::PanelCurElementChange(TObject*) { viewer_->CurElementChanged(html_.get(), html_->CurElement); }
 
 void TIpHtmlFrame::PanelHotClick(TObject*) {
   TIpHtmlNode* node = html_->HotNode;
   if (auto* anchor = dynamic_cast<TIpHtmlNodeA*>(node)) {
-    viewer_->LinkClicked(anchor->HRef(), anchor->Target);
+    viewer_->LinkClicked(anchor->HRef(), anchor->Target, HotURL());
   } else if (auto* area = dynamic_cast<TIpHtmlNodeAREA*>(node)) {
-    viewer_->LinkClicked(area->HRef, area->Target);
+    viewer_->LinkClicked(area->HRef, area->Target, HotURL());
   }
 }
 

@@ -102,6 +102,9 @@ class TIpHtmlFrame : public TObject {
   void ControlMade(TIpHtml*, TIpHtmlNode* node);
   void GetImage(TIpHtml*, TIpHtmlNode* node, const std::string& url, TPicture*& picture);
   void DocumentCheckURL(TIpHtml*, const std::string& url, bool& available);
+  // The hot node's HREF, with "?x,y" for a point on a server-side map picture; empty
+  // without a hot node.
+  std::string HotURL() const;
   // Internal panel events.
   void PanelHotChange(TObject*);
   void PanelCurElementChange(TObject*);

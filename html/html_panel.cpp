@@ -139,9 +139,21 @@ void TIpHtmlCustomPanel::HotChanged(TIpHtmlNode* node, const std::string& url) {
   OnHotChange(this);
 }
 
-void TIpHtmlCustomPanel::CurElementChanged(TIpHtmlElement* element) {
+void TIpHtmlCustomPanel::CurElementChanged(const TIpHtml* document, TIpHtmlElement* element) {
   cur_element_ = element;
+  cur_element_document_ = document;
   OnCurElementChange(this);
+}
+
+void TIpHtmlCustomPanel::DocumentGoing(const TIpHtml* document) {
+  if (hot_node_ != nullptr && hot_node_->Owner == document) {
+    hot_node_ = nullptr;
+    hot_url_.clear();
+  }
+  if (cur_element_document_ == document) {
+    cur_element_ = nullptr;
+    cur_element_document_ = nullptr;
+  }
 }
 
 void TIpHtmlCustomPanel::HandOn(const std::string& url) {
@@ -149,9 +161,10 @@ void TIpHtmlCustomPanel::HandOn(const std::string& url) {
   OnHotClick(this);
 }
 
-void TIpHtmlCustomPanel::LinkClicked(const std::string& href, const std::string& target) {
+void TIpHtmlCustomPanel::LinkClicked(const std::string& href, const std::string& target, const std::string& hot_url) {
   pending_link_href_ = href;
   pending_link_target_ = target;
+  pending_link_hot_url_ = hot_url;
   if (link_click_posted_) return;
   link_click_posted_ = true;
   ::PostMessageW(Handle(), CM_IPHTMLLINKCLICK, 0, 0);
@@ -163,7 +176,8 @@ void TIpHtmlCustomPanel::PendingLinkClick() {
   if (data_provider_ != nullptr && data_provider_->CanHandle(href)) {
     OpenTarget(target, href);
   } else {
-    hot_url_ = href;
+    // With the point of a server-side map picture, as hot tracking set it.
+    hot_url_ = pending_link_hot_url_;
     OnHotClick(this);
   }
 }

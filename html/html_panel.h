@@ -14,6 +14,7 @@
 #include "framework/stdctrls.h"
 
 class TIpHtmlFrame;
+class TIpHtml;
 class TIpHtmlNode;
 struct TIpHtmlElement;
 class TIpAbstractHtmlDataProvider;
@@ -81,9 +82,13 @@ class TIpHtmlCustomPanel : public TCustomPanel {
   void DeferLoad(TIpHtmlFrame& frame, const std::string& url, std::unique_ptr<TIpFormDataEntity> post_data);
   // The hot node of a frame's document changed (or was cleared).
   void HotChanged(TIpHtmlNode* node, const std::string& url);
-  void CurElementChanged(TIpHtmlElement* element);
-  // A left click on a hot link: handled after the mouse message.
-  void LinkClicked(const std::string& href, const std::string& target);
+  void CurElementChanged(const TIpHtml* document, TIpHtmlElement* element);
+  // A frame's document is cleared or freed: a hot node or current element in it is
+  // forgotten (with the hot URL).
+  void DocumentGoing(const TIpHtml* document);
+  // A left click on a hot link (`hot_url` as hot tracking set it): handled after the mouse
+  // message.
+  void LinkClicked(const std::string& href, const std::string& target, const std::string& hot_url);
   // A URL of another content type: the owner decides (HotURL names it).
   void HandOn(const std::string& url);
   void ControlClicked(TIpHtmlNode* node) { OnControlClick(this, node); }
@@ -105,9 +110,10 @@ class TIpHtmlCustomPanel : public TCustomPanel {
   std::string hot_url_;
   TIpHtmlNode* hot_node_ = nullptr;
   TIpHtmlElement* cur_element_ = nullptr;
+  const TIpHtml* cur_element_document_ = nullptr;
   std::string pending_url_;
   std::unique_ptr<TIpFormDataEntity> pending_post_data_;
-  std::string pending_link_href_, pending_link_target_;
+  std::string pending_link_href_, pending_link_target_, pending_link_hot_url_;
   bool link_click_posted_ = false;
   TStringList history_urls_, history_targets_;
   int history_index_ = -1;

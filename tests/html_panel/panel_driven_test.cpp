@@ -322,6 +322,52 @@ TEST_F(HtmlPanel, HotLinkCursorHintAndClickThreshold) {
   EXPECT_EQ(clicks, before + 1);
 }
 
+// A link around a server-side map picture: hot tracking names the point on the picture
+// after the HREF, and a click hands on that same URL.
+TEST_F(HtmlPanel, ServerSideMapClickHandsOnThePoint) {
+  pages->pages["karte"] = "<p><a href=\"ziel\"><img src=\"fehlt.png\" ismap width=40 height=30></a></p>";
+  Open("http://test/karte");
+  ASSERT_NE(Page(), nullptr);
+  ::UpdateWindow(Page()->Handle());
+  TIpHtml& html = panel->TopFrame()->Html();
+  TIpHtmlNodeIMG* image = nullptr;
+  html.HtmlNode->EnumChildren(
+      [&image](TIpHtmlNode* node, void*) {
+        if (image == nullptr) image = dynamic_cast<TIpHtmlNodeIMG*>(node);
+      },
+      nullptr);
+  ASSERT_NE(image, nullptr);
+  THtmlRect r = image->Element->Box;
+  POINT at{r.left + 7, r.top + 5};
+  guidriver::MoveMouseToClient(Page()->Handle(), at);
+  ASSERT_TRUE(PumpUntil([&] { return panel->HotURL() == "ziel?7,5"; }, 2000)) << panel->HotURL();
+  PressAndRelease(at, at);
+  EXPECT_EQ(hot_clicks, std::vector<std::string>{"ziel?7,5"});
+}
+
+// The hot node and the element under the mouse belong to the document shown: when another
+// page replaces it, the panel answers neither any more (nor the old hot URL).
+TEST_F(HtmlPanel, HotNodeAndCurrentElementGoWithTheirPage) {
+  Open("http://test/start");
+  ASSERT_NE(Page(), nullptr);
+  HWND window = Page()->Handle();
+  POINT link = LinkPoint();
+  // Over the words of a paragraph further down, then over the link.
+  for (int y = link.y + 14; y < 200 && panel->CurElement() == nullptr; y += 2) {
+    ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(panel->MarginWidth + 3, y));
+  }
+  ASSERT_NE(panel->CurElement(), nullptr);
+  ::SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(link.x, link.y));
+  ASSERT_NE(panel->HotNode(), nullptr);
+  ASSERT_NE(panel->CurElement(), nullptr);
+  ASSERT_EQ(panel->HotURL(), "zwei");
+  panel->OpenURL("zwei");
+  EXPECT_EQ(panel->CurURL(), "http://test/zwei");
+  EXPECT_EQ(panel->HotNode(), nullptr);
+  EXPECT_EQ(panel->CurElement(), nullptr);
+  EXPECT_EQ(panel->HotURL(), "");
+}
+
 // A provider that handles the links opens them: the second page replaces the first and the
 // history records where the panel was; another content type goes to OnHotClick instead.
 TEST_F(HtmlPanel, HandledLinkOpensAndOtherTypesAreHandedOn) {
