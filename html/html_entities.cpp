@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "html/html_values.h"
 
@@ -106,15 +107,16 @@ std::string EntityToText(std::string_view name, bool& unknown) {
     if (!HtmlStrToInt(name, code)) return " ";
     return CodePointText(code);
   }
-  for (const Entity& entity : kEntities) {
-    if (name == entity.name) return std::string(1, static_cast<char>(entity.code));
-  }
-  for (const WideEntity& entity : kWideEntities) {
-    if (name == entity.name) return entity.text;
-  }
-  for (const char* other : kOtherHtml4Entities) {
-    if (name == other) return "?";
-  }
+  // Every name's text, the first table that names it deciding; made at the first use.
+  static const std::unordered_map<std::string_view, std::string> kTexts = [] {
+    std::unordered_map<std::string_view, std::string> texts;
+    for (const Entity& entity : kEntities) texts.emplace(entity.name, std::string(1, static_cast<char>(entity.code)));
+    for (const WideEntity& entity : kWideEntities) texts.emplace(entity.name, entity.text);
+    for (const char* other : kOtherHtml4Entities) texts.emplace(other, "?");
+    return texts;
+  }();
+  auto found = kTexts.find(name);
+  if (found != kTexts.end()) return found->second;
   unknown = true;
   return "";
 }
@@ -192,19 +194,19 @@ void AppendEscapedHtmlText(std::string& out, std::string_view text) {
 }
 
 std::string CompactText(std::string_view text) {
-  std::string kept;
-  kept.reserve(text.size());
+  std::string out;
+  out.reserve(text.size());
+  // The characters kept before blanks fold (a line feed counts once it is a blank).
+  size_t kept = 0;
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);
     if (b == 10) {
-      if (kept.size() >= 2) kept += ' ';
-    } else if (b >= 32) {
-      kept += c;
+      if (kept < 2) continue;
+      c = ' ';
+    } else if (b < 32) {
+      continue;
     }
-  }
-  std::string out;
-  out.reserve(kept.size());
-  for (char c : kept) {
+    ++kept;
     if (c == ' ' && !out.empty() && out.back() == ' ') continue;
     out += c;
   }
