@@ -95,6 +95,29 @@ std::string ManyLinks(size_t bytes) {
   return Html(bytes, "", "", [](size_t i) { return "<a href=\"#z" + Number(i) + "\">z</a> "; });
 }
 
+// A documentation page: long paragraphs and PRE blocks of code, a link every 250 bytes or
+// so (20,000 links at 5 MB).
+std::string LinkedDocs(size_t bytes) {
+  return Html(bytes, "<h1>Handbuch</h1>\r\n", "", [](size_t i) {
+    std::string n = Number(i);
+    std::string block;
+    for (int k = 0; k < 10; ++k) {
+      std::string id = n + "-" + std::to_string(k);
+      if (i % 2 == 0) {
+        block += "Der Aufruf <a href=\"#f" + id + "\">funktion_" + id +
+                 "</a> liest den Puffer, pr&uuml;ft die L&auml;nge und gibt den Rest an den n&auml;chsten Schritt "
+                 "weiter, bis nichts mehr bleibt. Fehler meldet er dem Aufrufer mit dem Code, den er vom Ger&auml;t "
+                 "bekam, und l&auml;sst den Puffer dabei unver&auml;ndert. ";
+      } else {
+        block += "  <a href=\"#t" + id + "\">typ_" + id + "</a> wert = aufruf(argument, puffer, laenge, " +
+                 std::to_string(k) + ");  /* Schritt " + std::to_string(k) + " */\r\n    if (wert &lt; 0) return fehler(wert);" +
+                 "\r\n    weiter(wert, puffer + wert, laenge - wert);\r\n";
+      }
+    }
+    return i % 2 == 0 ? "<p>" + block + "</p>\r\n" : "<pre>" + block + "</pre>\r\n";
+  });
+}
+
 std::string Options(size_t bytes, const char* select) {
   return Html(bytes, std::string("<form action=\"x\">") + select, "</select></form>", [](size_t i) {
     return std::string(i % 1000 == 7 ? "<option selected>" : "<option>") + "Eintrag " + Number(i) + "\r\n";
@@ -262,6 +285,7 @@ const std::vector<Maker>& Makers() {
       {{"many-controls", false, "INPUT, TEXTAREA, BUTTON, SELECT elements"}, ManyControls},
       {{"tiny-fields", false, "check boxes and radio buttons, hundreds to a screen"}, TinyFields},
       {{"many-links", false, "short links, hundreds to a screen"}, ManyLinks},
+      {{"linked-docs", false, "long paragraphs and PRE blocks, a link every 250 bytes"}, LinkedDocs},
       {{"deep-nesting", false, "300 nested DIV/TABLE/UL/FONT/..., repeated"}, DeepNesting},
       {{"huge-attributes", false, "sizes, widths, spacings, list numbers at the limits; 1 MB values"}, HugeAttributes},
       {{"long-word", false, "one word as long as the page"}, LongWord},

@@ -3,15 +3,19 @@
 //   html_hostile_bench page FILE RESULTS    parse, layout at 800 pixels and first paint
 //       (800 × 600) of a page with GDI, as the viewer's panel does it
 //   html_hostile_bench viewer FILE RESULTS  the message viewer opening a mail: from
-//       making the viewer until its window has painted once and answers a message (answer), and
-//       until nothing waits to be painted or made (total: a page of many fields makes their
-//       windows over several paints), with the command bars' hooks installed as in the
-//       program
+//       making the viewer until its window has painted once, has handled a first mouse move
+//       over the page (as the mouse resting where the viewer opens gives one) and answers a
+//       message (answer), and until nothing waits to be painted or made (total: a page of
+//       many fields makes their windows over several paints), with the command bars' hooks
+//       installed as in the program; then a reader's steps on the page, each until its
+//       window has painted
 // RESULTS gets "name value" lines: bytes, parse, layout, paint, answer, total (seconds),
-// peak_mb.
+// peak_mb; for a viewer also the steps' seconds: move (the first), move_later (the slowest
+// of 40), drag (the slowest of 20 steps), wheel and page_down (the slowest of 5), end, click.
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -48,6 +52,8 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 struct Times {
   double parse = 0, layout = 0, paint = 0, answer = 0, total = 0;
+  double move = 0, move_later = 0, drag = 0, wheel = 0, page_down = 0, end = 0, click = 0;
+  bool viewer = false;
 };
 
 Times RunPage(const std::string& html) {
@@ -102,6 +108,66 @@ void PumpUntilIdle(HWND window, TIpHtmlPanel& viewer) {
   }
 }
 
+// The page window of the viewer's panel, nullptr when none shows.
+HWND PageWindow(TIpHtmlPanel& viewer) {
+  TIpHtmlFrame* frame = viewer.TopFrame();
+  return frame != nullptr && frame->HtmlPanel() != nullptr ? frame->HtmlPanel()->Handle() : nullptr;
+}
+
+// Sends a message to the page and handles what it leaves (a posted click, paints).
+void Step(HWND page, UINT message, WPARAM w, LPARAM l) {
+  ::SendMessageW(page, message, w, l);
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  ::UpdateWindow(page);
+}
+
+// A reader's steps on the shown page: mouse moves, a selection dragged down the view, the
+// wheel, Page Down, End, and a click on a link there.
+void ReadPage(TIpHtmlPanel& viewer, Times& t) {
+  HWND page = PageWindow(viewer);
+  if (page == nullptr) return;
+  RECT client;
+  ::GetClientRect(page, &client);
+  const int w = std::max<int>(client.right, 1), h = std::max<int>(client.bottom, 1);
+  auto timed = [](double& slowest, auto&& step) {
+    double t0 = Seconds();
+    step();
+    slowest = std::max(slowest, Seconds() - t0);
+  };
+  for (int k = 0; k < 40; ++k) {
+    timed(t.move_later, [&] { Step(page, WM_MOUSEMOVE, 0, MAKELPARAM((k * 97) % w, (k * 61) % h)); });
+  }
+  Step(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+  for (int k = 1; k <= 20; ++k) {
+    timed(t.drag, [&] { Step(page, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((k * 37) % w, 20 + k * (h - 40) / 20)); });
+  }
+  Step(page, WM_LBUTTONUP, 0, MAKELPARAM(20 + (20 * 37) % w, h - 20));
+  for (int k = 0; k < 5; ++k) {
+    timed(t.wheel, [&] { Step(page, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(w / 2, h / 2)); });
+  }
+  for (int k = 0; k < 5; ++k) timed(t.page_down, [&] { Step(page, WM_KEYDOWN, VK_NEXT, 0); });
+  timed(t.end, [&] {
+    Step(page, WM_KEYDOWN, VK_END, 0);
+    Step(page, WM_MOUSEMOVE, 0, MAKELPARAM(w / 2, h / 2));
+  });
+  // A link in the last view, then a click on it (handled after the mouse message).
+  for (int y = 0; y < h && viewer.HotURL().empty(); y += 4) {
+    for (int x = 0; x < w && viewer.HotURL().empty(); x += 16) {
+      Step(page, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+      if (!viewer.HotURL().empty()) {
+        timed(t.click, [&] {
+          Step(page, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+          Step(page, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        });
+      }
+    }
+  }
+}
+
 Times RunViewer(const std::string& mail, const std::string& folder) {
   RegisterAppClasses();
   // The program's thread carries the command bars' message hooks (its main window has
@@ -124,6 +190,14 @@ Times RunViewer(const std::string& mail, const std::string& folder) {
     ::DispatchMessageW(&msg);
   }
   ::RedrawWindow(form->Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // The mouse rests over the page where the viewer opens: its first move comes now.
+  if (HWND page = PageWindow(*form->IpHtmlPanel)) {
+    RECT client;
+    ::GetClientRect(page, &client);
+    double m0 = Seconds();
+    ::SendMessageW(page, WM_MOUSEMOVE, 0, MAKELPARAM(client.right / 2, client.bottom / 2));
+    t.move = Seconds() - m0;
+  }
   DWORD_PTR answer = 0;
   bool answered = ::SendMessageTimeoutW(form->Handle(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer) != 0;
   t.answer = answered ? Seconds() - t0 : -1;
@@ -133,6 +207,8 @@ Times RunViewer(const std::string& mail, const std::string& folder) {
   t.parse = t1 - t0;  // loading: the message, the lists, the page laid out
   t.paint = t2 - t1;  // until everything is painted and made
   t.total = answered ? t2 - t0 : -1;
+  t.viewer = true;
+  ReadPage(*form->IpHtmlPanel, t);
   delete form;
   dxBarRemoveHooks();
   ::DeleteFileA(path.c_str());
@@ -156,6 +232,10 @@ int main(int argc, char** argv) {
   if (out == nullptr) return 1;
   std::fprintf(out, "bytes %zu\nparse %.6f\nlayout %.6f\npaint %.6f\nanswer %.6f\ntotal %.6f\npeak_mb %.1f\n", size,
                t.parse, t.layout, t.paint, t.answer, t.total, PeakMegabytes());
+  if (t.viewer) {
+    std::fprintf(out, "move %.6f\nmove_later %.6f\ndrag %.6f\nwheel %.6f\npage_down %.6f\nend %.6f\nclick %.6f\n",
+                 t.move, t.move_later, t.drag, t.wheel, t.page_down, t.end, t.click);
+  }
   std::fclose(out);
   return 0;
 }

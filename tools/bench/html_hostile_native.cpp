@@ -1,13 +1,18 @@
 // The hostile pages in the native build (clang, optimised, no sanitizers), one per run (the
 // peak resident size is the process's): parse, layout at 800 pixels and first paint
-// (800 × 600) with fixed metrics and a canvas that draws nothing.
+// (800 × 600) with fixed metrics and a canvas that draws nothing; then a reader's steps as
+// the viewer's panel takes them: the first mouse move over the page, later moves, a
+// selection dragged down the view, Page Down, End, and a click on a link there.
 //   html_hostile_native FILE RESULTS
 //   html_hostile_native write DIR BYTES   every shape's files: SHAPE.eml (its mail) and, for
 //       a page shape, SHAPE.html
 //   html_hostile_native list              every shape: its name, "page" or "mail", what it is
-// RESULTS gets "name value" lines: bytes, parse, layout, paint, total (seconds), peak_mb.
+// RESULTS gets "name value" lines: bytes, parse, layout, paint, total (seconds), peak_mb,
+// and the steps' seconds: move_first, move_later (the slowest of 40), drag (the slowest of
+// 20 steps), page_down (the slowest of 5), end, click.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -17,6 +22,7 @@
 
 #include "html/html_canvas.h"
 #include "html/html_document.h"
+#include "html/html_node_classes.h"
 #include "tests/html/hostile_shapes.h"
 
 namespace {
@@ -52,6 +58,63 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(file);
 }
 
+struct Steps {
+  double move_first = 0, move_later = 0, drag = 0, page_down = 0, end = 0, click = 0;
+};
+
+// The reader's steps on a laid-out and painted page, each with what the panel does for it:
+// hot tracking for a move, the selection and a paint for a drag step, a paint of the new
+// view for a scroll; a click on a link is hot tracking and, for a "#name" link, the jump.
+Steps ReadPage(TIpHtml& document, TIpHtmlCanvas& canvas, const THtmlRect& page) {
+  const int32_t width = 800, height = 600;
+  Steps steps;
+  int32_t top = 0;
+  auto view = [&](int32_t y) { return THtmlRect{0, y, width, y + height}; };
+  auto timed = [](double& slowest, auto&& step) {
+    double t0 = Seconds();
+    step();
+    slowest = std::max(slowest, Seconds() - t0);
+  };
+  timed(steps.move_first, [&] { document.MouseMove({width / 2, top + height / 2}); });
+  for (int k = 0; k < 40; ++k) {
+    timed(steps.move_later, [&] { document.MouseMove({(k * 97) % width, top + (k * 61) % height}); });
+  }
+  THtmlPoint from{20, top + 20};
+  for (int k = 1; k <= 20; ++k) {
+    timed(steps.drag, [&] {
+      document.SetSelection(from, {(k * 37) % width, top + k * (height - 40) / 20});
+      document.Render(canvas, view(top), {0, 0});
+      document.MouseMove({(k * 37) % width, top + k * (height - 40) / 20});
+    });
+  }
+  document.SetSelection({-1, -1}, {-1, -1});
+  for (int k = 0; k < 5; ++k) {
+    timed(steps.page_down, [&] {
+      top = std::max(0, std::min(top + height, page.bottom - height));
+      document.Render(canvas, view(top), {0, 0});
+      document.MouseMove({width / 2, top + height / 2});
+    });
+  }
+  timed(steps.end, [&] {
+    top = std::max(0, page.bottom - height);
+    document.Render(canvas, view(top), {0, 0});
+    document.MouseMove({width / 2, top + height / 2});
+  });
+  // A link in the last view: the first anchor whose point the hot tracking finds.
+  timed(steps.click, [&] {
+    for (int32_t y = top; y < top + height && document.HotNode == nullptr; y += 4) {
+      for (int32_t x = 0; x < width && document.HotNode == nullptr; x += 16) document.MouseMove({x, y});
+    }
+    if (auto* anchor = dynamic_cast<TIpHtmlNodeA*>(document.HotNode)) {
+      const std::string& href = anchor->HRef();
+      if (!href.empty() && href[0] == '#') {
+        if (TIpHtmlNodeA* target = document.FindAnchor(href.substr(1))) target->MakeVisible();
+      }
+    }
+  });
+  return steps;
+}
+
 int WriteShapes(const std::string& dir, size_t bytes) {
   for (const hostile::Shape& shape : hostile::Shapes()) {
     std::string base = dir + "/" + shape.name;
@@ -82,6 +145,7 @@ int main(int argc, char** argv) {
   }
   if (html.empty()) return 2;
   double t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+  Steps steps;
   {
     NullCanvas canvas;
     TIpHtml document;
@@ -93,6 +157,7 @@ int main(int argc, char** argv) {
     t2 = Seconds();
     document.Render(canvas, {0, 0, 800, 600}, {0, 0});
     t3 = Seconds();
+    steps = ReadPage(document, canvas, page);
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -100,6 +165,8 @@ int main(int argc, char** argv) {
   if (out == nullptr) return 1;
   std::fprintf(out, "bytes %zu\nparse %.6f\nlayout %.6f\npaint %.6f\ntotal %.6f\npeak_mb %.1f\n", html.size(), t1 - t0,
                t2 - t1, t3 - t2, t3 - t0, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::fprintf(out, "move_first %.6f\nmove_later %.6f\ndrag %.6f\npage_down %.6f\nend %.6f\nclick %.6f\n",
+               steps.move_first, steps.move_later, steps.drag, steps.page_down, steps.end, steps.click);
   std::fclose(out);
   return 0;
 }
