@@ -1,7 +1,7 @@
 #include "html/html_anchor_areas.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cstdint>
 
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
@@ -29,7 +29,11 @@ class OwnerTable {
   // Made once every owner is known.
   explicit OwnerTable(const std::vector<Owner>& owners) {
     size_t capacity = 16;
-    while (capacity < 2 * owners.size()) capacity *= 2;
+    shift_ = 60;
+    while (capacity < 2 * owners.size()) {
+      capacity *= 2;
+      --shift_;
+    }
     mask_ = capacity - 1;
     table_.resize(capacity);
     for (const Owner& owner : owners) {
@@ -46,11 +50,13 @@ class OwnerTable {
   }
 
  private:
+  // The top bits of the address times the golden ratio.
   size_t Hash(const TIpHtmlNode* node) const {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(node) >> 4) * uint64_t{0x9E3779B97F4A7C15} >> 20) & mask_;
+    return static_cast<size_t>(uint64_t{reinterpret_cast<uintptr_t>(node)} * 0x9E3779B97F4A7C15u >> shift_);
   }
   std::vector<Owner> table_;
   size_t mask_ = 0;
+  unsigned shift_ = 60;
 };
 
 // Where the words and pictures of the anchors are: a walk of the tree in document order.
