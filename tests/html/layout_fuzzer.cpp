@@ -1,11 +1,14 @@
 // Lays arbitrary bytes out as an HTML page at a width taken from the input, with fixed
 // metrics; every word must end up with a box, and views anywhere on the page paint every
-// word that they meet.
+// word that they meet. The mouse then moves over the page: the link it finds at each point
+// is the first of the AnchorList whose children report a rectangle holding the point
+// (checked on pages of a few links).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
@@ -42,6 +45,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       bool meets = box.left < view.right && view.left < box.right && box.top < view.bottom && view.top < box.bottom;
       if (e->Kind == TIpHtmlElementKind::ekWord && e->BlankCount == 0 && meets && painted.count(e) == 0) std::abort();
     }
+  }
+  const bool check = document.AnchorList.size() <= 64;
+  std::vector<std::vector<THtmlRect>> reported;
+  for (TIpHtmlNodeA* anchor : document.AnchorList) {
+    if (!check) break;
+    reported.emplace_back();
+    anchor->ReportDrawRects([](void* list, const THtmlRect& r) { static_cast<std::vector<THtmlRect>*>(list)->push_back(r); },
+                            &reported.back());
+  }
+  // Points spread over the page, and a corner of each rectangle a link reports.
+  std::vector<THtmlPoint> points;
+  for (int k = 0; k < 64; ++k) {
+    points.push_back({static_cast<int32_t>(k % 8) * (page.right + 1) / 8 + k, static_cast<int32_t>(k / 8) * (page.bottom + 1) / 8 + k});
+  }
+  for (const auto& rects : reported) {
+    for (const THtmlRect& r : rects) {
+      if (points.size() < 512) points.push_back({r.left, r.top});
+    }
+  }
+  for (THtmlPoint p : points) {
+    document.MouseMove(p);
+    if (!check) continue;
+    TIpHtmlNode* expected = nullptr;
+    for (size_t i = 0; i < reported.size() && expected == nullptr; ++i) {
+      for (const THtmlRect& r : reported[i]) {
+        if (!r.IsZero() && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) expected = document.AnchorList[i];
+      }
+    }
+    if (dynamic_cast<TIpHtmlNodeA*>(document.HotNode) != expected) std::abort();
   }
   return 0;
 }
