@@ -374,10 +374,14 @@ TEST_F(HtmlPanel, HandledLinkOpensAndOtherTypesAreHandedOn) {
   pages->provider->HandledProtocols().Add("HTTP");
   pages->types["bild.zip"] = "application/zip";
   Open("http://test/start");
-  TIpHtmlInternalPanel* first = Page();
+  ASSERT_NE(Page(), nullptr);
+  // The window, not the object: a new page's panel may take the memory of the old one.
+  HWND first = Page()->Handle();
   PressAndRelease(LinkPoint(), LinkPoint());
   ASSERT_TRUE(PumpUntil([&] { return panel->CurURL() == "http://test/zwei"; }, 2000)) << panel->CurURL();
-  EXPECT_NE(Page(), first);
+  ASSERT_NE(Page(), nullptr);
+  EXPECT_NE(Page()->Handle(), first);
+  EXPECT_FALSE(::IsWindow(first));
   EXPECT_EQ(pages->requests["zwei"], 1);
   EXPECT_TRUE(hot_clicks.empty());
   ASSERT_GE(panel->HistoryURLs().Count(), 1);
