@@ -224,6 +224,8 @@ TEST_F(HostileViewer, LongPageOfLinksAnswersEveryStep) {
     ::ClientToScreen(page, &to);
     DragMouse(from, to, 12);
   });
+  ::Sleep(300);  // only for the screenshot
+  SaveScreenshot("linked_docs_selection");
   step("click a link", [&] {
     // Where the page's tool-tip shows a link's HREF: a link under the mouse.
     for (int y = 5; y < 95; y += 5) {
