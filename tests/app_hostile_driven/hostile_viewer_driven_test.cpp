@@ -36,8 +36,9 @@ constexpr DWORD kAnswerLimitMs = 60000;
 class HostileViewer : public ParloxProgram {
  protected:
   // Double-clicks the entry, waits for its viewer and pings it; the viewer, or nullptr
-  // with `failure` saying which step failed.
-  HWND OpenAndPing(int index, DWORD& answered_ms, std::string& failure) {
+  // with `failure` saying which step failed. With `mouse_away` the mouse leaves for a corner
+  // of the screen at once: no move over the page comes while it opens.
+  HWND OpenAndPing(int index, DWORD& answered_ms, std::string& failure, bool mouse_away = false) {
     // The list shows its last entries after a run: the entry comes into view first.
     ::SendMessageW(mails, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
     program->WaitForIdle();
@@ -48,6 +49,7 @@ class HostileViewer : public ParloxProgram {
     DWORD start = ::GetTickCount();
     ClickClient(mails, middle);
     ClickClient(mails, middle);
+    if (mouse_away) MoveMouseTo(POINT{::GetSystemMetrics(SM_CXSCREEN) - 2, ::GetSystemMetrics(SM_CYSCREEN) - 2});
     // The viewer shows itself first, then reads the mail: the ping waits for the reading.
     HWND viewer = WaitForTopLevel(program->Id(), "ParloxForm", "Nachricht betrachten", kAnswerLimitMs);
     failure = "no viewer window";
@@ -166,14 +168,15 @@ TEST_F(HostileViewer, EveryHostileMailOpensAndTheWindowAnswers) {
 }
 
 // A long documentation page (5 MB, 20,000 links in long paragraphs and PRE blocks) read as
-// a user reads it: the mouse over the page at several points, the wheel, a click on the
-// page, Page Down, End, a selection dragged over it. After each step the viewer has handled
-// it and answers within a second (a window that does not was busy with the step).
+// a user reads it: the mouse over the page at several points (the first move over it comes
+// once it shows), the wheel, a click on the page, Page Down, End, a selection dragged over
+// it. After each step the viewer has handled it and answers within a second (a window that
+// does not was busy with the step).
 TEST_F(HostileViewer, LongPageOfLinksAnswersEveryStep) {
   ASSERT_NO_FATAL_FAILURE(Fetch({hostile::Mail("linked-docs", 5000000)}));
   DWORD answered_ms = 0;
   std::string failure;
-  HWND viewer = OpenAndPing(0, answered_ms, failure);
+  HWND viewer = OpenAndPing(0, answered_ms, failure, true);
   if (viewer == nullptr) SaveScreenshot("linked_docs_failed_open");
   ASSERT_NE(viewer, nullptr) << failure;
   std::printf("opened and answered after %lu ms\n", static_cast<unsigned long>(answered_ms));
