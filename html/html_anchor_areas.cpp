@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
@@ -59,42 +60,85 @@ class OwnerTable {
   unsigned shift_ = 60;
 };
 
-// Where the words and pictures of the anchors are: a walk of the tree in document order.
-class AnchorWalk {
+}  // namespace
+
+// Where the words and pictures of the anchors are: a walk of each anchor's subtree, the
+// anchors (those with an HREF or a NAME) numbered in document order within it.
+class TIpHtmlAnchorAreas::Walk {
  public:
-  // Numbers every anchor in document order (its slot), records the innermost anchor of
-  // every text and picture node inside one, and collects the blocks.
-  void Visit(TIpHtmlNode* node, uint32_t innermost) {
-    if (TIpHtmlNodeBlock* block = node->AsBlock()) blocks.push_back(block);
-    if (TIpHtmlNodeA* anchor = node->AsAnchor()) {
+  // An anchor already numbered by the walk of an anchor around it.
+  bool Walked(const TIpHtmlNodeA& anchor) const {
+    return anchor.area_slot_ < anchors.size() && anchors[anchor.area_slot_] == &anchor;
+  }
+  // Whether a node lies in an anchor, and the nearest block around it (the last answer is
+  // kept: links are mostly siblings).
+  bool InsideAnchor(TIpHtmlNode* node, TIpHtmlNodeBlock*& block) {
+    if (node != asked_) {
+      asked_ = node;
+      inside_ = false;
+      asked_block_ = nullptr;
+      for (TIpHtmlNode* n = node; n != nullptr && !inside_; n = n->Parent) {
+        inside_ = Listed(n);
+        if (asked_block_ == nullptr) asked_block_ = n->AsBlock();
+      }
+    }
+    block = asked_block_;
+    return inside_;
+  }
+  // Numbers the anchors of the subtree, records the innermost anchor of every text and
+  // picture node in it, and the blocks (`block` the nearest around the node) that hold
+  // their elements.
+  void Visit(TIpHtmlNode* node, uint32_t innermost, TIpHtmlNodeBlock* block) {
+    if (Listed(node)) {
+      TIpHtmlNodeA& anchor = *node->AsAnchor();
       uint32_t slot = static_cast<uint32_t>(anchors.size());
-      anchors.push_back(anchor);
+      anchor.area_slot_ = slot;
+      anchors.push_back(&anchor);
       outer.push_back(innermost);
       after_nested.push_back(kNoSlot);
-      VisitChildren(*anchor, slot);
+      VisitChildren(anchor, slot, block);
       after_nested[slot] = static_cast<uint32_t>(anchors.size());
       return;
     }
-    if (innermost != kNoSlot) {
-      if (dynamic_cast<TIpHtmlNodeText*>(node) != nullptr) {
-        owners.push_back({node, innermost, false});
-      } else if (auto* image = dynamic_cast<TIpHtmlNodeIMG*>(node)) {
-        owners.push_back({node, innermost, image->IsMap});
-      }
+    if (dynamic_cast<TIpHtmlNodeText*>(node) != nullptr) {
+      AddOwner({node, innermost, false}, block);
+    } else if (auto* image = dynamic_cast<TIpHtmlNodeIMG*>(node)) {
+      AddOwner({node, innermost, image->IsMap}, block);
     }
-    if (TIpHtmlNodeMulti* multi = node->AsMulti()) VisitChildren(*multi, innermost);
+    if (TIpHtmlNodeMulti* multi = node->AsMulti()) {
+      if (TIpHtmlNodeBlock* inner = node->AsBlock()) block = inner;
+      VisitChildren(*multi, innermost, block);
+    }
   }
 
   std::vector<TIpHtmlNodeA*> anchors;
   std::vector<uint32_t> outer, after_nested;
   std::vector<OwnerTable::Owner> owners;
+  // In the order first met.
   std::vector<TIpHtmlNodeBlock*> blocks;
 
  private:
-  void VisitChildren(TIpHtmlNodeMulti& node, uint32_t innermost) {
-    for (int i = 0, n = node.ChildCount(); i < n; ++i) Visit(node.ChildNode(i), innermost);
+  static bool Listed(TIpHtmlNode* node) {
+    const TIpHtmlNodeA* anchor = node->AsAnchor();
+    return anchor != nullptr && (anchor->HasRef() || !anchor->Name().empty());
   }
+  void VisitChildren(TIpHtmlNodeMulti& node, uint32_t innermost, TIpHtmlNodeBlock* block) {
+    for (int i = 0, n = node.ChildCount(); i < n; ++i) Visit(node.ChildNode(i), innermost, block);
+  }
+  void AddOwner(const OwnerTable::Owner& owner, TIpHtmlNodeBlock* block) {
+    owners.push_back(owner);
+    if (block != nullptr && block != last_block_ && block_set_.insert(block).second) blocks.push_back(block);
+    last_block_ = block;
+  }
+
+  const TIpHtmlNode* asked_ = nullptr;
+  bool inside_ = false;
+  TIpHtmlNodeBlock* asked_block_ = nullptr;
+  const TIpHtmlNodeBlock* last_block_ = nullptr;
+  std::unordered_set<const TIpHtmlNodeBlock*> block_set_;
 };
+
+namespace {
 
 // Appends a rectangle, merged into the one before when that is the same slot's and it
 // continues it along the line.
@@ -111,13 +155,14 @@ void Report(std::vector<Reported>& list, uint32_t slot, const THtmlRect& r) {
 }
 
 // One pass over the queues: each box goes to the innermost anchor of its word or picture.
-void ReportBoxes(const TIpHtml& document, AnchorWalk& walk, std::vector<Reported>& reported,
+void ReportBoxes(const TIpHtml& document, std::vector<OwnerTable::Owner>& owner_list,
+                 const std::vector<TIpHtmlNodeBlock*>& blocks, std::vector<Reported>& reported,
                  std::vector<Reported>& map_reported) {
-  const OwnerTable owners(walk.owners);
+  const OwnerTable owners(owner_list);
   // A word and its trailing blank at least, mostly one rectangle after merging.
-  reported.reserve(walk.owners.size() + walk.owners.size() / 4);
-  walk.owners = {};
-  for (TIpHtmlNodeBlock* block : walk.blocks) {
+  reported.reserve(owner_list.size() + owner_list.size() / 4);
+  owner_list = {};
+  for (TIpHtmlNodeBlock* block : blocks) {
     const TIpHtmlNode* last_owner = nullptr;
     const OwnerTable::Owner* owner = nullptr;
     for (TIpHtmlElement* e : block->ElementQueue) {
@@ -183,15 +228,20 @@ void TIpHtmlAnchorAreas::Drop() {
 void TIpHtmlAnchorAreas::Gather(TIpHtml& document) {
   Drop();
   known_ = true;
-  if (document.HtmlNode == nullptr) return;
-  AnchorWalk walk;
-  walk.Visit(document.HtmlNode, kNoSlot);
+  // The walk starts at every anchor that lies in no other; the page's other nodes and
+  // blocks are left alone.
+  Walk walk;
+  auto start = [&walk](TIpHtmlNodeA* anchor) {
+    TIpHtmlNodeBlock* block = nullptr;
+    if (!walk.Walked(*anchor) && !walk.InsideAnchor(anchor->Parent, block)) walk.Visit(anchor, kNoSlot, block);
+  };
+  for (TIpHtmlNodeA* anchor : document.AnchorList) start(anchor);
+  for (const auto& [name, anchor] : document.NameList) start(anchor);
   const size_t slots = walk.anchors.size();
   if (slots == 0) return;
-  for (size_t s = 0; s < slots; ++s) walk.anchors[s]->area_slot_ = static_cast<uint32_t>(s);
 
   std::vector<Reported> reported, map_reported;
-  ReportBoxes(document, walk, reported, map_reported);
+  ReportBoxes(document, walk.owners, walk.blocks, reported, map_reported);
   std::vector<uint32_t> areas_begin, map_areas_begin;
   Group(reported, slots, areas_, areas_begin);
   reported = {};

@@ -1,6 +1,7 @@
-// The rectangles that the anchors (A elements) of a laid-out page cover, gathered for all of
-// them at once: one walk of the tree finds which words and pictures lie in which anchor,
-// one pass over the blocks' element queues collects their boxes. An anchor's rectangles
+// The rectangles that the anchors (A elements with an HREF or a NAME) of a laid-out page
+// cover, gathered for all of them at once: one walk of the anchors' subtrees finds which
+// words and pictures lie in which anchor, one pass over the queues of the blocks holding
+// them collects their boxes. An anchor's rectangles
 // are its own (merged along lines) followed by those of the anchors within it, one stretch
 // of a shared array. An index by position answers which anchor of the AnchorList is the
 // first under a point. Dropped whenever the layout or the anchors change.
@@ -40,6 +41,7 @@ class TIpHtmlAnchorAreas {
     uint32_t areas_begin, map_areas_begin, after_nested;
   };
   bool SlotOf(const TIpHtmlNodeA& anchor, uint32_t& slot) const;
+  class Walk;
 
   bool known_ = false;
   std::vector<Slot> slots_;

@@ -4,8 +4,8 @@
 
 namespace {
 
-// The first band height tried: about a line of text.
-constexpr int64_t kFirstBandHeight = 16;
+// The first band height tried (a power of two): about a line of text.
+constexpr unsigned kFirstBandShift = 4;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ void THtmlAreaIndex::Clear() {
   band_entries_.shrink_to_fit();
   top_ = 0;
   bottom_ = 0;
-  band_height_ = 1;
+  band_shift_ = 0;
 }
 
 void THtmlAreaIndex::Add(const THtmlRect& rect, uint32_t key) {
@@ -26,10 +26,10 @@ void THtmlAreaIndex::Add(const THtmlRect& rect, uint32_t key) {
   entries_.push_back({rect, key});
 }
 
-uint64_t THtmlAreaIndex::Registrations(int64_t band_height) const {
+uint64_t THtmlAreaIndex::Registrations(unsigned band_shift) const {
   uint64_t total = 0;
   for (const Entry& e : entries_) {
-    total += static_cast<uint64_t>((int64_t{e.rect.bottom} - 1 - top_) / band_height - (int64_t{e.rect.top} - top_) / band_height + 1);
+    total += static_cast<uint64_t>(((int64_t{e.rect.bottom} - 1 - top_) >> band_shift) - ((int64_t{e.rect.top} - top_) >> band_shift) + 1);
   }
   return total;
 }
@@ -52,12 +52,13 @@ void THtmlAreaIndex::Build() {
   // rectangles' number.
   const uint64_t n = entries_.size();
   const int64_t span = bottom_ - top_;
-  band_height_ = std::max<int64_t>(kFirstBandHeight, span / static_cast<int64_t>(2 * n + 64) + 1);
-  while (band_height_ < span && Registrations(band_height_) > 4 * n) band_height_ *= 2;
-  const size_t bands = static_cast<size_t>((span + band_height_ - 1) / band_height_);
+  band_shift_ = kFirstBandShift;
+  while ((int64_t{1} << band_shift_) < span / static_cast<int64_t>(2 * n + 64) + 1) ++band_shift_;
+  while ((int64_t{1} << band_shift_) < span && Registrations(band_shift_) > 4 * n) ++band_shift_;
+  const size_t bands = static_cast<size_t>(((span - 1) >> band_shift_) + 1);
   band_start_.assign(bands + 1, 0);
-  auto first_band = [&](const Entry& e) { return static_cast<size_t>((int64_t{e.rect.top} - top_) / band_height_); };
-  auto last_band = [&](const Entry& e) { return static_cast<size_t>((int64_t{e.rect.bottom} - 1 - top_) / band_height_); };
+  auto first_band = [&](const Entry& e) { return static_cast<size_t>((int64_t{e.rect.top} - top_) >> band_shift_); };
+  auto last_band = [&](const Entry& e) { return static_cast<size_t>((int64_t{e.rect.bottom} - 1 - top_) >> band_shift_); };
   for (const Entry& e : entries_) {
     for (size_t b = first_band(e); b <= last_band(e); ++b) ++band_start_[b + 1];
   }

@@ -26,7 +26,7 @@ class THtmlAreaIndex {
   template <class Accept>
   uint32_t Find(THtmlPoint point, Accept accept) const {
     if (entries_.empty() || point.y < top_ || int64_t{point.y} >= bottom_) return kNone;
-    size_t band = static_cast<size_t>((int64_t{point.y} - top_) / band_height_);
+    size_t band = static_cast<size_t>((int64_t{point.y} - top_) >> band_shift_);
     uint32_t last_refused = kNone;
     for (uint32_t k = band_start_[band]; k < band_start_[band + 1]; ++k) {
       const Entry& e = entries_[band_entries_[k]];
@@ -46,12 +46,13 @@ class THtmlAreaIndex {
     THtmlRect rect;
     uint32_t key;
   };
-  // Band registrations of every entry at a band height.
-  uint64_t Registrations(int64_t band_height) const;
+  // Band registrations of every entry at a band height of 2^band_shift.
+  uint64_t Registrations(unsigned band_shift) const;
 
   std::vector<Entry> entries_;
   int32_t top_ = 0;
-  int64_t bottom_ = 0, band_height_ = 1;
+  int64_t bottom_ = 0;
+  unsigned band_shift_ = 0;  // bands are 2^band_shift_ high
   // Band b lists band_entries_[band_start_[b]] .. band_entries_[band_start_[b + 1] - 1].
   std::vector<uint32_t> band_start_;
   std::vector<uint32_t> band_entries_;
