@@ -281,6 +281,8 @@ void TIpHtmlNodeA::SetName(const std::string& value) {
   if (value == name_) return;
   name_ = value;
   if (Owner == nullptr) return;
+  // A named anchor has rectangles of its own (to be scrolled to).
+  Owner->DropAnchorAreas();
   auto& names = Owner->NameList;
   names.erase(std::remove_if(names.begin(), names.end(), [this](const auto& entry) { return entry.second == this; }),
               names.end());

@@ -129,10 +129,16 @@ TEST(HtmlAnchorAreas, AreasFollowANewLayout) {
   EXPECT_EQ(p.doc->HotNode, nullptr);
   p.doc->MouseMove({5, 30});
   EXPECT_EQ(p.doc->HotNode, p.Link(0));
-  // A link that loses its HREF leaves the hot tracking at once, without a layout.
-  p.Link(0)->SetHRef("");
+  // A link that loses its HREF leaves the hot tracking at once, without a layout; given a
+  // NAME it has its rectangles to be scrolled to.
+  TIpHtmlNodeA* anchor = p.Link(0);
+  anchor->SetHRef("");
   p.doc->MouseMove({5, 30});
   EXPECT_EQ(p.doc->HotNode, nullptr);
+  p.Layout(40);  // its colours
+  EXPECT_TRUE(p.Areas(anchor).empty());
+  anchor->SetName("ziel");
+  EXPECT_EQ(p.Areas(anchor), (Rects{{0, 26, 24, 39}}));
 }
 
 // An anchor covers the anchors within it and the cells of a table inside it; the first
