@@ -8,7 +8,7 @@
 //       message (answer), and until nothing waits to be painted or made (total: a page of
 //       many fields makes their windows over several paints), with the command bars' hooks
 //       installed as in the program; then a reader's steps on the page, each until its
-//       window has painted
+//       window has painted once
 // RESULTS gets "name value" lines: bytes, parse, layout, paint, answer, total (seconds),
 // peak_mb; for a viewer also the steps' seconds: move (the first), move_later (the slowest
 // of 40), drag (the slowest of 20 steps), wheel and page_down (the slowest of 5), end, click.
@@ -30,6 +30,7 @@
 #include "html/html_gdi_canvas.h"
 #include "html/html_internal_panel.h"
 #include "html/html_node_classes.h"
+#include "html/html_panel.h"
 #include "tools/bench/lib/bench_clock.h"
 #include "tools/bench/lib/read_file.h"
 #include "tools/bench/lib/viewer_pictures.h"
@@ -114,14 +115,13 @@ HWND PageWindow(TIpHtmlPanel& viewer) {
   return frame != nullptr && frame->HtmlPanel() != nullptr ? frame->HtmlPanel()->Handle() : nullptr;
 }
 
-// Sends a message to the page and handles what it leaves (a posted click, paints).
+// Sends a message to the page, handles the link click it may post and paints the page once.
+// The field windows a page makes as they come into view come with the paints that follow,
+// a few each, between other messages (as in the viewer): they are not part of the step.
 void Step(HWND page, UINT message, WPARAM w, LPARAM l) {
   ::SendMessageW(page, message, w, l);
   MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
+  while (::PeekMessageW(&msg, nullptr, CM_IPHTMLLINKCLICK, CM_IPHTMLLINKCLICK, PM_REMOVE)) ::DispatchMessageW(&msg);
   ::UpdateWindow(page);
 }
 
