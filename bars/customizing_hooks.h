@@ -41,8 +41,9 @@ struct TdxBarCustomizingHooks {
   // The manager's display options or its style changed (the Options page follows).
   std::function<void(TdxBarManager* manager)> options_changed;
   std::function<void(TdxBarManager* manager)> style_changed;
-  // In customizing mode: a press on a control of a bar window (selects it and arms a
-  // drag), and a right click on one (the customizing popup); true when handled.
+  // In customizing mode: a press in a bar window (selects the control under it, none
+  // beside the controls, and arms a drag), and a right click on a control (the
+  // customizing popup); true when handled.
   std::function<bool(TCustomdxBarControl* window, TdxBarItemControl* control, POINT client_point)> customizing_press;
   std::function<bool(TCustomdxBarControl* window, TdxBarItemControl* control, POINT screen_point)> customizing_right_click;
   // The frame of the customizing selection around a control that was just drawn.

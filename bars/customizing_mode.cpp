@@ -184,7 +184,14 @@ void ToolbarsListClick(TdxBarManager* manager, TdxBarButton* sender) {
 namespace {
 
 bool CustomizingPress(TCustomdxBarControl* window, TdxBarItemControl* control, POINT client_point) {
-  if (!control || !control->BelongsToManager() || !control->ItemLink()) return true;
+  if (!control) {
+    // A press beside the controls selects none: the customizing selection goes too.
+    TdxBarWatch window_alive = window->Watch();
+    window->SetSelected(nullptr);
+    if (Alive(window_alive)) SetCustomizingSelection(nullptr);
+    return true;
+  }
+  if (!control->BelongsToManager() || !control->ItemLink()) return true;
   TdxBarWatch alive = control->Watch();
   window->SetSelected(control);
   if (!Alive(alive)) return true;

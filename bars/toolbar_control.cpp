@@ -1024,6 +1024,13 @@ void TdxBarControl::CloseButtonLoop() {
 void TdxBarControl::LeftButtonDown(TMessage& message) {
   POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
   if (BeginEditSizing(p)) return;
+  RECT client{0, 0, ClientWidth(), ClientHeight()};
+  if (IsCustomizing() && ::PtInRect(&client, p) && !ControlAt(p)) {
+    // Beside the controls the press selects none, before the bar is dragged by it.
+    TdxBarWatch self = Watch();
+    TCustomdxBarControl::LeftButtonDown(message);
+    if (!Alive(self)) return;
+  }
   int code = nc_hit_code_;
   if (code == HTCAPTION || code == HTCLOSE) {
     if (code == HTCLOSE && IsFloating() && IsFlat()) {

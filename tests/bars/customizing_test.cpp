@@ -553,6 +553,37 @@ TEST_F(CustomizingTest, ARightClickClosesTheMenuAClickOpenedBeforeItsMenuOpens) 
   EXPECT_TRUE(errors.empty());
 }
 
+// While customizing, a press in a menu beside its entries (on a separator) selects no
+// entry: the customizing selection goes, and with it the frame.
+TEST_F(CustomizingTest, APressBesideTheEntriesEndsTheCustomizingSelection) {
+  TdxBarSubItem* sub_item = SubItem("&Datei");
+  TdxBarItemLink* first = Link(sub_item->ItemLinks(), Button("Eins"));
+  TdxBarItemLink* second = Link(sub_item->ItemLinks(), Button("Zwei"), true);
+  TdxBarItemLink* sub_link = Link(user->ItemLinks(), sub_item);
+  form->Show();
+  SetCustomizing(manager, true);
+  TdxBarControl* window = user->Control();
+  ASSERT_NE(window, nullptr);
+  auto* sub = dynamic_cast<TdxBarSubItemControl*>(sub_link->Control());
+  ASSERT_NE(sub, nullptr);
+  window->SetSelected(sub);
+  SetCustomizingSelection(sub);
+  sub->ControlActivate(true);
+  TCustomdxBarControl* menu = sub_item->ItemLinks().BarControl();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_NE(first->Control(), nullptr);
+  menu->SetSelected(first->Control());
+  SetCustomizingSelection(first->Control());
+  RECT above = first->ItemRect, below = second->ItemRect;
+  ASSERT_LT(above.bottom, below.top) << "no separator between the entries";
+  POINT gap{(above.left + above.right) / 2, (above.bottom + below.top) / 2};
+  ::SendMessageW(menu->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(gap.x, gap.y));
+  EXPECT_EQ(CustomizingSelection(), nullptr);
+  EXPECT_EQ(menu->SelectedControl(), nullptr);
+  ::SendMessageW(menu->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(gap.x, gap.y));
+  EXPECT_TRUE(errors.empty());
+}
+
 // A bar laid out again while customizing (its controls made anew, as after a customizing
 // menu's command) keeps its customizing selection on the link's new control.
 TEST_F(CustomizingTest, ABarLaidOutAgainKeepsItsCustomizingSelection) {

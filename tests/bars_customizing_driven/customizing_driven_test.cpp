@@ -1414,3 +1414,33 @@ TEST_F(Customizing, AGroupStartingButtonDraggedKeepsItsGroup) {
     SaveScreen(c.copy ? "group_start_copied" : "group_start_moved");
   }
 }
+
+// While customizing, a click on a bar beside its links (here the main-menu bar right of
+// its titles) selects none of them: the frame of the tool-bar button selected before goes.
+TEST_F(Customizing, AClickBesideTheLinksEndsTheSelection) {
+  OpenCustomize();
+  TdxBar* main_menu = manager->MainMenuBar();
+  ASSERT_NE(main_menu, nullptr);
+  TdxBarControl* menu_window = main_menu->Control();
+  ASSERT_NE(menu_window, nullptr);
+  const RECT& last = main_menu->ItemLinks().Items(main_menu->ItemLinks().Count() - 1)->ItemRect;
+  POINT beside{last.right + 40, (last.top + last.bottom) / 2};
+  ASSERT_LT(beside.x, menu_window->ClientWidth());
+  ::ClientToScreen(menu_window->Handle(), &beside);
+  TdxBarItemLink* button = toolbar->ItemLinks().Items(0);
+  Drive([&] {
+    ClickAt(LinkCenter(toolbar, 0));
+    WaitFor([&] { return CustomizingSelection() != nullptr; });
+  });
+  ASSERT_NE(CustomizingSelection(), nullptr);
+  ASSERT_EQ(CustomizingSelection(), button->Control());
+  SaveScreen("customizing_button_selected");
+  Drive([&] {
+    ::Sleep(::GetDoubleClickTime() + 50);
+    ClickAt(beside);
+    WaitFor([&] { return CustomizingSelection() == nullptr; }, 2000);
+  });
+  EXPECT_EQ(CustomizingSelection(), nullptr);
+  SaveScreen("customizing_selection_gone");
+  EXPECT_NE(CustomizingForm(), nullptr) << "customizing goes on";
+}
