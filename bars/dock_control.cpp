@@ -734,11 +734,8 @@ void TdxDockControl::Dispatch(TMessage& message) {
       }
       break;
     case WM_LBUTTONDBLCLK:
-      if (manager_ && manager_->CanCustomize) {
-        manager_->Customize();
-        message.Result = 0;
-        return;
-      }
+      // The Customize dialog opens; the site's own double-click events follow as usual.
+      if (manager_ && manager_->CanCustomize) manager_->Customize();
       break;
     case WM_WINDOWPOSCHANGED: {
       TCustomControl::Dispatch(message);

@@ -2,6 +2,7 @@
 // ending when another window takes the mouse.
 #include <gtest/gtest.h>
 
+#include "bars/customizing_mode.h"
 #include "toolbar_window_fixture.h"
 
 namespace {
@@ -479,4 +480,30 @@ TEST_F(BarWindowTest, TheSizeGripStaysAtTheBottom) {
   ASSERT_EQ(window->DockingStyle(), TdxBarDockingStyle::dsLeft);
   EXPECT_FALSE(window->SizeGripShows());
   EXPECT_NE(corner_hit(), HTBOTTOMRIGHT);
+}
+
+// A double click on a site opens the Customize dialog, and the site's own double-click
+// event fires as for any control.
+TEST_F(BarWindowTest, ADoubleClickOnASiteOpensCustomizeAndFiresItsEvent) {
+  TdxBarDockControl* site = PlacedSite(*form, manager);
+  TdxBar* bar = AddBar("placed");
+  Link(bar->ItemLinks(), new TFixedSizeItem(form.get()));
+  bar->SetDockControl(site);
+  bar->SetVisible(true);
+  form->Show();
+  int double_clicks = 0;
+  site->OnDblClick = TNotifyEvent::FromCallable([&](TObject* sender) {
+    EXPECT_EQ(sender, site);
+    ++double_clicks;
+  });
+  for (bool can_customize : {true, false}) {
+    SCOPED_TRACE(can_customize);
+    manager->CanCustomize = can_customize;
+    double_clicks = 0;
+    ::SendMessageW(site->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 1));
+    EXPECT_EQ(double_clicks, 1);
+    EXPECT_EQ(manager->IsCustomizing(), can_customize);
+    SetCustomizing(manager, false);
+  }
+  EXPECT_TRUE(errors.empty());
 }
