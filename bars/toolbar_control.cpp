@@ -517,6 +517,7 @@ void TdxBarControl::PaintFloatCaption(HDC dc, const RECT& window_rect) {
   FillSolid(dc, caption, caption_color);
   int h = caption.bottom - caption.top;
   RECT text = caption;
+  int text_x = caption.left + 2;
   if (bar_->CanClose()) {
     RECT close{caption.right - h, caption.top, caption.right, caption.bottom};
     text.right = close.left;
@@ -548,7 +549,8 @@ void TdxBarControl::PaintFloatCaption(HDC dc, const RECT& window_rect) {
     if (flat) {
       text.right = std::min(text.right, mark.left);
     } else {
-      text.left = mark.right + 3;
+      text.left = mark.right;
+      text_x = mark.right + 3;
     }
     COLORREF ink = ::GetSysColor(mark_state_ != 0 ? COLOR_BTNTEXT : COLOR_CAPTIONTEXT);
     int cx = (mark.left + mark.right) / 2, cy = (mark.top + mark.bottom) / 2;
@@ -574,7 +576,7 @@ void TdxBarControl::PaintFloatCaption(HDC dc, const RECT& window_rect) {
   ::GetTextMetricsW(dc, &tm);
   int y = (text.top + text.bottom - tm.tmHeight) / 2;
   RECT clip = text;
-  ::ExtTextOutW(dc, text.left + 2, y, ETO_CLIPPED | ETO_OPAQUE, &clip, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+  ::ExtTextOutW(dc, text_x, y, ETO_CLIPPED | ETO_OPAQUE, &clip, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
   ::SelectObject(dc, old_font);
 }
 

@@ -271,3 +271,80 @@ TEST_F(BarWindowTest, LargeIconsDoubleAButtonsOwnGlyph) {
   }
   EXPECT_TRUE(errors.empty());
 }
+
+namespace {
+
+// The first column in which the text, drawn at x = 0 in the small-caption font, leaves
+// the background.
+int CaptionInkOffset(const std::string& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+  HFONT font = ::CreateFontIndirectW(&metrics.lfSmCaptionFont);
+  const int w = 100, h = 40;
+  BITMAPINFO info = Rgb32BitmapInfo(w, h);
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+  HGDIOBJ old_font = ::SelectObject(dc, font);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_CAPTIONTEXT));
+  ::SetBkColor(dc, ::GetSysColor(COLOR_ACTIVECAPTION));
+  RECT all{0, 0, w, h};
+  std::wstring wide(text.begin(), text.end());
+  ::ExtTextOutW(dc, 0, 4, ETO_OPAQUE, &all, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+  ::GdiFlush();
+  const auto* p = static_cast<const uint32_t*>(bits);
+  uint32_t background = p[static_cast<size_t>(h - 1) * w + (w - 1)];
+  int first = -1;
+  for (int x = 0; x < w && first < 0; ++x) {
+    for (int y = 0; y < h; ++y) {
+      if (p[static_cast<size_t>(y) * w + x] != background) {
+        first = x;
+        break;
+      }
+    }
+  }
+  ::SelectObject(dc, old_font);
+  ::SelectObject(dc, old_bitmap);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+  ::DeleteObject(font);
+  return first;
+}
+
+}  // namespace
+
+// The caption text of a floating bar starts 2 pixels into the caption, or 3 pixels after
+// the more-buttons mark where the mark lies at the caption's start (the styles other than
+// the flat one).
+TEST_F(BarWindowTest, FloatingCaptionTextStartsBesideTheMark) {
+  manager->SetStyle(TdxBarManagerStyle::bmsEnhanced);
+  TdxBar* with_mark = ShowBar({S{}, S{}}, TdxBarDockingStyle::dsNone, "Hallo");
+  TdxBar* without_mark = ShowBar({S{}, S{}}, TdxBarDockingStyle::dsNone, "Welt");
+  without_mark->SetShowMark(false);
+  for (TdxBar* bar : {with_mark, without_mark}) {
+    SCOPED_TRACE(bar->Caption());
+    int ink = CaptionInkOffset(bar->Caption());
+    ASSERT_GE(ink, 0);
+    TdxBarControl* window = Window(bar);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->MarkExists(), bar == with_mark);
+    RECT title = window->FloatCaptionRect();
+    int start = window->MarkExists() ? window->MarkRect().right + 3 : title.left + 2;
+    WindowPicture picture(window->Handle());
+    COLORREF background = ::GetSysColor(COLOR_ACTIVECAPTION);
+    int from = window->MarkExists() ? window->MarkRect().right : title.left;
+    int first = -1;
+    for (int x = from; x < title.right && first < 0; ++x) {
+      for (int y = title.top; y < title.bottom; ++y) {
+        if (picture.Client(x, y) != background) {
+          first = x;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(first, start + ink);
+  }
+  EXPECT_TRUE(errors.empty());
+}
