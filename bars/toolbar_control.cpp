@@ -528,7 +528,8 @@ void TdxBarControl::PaintFloatCaption(HDC dc, const RECT& window_rect) {
       }
       RECT x_rect = close;
       ::InflateRect(&x_rect, -3, -4);
-      COLORREF ink = ::GetSysColor(close_button_state_ != 0 ? COLOR_BTNTEXT : COLOR_CAPTIONTEXT);
+      // The cross is dark only while the button is hot; held down it keeps the caption's ink.
+      COLORREF ink = ::GetSysColor(close_button_state_ == 1 ? COLOR_BTNTEXT : COLOR_CAPTIONTEXT);
       GdiObjectHandle pen(::CreatePen(PS_SOLID, 2, ink));
       HGDIOBJ old = ::SelectObject(dc, pen.get());
       ::MoveToEx(dc, x_rect.left, x_rect.top, nullptr);

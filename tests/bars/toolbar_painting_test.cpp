@@ -348,3 +348,62 @@ TEST_F(BarWindowTest, FloatingCaptionTextStartsBesideTheMark) {
   }
   EXPECT_TRUE(errors.empty());
 }
+
+namespace {
+// The middle of the flat close button while its loop holds it (read from a timer that then
+// takes the mouse away, which ends the loop).
+COLORREF g_held_cross = 0;
+// A system colour changed for one test; the old one comes back afterwards.
+class ScopedSysColor {
+ public:
+  ScopedSysColor(int element, COLORREF colour) : element_(element), old_(::GetSysColor(element)) { Set(colour); }
+  ~ScopedSysColor() { Set(old_); }
+
+ private:
+  void Set(COLORREF colour) { ::SetSysColors(1, &element_, &colour); }
+  INT element_;
+  COLORREF old_;
+};
+
+TdxBarControl* g_close_window = nullptr;
+HWND g_close_thief = nullptr;
+void CALLBACK LookAtHeldClose(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  RECT close = g_close_window->CloseButtonRect();
+  WindowPicture picture(g_close_window->Handle());
+  g_held_cross = picture.Client((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+  ::SetCapture(g_close_thief);
+}
+}  // namespace
+
+// The cross of a flat floating bar's close button is drawn in the caption's text colour,
+// and in the button-text colour only while the mouse is over it (hot), not while it is held.
+TEST_F(BarWindowTest, FlatCloseCrossIsDarkOnlyWhileHot) {
+  ScopedSysColor white_caption_text(COLOR_CAPTIONTEXT, RGB(255, 255, 255));
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  TdxBar* bar = ShowBar({S{}, S{}}, TdxBarDockingStyle::dsNone);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  RECT close = window->CloseButtonRect();
+  ASSERT_FALSE(::IsRectEmpty(&close));
+  POINT middle{(close.left + close.right) / 2, (close.top + close.bottom) / 2};
+  auto cross = [&] { return WindowPicture(window->Handle()).Client(middle.x, middle.y); };
+  COLORREF caption_text = ::GetSysColor(COLOR_CAPTIONTEXT), button_text = ::GetSysColor(COLOR_BTNTEXT);
+  ASSERT_NE(caption_text, button_text);
+  EXPECT_EQ(cross(), caption_text) << "normal";
+  ::SendMessageW(window->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(middle.x, middle.y));
+  ASSERT_EQ(window->CloseButtonState(), 1);
+  EXPECT_EQ(cross(), button_text) << "hot";
+  TForm thief(nullptr);
+  g_close_thief = thief.Handle();
+  g_close_window = window;
+  g_held_cross = 0;
+  ::SetTimer(nullptr, 0, 50, &LookAtHeldClose);
+  POINT screen = middle;
+  ::ClientToScreen(window->Handle(), &screen);
+  ::SendMessageW(window->Handle(), WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(screen.x, screen.y));
+  ::ReleaseCapture();
+  EXPECT_EQ(g_held_cross, caption_text) << "held";
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_TRUE(errors.empty());
+}
