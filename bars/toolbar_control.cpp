@@ -281,9 +281,13 @@ void TdxBarControl::ToggleFloating() {
 
 // ---- fonts and metrics ---------------------------------------------------------------
 
-HFONT TdxBarControl::FontHandle() const {
+HFONT TdxBarControl::BarFontHandle() const {
   if (bar_ && bar_->UseOwnFont() && bar_->FontHandle()) return bar_->FontHandle();
   return TCustomdxBarControl::FontHandle();
+}
+
+HFONT TdxBarControl::FontHandle() const {
+  return IsFloating() ? TCustomdxBarControl::FontHandle() : BarFontHandle();
 }
 
 void TdxBarControl::ApplyFont() {
@@ -291,7 +295,7 @@ void TdxBarControl::ApplyFont() {
   rotated_font_ = nullptr;
   if (dxBarIsRotated(this)) {
     LOGFONTW logical{};
-    ::GetObjectW(FontHandle(), sizeof(logical), &logical);
+    ::GetObjectW(BarFontHandle(), sizeof(logical), &logical);
     logical.lfEscapement = -900;
     logical.lfOrientation = -900;
     logical.lfOutPrecision = OUT_TT_ONLY_PRECIS;
@@ -564,7 +568,7 @@ void TdxBarControl::PaintFloatCaption(HDC dc, const RECT& window_rect) {
   if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) logical = metrics.lfSmCaptionFont;
   if (manager_ && !manager_->UseSystemFont()) {
     LOGFONTW bar_font{};
-    ::GetObjectW(FontHandle(), sizeof(bar_font), &bar_font);
+    ::GetObjectW(BarFontHandle(), sizeof(bar_font), &bar_font);
     std::copy(std::begin(bar_font.lfFaceName), std::end(bar_font.lfFaceName), std::begin(logical.lfFaceName));
     logical.lfHeight = std::min(bar_font.lfHeight, static_cast<LONG>(-11));
   }

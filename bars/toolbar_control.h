@@ -93,9 +93,14 @@ class TdxBarControl : public TCustomdxBarControl {
   bool SizeGripShows() const { return shows_size_grip_; }
   // The font turned by -90 degrees for a vertical bar that rotates its controls.
   HFONT RotatedFont() const { return rotated_font_; }
+  // The bar's own font while docked, otherwise the manager's (menus opened from the bar
+  // take it too).
   HFONT FontHandle() const override;
-  // The canvas of a vertical bar that turns its controls paints with the turned font.
-  HFONT PaintFont() const override { return rotated_font_ ? rotated_font_ : FontHandle(); }
+  // The bar's font: its own, or the manager's when it has none.
+  HFONT BarFontHandle() const;
+  // The canvas paints with the bar's font, turned for a vertical bar that turns its
+  // controls.
+  HFONT PaintFont() const override { return rotated_font_ ? rotated_font_ : BarFontHandle(); }
   // The non-client frame of the docked and floating forms.
   RECT FloatCaptionRect() const;
   RECT CloseButtonRect() const;

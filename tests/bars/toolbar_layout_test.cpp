@@ -298,6 +298,41 @@ TEST_F(BarWindowTest, AFontChangeMeasuresTheTextAgain) {
   }
 }
 
+// A bar with a font of its own paints its controls in it, docked or floating; its menus
+// and menu metrics take that font only while it is docked, the manager's while it floats.
+TEST_F(BarWindowTest, AnOwnFontServesTheMenusOfADockedBarOnly) {
+  manager->SetScaled(false);
+  TdxBar* bar = AddBar("own");
+  Link(bar->ItemLinks(), Button("Eins"));
+  bar->SetRotateWhenVertical(false);
+  bar->Font().SetHeight(-40);
+  ASSERT_TRUE(bar->UseOwnFont());
+  int own_row = TextRowHeightOf(bar->FontHandle());
+  int manager_row = TextRowHeightOf(manager->MenuFontHandle());
+  ASSERT_GT(own_row, manager_row + 20);
+  int flat = manager->Style() == TdxBarManagerStyle::bmsFlat ? 1 : 0;
+  struct Case {
+    TdxBarDockingStyle style;
+    HFONT menus;
+    int menu_row;
+  } cases[] = {{TdxBarDockingStyle::dsTop, bar->FontHandle(), own_row + flat},
+               {TdxBarDockingStyle::dsNone, manager->MenuFontHandle(), manager_row + flat},
+               {TdxBarDockingStyle::dsLeft, bar->FontHandle(), own_row + flat}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    bar->SetVisible(false);
+    bar->SetDockingStyle(c.style);
+    bar->SetVisible(true);
+    TdxBarControl* window = Window(bar);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->DockingStyle(), c.style);
+    EXPECT_EQ(window->PaintFont(), bar->FontHandle());
+    EXPECT_EQ(window->TextRowHeight(), own_row);
+    EXPECT_EQ(window->FontHandle(), c.menus);
+    EXPECT_EQ(window->MenuItemHeight(), c.menu_row);
+  }
+}
+
 // The close button of a multi-line main-menu bar docked at the left lies in the last
 // column (at the left edge) when it fits after that column's links, centred on the column;
 // only when it does not fit does it take a column of its own at the left edge.
