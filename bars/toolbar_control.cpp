@@ -822,6 +822,15 @@ void TdxBarControl::PaintBar() {
   HDC dc = paint_dc_;
   if (!dc) return;
   if (!locked_) CalcControlsPositions();
+  // An in-place window whose link is not shown, or found no room, goes out of sight.
+  for (int i = 0; item_links_ && i < item_links_->Count(); ++i) {
+    TdxBarItemLink* link = item_links_->Items(i);
+    TdxBarItemControl* control = link->Control();
+    HWND own = control && control->HasOwnWindow() ? control->OwnWindow() : nullptr;
+    if (own && ::IsWindowVisible(own) && (link->ShownIndex() < 0 || ::IsRectEmpty(&link->ItemRect))) {
+      ::ShowWindow(own, SW_HIDE);
+    }
+  }
   RECT client{0, 0, ClientWidth(), ClientHeight()};
   ::FillRect(dc, &client, BkBrush());
   if (manager_ && manager_->Style() != TdxBarManagerStyle::bmsStandard) NcPaint();

@@ -250,3 +250,33 @@ TEST_F(EditControls, TheWheelOverTheCaptionPartIsDropped) {
   ::SetWindowLongPtrW(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(bar_proc));
   EXPECT_TRUE(errors.empty());
 }
+
+// An edit whose link finds no more room on its bar (the form grew narrower) takes its
+// in-place window out of sight when the bar paints.
+TEST_F(EditControls, AnEditLeftWithoutRoomHidesItsWindow) {
+  manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+  form->SetBounds(100, 100, 600, 200);
+  TdxBar* bar = AddBar("Edits");
+  Link(bar->ItemLinks(), Button("Eins"));
+  auto* edit = new TdxBarEdit(form.get());
+  edit->SetWidth(150);
+  TdxBarItemLink* link = Link(bar->ItemLinks(), edit);
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  bar->SetVisible(true);
+  form->Show();
+  PumpFor(30);
+  auto* control = dynamic_cast<TdxBarEditControl*>(link->Control());
+  ASSERT_NE(control, nullptr);
+  control->ControlActivate(true);
+  HWND editor = control->OwnWindow();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(editor));
+  form->SetBounds(100, 100, 90, 200);
+  PumpFor(30);
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  ::RedrawWindow(window->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ASSERT_TRUE(::IsRectEmpty(&link->ItemRect)) << "the edit still has room";
+  EXPECT_FALSE(::IsWindowVisible(editor));
+  EXPECT_TRUE(errors.empty());
+}
