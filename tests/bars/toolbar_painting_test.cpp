@@ -391,6 +391,10 @@ TEST_F(BarWindowTest, FlatCloseCrossIsDarkOnlyWhileHot) {
   COLORREF caption_text = ::GetSysColor(COLOR_CAPTIONTEXT), button_text = ::GetSysColor(COLOR_BTNTEXT);
   ASSERT_NE(caption_text, button_text);
   EXPECT_EQ(cross(), caption_text) << "normal";
+  // The held button follows the real cursor: it rests on the button.
+  POINT screen = middle;
+  ::ClientToScreen(window->Handle(), &screen);
+  ::SetCursorPos(screen.x, screen.y);
   ::SendMessageW(window->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(middle.x, middle.y));
   ASSERT_EQ(window->CloseButtonState(), 1);
   EXPECT_EQ(cross(), button_text) << "hot";
@@ -398,10 +402,9 @@ TEST_F(BarWindowTest, FlatCloseCrossIsDarkOnlyWhileHot) {
   g_close_thief = thief.Handle();
   g_close_window = window;
   g_held_cross = 0;
-  ::SetTimer(nullptr, 0, 50, &LookAtHeldClose);
-  POINT screen = middle;
-  ::ClientToScreen(window->Handle(), &screen);
+  UINT_PTR look = ::SetTimer(nullptr, 0, 50, &LookAtHeldClose);
   ::SendMessageW(window->Handle(), WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM(screen.x, screen.y));
+  ::KillTimer(nullptr, look);  // not left to fire on a later test's window
   ::ReleaseCapture();
   EXPECT_EQ(g_held_cross, caption_text) << "held";
   EXPECT_TRUE(bar->Visible());
