@@ -342,13 +342,13 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   int old_width = width_, old_height = height_;
   TControl::SetBounds(left, top, width, height);
-  if (!hwnd_) return;
-  ::SetWindowPos(hwnd_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
   // The window's message finds the new size already stored: the children follow here.
-  if (width_ != old_width || height_ != old_height) Realign();
+  if (hwnd_ && (width_ != old_width || height_ != old_height)) Realign();
 }
 
 void TWinControl::BoundsChanged() {
+  // The window takes its new bounds before Resize, which lays out for the new client area.
+  if (hwnd_) ::SetWindowPos(hwnd_, nullptr, left_, top_, width_, height_, SWP_NOZORDER | SWP_NOACTIVATE);
   if (Parent() && Align() != TAlign::alNone) Parent()->Realign();
   if (!hwnd_) Realign();
 }

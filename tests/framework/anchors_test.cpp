@@ -89,3 +89,22 @@ TEST(Anchors, ControlsFollowTheEdgesTheyAreAnchoredTo) {
   EXPECT_EQ(window.left - origin.x, 320);
   EXPECT_EQ(window.top - origin.y, 240);
 }
+
+// A windowed control that an anchor stretches is already of its new size when it lays
+// itself out (OnResize reads the new client area).
+TEST(Anchors, AStretchedWindowLaysOutForItsNewSize) {
+  TForm form(nullptr);
+  form.SetClientSize(400, 300);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(10, 10, 200, 40);
+  panel->SetAnchors(akLeft | akTop | akRight);
+  form.Show();
+  int seen = -1;
+  panel->OnResize = TNotifyEvent::FromCallable([&](TObject*) { seen = panel->ClientWidth(); });
+  form.SetClientSize(450, 300);
+  EXPECT_EQ(panel->Width(), 250);
+  EXPECT_EQ(seen, 250);
+  panel->SetWidth(120);
+  EXPECT_EQ(seen, 120);
+}
