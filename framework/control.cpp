@@ -28,6 +28,28 @@ TShiftState MouseKeysToShiftState(WPARAM keys) {
   return shift;
 }
 
+void TSizeConstraints::Assign(const TPersistent& source) {
+  if (auto* other = dynamic_cast<const TSizeConstraints*>(&source)) {
+    MinWidth = other->MinWidth;
+    MinHeight = other->MinHeight;
+    MaxWidth = other->MaxWidth;
+    MaxHeight = other->MaxHeight;
+    return;
+  }
+  TPersistent::Assign(source);
+}
+
+namespace {
+int Limited(int value, int min, int max) {
+  if (max > 0) value = std::min(value, max);
+  if (min > 0) value = std::max(value, min);
+  return value;
+}
+}  // namespace
+
+int TSizeConstraints::Width(int width) const { return Limited(width, MinWidth, MaxWidth); }
+int TSizeConstraints::Height(int height) const { return Limited(height, MinHeight, MaxHeight); }
+
 TControl::TControl(TComponent* owner) : TComponent(owner) {
   font_.OnChange = TNotifyEvent(this, &TControl::OwnFontChanged);
 }
@@ -51,8 +73,8 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
+  width = Constraints.Width(std::max(width, 0));
+  height = Constraints.Height(std::max(height, 0));
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   bool resized = width != width_ || height != height_;
   if (!dynamic_cast<TWinControl*>(this)) Invalidate();
@@ -63,6 +85,10 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   if (!anchoring_) RecordAnchorPlace();
   BoundsChanged();
   if (resized) Resize();
+}
+
+void TControl::ApplyConstraints() {
+  SetBounds(left_, top_, Constraints.Width(width_), Constraints.Height(height_));
 }
 
 void TControl::SetAnchors(TAnchors anchors) {

@@ -26,6 +26,16 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
 
+// The smallest and largest width and height a control may take; 0 is no limit.
+class TSizeConstraints : public TPersistent {
+ public:
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+  void Assign(const TPersistent& source) override;
+  // The width (height) brought within the limits; a minimum above the maximum wins.
+  int Width(int width) const;
+  int Height(int height) const;
+};
+
 enum TShiftStateFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64 };
 using TShiftState = unsigned;
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -72,6 +82,10 @@ class TControl : public TComponent {
   void SetAlign(TAlign align);
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors anchors);
+  // Every new size is kept within these (a form's also bound the sizes the user drags it
+  // to); ApplyConstraints brings the present size within them after they changed.
+  TSizeConstraints Constraints;
+  void ApplyConstraints();
 
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool visible);

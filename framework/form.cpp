@@ -45,17 +45,6 @@ TCustomForm* MainForm() { return g_main_form; }
 void SetMainForm(TCustomForm* form) { g_main_form = form; }
 std::vector<TCustomForm*> ExistingForms() { return Forms(); }
 
-void TSizeConstraints::Assign(const TPersistent& source) {
-  if (auto* other = dynamic_cast<const TSizeConstraints*>(&source)) {
-    MinWidth = other->MinWidth;
-    MinHeight = other->MinHeight;
-    MaxWidth = other->MaxWidth;
-    MaxHeight = other->MaxHeight;
-    return;
-  }
-  TPersistent::Assign(source);
-}
-
 const std::any* THandlerTable::Find(const std::string& name) const {
   auto it = handlers_.find(name);
   return it == handlers_.end() ? nullptr : &it->second;

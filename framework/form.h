@@ -32,12 +32,6 @@ constexpr TModalResult mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = I
 using TCloseQueryEvent = TEvent<TObject*, bool&>;
 using TCloseEvent = TEvent<TObject*, TCloseAction&>;
 
-class TSizeConstraints : public TPersistent {
- public:
-  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;  // 0: no limit
-  void Assign(const TPersistent& source) override;
-};
-
 // Handlers a form offers to its resource, by name (the values are TEvent objects).
 class THandlerTable {
  public:
@@ -91,7 +85,6 @@ class TCustomForm : public TWinControl {
   void SetBorderIcons(TBorderIcons icons);
   TPosition Position = TPosition::poDesigned;
   TFormStyle FormStyle = TFormStyle::fsNormal;
-  TSizeConstraints Constraints;
   bool KeyPreview = false;
   TWindowState WindowState() const;
   void SetWindowState(TWindowState state);

@@ -36,7 +36,14 @@ void RegisterEnums() {
   TEnumNames::Register<TViewStyle>({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
 }
 
-// Properties every control has (also the nested Font and Constraints of forms).
+// A size limit read from a form; the present size is brought within it at once.
+template <int TSizeConstraints::*Limit>
+void SetLimit(TControl& control, int value) {
+  control.Constraints.*Limit = value;
+  control.ApplyConstraints();
+}
+
+// Properties every control has (also the nested Font and Constraints).
 void ControlProperties(TClassInfo& info) {
   info.Property("Left", [](TControl& c, int v) { c.SetLeft(v); })
       .Property("Top", [](TControl& c, int v) { c.SetTop(v); })
@@ -46,6 +53,10 @@ void ControlProperties(TClassInfo& info) {
       .Property("ClientHeight", [](TControl& c, int v) { c.SetClientHeight(v); })
       .Property("Align", [](TControl& c, TAlign v) { c.SetAlign(v); })
       .Set("Anchors", {"akLeft", "akTop", "akRight", "akBottom"}, [](TControl& c, unsigned v) { c.SetAnchors(v); })
+      .Property("Constraints.MinWidth", [](TControl& c, int v) { SetLimit<&TSizeConstraints::MinWidth>(c, v); })
+      .Property("Constraints.MinHeight", [](TControl& c, int v) { SetLimit<&TSizeConstraints::MinHeight>(c, v); })
+      .Property("Constraints.MaxWidth", [](TControl& c, int v) { SetLimit<&TSizeConstraints::MaxWidth>(c, v); })
+      .Property("Constraints.MaxHeight", [](TControl& c, int v) { SetLimit<&TSizeConstraints::MaxHeight>(c, v); })
       .Property("Visible", [](TControl& c, bool v) { c.SetVisible(v); })
       .Property("Enabled", [](TControl& c, bool v) { c.SetEnabled(v); })
       .Property("Caption", [](TControl& c, std::string v) { c.SetText(v); })
@@ -109,10 +120,6 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
       .Property("FormStyle", [](TCustomForm& f, TFormStyle v) { f.FormStyle = v; })
       .Property("WindowState", [](TCustomForm& f, TWindowState v) { f.SetWindowState(v); })
       .Property("KeyPreview", [](TCustomForm& f, bool v) { f.KeyPreview = v; })
-      .Property("Constraints.MinWidth", [](TCustomForm& f, int v) { f.Constraints.MinWidth = v; })
-      .Property("Constraints.MinHeight", [](TCustomForm& f, int v) { f.Constraints.MinHeight = v; })
-      .Property("Constraints.MaxWidth", [](TCustomForm& f, int v) { f.Constraints.MaxWidth = v; })
-      .Property("Constraints.MaxHeight", [](TCustomForm& f, int v) { f.Constraints.MaxHeight = v; })
       .Reference("ActiveControl", [](TCustomForm& f, TWinControl* c) { f.SetActiveControl(c); })
       .Event("OnCreate", [](TCustomForm& f, TNotifyEvent e) { f.OnCreate = e; })
       .Event("OnDestroy", [](TCustomForm& f, TNotifyEvent e) { f.OnDestroy = e; })
