@@ -16,7 +16,6 @@ void RegisterControlsClasses() {
                                              "sptEllipsisPath", "sptGlyph", "sptGauge", "sptOwnerDraw"});
   TEnumNames::Register<TdfsGaugeStyle>({"gsPercent", "gsIndeterminate", "gsIndeterminate2"});
   TEnumNames::Register<TStatusPanelBevel>({"pbNone", "pbLowered", "pbRaised"});
-  TEnumNames::Register<TBiDiMode>({"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
   r.Register<TStComponent, TComponent>("TStComponent")
       .Property("Version", [](TStComponent& c, std::string v) { c.SetVersion(v); });
   r.Register<TStCustomVersionInfo, TStComponent>("TStCustomVersionInfo")

@@ -24,7 +24,6 @@ enum class TdfsStatusPanelType : uint8_t {
 };
 enum class TdfsGaugeStyle { gsPercent, gsIndeterminate, gsIndeterminate2 };
 enum class TStatusPanelBevel { pbNone, pbLowered, pbRaised };
-enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 using TdfsDrawPanelEvent = TEvent<TObject*, TdfsStatusPanel*, RECT>;
 using TdfsPanelHintTextEvent = TEvent<TObject*, TdfsStatusPanel*, std::string&>;

@@ -211,6 +211,25 @@ void TControl::ParentColorChanged() {
   }
 }
 
+void TControl::SetBiDiMode(TBiDiMode mode) {
+  parent_bidi_mode_ = false;
+  if (mode == bidi_mode_) return;
+  bidi_mode_ = mode;
+  BiDiModeChanged();
+}
+
+void TControl::SetParentBiDiMode(bool value) {
+  if (value == parent_bidi_mode_) return;
+  parent_bidi_mode_ = value;
+  if (value) ParentBiDiModeChanged();
+}
+
+void TControl::ParentBiDiModeChanged() {
+  if (!parent_bidi_mode_ || !parent_ || bidi_mode_ == parent_->BiDiMode()) return;
+  bidi_mode_ = parent_->BiDiMode();
+  BiDiModeChanged();
+}
+
 bool TControl::ShowHint() const {
   if (ParentShowHint && parent_) return parent_->ShowHint();
   return show_hint_;

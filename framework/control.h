@@ -25,6 +25,9 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 // place in the middle (likewise without akTop and akBottom).
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
+// Reading order, alignment and scroll-bar side: right to left in all three, without the
+// alignment, or in the reading order only.
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 // The smallest and largest width and height a control may take; 0 is no limit.
 class TSizeConstraints : public TPersistent {
@@ -86,6 +89,13 @@ class TControl : public TComponent {
   // to); ApplyConstraints brings the present size within them after they changed.
   TSizeConstraints Constraints;
   void ApplyConstraints();
+
+  // While ParentBiDiMode the control takes its parent's mode, now and when it changes;
+  // setting BiDiMode switches ParentBiDiMode off.
+  TBiDiMode BiDiMode() const { return bidi_mode_; }
+  void SetBiDiMode(TBiDiMode mode);
+  bool ParentBiDiMode() const { return parent_bidi_mode_; }
+  void SetParentBiDiMode(bool value);
 
   bool Visible() const { return visible_; }
   virtual void SetVisible(bool visible);
@@ -161,9 +171,12 @@ class TControl : public TComponent {
   virtual void VisibleChanged();
   virtual void BoundsChanged();
   virtual void Resize();
-  // Applies the parent's font / colour while ParentFont / ParentColor.
+  virtual void BiDiModeChanged() { Invalidate(); }
+  // Applies the parent's font / colour / bidirectional mode while ParentFont /
+  // ParentColor / ParentBiDiMode.
   void ParentFontChanged();
   void ParentColorChanged();
+  void ParentBiDiModeChanged();
   void Notification(TComponent* component, TOperation operation) override;
 
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -189,6 +202,8 @@ class TControl : public TComponent {
   bool parent_font_ = true;
   bool parent_color_ = false;
   bool font_from_parent_ = false;
+  TBiDiMode bidi_mode_ = TBiDiMode::bdLeftToRight;
+  bool parent_bidi_mode_ = true;
   std::string hint_;
   bool show_hint_ = false;
   TPopupMenu* popup_menu_ = nullptr;

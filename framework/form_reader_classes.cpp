@@ -34,6 +34,7 @@ void RegisterEnums() {
   TEnumNames::Register<TComboBoxStyle>({"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed"});
   TEnumNames::Register<TListBoxStyle>({"lbStandard", "lbOwnerDrawFixed"});
   TEnumNames::Register<TViewStyle>({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
+  TEnumNames::Register<TBiDiMode>({"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
 }
 
 // A size limit read from a form; the present size is brought within it at once.
@@ -57,6 +58,8 @@ void ControlProperties(TClassInfo& info) {
       .Property("Constraints.MinHeight", [](TControl& c, int v) { SetLimit<&TSizeConstraints::MinHeight>(c, v); })
       .Property("Constraints.MaxWidth", [](TControl& c, int v) { SetLimit<&TSizeConstraints::MaxWidth>(c, v); })
       .Property("Constraints.MaxHeight", [](TControl& c, int v) { SetLimit<&TSizeConstraints::MaxHeight>(c, v); })
+      .Property("BiDiMode", [](TControl& c, TBiDiMode v) { c.SetBiDiMode(v); })
+      .Property("ParentBiDiMode", [](TControl& c, bool v) { c.SetParentBiDiMode(v); })
       .Property("Visible", [](TControl& c, bool v) { c.SetVisible(v); })
       .Property("Enabled", [](TControl& c, bool v) { c.SetEnabled(v); })
       .Property("Caption", [](TControl& c, std::string v) { c.SetText(v); })

@@ -59,6 +59,21 @@ UINT_PTR NextControlId() {
   if (++next > 0x7FFF) next = 101;
   return next;
 }
+
+// Right-to-left reading order, alignment and scroll bar as the mode asks for them (the
+// system shows them where its language supports it).
+DWORD BiDiExStyle(TBiDiMode mode) {
+  switch (mode) {
+    case TBiDiMode::bdRightToLeft:
+      return WS_EX_RTLREADING | WS_EX_RIGHT | WS_EX_LEFTSCROLLBAR;
+    case TBiDiMode::bdRightToLeftNoAlign:
+      return WS_EX_RTLREADING | WS_EX_LEFTSCROLLBAR;
+    case TBiDiMode::bdRightToLeftReadingOnly:
+      return WS_EX_RTLREADING;
+    default:
+      return 0;
+  }
+}
 }  // namespace
 
 bool IsFrameworkWindowClass(const std::wstring& name) { return FrameworkClasses().count(name) != 0; }
@@ -113,6 +128,7 @@ void TWinControl::CreateWnd() {
   }
   TCreateParams params;
   CreateParams(params);
+  if (params.style & WS_CHILD) params.ex_style |= BiDiExStyle(BiDiMode());
   if (Parent()) params.parent = Parent()->Handle();
   if ((params.style & WS_CHILD) && !params.parent) throw EInvalidOperation("Control '" + Name() + "' has no parent window");
   bool own = params.class_name.empty() || IsFrameworkWindowClass(params.class_name);
@@ -239,6 +255,7 @@ void TWinControl::InsertControl(TControl* control) {
   control->parent_ = this;
   control->ParentFontChanged();
   control->ParentColorChanged();
+  control->ParentBiDiModeChanged();
   if (auto* win = dynamic_cast<TWinControl*>(control)) {
     if (hwnd_) {
       if (win->hwnd_) {
@@ -389,6 +406,11 @@ void TWinControl::FontChanged() {
     Invalidate();
   }
   for (TControl* child : controls_) child->ParentFontChanged();
+}
+
+void TWinControl::BiDiModeChanged() {
+  for (TControl* child : std::vector<TControl*>(controls_)) child->ParentBiDiModeChanged();
+  if (hwnd_ && (::GetWindowLongW(hwnd_, GWL_STYLE) & WS_CHILD)) RecreateWnd();
 }
 
 void TWinControl::ColorChanged() {

@@ -117,6 +117,8 @@ class TWinControl : public TControl {
   void EnabledChanged() override;
   void VisibleChanged() override;
   void BoundsChanged() override;
+  // The controls follow; a child window is made anew with its new styles.
+  void BiDiModeChanged() override;
 
   // Reads the window's current bounds into the control (after the system moved it).
   void UpdateBoundsFromWindow();
