@@ -35,6 +35,7 @@ void RegisterEnums() {
   TEnumNames::Register<TListBoxStyle>({"lbStandard", "lbOwnerDrawFixed"});
   TEnumNames::Register<TViewStyle>({"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
   TEnumNames::Register<TBiDiMode>({"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"});
+  TEnumNames::Register<TBorderStyle>({"bsNone", "bsSingle"});
 }
 
 // A size limit read from a form; the present size is brought within it at once.
@@ -146,7 +147,8 @@ void RegisterFrameworkClasses(TClassRegistry& r) {
       .Property("BevelInner", [](TCustomPanel& p, TBevelCut v) { p.SetBevelInner(v); })
       .Property("BevelWidth", [](TCustomPanel& p, int v) { p.SetBevelWidth(v); })
       .Property("BorderWidth", [](TCustomPanel& p, int v) { p.SetBorderWidth(v); })
-      .Property("Alignment", [](TCustomPanel& p, TAlignment v) { p.Alignment = v; });
+      .Property("Alignment", [](TCustomPanel& p, TAlignment v) { p.Alignment = v; })
+      .Property("BorderStyle", [](TCustomPanel& p, TBorderStyle v) { p.SetBorderStyle(v); });
   r.Register<TPanel, TCustomPanel>("TPanel");
   r.Register<TGroupBox, TCustomControl>("TGroupBox");
   r.Register<TButtonControl, TWinControl>("TButtonControl");

@@ -229,6 +229,14 @@ void TCustomPanel::CreateParams(TCreateParams& params) {
   TCustomControl::CreateParams(params);
   params.style |= WS_CLIPCHILDREN;
   params.ex_style |= WS_EX_CONTROLPARENT;
+  if (border_style_ == TBorderStyle::bsSingle) params.ex_style |= WS_EX_CLIENTEDGE;
+}
+
+void TCustomPanel::SetBorderStyle(TBorderStyle value) {
+  if (value == border_style_) return;
+  border_style_ = value;
+  RecreateWnd();
+  Realign();
 }
 
 void TCustomPanel::SetBevelOuter(TBevelCut value) {

@@ -119,9 +119,14 @@ class TLabel : public TWinControl {
   bool transparent_ = false;
 };
 
+// A panel's border: none, or a single sunken edge inside its bounds.
+enum class TBorderStyle { bsNone, bsSingle };
+
 class TCustomPanel : public TCustomControl {
  public:
   explicit TCustomPanel(TComponent* owner);
+  TBorderStyle BorderStyle() const { return border_style_; }
+  void SetBorderStyle(TBorderStyle value);  // makes the window anew
   TBevelCut BevelOuter() const { return bevel_outer_; }
   void SetBevelOuter(TBevelCut value);
   TBevelCut BevelInner() const { return bevel_inner_; }
@@ -142,6 +147,7 @@ class TCustomPanel : public TCustomControl {
   TBevelCut bevel_inner_ = TBevelCut::bvNone;
   int bevel_width_ = 1;
   int border_width_ = 0;
+  TBorderStyle border_style_ = TBorderStyle::bsNone;
 };
 
 class TPanel : public TCustomPanel {
