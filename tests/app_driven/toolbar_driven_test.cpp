@@ -145,7 +145,9 @@ TEST_F(ToolBarDriven, DraggedOffItFloatsAndDocksBack) {
   DragMouse(grip, drop);
   HWND floating = WaitForBarAfterDrag(true);
   ASSERT_NE(floating, nullptr) << "the bar does not float";
-  RECT placed = WindowRect(floating);
+  // The drag lets the mouse go before the bar takes its last place.
+  RECT placed{};
+  WaitUntil([&] { placed = WindowRect(floating); return ::PtInRect(&placed, drop) != FALSE; }, 10000);
   EXPECT_TRUE(::PtInRect(&placed, drop)) << "not under the drop point";
   EXPECT_TRUE(::IsWindowVisible(floating));
 

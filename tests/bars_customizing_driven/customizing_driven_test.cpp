@@ -172,6 +172,22 @@ class Customizing : public testing::Test {
     PumpFor(100);
   }
 
+  // Gives the "Online" menu 80 more entries, places the form near the foot of the work
+  // area (so the menu is taller than the room below its title) and starts customizing.
+  void CustomizeWithATallOnlineMenu(TdxBarSubItem*& online, RECT& work) {
+    online = dynamic_cast<TdxBarSubItem*>(form->FindComponent("Tools1"));
+    ASSERT_NE(online, nullptr);
+    for (int i = 0; i < 80; ++i) {
+      auto* button = new TdxBarButton(form.get());
+      button->SetCaption("Eintrag " + std::to_string(i));
+      online->ItemLinks().Add()->SetItem(button);
+    }
+    work = dxBarGetWorkArea(POINT{300, 300});
+    form->SetBounds(40, work.bottom - 200, 640, 190);
+    PumpFor(100);
+    OpenCustomize();
+  }
+
   // Clicks the dialog's button with this caption.
   static void ClickButton(HWND dialog, const std::string& caption) {
     HWND button = nullptr;
@@ -1136,17 +1152,9 @@ TEST_F(Customizing, AComboLinkIsSizedByItsEdge) {
 // its links, chosen by its customizing menu and given a group start there, lays the menu
 // out again: it stays where it is, the link still chosen and in view.
 TEST_F(Customizing, ATallMenuChangedThroughALinksMenuKeepsItsPlaceAndChoice) {
-  auto* online = dynamic_cast<TdxBarSubItem*>(form->FindComponent("Tools1"));
-  ASSERT_NE(online, nullptr);
-  for (int i = 0; i < 80; ++i) {
-    auto* button = new TdxBarButton(form.get());
-    button->SetCaption("Eintrag " + std::to_string(i));
-    online->ItemLinks().Add()->SetItem(button);
-  }
-  RECT work = dxBarGetWorkArea(POINT{300, 300});
-  form->SetBounds(40, work.bottom - 200, 640, 190);
-  PumpFor(100);
-  OpenCustomize();
+  TdxBarSubItem* online = nullptr;
+  RECT work{};
+  ASSERT_NO_FATAL_FAILURE(CustomizeWithATallOnlineMenu(online, work));
   TdxBar* main_menu = manager->MainMenuBar();
   ASSERT_NE(main_menu, nullptr);
   POINT title = LinkCenter(main_menu, 2);
@@ -1195,17 +1203,9 @@ TEST_F(Customizing, ATallMenuChangedThroughALinksMenuKeepsItsPlaceAndChoice) {
 // In customizing mode too, a tall menu opened by a click on its title scrolls while the
 // mouse rests on its scroll area.
 TEST_F(Customizing, ATallMenuScrollsUnderTheMouseInCustomizingMode) {
-  auto* online = dynamic_cast<TdxBarSubItem*>(form->FindComponent("Tools1"));
-  ASSERT_NE(online, nullptr);
-  for (int i = 0; i < 80; ++i) {
-    auto* button = new TdxBarButton(form.get());
-    button->SetCaption("Eintrag " + std::to_string(i));
-    online->ItemLinks().Add()->SetItem(button);
-  }
-  RECT work = dxBarGetWorkArea(POINT{300, 300});
-  form->SetBounds(40, work.bottom - 200, 640, 190);
-  PumpFor(100);
-  OpenCustomize();
+  TdxBarSubItem* online = nullptr;
+  RECT work{};
+  ASSERT_NO_FATAL_FAILURE(CustomizeWithATallOnlineMenu(online, work));
   POINT title = LinkCenter(manager->MainMenuBar(), 2);
   auto menu_of = [&] { return dynamic_cast<TdxBarSubMenuControl*>(online->ItemLinks().BarControl()); };
   bool scrolled = false;
@@ -1229,17 +1229,9 @@ TEST_F(Customizing, ATallMenuScrollsUnderTheMouseInCustomizingMode) {
 // area at the menu's foot scrolls the menu on during the drag, so that the button is
 // dropped among entries that were out of view when the menu opened.
 TEST_F(Customizing, ADragRestingOnATallMenusScrollAreaScrollsItOn) {
-  auto* online = dynamic_cast<TdxBarSubItem*>(form->FindComponent("Tools1"));
-  ASSERT_NE(online, nullptr);
-  for (int i = 0; i < 80; ++i) {
-    auto* button = new TdxBarButton(form.get());
-    button->SetCaption("Eintrag " + std::to_string(i));
-    online->ItemLinks().Add()->SetItem(button);
-  }
-  RECT work = dxBarGetWorkArea(POINT{300, 300});
-  form->SetBounds(40, work.bottom - 200, 640, 190);
-  PumpFor(100);
-  OpenCustomize();
+  TdxBarSubItem* online = nullptr;
+  RECT work{};
+  ASSERT_NO_FATAL_FAILURE(CustomizeWithATallOnlineMenu(online, work));
   TdxBar* main_menu = manager->MainMenuBar();
   ASSERT_NE(main_menu, nullptr);
   ASSERT_EQ(main_menu->ItemLinks().Items(2)->Item(), online);
