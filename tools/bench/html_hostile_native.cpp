@@ -9,8 +9,13 @@
 //   html_hostile_native list              every shape: its name, "page" or "mail", what it is
 // RESULTS gets "name value" lines: bytes, parse, layout, paint, total (seconds), peak_mb,
 // and the steps' seconds: move_first, move_later (the slowest of 40), drag (the slowest of
-// 20 steps), page_down (the slowest of 5), end, click.
+// 20 steps), page_down (the slowest of 5), end, click; then the processor time of the
+// program's own thread for parse, layout, paint and the first move (parse_cpu, layout_cpu,
+// paint_cpu, move_first_cpu: a loaded machine stretches the wall times, not these) and of
+// the whole process, helper threads included (process_cpu); the page faults the program's
+// own thread took in layout (layout_faults).
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +57,18 @@ double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+double CpuSeconds(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+double ThreadSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+long ThreadFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt + usage.ru_majflt;
+}
+
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
   file << bytes;
@@ -60,6 +77,7 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 struct Steps {
   double move_first = 0, move_later = 0, drag = 0, page_down = 0, end = 0, click = 0;
+  double move_first_cpu = 0;
 };
 
 // The reader's steps on a laid-out and painted page, each with what the panel does for it:
@@ -75,7 +93,9 @@ Steps ReadPage(TIpHtml& document, TIpHtmlCanvas& canvas, const THtmlRect& page) 
     step();
     slowest = std::max(slowest, Seconds() - t0);
   };
+  double cpu0 = ThreadSeconds();
   timed(steps.move_first, [&] { document.MouseMove({width / 2, top + height / 2}); });
+  steps.move_first_cpu = ThreadSeconds() - cpu0;
   for (int k = 0; k < 40; ++k) {
     timed(steps.move_later, [&] { document.MouseMove({(k * 97) % width, top + (k * 61) % height}); });
   }
@@ -144,19 +164,26 @@ int main(int argc, char** argv) {
     html = bytes.str();
   }
   if (html.empty()) return 2;
-  double t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+  double t0 = 0, t1 = 0, t2 = 0, t3 = 0, c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+  long f1 = 0, f2 = 0;
   Steps steps;
   {
     NullCanvas canvas;
     TIpHtml document;
     t0 = Seconds();
+    c0 = ThreadSeconds();
     document.ParseHtmlText(html);
     t1 = Seconds();
+    c1 = ThreadSeconds();
+    f1 = ThreadFaults();
     THtmlRect page;
     document.Layout(canvas, 800, page);
     t2 = Seconds();
+    c2 = ThreadSeconds();
+    f2 = ThreadFaults();
     document.Render(canvas, {0, 0, 800, 600}, {0, 0});
     t3 = Seconds();
+    c3 = ThreadSeconds();
     steps = ReadPage(document, canvas, page);
   }
   rusage usage{};
@@ -167,6 +194,8 @@ int main(int argc, char** argv) {
                t2 - t1, t3 - t2, t3 - t0, static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::fprintf(out, "move_first %.6f\nmove_later %.6f\ndrag %.6f\npage_down %.6f\nend %.6f\nclick %.6f\n",
                steps.move_first, steps.move_later, steps.drag, steps.page_down, steps.end, steps.click);
+  std::fprintf(out, "parse_cpu %.6f\nlayout_cpu %.6f\npaint_cpu %.6f\nmove_first_cpu %.6f\nprocess_cpu %.6f\nlayout_faults %ld\n",
+               c1 - c0, c2 - c1, c3 - c2, steps.move_first_cpu, CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), f2 - f1);
   std::fclose(out);
   return 0;
 }
