@@ -1,5 +1,6 @@
 #include "html/html_document.h"
 
+#include <algorithm>
 #include <new>
 
 #include "html/html_entities.h"
@@ -92,22 +93,29 @@ TIpHtmlElement* TIpHtml::AddWordElement(std::string_view word, const TIpHtmlProp
 }
 
 TIpHtmlElement* TIpHtml::AddTextWords(std::string_view text, const TIpHtmlProps* props, TIpHtmlNode* owner) {
-  std::string expanded = ExpandEntitiesIfAny(text);
-  size_t marker = expanded.find(kSoftHyphenMarker);
+  // Most words hold no entity and no marker: they are stored as written, without a copy.
+  std::string expanded;
+  std::string_view words = text;
+  const bool plain = std::none_of(text.begin(), text.end(), [](char c) { return c == '&' || c == kSoftHyphenMarker; });
+  if (!plain) {
+    expanded = ExpandEntitiesIfAny(text);
+    words = expanded;
+  }
+  size_t marker = plain ? std::string_view::npos : words.find(kSoftHyphenMarker);
   TIpHtmlElement* last = nullptr;
-  if (marker == std::string::npos) {
-    last = AddWordElement(expanded, props, owner);
+  if (marker == std::string_view::npos) {
+    last = AddWordElement(words, props, owner);
   } else {
     size_t start = 0;
     for (;;) {
-      last = AddWordElement(expanded.substr(start, marker - start), props, owner);
+      last = AddWordElement(words.substr(start, marker - start), props, owner);
       props = nullptr;
       start = marker + 1;
-      if (start >= expanded.size()) break;  // a marker at the end gives no soft hyphen
+      if (start >= words.size()) break;  // a marker at the end gives no soft hyphen
       owner->EnqueueElement(SoftHyphen());
       last = nullptr;
-      marker = expanded.find(kSoftHyphenMarker, start);
-      if (marker == std::string::npos) marker = expanded.size();
+      marker = words.find(kSoftHyphenMarker, start);
+      if (marker == std::string_view::npos) marker = words.size();
     }
   }
   return last != nullptr && !last->Text.empty() && last->BlankCount == 0 ? last : nullptr;

@@ -56,7 +56,7 @@ bool TIpHtml::IsVisited(const std::string& url) {
 void TIpHtml::ResetLayoutCaches() {
   ResetPropCache();
   DropAnchorAreas();
-  pool_->EnumerateItems([](void* item) {
+  pool_->ForEachItem([](void* item) {
     auto* element = static_cast<TIpHtmlElement*>(item);
     element->Extent = {};
     element->MeasuredFont = nullptr;
@@ -66,19 +66,24 @@ void TIpHtml::ResetLayoutCaches() {
   });
   apart_blanks_.clear();
   if (HtmlNode == nullptr) return;
-  HtmlNode->EnumChildren(
-      [](TIpHtmlNode* node, void*) {
-        if (TIpHtmlNodeBlock* block = node->AsBlock()) {
-          block->MinWidth = block->MaxWidth = -1;
-          block->LastHeightWidth = block->LastHeight = 0;
-          block->InvalidateLayout();
-        } else if (auto* table = dynamic_cast<TIpHtmlNodeTABLE*>(node)) {
-          table->ForgetSize();
-        } else if (auto* image = dynamic_cast<TIpHtmlNodeIMG*>(node)) {
-          image->ForgetSize();
-        }
-      },
-      nullptr);
+  // Tables and pictures are inline objects: only those need asking which they are.
+  auto forget = [](auto& self, TIpHtmlNode* node) -> void {
+    if (TIpHtmlNodeBlock* block = node->AsBlock()) {
+      block->MinWidth = block->MaxWidth = -1;
+      block->LastHeightWidth = block->LastHeight = 0;
+      block->InvalidateLayout();
+    } else if (node->AsAlignInline() != nullptr) {
+      if (auto* table = dynamic_cast<TIpHtmlNodeTABLE*>(node)) {
+        table->ForgetSize();
+      } else if (auto* image = dynamic_cast<TIpHtmlNodeIMG*>(node)) {
+        image->ForgetSize();
+      }
+    }
+    if (TIpHtmlNodeMulti* multi = node->AsMulti()) {
+      for (int k = 0; k < multi->ChildCount(); ++k) self(self, multi->ChildNode(k));
+    }
+  };
+  forget(forget, HtmlNode);
 }
 
 void TIpHtml::Layout(TIpHtmlCanvas& canvas, int32_t width, THtmlRect& page_rect) {

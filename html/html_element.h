@@ -27,20 +27,33 @@ enum class TIpHtmlElementKind : uint8_t {
   ekSoftHyphen,
 };
 
+// The hash a stored word carries (FNV-1a): tables of words need not read its characters.
+constexpr uint32_t HtmlWordHash(std::string_view word) {
+  uint32_t hash = 2166136261u;
+  for (char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
 // A word's characters, kept by the document's word store (TIpHtml::StoreWord) for as long
-// as the document: one pointer, the length in the four bytes before the characters. An
-// element stays at 64 bytes, and a page's elements take half the memory they would with a
-// string of their own each.
+// as the document: one pointer, the length in the four bytes before the characters and
+// their hash (HtmlWordHash) in the four before those. An element stays at 64 bytes, and a
+// page's elements take half the memory they would with a string of their own each.
 class TIpHtmlWordText {
  public:
   TIpHtmlWordText() = default;
-  // `chars` follows its length (a uint32_t) in memory that outlives the element.
+  // `chars` follows its hash and length (two uint32_t) in memory that outlives the element.
   explicit TIpHtmlWordText(const char* chars) : chars_(chars) {}
   size_t size() const {
     if (chars_ == nullptr) return 0;
     uint32_t size;
     std::memcpy(&size, chars_ - sizeof size, sizeof size);
     return size;
+  }
+  uint32_t hash() const {
+    if (chars_ == nullptr) return HtmlWordHash({});
+    uint32_t hash;
+    std::memcpy(&hash, chars_ - 2 * sizeof hash, sizeof hash);
+    return hash;
   }
   bool empty() const { return size() == 0; }
   const char* data() const { return chars_; }

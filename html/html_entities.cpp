@@ -126,10 +126,11 @@ std::string ExpandEntities(std::string_view text) {
   out.reserve(text.size());
   size_t i = 0;
   while (i < text.size()) {
-    char c = text[i];
-    if (c != '&') {
-      out += c;
-      ++i;
+    if (text[i] != '&') {
+      size_t amp = text.find('&', i);
+      if (amp == std::string_view::npos) amp = text.size();
+      out.append(text.substr(i, amp - i));
+      i = amp;
       continue;
     }
     size_t end = i + 1;
@@ -194,41 +195,44 @@ void AppendEscapedHtmlText(std::string& out, std::string_view text) {
 }
 
 std::string CompactText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // Never longer than the text: written in place, cut to length at the end.
+  std::string out(text.size(), '\0');
+  char* const begin = out.data();
+  char* at = begin;
   // The characters kept before blanks fold (a line feed counts once it is a blank).
   size_t kept = 0;
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);
-    if (b == 10) {
-      if (kept < 2) continue;
+    if (b < 32) {
+      if (b != 10 || kept < 2) continue;
       c = ' ';
-    } else if (b < 32) {
-      continue;
     }
     ++kept;
-    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-    out += c;
+    if (c == ' ' && at != begin && at[-1] == ' ') continue;
+    *at++ = c;
   }
+  out.resize(static_cast<size_t>(at - begin));
   return out;
 }
 
 std::string CompactPreText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size(), '\0');
+  char* const begin = out.data();
+  char* at = begin;
   bool after_cr = false;
   for (char c : text) {
     auto b = static_cast<unsigned char>(c);
     if (b == 9 || b == 32) {
-      out += ' ';
+      *at++ = ' ';
     } else if (b == 13) {
-      out += '\n';
+      *at++ = '\n';
     } else if (b == 10) {
-      if (!after_cr) out += '\n';
+      if (!after_cr) *at++ = '\n';
     } else if (b >= 32) {
-      out += c;
+      *at++ = c;
     }
     after_cr = b == 13;
   }
+  out.resize(static_cast<size_t>(at - begin));
   return out;
 }

@@ -34,6 +34,13 @@ class TIpHtmlPoolManager {
   void* NewItem();
   // Calls `callback` for every slot handed out so far, in the order handed out.
   void EnumerateItems(const std::function<void(void*)>& callback) const;
+  // The same, with the callback inlined (a page's million elements cost a call each).
+  template <typename Callback>
+  void ForEachItem(Callback&& callback) const {
+    for (const Chunk& chunk : chunks_) {
+      for (uint8_t* item = chunk.base; item < chunk.next; item += item_size_) callback(static_cast<void*>(item));
+    }
+  }
 
   size_t ItemSize() const { return item_size_; }
   size_t CommittedBytes() const { return committed_; }

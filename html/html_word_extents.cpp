@@ -1,15 +1,13 @@
 #include "html/html_word_extents.h"
 
-#include <functional>
 #include <string_view>
 
-uint32_t TIpHtmlWordExtents::HashOf(TIpHtmlWordText word) {
-  return static_cast<uint32_t>(std::hash<std::string_view>()(word));
-}
+uint32_t TIpHtmlWordExtents::HashOf(TIpHtmlWordText word) { return word.hash(); }
 
 size_t TIpHtmlWordExtents::SlotOf(TIpHtmlWordText word, uint32_t hash) const {
   const size_t mask = capacity_ - 1;
-  size_t at = hash & mask;
+  // The top bits of the product pick the slot: FNV's low bits alone cluster.
+  size_t at = static_cast<size_t>((uint64_t{hash} * 0x9E3779B97F4A7C15u) >> 32) & mask;
   for (;;) {
     const Slot& slot = slots_[at];
     if (slot.word == nullptr || slot.word == word.data() ||

@@ -2,25 +2,30 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
-
 namespace {
 
-// The single blank, the commonest word of all, is shared.
-alignas(4) constexpr char kBlank[] = {1, 0, 0, 0, ' ', 0};
+// The single blank, the commonest word of all, is shared: its hash, its length, itself.
+struct StoredBlank {
+  uint32_t hash = HtmlWordHash(" ");
+  uint32_t size = 1;
+  char chars[2] = {' ', 0};
+};
+constexpr StoredBlank kBlank;
 
 }  // namespace
 
 TIpHtmlWordText TIpHtmlWordStore::Store(std::string_view word) {
   if (word.empty()) return {};
-  if (word == " ") return TIpHtmlWordText(kBlank + sizeof(uint32_t));
+  if (word == " ") return TIpHtmlWordText(kBlank.chars);
+  const uint32_t hash = HtmlWordHash(word);
   const char** recent = nullptr;
   if (word.size() <= kMaxRecentWord) {
     if (!recent_) recent_ = std::make_unique<const char*[]>(kRecent);
-    recent = &recent_[std::hash<std::string_view>()(word) & (kRecent - 1)];
+    // The top bits of the product pick the place: the hash's low bits alone repeat more.
+    recent = &recent_[(uint64_t{hash} * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits)];
     if (*recent != nullptr && TIpHtmlWordText(*recent) == word) return TIpHtmlWordText(*recent);
   }
-  const size_t need = sizeof(uint32_t) + word.size();
+  const size_t need = 2 * sizeof(uint32_t) + word.size();
   char* at;
   if (need > kChunk / 4) {
     // A long word gets a chunk of its own (before the current one, which stays in use).
@@ -36,8 +41,10 @@ TIpHtmlWordText TIpHtmlWordStore::Store(std::string_view word) {
   }
   bytes_ += need;
   auto size = static_cast<uint32_t>(word.size());
-  std::memcpy(at, &size, sizeof size);
-  std::memcpy(at + sizeof size, word.data(), word.size());
-  if (recent != nullptr) *recent = at + sizeof size;
-  return TIpHtmlWordText(at + sizeof size);
+  std::memcpy(at, &hash, sizeof hash);
+  std::memcpy(at + sizeof hash, &size, sizeof size);
+  char* chars = at + sizeof hash + sizeof size;
+  std::memcpy(chars, word.data(), word.size());
+  if (recent != nullptr) *recent = chars;
+  return TIpHtmlWordText(chars);
 }

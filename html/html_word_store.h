@@ -1,5 +1,5 @@
 // The characters of a document's words, kept for as long as the document: chunks filled
-// front to back, each word after its length. Elements refer to their words (TIpHtmlWordText)
+// front to back, each word after its hash and length. Elements refer to their words (TIpHtmlWordText)
 // and never free them; the store frees all at once.
 #pragma once
 
@@ -16,7 +16,7 @@ class TIpHtmlWordStore {
   // A short word stored lately is stored once: the last one stored of each of kRecent
   // places (by hash) is handed out again for an equal word, so a page's recurring words
   // share their characters.
-  static constexpr size_t kRecent = 4096, kMaxRecentWord = 32;
+  static constexpr size_t kRecentBits = 12, kRecent = size_t{1} << kRecentBits, kMaxRecentWord = 32;
   TIpHtmlWordText Store(std::string_view word);
   size_t Bytes() const { return bytes_; }
 
