@@ -59,6 +59,22 @@ class TouchWorker {
     return pieces;
   }
 
+  // Touches, on the calling thread, the pieces of `state` that no helper has started: a
+  // helper kept from running (a busy machine) does not hold up the thread that needs them.
+  void RunOwn(const std::shared_ptr<THtmlPageToucher::State>& state) noexcept {
+    for (;;) {
+      Job job;
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto own = std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& queued) { return queued.state == state; });
+        if (own == jobs_.end()) return;
+        job = std::move(*own);
+        jobs_.erase(own);
+      }
+      Finish(job);
+    }
+  }
+
  private:
   static constexpr size_t kPiece = size_t{128} * 1024;
   static constexpr unsigned kMaxThreads = 3;
@@ -97,10 +113,14 @@ class TouchWorker {
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
-      TouchPages(job.begin, job.bytes);
-      std::lock_guard<std::mutex> hold(job.state->lock);
-      if (--job.state->pending == 0) job.state->done.notify_all();
+      Finish(job);
     }
+  }
+
+  static void Finish(const Job& job) noexcept {
+    TouchPages(job.begin, job.bytes);
+    std::lock_guard<std::mutex> hold(job.state->lock);
+    if (--job.state->pending == 0) job.state->done.notify_all();
   }
 
   std::mutex lock_;
@@ -121,6 +141,12 @@ void THtmlPageToucher::Start(void* begin, size_t bytes) {
 }
 
 void THtmlPageToucher::Wait() {
+  {
+    std::lock_guard<std::mutex> hold(state_->lock);
+    if (state_->pending == 0) return;
+  }
+  // Pieces pending: the helpers run.
+  TouchWorker::Instance()->RunOwn(state_);
   std::unique_lock<std::mutex> hold(state_->lock);
   state_->done.wait(hold, [this] { return state_->pending == 0; });
 }

@@ -19,7 +19,8 @@ class THtmlPageToucher {
   // the range, nor free it, until Wait has returned. Without a helper thread it does
   // nothing (the pages fault in when used).
   void Start(void* begin, size_t bytes);
-  // Returns when every range started is faulted in.
+  // Returns when every range started is faulted in; touches itself the pieces no helper
+  // thread has begun.
   void Wait();
 
   // What the helper thread shares with its toucher (kept alive by both).
