@@ -38,10 +38,13 @@ void TIpHtmlNodeBlock::PaintQueue() {
     }
   };
   apply(Props);
-  auto paint_text = [&](TIpHtmlElement* e, const THtmlRect& box, const std::string& text) {
-    fonts.SelectOnTarget();
-    THtmlPoint at = doc.MapPagePoint({box.left, box.top});
-    canvas.TextOut(at.x, at.y, text);
+  // A word outside the part being painted is listed, not drawn.
+  auto paint_text = [&](TIpHtmlElement* e, const THtmlRect& box, std::string_view text) {
+    if (Meets(box, doc.PagePaintRect)) {
+      fonts.SelectOnTarget();
+      THtmlPoint at = doc.MapPagePoint({box.left, box.top});
+      canvas.TextOut(at.x, at.y, text);
+    }
     doc.AddRect(box, e, this);
   };
   // Nothing of a top-level block's queue shows behind its end: it lies lower.

@@ -147,6 +147,9 @@ class TIpHtml : public TObject {
   THtmlRect PageRect;          // the laid-out page
   int32_t LayoutWidth = 0;
   THtmlRect PageViewRect;      // the visible part of the page (page coordinates)
+  // The part of it that a paint draws words in (page coordinates): the rest of the view is
+  // only walked, its words still listed in RectList.
+  THtmlRect PagePaintRect;
   THtmlPoint ClientOrigin;     // where it shows on the target
   int32_t ClientWidth = 0, ClientHeight = 0;
   THtmlPoint SelStart{-1, -1}, SelEnd{-1, -1};
@@ -185,8 +188,11 @@ class TIpHtml : public TObject {
   void SetDefaultProps();
   // Lays the document out for a client width; `page_rect` receives the page.
   void Layout(TIpHtmlCanvas& canvas, int32_t width, THtmlRect& page_rect);
-  // Paints the page part `view_rect` with its top-left at `origin` of the canvas.
+  // Paints the page part `view_rect` with its top-left at `origin` of the canvas. With
+  // `paint_rect` (page coordinates) only the words that meet it are drawn: the caller keeps
+  // the canvas's drawing inside it (a window repainting the rectangles of a changed link).
   void Render(TIpHtmlCanvas& canvas, const THtmlRect& view_rect, THtmlPoint origin);
+  void Render(TIpHtmlCanvas& canvas, const THtmlRect& view_rect, THtmlPoint origin, const THtmlRect& paint_rect);
   // Every cached measurement, width and box forgotten.
   void ResetLayoutCaches();
   // A page rectangle on the target, clipped to the visible part; false when none is left.

@@ -113,6 +113,11 @@ void TIpHtml::Layout(TIpHtmlCanvas& canvas, int32_t width, THtmlRect& page_rect)
 }
 
 void TIpHtml::Render(TIpHtmlCanvas& canvas, const THtmlRect& view_rect, THtmlPoint origin) {
+  Render(canvas, view_rect, origin, view_rect);
+}
+
+void TIpHtml::Render(TIpHtmlCanvas& canvas, const THtmlRect& view_rect, THtmlPoint origin, const THtmlRect& paint_rect) {
+  PagePaintRect = paint_rect;
   ClientOrigin = origin;
   ClientWidth = view_rect.Width();
   ClientHeight = view_rect.Height();

@@ -279,10 +279,21 @@ void TIpHtmlInternalPanel::PostMoreWindows() {
   more_windows_posted_ = ::PostMessageW(hwnd_, CM_IPHTMLMOREWINDOWS, 0, 0) != 0;
 }
 
-void TIpHtmlInternalPanel::Paint(HDC dc) {
-  if (layout_pending_ || (html_ != nullptr && !laid_out_)) LayoutDocument();
+void TIpHtmlInternalPanel::Paint(HDC dc, const RECT& area) {
+  const bool relaid = layout_pending_ || (html_ != nullptr && !laid_out_);
+  if (relaid) LayoutDocument();
   RECT client = ClientRect();
   EnsureBuffer(client.right, client.bottom);
+  // The page is walked whole (its list of painted words stays whole), but drawn only in the
+  // area: a link that turns hot repaints its own rectangles, not every word of the view.
+  RECT paint{std::max(area.left, client.left), std::max(area.top, client.top), std::min(area.right, client.right),
+             std::min(area.bottom, client.bottom)};
+  if (relaid || paint.right <= paint.left || paint.bottom <= paint.top) paint = client;
+  struct ClipScope {
+    HDC dc;
+    ~ClipScope() { ::SelectClipRgn(dc, nullptr); }
+  } clip{buffer_dc_};
+  ::IntersectClipRect(buffer_dc_, paint.left, paint.top, paint.right, paint.bottom);
   if (html_ != nullptr) {
     // The links' windows first: the fields' windows come after them.
     html_->WindowTurns = focus_rects_made_ < focus_anchors_.size() ? 0 : kWindowsPerPaint;
@@ -291,12 +302,14 @@ void TIpHtmlInternalPanel::Paint(HDC dc) {
       TIpHtml& html;
       ~Unlimited() { html.WindowTurns = std::numeric_limits<int>::max(); }
     } unlimited{*html_};
-    html_->Render(*canvas_, {view_left_, view_top_, view_left_ + client.right, view_top_ + client.bottom}, {0, 0});
+    html_->Render(*canvas_, {view_left_, view_top_, view_left_ + client.right, view_top_ + client.bottom}, {0, 0},
+                  {view_left_ + paint.left, view_top_ + paint.top, view_left_ + paint.right, view_top_ + paint.bottom});
     if (html_->WindowsWaiting && focus_rects_made_ == focus_anchors_.size()) PostMoreWindows();
   } else {
     canvas_->FillRect({0, 0, client.right, client.bottom}, static_cast<TColor>(ColorToRGB(Color())));
   }
-  ::BitBlt(dc, 0, 0, client.right, client.bottom, buffer_dc_, 0, 0, SRCCOPY);
+  ::BitBlt(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, buffer_dc_, paint.left, paint.top,
+           SRCCOPY);
   if (html_ == nullptr) return;
   // Animated pictures go straight onto the screen, after the page, through the window's
   // canvas: it lives as long as the window, so the frames a picture shows later are drawn
@@ -428,7 +441,7 @@ void TIpHtmlInternalPanel::Dispatch(TMessage& message) {
       return;
     case WM_PAINT: {
       PaintScope paint(hwnd_);
-      Paint(paint.dc());
+      Paint(paint.dc(), paint.area());
       message.Result = 0;
       return;
     }

@@ -84,7 +84,8 @@ class TIpHtmlInternalPanel : public TCustomPanel {
   void DestroyWnd() override;
 
  private:
-  void Paint(HDC dc);
+  // Paints `area` of the client (the rest of the window keeps its pixels).
+  void Paint(HDC dc, const RECT& area);
   // Makes up to `turns` of the waiting focus windows, each after the one before it, ahead
   // of the fields' windows in the Tab order.
   void MakeFocusRects(int turns);

@@ -397,6 +397,29 @@ TEST(HtmlLayout, SelectionTakesNothingOfAnEarlierIndent) {
   EXPECT_EQ(text, "three\r\nfour five\r\nsix");
 }
 
+// A paint of a part of the view (a window repainting the rectangles of a link that turned
+// hot or cold) draws only the words that meet that part, and still lists every word of the
+// view for the selection and the element under the mouse.
+TEST(HtmlLayout, APartialPaintDrawsOnlyTheWordsOfItsPart) {
+  Page p("one two<BR>three four<BR>five");
+  p.Layout(200);
+  p.doc->Render(p.canvas, {0, 0, 200, 100}, {0, 0}, {0, 13, 200, 26});
+  W texts;
+  for (const std::string& line : p.canvas.drawn) {
+    if (line.rfind("text ", 0) == 0) texts.push_back(line);
+  }
+  EXPECT_EQ(texts, (W{"text 0,13 \"three\" Times New Roman 12", "text 30,13 \" \" Times New Roman 12",
+                      "text 33,13 \"four\" Times New Roman 12"}));
+  std::vector<THtmlRect> boxes;
+  for (const auto& record : p.doc->RectList) boxes.push_back(record.box);
+  EXPECT_EQ(boxes.size(), 7u);  // five words and two blanks
+  p.canvas.drawn.clear();
+  p.doc->Render(p.canvas, {0, 0, 200, 100}, {0, 0});
+  EXPECT_EQ(std::count_if(p.canvas.drawn.begin(), p.canvas.drawn.end(),
+                          [](const std::string& line) { return line.rfind("text ", 0) == 0; }),
+            7);
+}
+
 namespace {
 
 // The words that the last paint reported painted (the document's rectangle records; the

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +321,78 @@ TEST_F(HtmlPanel, HotLinkCursorHintAndClickThreshold) {
   int before = clicks;
   PressAndRelease({300, 200}, {301, 200});
   EXPECT_EQ(clicks, before + 1);
+}
+
+// The link under the mouse is drawn in the active-link colour, and the link that was hot
+// before goes back to the link colour: each change repaints both links' rectangles (and
+// only those), the text between them untouched.
+TEST_F(HtmlPanel, TheHotLinkIsDrawnHotAndTheOldOneNotAnyMore) {
+  pages->pages["farben"] =
+      "<html><body link=\"#0000ff\" alink=\"#ff0000\"><p><a href=\"eins\">Erster Verweis</a></p>"
+      "<p>Text dazwischen</p><p><a href=\"zwei\">Zweiter Verweis</a></p></body></html>";
+  Open("http://test/farben");
+  ASSERT_NE(Page(), nullptr);
+  HWND window = Page()->Handle();
+  ::UpdateWindow(window);
+  TIpHtml& html = panel->TopFrame()->Html();
+  ASSERT_EQ(html.AnchorList.size(), 2u);
+  std::vector<RECT> links;
+  for (TIpHtmlNodeA* anchor : html.AnchorList) {
+    std::span<const THtmlRect> areas = anchor->AreaList();
+    ASSERT_FALSE(areas.empty());
+    links.push_back(RECT{areas.front().left, areas.front().top, areas.front().right, areas.front().bottom});
+  }
+  // The pixels of a link's rectangle in red (the active colour) and in blue (a link's).
+  struct Colours {
+    int red = 0, blue = 0;
+  };
+  auto colours = [&](const RECT& r) {
+    guidriver::ScreenImage image(window, r);
+    Colours found;
+    for (int y = r.top; y < r.bottom; ++y) {
+      for (int x = r.left; x < r.right; ++x) {
+        COLORREF c = image.Pixel(x, y);
+        if (GetRValue(c) > 160 && GetGValue(c) < 96 && GetBValue(c) < 96) ++found.red;
+        if (GetBValue(c) > 160 && GetRValue(c) < 96 && GetGValue(c) < 96) ++found.blue;
+      }
+    }
+    return found;
+  };
+  auto hover = [&](size_t k, const char* url) {
+    POINT at{(links[k].left + links[k].right) / 2, (links[k].top + links[k].bottom) / 2};
+    guidriver::MoveMouseToClient(window, at);
+    EXPECT_TRUE(PumpUntil([&] { return panel->HotURL() == url; }, 2000)) << panel->HotURL();
+    ::UpdateWindow(window);
+    PumpFor(30);
+  };
+  Colours first = colours(links[0]), second = colours(links[1]);
+  EXPECT_GT(first.blue, 0);
+  EXPECT_GT(second.blue, 0);
+  EXPECT_EQ(first.red + second.red, 0);
+
+  hover(0, "eins");
+  first = colours(links[0]);
+  second = colours(links[1]);
+  EXPECT_GT(first.red, 0);
+  EXPECT_EQ(first.blue, 0);
+  EXPECT_GT(second.blue, 0);
+  EXPECT_EQ(second.red, 0);
+
+  hover(1, "zwei");
+  guidriver::SaveScreenshot("hot-link-second", window, Page()->ClientRect());
+  first = colours(links[0]);
+  second = colours(links[1]);
+  EXPECT_GT(first.blue, 0);
+  EXPECT_EQ(first.red, 0);
+  EXPECT_GT(second.red, 0);
+  EXPECT_EQ(second.blue, 0);
+
+  guidriver::MoveMouseToClient(window, {links[1].right + 150, links[1].bottom + 60});
+  EXPECT_TRUE(PumpUntil([&] { return panel->HotURL().empty(); }, 2000));
+  ::UpdateWindow(window);
+  PumpFor(30);
+  EXPECT_EQ(colours(links[0]).red + colours(links[1]).red, 0);
+  EXPECT_GT(colours(links[1]).blue, 0);
 }
 
 // A link around a server-side map picture: hot tracking names the point on the picture
