@@ -74,7 +74,8 @@ void TIpHtml::ResetAreas() {
   AreaList.clear();
   areas_built_ = false;
   area_index_.Clear();
-  if (dynamic_cast<TIpHtmlNodeAREA*>(HotNode) != nullptr) HotNode = nullptr;
+  // A hot area stays hot (a freed one clears HotNode itself): the mouse resting on it
+  // finds it again once the shapes are built anew.
 }
 
 namespace {

@@ -68,3 +68,19 @@ TEST(HtmlImageMaps, AreasLightUpByTheirShapes) {
   p.doc->MouseMove({first->PictureRect.left + 40, first->PictureRect.top - 5});
   EXPECT_EQ(p.doc->HotNode, nullptr);
 }
+
+// A new layout frees the shapes but leaves the hot area hot: the mouse resting on it finds
+// the same area again (no change to report), and a click there is still a click on it.
+TEST(HtmlImageMaps, ANewLayoutLeavesTheHotAreaHot) {
+  MapPage p("<BODY><IMG SRC=a USEMAP=#karte WIDTH=60 HEIGHT=60>"
+            "<MAP NAME=karte><AREA SHAPE=rect COORDS=0,0,20,20 HREF=eck></MAP>");
+  p.Show(400);
+  TIpHtmlNodeIMG* image = p.Image(0);
+  ASSERT_EQ(p.HotAt(image, 5, 5), "eck");
+  TIpHtmlNode* hot = p.doc->HotNode;
+  p.Show(300);
+  EXPECT_EQ(p.doc->HotNode, hot);
+  EXPECT_EQ(p.HotAt(image, 5, 5), "eck");
+  EXPECT_EQ(p.doc->HotNode, hot);
+  EXPECT_EQ(p.HotAt(image, 30, 30), "");
+}
