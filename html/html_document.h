@@ -180,7 +180,7 @@ class TIpHtml : public TObject {
   TIpHtmlNodeA* AnchorAt(THtmlPoint point) { return AnchorAreas().AnchorAt(point, AnchorList); }
   // The layout, the tree or the AnchorList changed: the rectangles are gathered again.
   void DropAnchorAreas() { anchor_areas_.Drop(); }
-  // The anchor named `name`, or nullptr.
+  // The first anchor named `name` (compared without regard to case), or nullptr.
   TIpHtmlNodeA* FindAnchor(const std::string& name);
   void ScrollToTop() { OnShowRect(this, {0, 0, 1, 1}); }
 

@@ -2,6 +2,7 @@
 // width, painting of the visible page part, and the page-to-screen mapping.
 #include <algorithm>
 
+#include "framework/char_case.h"
 #include "html/html_canvas.h"
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
@@ -241,8 +242,16 @@ void TIpHtml::MouseMove(THtmlPoint point) {
 }
 
 TIpHtmlNodeA* TIpHtml::FindAnchor(const std::string& name) {
+  // As a sorted string list finds a name: without regard to case.
+  auto same = [&name](const std::string& other) {
+    if (other.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (AnsiUpperChar(other[i]) != AnsiUpperChar(name[i])) return false;
+    }
+    return true;
+  };
   for (const auto& entry : NameList) {
-    if (entry.first == name) return entry.second;
+    if (same(entry.first)) return entry.second;
   }
   return nullptr;
 }

@@ -158,6 +158,20 @@ TEST(HtmlNodeSetters, AnchorsKeepTheDocumentLists) {
   EXPECT_EQ(p.doc->NameList.size(), 1u);
 }
 
+// Names are looked up as the document's sorted name list finds them: without regard to
+// case; of two equal names, the first anchor in the page.
+TEST(HtmlNodeSetters, AnchorsAreFoundByNameWithoutRegardToCase) {
+  Page p("<BODY><A NAME=Oben>a</A> <A NAME=OBEN>b</A> <A NAME=unten>c</A>");
+  auto* first = p.First<TIpHtmlNodeA>();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(p.doc->FindAnchor("oben"), first);
+  EXPECT_EQ(p.doc->FindAnchor("OBEN"), first);
+  ASSERT_NE(p.doc->FindAnchor("UnTeN"), nullptr);
+  EXPECT_EQ(p.doc->FindAnchor("UnTeN")->Name(), "unten");
+  EXPECT_EQ(p.doc->FindAnchor("obe"), nullptr);
+  EXPECT_EQ(p.doc->FindAnchor("obenx"), nullptr);
+}
+
 // A local "#name" is always there; any other URL is the data provider's to answer, and
 // without one it is unavailable.
 TEST(HtmlNodeSetters, CheckURLAsksTheProviderForAllButLocalAnchors) {
