@@ -107,7 +107,8 @@ void TIpHtml::BuildAreaList() {
         if (area == nullptr || area->listed_) continue;
         area->listed_ = true;
         AreaList.push_back(area);
-        if (!area->HRef.empty()) area->BuildShape(image->PictureRect);
+        // A picture not painted yet has no place: its areas wait for it.
+        if (!area->HRef.empty() && !image->PictureRect.IsEmpty()) area->BuildShape(image->PictureRect);
       }
     }
     // A map serves one picture: the pictures after it that name it find its areas taken.

@@ -84,3 +84,21 @@ TEST(HtmlImageMaps, ANewLayoutLeavesTheHotAreaHot) {
   EXPECT_EQ(p.doc->HotNode, hot);
   EXPECT_EQ(p.HotAt(image, 30, 30), "");
 }
+
+// A mapped picture below the first view is placed by the paint that first shows it: the
+// areas built before (at the first move over the page) go where the picture is then.
+TEST(HtmlImageMaps, AreasFollowAPictureFirstPaintedLater) {
+  MapPage p("<BODY><IMG SRC=x WIDTH=100 HEIGHT=300><BR><IMG SRC=a USEMAP=#karte WIDTH=60 HEIGHT=60>"
+            "<MAP NAME=karte><AREA SHAPE=rect COORDS=0,0,20,20 HREF=eck></MAP>");
+  p.doc->Layout(p.canvas, 400, p.page);
+  p.doc->Render(p.canvas, {0, 0, 400, 100}, {0, 0});
+  p.doc->MouseMove({5, 5});  // over the tall picture at the top
+  EXPECT_EQ(p.doc->HotNode, nullptr);
+  p.doc->Render(p.canvas, {0, 250, 400, 400}, {0, 0});
+  TIpHtmlNodeIMG* image = p.Image(0);
+  ASSERT_GT(image->PictureRect.top, 250);
+  EXPECT_EQ(p.HotAt(image, 5, 5), "eck");
+  EXPECT_EQ(p.HotAt(image, 30, 30), "");
+  p.doc->MouseMove({5, 5});
+  EXPECT_EQ(p.doc->HotNode, nullptr);
+}
