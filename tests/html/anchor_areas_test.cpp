@@ -9,42 +9,17 @@
 #include <vector>
 
 #include "html/html_node_classes.h"
-#include "tests/html/fixed_canvas.h"
-#include "tests/html/html_test_support.h"
+#include "tests/html/fixed_page.h"
 
 namespace {
 
-struct Page {
-  std::unique_ptr<TIpHtml> doc;
-  TFixedCanvas canvas;
-  THtmlRect page;
-
-  explicit Page(std::string_view html) : doc(html_test::Parse(html)) {
-    doc->MarginWidth = doc->MarginHeight = 0;
-  }
-  void Layout(int32_t width) { doc->Layout(canvas, width, page); }
+struct Page : html_test::FixedPage {
+  using FixedPage::FixedPage;
   std::vector<THtmlRect> Areas(TIpHtmlNodeA* anchor) const {
     std::span<const THtmlRect> areas = anchor->AreaList();
     return {areas.begin(), areas.end()};
   }
   TIpHtmlNodeA* Link(size_t i) const { return doc->AnchorList.at(i); }
-  // The box of the first word `text` of any block.
-  THtmlRect WordBox(const std::string& text) const {
-    THtmlRect found;
-    doc->HtmlNode->EnumChildren(
-        [&](TIpHtmlNode* node, void*) {
-          TIpHtmlNodeBlock* block = node->AsBlock();
-          if (block == nullptr || !found.IsZero()) return;
-          for (TIpHtmlElement* e : block->ElementQueue) {
-            if (e->Kind == TIpHtmlElementKind::ekWord && e->Text == text) {
-              found = e->Box;
-              return;
-            }
-          }
-        },
-        nullptr);
-    return found;
-  }
 };
 
 using Rects = std::vector<THtmlRect>;

@@ -7,18 +7,13 @@
 #include <string>
 
 #include "html/html_node_classes.h"
-#include "tests/html/fixed_canvas.h"
+#include "tests/html/fixed_page.h"
 #include "tests/html/html_test_support.h"
 
 namespace {
 
-struct MapPage {
-  std::unique_ptr<TIpHtml> doc;
-  TFixedCanvas canvas;
-  THtmlRect page;
-
-  explicit MapPage(std::string_view html) : doc(html_test::Parse(html)) {
-    doc->MarginWidth = doc->MarginHeight = 0;
+struct MapPage : html_test::FixedPage {
+  explicit MapPage(std::string_view html) : FixedPage(html) {
     // No picture comes: the default picture stands in, in the size the IMG gives.
     doc->OnGetImage = TEvent<TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&>::FromCallable(
         [](TIpHtml*, TIpHtmlNode*, const std::string&, TPicture*&) {});

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "html/html_node_classes.h"
-#include "tests/html/fixed_canvas.h"
+#include "tests/html/fixed_page.h"
 #include "tests/html/html_test_support.h"
 
 namespace {
@@ -32,15 +32,8 @@ class TBox : public TIpHtmlNodeAlignInline {
   THtmlSize size_;
 };
 
-struct Page {
-  std::unique_ptr<TIpHtml> doc;
-  TFixedCanvas canvas;
-  THtmlRect page;
-
-  explicit Page(std::string_view html) : doc(html_test::Parse(html)) {
-    doc->MarginWidth = doc->MarginHeight = 0;
-  }
-  void Layout(int32_t width) { doc->Layout(canvas, width, page); }
+struct Page : html_test::FixedPage {
+  using FixedPage::FixedPage;
   // The words of the BODY's queue with their boxes: "text@left,top,right,bottom".
   std::vector<std::string> Words() const {
     std::vector<std::string> out;

@@ -9,24 +9,20 @@
 
 #include "html/html_node_classes.h"
 #include "tests/html/counted_pictures.h"
-#include "tests/html/fixed_canvas.h"
+#include "tests/html/fixed_page.h"
 #include "tests/html/html_test_support.h"
 
 namespace {
 
 // A parsed page laid out with fixed metrics, counting the document's layout requests.
-struct Page {
-  std::unique_ptr<TIpHtml> doc;
-  TFixedCanvas canvas;
-  THtmlRect page;
+struct Page : html_test::FixedPage {
   int layout_requests = 0;
 
-  explicit Page(std::string_view html) : doc(html_test::Parse(html)) {
-    doc->MarginWidth = doc->MarginHeight = 0;
+  explicit Page(std::string_view html) : FixedPage(html) {
     doc->OnLayoutChanged = TEvent<TIpHtml*>::FromCallable([this](TIpHtml*) { ++layout_requests; });
     Layout();
   }
-  void Layout() { doc->Layout(canvas, 100, page); }
+  void Layout() { FixedPage::Layout(100); }
   template <class Node>
   Node* First() {
     Node* found = nullptr;

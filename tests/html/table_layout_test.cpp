@@ -6,42 +6,21 @@
 #include <vector>
 
 #include "html/html_node_classes.h"
-#include "tests/html/fixed_canvas.h"
+#include "tests/html/fixed_page.h"
 #include "tests/html/html_test_support.h"
 
 namespace {
 
-struct Table {
-  std::unique_ptr<TIpHtml> doc;
-  TFixedCanvas canvas;
-  THtmlRect page;
+struct Table : html_test::FixedPage {
   TIpHtmlNodeTABLE* table = nullptr;
 
-  Table(std::string_view html, int32_t width) : doc(html_test::Parse(html)) {
-    doc->MarginWidth = doc->MarginHeight = 0;
-    doc->Layout(canvas, width, page);
+  Table(std::string_view html, int32_t width) : FixedPage(html) {
+    Layout(width);
     doc->HtmlNode->EnumChildren(
         [this](TIpHtmlNode* node, void*) {
           if (table == nullptr) table = dynamic_cast<TIpHtmlNodeTABLE*>(node);
         },
         nullptr);
-  }
-  // The box of the first word `text` anywhere in the page.
-  THtmlRect Word(const std::string& text) {
-    THtmlRect found;
-    doc->HtmlNode->EnumChildren(
-        [&](TIpHtmlNode* node, void*) {
-          auto* block = dynamic_cast<TIpHtmlNodeBlock*>(node);
-          if (block == nullptr || !found.IsZero()) return;
-          for (TIpHtmlElement* e : block->ElementQueue) {
-            if (e->Kind == TIpHtmlElementKind::ekWord && e->Text == text) {
-              found = e->Box;
-              return;
-            }
-          }
-        },
-        nullptr);
-    return found;
   }
 };
 
@@ -57,11 +36,11 @@ TEST(HtmlTableLayout, SpacingPaddingAndMiddleAlignment) {
   EXPECT_EQ(t.table->CalcTableWidth, 56);
   EXPECT_EQ(t.table->Columns.Starts(), (std::vector<int64_t>{2, 22}));
   // Middle alignment against the whole row moves even the tallest cell down by 3.
-  EXPECT_EQ(t.Word("aa"), (THtmlRect{6, 7, 18, 20}));
-  EXPECT_EQ(t.Word("bbbb"), (THtmlRect{26, 7, 50, 20}));
+  EXPECT_EQ(t.WordBox("aa"), (THtmlRect{6, 7, 18, 20}));
+  EXPECT_EQ(t.WordBox("bbbb"), (THtmlRect{26, 7, 50, 20}));
   EXPECT_EQ(t.table->BorderRect2, (THtmlRect{0, 0, 56, 24}));
   Table top("<TABLE><TR VALIGN=top><TD>aa</TABLE>", 300);
-  EXPECT_EQ(top.Word("aa").top, 4);
+  EXPECT_EQ(top.WordBox("aa").top, 4);
 }
 
 TEST(HtmlTableLayout, PercentagesAreTakenPerRow) {
@@ -77,8 +56,8 @@ TEST(HtmlTableLayout, PercentagesAreTakenPerRow) {
 TEST(HtmlTableLayout, SpansAndNowrap) {
   Table rows("<TABLE CELLSPACING=0 CELLPADDING=0><TR><TD ROWSPAN=2>aa<TD>b<TR><TD>c</TABLE>", 300);
   EXPECT_EQ(rows.table->ColCount, 2);
-  EXPECT_EQ(rows.Word("c").left, rows.Word("b").left);
-  EXPECT_GT(rows.Word("c").top, rows.Word("b").top);
+  EXPECT_EQ(rows.WordBox("c").left, rows.WordBox("b").left);
+  EXPECT_GT(rows.WordBox("c").top, rows.WordBox("b").top);
   Table cols("<TABLE CELLSPACING=0 CELLPADDING=0><TR><TD COLSPAN=2>aaaaaaaaaa<TR><TD>b<TD>c</TABLE>", 300);
   EXPECT_EQ(cols.table->CalcMinWidth, 60);
   Table wrap("<TABLE><TR><TD>aa bb cc</TABLE>", 20);
@@ -91,8 +70,8 @@ TEST(HtmlTableLayout, CaptionsAndBorders) {
   Table t("<TABLE BORDER=1><CAPTION>cap</CAPTION><TR><TD>x</TABLE>", 300);
   EXPECT_EQ(t.table->BL, 1);
   EXPECT_EQ(t.table->RUV, 1);
-  EXPECT_EQ(t.Word("cap").top, 0);
-  EXPECT_GE(t.Word("x").top, 13);
+  EXPECT_EQ(t.WordBox("cap").top, 0);
+  EXPECT_GE(t.WordBox("x").top, 13);
   t.doc->Render(t.canvas, {0, 0, 300, 100}, {0, 0});
   const auto& drawn = t.canvas.drawn;
   auto has = [&](const std::string& prefix, const std::string& suffix) {
@@ -114,7 +93,7 @@ TEST(HtmlTableLayout, NestedTablesAndHostileSpans) {
   Table t(html, 500);
   ASSERT_NE(t.table, nullptr);
   EXPECT_GT(t.page.bottom, 0);
-  EXPECT_FALSE(t.Word("x").IsEmpty());
+  EXPECT_FALSE(t.WordBox("x").IsEmpty());
 }
 
 // Painting a band of a long table: the rows in it, those cut by its edges and a cell that
@@ -126,7 +105,7 @@ TEST(HtmlTableLayout, ABandOfALongTablePaintsItsRows) {
   html += "</TABLE>";
   Table t(html, 300);
   ASSERT_NE(t.table, nullptr);
-  const THtmlRect r100 = t.Word("r100"), r40 = t.Word("r40");
+  const THtmlRect r100 = t.WordBox("r100"), r40 = t.WordBox("r40");
   ASSERT_FALSE(r100.IsZero());
   // From the middle of row 40 to the middle of row 100 (page and screen alike).
   const THtmlRect band{0, (r40.top + r40.bottom) / 2, 300, (r100.top + r100.bottom) / 2};
