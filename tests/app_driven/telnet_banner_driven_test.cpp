@@ -73,10 +73,16 @@ TEST_F(TelnetBanner, AHostThatWritesAndDropsTheConnectionAtOnceLeavesItsTextOnTh
       },
       10000))
       << WindowText(telnet);
-  ASSERT_TRUE(BringToFront(telnet));
-  ClickClient(Terminal(), POINT{4, 4});
+  // The caret shows once the terminal has the focus; the click that gives it may come
+  // before the window is in front again after the error box.
   int w = 0, h = 0;
-  ASSERT_TRUE(WaitForCursorAt(1, 2, &w, &h)) << "the text was not shown";
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    ASSERT_TRUE(BringToFront(telnet));
+    ClickClient(Terminal(), POINT{4, 4});
+    shown = WaitForCursorAt(1, 2, &w, &h);
+  }
+  ASSERT_TRUE(shown) << "the text was not shown";
   RECT client{};
   ::GetClientRect(Terminal(), &client);
   SaveScreenshot("telnet-banner-dropped", Terminal(), client);
