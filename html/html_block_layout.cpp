@@ -255,14 +255,12 @@ namespace {
 
 struct LineEntry {
   TIpHtmlElement* element;
-  bool blank;  // the element's trailing blank, not the element
   size_t queue_index;
-  int32_t x, base_offset, ascent_offset, width, height;
-  TIpHtmlVAlign3 valign;
+  int32_t base_offset, ascent_offset, width, height;
   int32_t hyphen_width;
   int32_t descent;
-  // The fonts in force after the element: where a wrap back to it goes on.
-  TIpHtmlFontState::Saved fonts;
+  TIpHtmlVAlign3 valign;
+  bool blank;  // the element's trailing blank, not the element
 };
 
 // A float waiting for its place, with its position in the queue.
@@ -454,6 +452,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
     // The soft hyphen placed last while it still takes its width: it shows only when the
     // line ends behind it.
     size_t taken_hyphen = SIZE_MAX;
+    // The fonts in force after the last break opportunity: where a wrap back to it goes on.
+    TIpHtmlFontState::Saved opportunity_fonts = fonts.Save();
     enum class End { Queue, Wrap, Soft, Hard, Clear, Float } end = End::Queue;
     line.clear();
 
@@ -469,9 +469,9 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
             opportunity = true;
             if (in_lead && skip_blanks) {
               // A leading blank takes no room at all: a line of blanks is no line.
-              line.push_back({&e, blank, i, Clamp32(x), fonts.FontBaseline, fonts.FontBaseline, 0, 0, fonts.VAlignment,
-                              0, 0, fonts.Save()});
+              line.push_back({&e, i, fonts.FontBaseline, fonts.FontBaseline, 0, 0, 0, 0, fonts.VAlignment, blank});
               last_opportunity = static_cast<int>(line.size()) - 1;
+              opportunity_fonts = fonts.Save();
               continue;
             }
             w = Clamp32(int64_t{blank ? 1 : e.BlankCount} * fonts.SpaceWidth());
@@ -576,14 +576,16 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         taken = 0;
         taken_hyphen = SIZE_MAX;
       }
-      line.push_back({&e, blank, i, Clamp32(x), fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, fonts.VAlignment,
-                      hyphen, descent, fonts.Save()});
+      line.push_back({&e, i, fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, hyphen, descent, fonts.VAlignment, blank});
       if (!blank && e.Kind == Kind::ekSoftHyphen) taken_hyphen = line.size() - 1;
       at_start = false;
       if (blank || (e.Kind != Kind::ekIndent && e.Kind != Kind::ekOutdent)) in_lead = false;
       if (w > 0) line_has_width = true;
       x += w;
-      if (opportunity) last_opportunity = static_cast<int>(line.size()) - 1;
+      if (opportunity) {
+        last_opportunity = static_cast<int>(line.size()) - 1;
+        opportunity_fonts = fonts.Save();
+      }
       if (content || e.Kind == Kind::ekSoftHyphen) after_wrap = false;
     }
   line_done:
@@ -593,7 +595,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       i = line[static_cast<size_t>(last_opportunity) + 1].queue_index;
       blank = line[static_cast<size_t>(last_opportunity) + 1].blank;
       line.resize(static_cast<size_t>(last_opportunity) + 1);
-      fonts.Restore(line.back().fonts);
+      fonts.Restore(opportunity_fonts);
       // A soft hyphen that now ends the line takes its width again.
       if (line.back().element->Kind == Kind::ekSoftHyphen && !line.back().blank) line.back().width = line.back().hyphen_width;
       for (FloatQueue* queue : {&left_floats, &right_floats}) {
@@ -610,15 +612,15 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       line_height = std::max(line_height, line_ascent + line_descent);
     }
     // Only a soft hyphen that ends a wrapped line keeps its width; a blank that ends one
-    // gives its width back.
-    for (size_t k = 0; k < line.size(); ++k) {
-      LineEntry& entry = line[k];
-      bool last = k + 1 == line.size();
-      if (entry.element->Kind == Kind::ekSoftHyphen && !(last && end == End::Wrap)) {
+    // gives its width back. A soft hyphen before the last entry gave its width back when the
+    // next one was placed.
+    if (!line.empty()) {
+      LineEntry& entry = line.back();
+      if (entry.element->Kind == Kind::ekSoftHyphen && end != End::Wrap) {
         line_width -= entry.width;
         entry.width = 0;
       }
-      if (last && end == End::Wrap && (entry.blank || IsBlank(*entry.element))) {
+      if (end == End::Wrap && (entry.blank || IsBlank(*entry.element))) {
         line_width -= entry.width;
         entry.width = 0;
       }
@@ -649,11 +651,12 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       spread_step = (avail - line_width) / gaps;
       spread_rest = (avail - line_width) % gaps;
     }
+    const bool spreading = spread_step > 0 || spread_rest > 0;
     int64_t line_x = x0;
     int64_t line_top = INT64_MAX;
     for (size_t k = 0; k < line.size(); ++k) {
       LineEntry& entry = line[k];
-      if (k >= 1 && static_cast<int64_t>(k) <= gaps && (spread_step > 0 || spread_rest > 0)) {
+      if (spreading && k >= 1 && static_cast<int64_t>(k) <= gaps) {
         spread += spread_step + (static_cast<int64_t>(k) <= spread_rest ? 1 : 0);
       }
       auto place = [&](const THtmlRect& box) {
@@ -746,7 +749,8 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
 
 void TIpHtmlNodeBlock::SetPaintStops(std::vector<PaintStop>& tops) {
   // Floats come out of queue order; each place keeps the lowest top found behind it.
-  std::stable_sort(tops.begin(), tops.end(), [](const PaintStop& a, const PaintStop& b) { return a.last < b.last; });
+  auto by_place = [](const PaintStop& a, const PaintStop& b) { return a.last < b.last; };
+  if (!std::is_sorted(tops.begin(), tops.end(), by_place)) std::stable_sort(tops.begin(), tops.end(), by_place);
   paint_stops_.clear();
   int32_t lowest = INT32_MAX;
   for (auto stop = tops.rbegin(); stop != tops.rend(); ++stop) {
