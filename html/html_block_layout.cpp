@@ -237,7 +237,14 @@ void TIpHtmlNodeBlock::MoveBy(int32_t dx, int32_t dy) {
   for (TIpHtmlElement* e : ElementQueue) {
     // A blank beside its word moves with the word's box.
     THtmlRect blank_box = e->TrailingBlank == TIpHtmlTrailingBlank::tbApart ? Owner->TrailingBlankBox(*e) : THtmlRect{};
-    if (e->Box.bottom != 0) Owner->SetElementBox(*e, moved(e->Box));
+    if (e->Box.bottom != 0) {
+      // Only an object hands its box on.
+      if (e->Kind == Kind::ekObject) {
+        Owner->SetElementBox(*e, moved(e->Box));
+      } else {
+        e->Box = moved(e->Box);
+      }
+    }
     if (blank_box.bottom != 0) Owner->SetTrailingBlankBox(*e, moved(blank_box));
   }
   for (auto& hyphen : hyphen_boxes_) hyphen.second = moved(hyphen.second);
@@ -659,34 +666,32 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       if (spreading && k >= 1 && static_cast<int64_t>(k) <= gaps) {
         spread += spread_step + (static_cast<int64_t>(k) <= spread_rest ? 1 : 0);
       }
-      auto place = [&](const THtmlRect& box) {
-        if (entry.blank) {
-          doc.SetTrailingBlankBox(*entry.element, box);
-        } else if (entry.element->Kind == Kind::ekSoftHyphen) {
-          if (!box.IsZero()) hyphen_boxes_.push_back({entry.queue_index, box});
-        } else if (entry.element->Kind == Kind::ekIndent || entry.element->Kind == Kind::ekOutdent) {
-          // One record stands for every indent of the document: it keeps no box, or a
-          // selection would meet each of them where the last one lies.
-        } else {
-          doc.SetElementBox(*entry.element, box);
+      // Nothing to show for an entry of no width: an object of no width takes its height in
+      // the line only.
+      THtmlRect box;
+      if (entry.width != 0) {
+        int64_t left = line_x + offset + spread;
+        line_x += entry.width;
+        int64_t top;
+        switch (entry.valign) {
+          case TIpHtmlVAlign3::hva3Top: top = y; break;
+          case TIpHtmlVAlign3::hva3Middle: top = y + (line_height - entry.height) / 2; break;
+          case TIpHtmlVAlign3::hva3Bottom: top = y + line_height - entry.height; break;
+          default: top = entry.ascent_offset >= 0 ? y + line_ascent - entry.ascent_offset : y; break;
         }
-      };
-      if (entry.width == 0) {
-        // Nothing to show: an object of no width takes its height in the line only.
-        place({});
-        continue;
+        box = {Clamp32(left), Clamp32(top), Clamp32(left + entry.width), Clamp32(top + entry.height)};
+        line_top = std::min(line_top, top);
       }
-      int64_t left = line_x + offset + spread;
-      line_x += entry.width;
-      int64_t top;
-      switch (entry.valign) {
-        case TIpHtmlVAlign3::hva3Top: top = y; break;
-        case TIpHtmlVAlign3::hva3Middle: top = y + (line_height - entry.height) / 2; break;
-        case TIpHtmlVAlign3::hva3Bottom: top = y + line_height - entry.height; break;
-        default: top = entry.ascent_offset >= 0 ? y + line_ascent - entry.ascent_offset : y; break;
+      if (entry.blank) {
+        doc.SetTrailingBlankBox(*entry.element, box);
+      } else if (entry.element->Kind == Kind::ekSoftHyphen) {
+        if (!box.IsZero()) hyphen_boxes_.push_back({entry.queue_index, box});
+      } else if (entry.element->Kind == Kind::ekIndent || entry.element->Kind == Kind::ekOutdent) {
+        // One record stands for every indent of the document: it keeps no box, or a
+        // selection would meet each of them where the last one lies.
+      } else {
+        doc.SetElementBox(*entry.element, box);
       }
-      place({Clamp32(left), Clamp32(top), Clamp32(left + entry.width), Clamp32(top + entry.height)});
-      line_top = std::min(line_top, top);
     }
     if (top_level && line_top != INT64_MAX) tops.push_back({line.back().queue_index, Clamp32(line_top)});
     bool placed_nothing = line_width == 0 && line_height == 0 && line.empty();

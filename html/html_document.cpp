@@ -149,7 +149,7 @@ THtmlRect TIpHtml::TrailingBlankBox(const TIpHtmlElement& element) const {
   }
 }
 
-void TIpHtml::SetTrailingBlankBox(TIpHtmlElement& element, const THtmlRect& box) {
+void TIpHtml::SetTrailingBlankBoxElsewhere(TIpHtmlElement& element, const THtmlRect& box) {
   if (element.TrailingBlank == TIpHtmlTrailingBlank::tbNone) return;
   if (element.TrailingBlank == TIpHtmlTrailingBlank::tbApart) apart_blanks_.erase(&element);
   element.BlankWidth = 0;

@@ -122,7 +122,20 @@ class TIpHtml : public TObject {
   // The page box of a word's trailing blank (empty while it takes no room), and setting it
   // once the word's own box is set.
   THtmlRect TrailingBlankBox(const TIpHtmlElement& element) const;
-  void SetTrailingBlankBox(TIpHtmlElement& element, const THtmlRect& box);
+  void SetTrailingBlankBox(TIpHtmlElement& element, const THtmlRect& box) {
+    // Most blanks follow their word on its line: no table to look into.
+    const THtmlRect& word = element.Box;
+    const int64_t width = int64_t{box.right} - box.left;
+    const bool beside_or_hidden = element.TrailingBlank == TIpHtmlTrailingBlank::tbBeside ||
+                                   element.TrailingBlank == TIpHtmlTrailingBlank::tbHidden;
+    if (beside_or_hidden && !word.IsZero() && box.left == word.right && box.top == word.top && box.bottom == word.bottom &&
+        width > 0 && width <= UINT16_MAX) {
+      element.TrailingBlank = TIpHtmlTrailingBlank::tbBeside;
+      element.BlankWidth = static_cast<uint16_t>(width);
+      return;
+    }
+    SetTrailingBlankBoxElsewhere(element, box);
+  }
 
   // Reports a reference found by the parser: trimmed, cut before its "#"; a local "#name"
   // and an empty one are not reported.
@@ -312,6 +325,8 @@ class TIpHtml : public TObject {
  private:
   friend class TIpHtmlParser;
   void PaintSelection(TIpHtmlCanvas& canvas);
+  // SetTrailingBlankBox for a blank that is hidden, apart from its word or was apart.
+  void SetTrailingBlankBoxElsewhere(TIpHtmlElement& element, const THtmlRect& box);
   const TIpHtmlCanvas* last_canvas_ = nullptr;
   TIpHtmlNodeArena node_memory_;
   std::unique_ptr<TIpHtmlPropStore> prop_store_;
