@@ -247,15 +247,17 @@ void TIpHtmlNodeBlock::MoveBy(int32_t dx, int32_t dy) {
     }
     if (blank_box.bottom != 0) Owner->SetTrailingBlankBox(*e, moved(blank_box));
   }
-  for (auto& hyphen : hyphen_boxes_) hyphen.second = moved(hyphen.second);
-  for (PaintStop& stop : paint_stops_) stop.top = Clamp32(int64_t{stop.top} + dy);
+  if (!marks_) return;
+  for (auto& hyphen : marks_->hyphen_boxes) hyphen.second = moved(hyphen.second);
+  for (PaintStop& stop : marks_->stops) stop.top = Clamp32(int64_t{stop.top} + dy);
 }
 
 size_t TIpHtmlNodeBlock::PaintEnd(int32_t bottom) const {
-  auto below = std::partition_point(paint_stops_.begin(), paint_stops_.end(),
-                                    [&](const PaintStop& stop) { return stop.top < bottom; });
-  if (below == paint_stops_.end()) return ElementQueue.size();
-  return below == paint_stops_.begin() ? 0 : std::prev(below)->last + 1;
+  if (!marks_) return ElementQueue.size();
+  const std::vector<PaintStop>& stops = marks_->stops;
+  auto below = std::partition_point(stops.begin(), stops.end(), [&](const PaintStop& stop) { return stop.top < bottom; });
+  if (below == stops.end()) return ElementQueue.size();
+  return below == stops.begin() ? 0 : std::prev(below)->last + 1;
 }
 
 namespace {
@@ -342,8 +344,7 @@ thread_local size_t ScratchLease::depth_ = 0;
 
 void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   PageRect = r;
-  paint_stops_.clear();
-  hyphen_boxes_.clear();
+  marks_.reset();
   TIpHtml& doc = *Owner;
   // Trailing blanks take no room.
   size_t count = CountWithoutTrailingBlanks(ElementQueue);
@@ -685,7 +686,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       if (entry.blank) {
         doc.SetTrailingBlankBox(*entry.element, box);
       } else if (entry.element->Kind == Kind::ekSoftHyphen) {
-        if (!box.IsZero()) hyphen_boxes_.push_back({entry.queue_index, box});
+        if (!box.IsZero()) Marks().hyphen_boxes.push_back({entry.queue_index, box});
       } else if (entry.element->Kind == Kind::ekIndent || entry.element->Kind == Kind::ekOutdent) {
         // One record stands for every indent of the document: it keeps no box, or a
         // selection would meet each of them where the last one lies.
@@ -756,14 +757,19 @@ void TIpHtmlNodeBlock::SetPaintStops(std::vector<PaintStop>& tops) {
   // Floats come out of queue order; each place keeps the lowest top found behind it.
   auto by_place = [](const PaintStop& a, const PaintStop& b) { return a.last < b.last; };
   if (!std::is_sorted(tops.begin(), tops.end(), by_place)) std::stable_sort(tops.begin(), tops.end(), by_place);
-  paint_stops_.clear();
+  std::vector<PaintStop> stops;
   int32_t lowest = INT32_MAX;
   for (auto stop = tops.rbegin(); stop != tops.rend(); ++stop) {
     if (stop->top >= lowest) continue;
     lowest = stop->top;
-    if (!paint_stops_.empty() && paint_stops_.back().last == stop->last) paint_stops_.pop_back();
-    paint_stops_.push_back({stop->last, lowest});
+    if (!stops.empty() && stops.back().last == stop->last) stops.pop_back();
+    stops.push_back({stop->last, lowest});
   }
-  std::reverse(paint_stops_.begin(), paint_stops_.end());
-  paint_stops_.shrink_to_fit();
+  if (stops.empty()) {
+    if (marks_) marks_->stops.clear();
+    return;
+  }
+  std::reverse(stops.begin(), stops.end());
+  stops.shrink_to_fit();
+  Marks().stops = std::move(stops);
 }

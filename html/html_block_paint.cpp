@@ -49,11 +49,12 @@ void TIpHtmlNodeBlock::PaintQueue() {
   };
   // Nothing of a top-level block's queue shows behind its end: it lies lower.
   const size_t end = top_level ? std::min(PaintEnd(doc.PageViewRect.bottom), ElementQueue.size()) : ElementQueue.size();
+  static const std::vector<std::pair<size_t, THtmlRect>> no_hyphens;
+  const auto& hyphens = marks_ ? marks_->hyphen_boxes : no_hyphens;
   size_t next_hyphen = 0;
   auto hyphen_box = [&](size_t k) {
-    while (next_hyphen < hyphen_boxes_.size() && hyphen_boxes_[next_hyphen].first < k) ++next_hyphen;
-    return next_hyphen < hyphen_boxes_.size() && hyphen_boxes_[next_hyphen].first == k ? hyphen_boxes_[next_hyphen].second
-                                                                                      : THtmlRect{};
+    while (next_hyphen < hyphens.size() && hyphens[next_hyphen].first < k) ++next_hyphen;
+    return next_hyphen < hyphens.size() && hyphens[next_hyphen].first == k ? hyphens[next_hyphen].second : THtmlRect{};
   };
   for (size_t k = 0; k < end; ++k) {
     TIpHtmlElement* e = ElementQueue[k];

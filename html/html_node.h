@@ -237,8 +237,7 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   // Empties the queue (the records stay in the pool or the document).
   void ClearQueue() {
     ElementQueue.clear();
-    paint_stops_.clear();
-    hyphen_boxes_.clear();
+    marks_.reset();
   }
   // The next use applies the props down the subtree again and builds a new queue.
   void Requeue() {
@@ -283,11 +282,22 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   // Where painting the queue may stop for a view that ends above `bottom`: no element from
   // there on shows.
   size_t PaintEnd(int32_t bottom) const;
+  // What a layout keeps for painting beside the boxes. Most blocks (table cells among them)
+  // keep nothing, so it is made only where there is something: a page of many cells stays
+  // small.
+  struct PaintMarks {
+    std::vector<PaintStop> stops;
+    // The boxes of the soft hyphens that show (at line ends), by place in the queue,
+    // ascending: the queue holds the document's one soft-hyphen record wherever a word may
+    // break.
+    std::vector<std::pair<size_t, THtmlRect>> hyphen_boxes;
+  };
+  PaintMarks& Marks() {
+    if (!marks_) marks_ = std::make_unique<PaintMarks>();
+    return *marks_;
+  }
   TIpHtmlProps own_props_;
-  std::vector<PaintStop> paint_stops_;
-  // The boxes of the soft hyphens that show (at line ends), by place in the queue, ascending:
-  // the queue holds the document's one soft-hyphen record wherever a word may break.
-  std::vector<std::pair<size_t, THtmlRect>> hyphen_boxes_;
+  std::unique_ptr<PaintMarks> marks_;
   bool laid_out_ = false;
   // The content has not had the props of the last use yet (at first, none).
   bool props_stale_ = true;
