@@ -153,6 +153,10 @@ setup_build() {
   run_step "building libjpeg" build_libjpeg
   run_step "configuring the build (cmake)" configure_build
   run_step "the build" cmake --build "$PARLOX_BUILD" -j "$(nproc)"
+  # The benchmark programs, unless the caller runs only the tests.
+  if [ -z "${PARLOX_NO_BENCHES:-}" ]; then
+    run_step "the benchmark programs" cmake --build "$PARLOX_BUILD" -j "$(nproc)" --target benches
+  fi
 }
 
 # build_only LOG TARGET...: only the targets named (and what they need); the build's
