@@ -765,10 +765,8 @@ void TIpHtmlNodeBlock::SetPaintStops(std::vector<PaintStop>& tops) {
     if (!stops.empty() && stops.back().last == stop->last) stops.pop_back();
     stops.push_back({stop->last, lowest});
   }
-  if (stops.empty()) {
-    if (marks_) marks_->stops.clear();
-    return;
-  }
+  // The layout has just made the marks anew: nothing to keep where no line was laid out.
+  if (stops.empty()) return;
   std::reverse(stops.begin(), stops.end());
   stops.shrink_to_fit();
   Marks().stops = std::move(stops);
