@@ -48,9 +48,8 @@ TXPPOP3Client::TXPPOP3Client() : client_(std::make_unique<TIpPop3Client>(nullptr
 }
 
 TXPPOP3Client::~TXPPOP3Client() {
-  // Freed while files were under way (a hard stop): counted, not reported any more.
-  OnStatus = nullptr;
-  OnMailSaved = nullptr;
+  // Freed while files were under way (a hard stop): each is still reported, as saved or
+  // as failed, through the callbacks the session was given.
   EndSession();
   SaveSeenIds();
   try {
@@ -443,9 +442,10 @@ void TXPPOP3Client::EndSession() noexcept {
 }
 
 void TXPPOP3Client::SaveSeenIds() noexcept {
-  if (!use_seen_ids_) return;
+  if (!use_seen_ids_ || seen_saved_) return;
   try {
     seen_.Save(seen_file_, row_ids_);
+    seen_saved_ = true;
   } catch (const std::exception& e) {
     try {
       Log(std::string("Error: ") + e.what(), true);

@@ -109,4 +109,5 @@ class TXPPOP3Client : public TXPCustomClient {
   std::vector<std::string> row_ids_;
   TPop3SeenIds seen_;
   std::string seen_file_;
+  bool seen_saved_ = false;  // saved after the last message was taken: nothing is added later
 };

@@ -1,5 +1,6 @@
 #include "parlox_program.h"
 
+#include "framework/files.h"
 #include "framework/strings.h"
 #include "main_toolbar.h"
 
@@ -55,7 +56,29 @@ void ParloxProgram::Press(WORD key, std::initializer_list<WORD> modifiers) {
   PressKey(key, modifiers);
 }
 
+std::string ParloxProgram::RunLog() {
+  const std::string name = ExtractFilePath(WindowsPath(ProgramPath())) + "zizozodu.log";
+  HANDLE file = ::CreateFileW(ToWide(name).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+  ::CloseHandle(file);
+  return text;
+}
+
 void ParloxProgram::LoadBox(const std::string& path) {
+  ChooseBox(path);
+  if (HasFatalFailure()) return;
+  // The status text follows once the dialog has gone.
+  EXPECT_TRUE(WaitUntil([&] { return Panels().at(0) == "Konfiguration " + path + " geladen"; }, 15000))
+      << Panels().at(0);
+}
+
+void ParloxProgram::ChooseBox(const std::string& path) {
   Press('K', {VK_MENU});
   PressKey('L');
   HWND dialog = WaitForTopLevel(program->Id(), "#32770", "Konfiguration \xf6" "ffnen", 15000);
@@ -64,9 +87,18 @@ void ParloxProgram::LoadBox(const std::string& path) {
   ASSERT_TRUE(BringToFront(dialog));
   PressKey(VK_RETURN);
   ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
-  // The status text follows once the dialog has gone.
-  EXPECT_TRUE(WaitUntil([&] { return Panels().at(0) == "Konfiguration " + path + " geladen"; }, 15000))
-      << Panels().at(0);
+}
+
+void ParloxProgram::StopHard() {
+  ASSERT_TRUE(BringToFront(main));
+  RECT client;
+  ::GetClientRect(sessions, &client);
+  ClickClient(sessions, {client.right / 2, client.bottom / 2}, MouseButton::Right);
+  HWND popup = WaitForTopLevel(program->Id(), "#32768");
+  ASSERT_NE(popup, nullptr) << "no pop-up menu";
+  ::Sleep(300);  // the menu's loop takes the keyboard once the pop-up shows
+  PressKey('H');
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(popup) || !::IsWindowVisible(popup); }));
 }
 
 void ParloxProgram::WaitForRunEnd() {

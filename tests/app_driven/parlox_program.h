@@ -30,14 +30,21 @@ class ParloxProgram : public testing::Test {
   std::vector<std::string> Panels() const { return guidriver::StatusBarTexts(status_bar); }
   // Loads a box through the menu's open dialog, as a user would.
   void LoadBox(const std::string& path);
+  // Chooses a box in the menu's open dialog and waits until the dialog has gone.
+  void ChooseBox(const std::string& path);
   // Waits until the run that is on has ended as the user sees it: its last status text
   // shown and Start drawn enabled again (the buttons come back once the run has closed
   // its log, where errors go while it runs).
   void WaitForRunEnd();
+  // "Tasks hart abbrechen" from the session list's pop-up menu.
+  void StopHard();
   // Presses keys in the main window.
   void Press(WORD key, std::initializer_list<WORD> modifiers = {});
 
   static std::string ProgramPath();
+  // The run's event log "zizozodu.log" beside the program, as it is now (the program
+  // keeps it open while a run is on); empty when there is none.
+  static std::string RunLog();
   // The message viewer's page window (the HTML panel's visible framework control inside
   // the panel inside the first tab sheet), nullptr while there is none.
   static HWND ViewerPageWindow(HWND viewer);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,29 @@ std::string Pop3WithASlowMail(int& before_reply) {
   return "{\"timeout\": 60, \"steps\": [" + steps + "]}";
 }
 
+// A POP3 server with `count` + 1 messages that sends the first `count` and never the
+// last: the run waits for it until it is stopped. It records "stalled" once the last is
+// asked for.
+std::string Pop3StallingAfter(int count) {
+  const std::string total = std::to_string(count + 1);
+  std::string list = "+OK\r\n";
+  for (int i = 1; i <= count + 1; ++i) list += std::to_string(i) + " 60\r\n";
+  std::vector<std::pair<std::string, std::string>> dialogue = {
+      {"USER u", "+OK\r\n"}, {"PASS p", "+OK\r\n"}, {"STAT", "+OK " + total + " 600\r\n"},
+      {"LIST", list + ".\r\n"}, {"CAPA", "-ERR\r\n"}};
+  for (int i = 1; i <= count; ++i) {
+    dialogue.push_back({"RETR " + std::to_string(i), "+OK\r\nFrom: n" + std::to_string(i) +
+                                                         "@example.test\r\nSubject: Nummer " + std::to_string(i) +
+                                                         "\r\n\r\nText\r\n.\r\n"});
+  }
+  std::string steps = "{\"send\": " + JsonString(kGreeting) + "}";
+  for (const auto& [command, reply] : dialogue) {
+    steps += ", {\"recv_until\": " + JsonString(command + "\r\n") + "}, {\"send\": " + JsonString(reply) + "}";
+  }
+  steps += ", {\"recv_until\": \"RETR " + total + "\\r\\n\"}, {\"record\": \"stalled\"}, {\"wait_eof\": true}";
+  return "{\"timeout\": 60, \"steps\": [" + steps + "]}";
+}
+
 // The decimal value of a status-bar byte count of up to 1024 bytes (" <n> Bytes"); -1
 // for any other text.
 int64_t PanelBytes(const std::string& text) {
@@ -95,12 +119,23 @@ class ReceivedMail : public ParloxProgram {
   }
 
   // Starts the program with a box that fetches from the peer into the scratch folder.
-  void StartWithBoxOf(ScriptPeer& pop3) {
+  void StartWithBoxOf(ScriptPeer& pop3, int timeout_s = 10) {
     std::string box = scratch / "mail.cfg";
     WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3.Address() +
-                        "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=10\r\n");
+                        "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=" +
+                        std::to_string(timeout_s) + "\r\n");
     Start();
     LoadBox(box);
+  }
+
+  // The spool file names of the received-mail list, sorted.
+  std::vector<std::string> ListedFiles() {
+    std::vector<std::string> names;
+    for (const std::string& text : ListBoxTexts(mails)) {
+      names.push_back(ExtractFileName(text.substr(0, text.find('\x01'))));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   TScratch scratch;
@@ -196,4 +231,45 @@ TEST_F(ReceivedMail, EntriesShowTheirSizeAndDeleteOnlyTheirOwnFile) {
   EXPECT_FALSE(FileExists(second_path));
   EXPECT_EQ(scratch.Files("m*.msg").size(), 2u);
   for (const std::string& text : ListBoxTexts(mails)) EXPECT_EQ(text.find(second_path), std::string::npos);
+}
+
+// A hard stop while a fetch waits for its next mail: the mails saved before it are all in
+// the list (the last ones were not yet reported when the stop let the session go), and
+// the status bar counts them.
+TEST_F(ReceivedMail, AHardStopListsEveryMailItSaved) {
+  const int saved = 20;
+  ScriptPeer pop3(Pop3StallingAfter(saved));
+  StartWithBoxOf(pop3, 60);
+  Press(VK_F7);
+  ASSERT_FALSE(pop3.WaitForFile("stalled", 30000).empty()) << "the fetch did not get to its last mail";
+  StopHard();
+  WaitForRunEnd();
+  const std::vector<std::string> files = scratch.Files("m*.msg");
+  ASSERT_EQ(files.size(), static_cast<size_t>(saved));
+  EXPECT_EQ(ListedFiles(), files);
+  EXPECT_EQ(Panels().at(1), " " + std::to_string(saved) + " Mails");
+  EXPECT_NE(RunLog().find("User: Tasks hart beenden gew\xe4hlt"), std::string::npos) << RunLog();
+  ASSERT_TRUE(BringToFront(main));
+  RECT window;
+  ::GetWindowRect(main, &window);
+  SaveScreenshot("hard_stop_received_mail", nullptr, window);
+}
+
+// The same stop when the last mail's file cannot be written: the failure is in the run's
+// log, and the list shows exactly the files there are.
+TEST_F(ReceivedMail, AHardStopLogsAMailThatCouldNotBeSaved) {
+  const int saved = 20;
+  ScriptPeer pop3(Pop3StallingAfter(saved));
+  CreateDir(scratch / ("m" + std::to_string(saved - 1) + ".tmp"));
+  StartWithBoxOf(pop3, 60);
+  Press(VK_F7);
+  ASSERT_FALSE(pop3.WaitForFile("stalled", 30000).empty()) << "the fetch did not get to its last mail";
+  StopHard();
+  WaitForRunEnd();
+  const std::string log = RunLog();
+  EXPECT_NE(log.find("Exception Thread 1: "), std::string::npos) << log;
+  const std::vector<std::string> files = scratch.Files("m*.msg");
+  EXPECT_EQ(files.size(), static_cast<size_t>(saved - 1));
+  EXPECT_EQ(ListedFiles(), files);
+  EXPECT_EQ(Panels().at(1), " " + std::to_string(saved - 1) + " Mails");
 }
