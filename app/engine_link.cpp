@@ -40,7 +40,7 @@ class TEngine : public TEngineLink {
     try {
       run.AddConfig(file_name);
     } catch (const std::exception& e) {
-      // An unreadable group list: the box is queued as far as it got, the run logs why.
+      // An unreadable group list: nothing of the box is queued, the run logs why.
       run.ReportConfigError("Fehler beim Einreihen von " + file_name + ": " + e.what());
     }
   }

@@ -73,7 +73,18 @@ void TRun::AddConfig(const std::string& file_name) {
   if (!FileExists(found) && !FileExists(FindBoxFile(file_name, ".bfg"))) {
     ReportConfigError("Fehler beim Lesen der Konfiguration: " + found + " nicht gefunden");
   }
-  for (TTaskKind kind : {tkDial, tkPOP3, tkSMTP, tkNNTP, tkHangup}) ToDoList->AddTask(kind, index);
+  // Whole or not at all: a dial queued without its hang-up would leave the line open.
+  const int32_t queued = ToDoList->Count();
+  const std::string dupe_type = DupeType;
+  const int32_t dupe_size = DupeSize;
+  try {
+    for (TTaskKind kind : {tkDial, tkPOP3, tkSMTP, tkNNTP, tkHangup}) ToDoList->AddTask(kind, index);
+  } catch (...) {
+    ToDoList->KeepFirst(queued);
+    DupeType = dupe_type;
+    DupeSize = dupe_size;
+    throw;
+  }
 }
 
 // ---- the run ---------------------------------------------------------------------------

@@ -69,6 +69,8 @@ class TRun {
   bool Active() const { return active_; }
 
   // Queues a box: its configuration, then its dial, POP3, SMTP, NNTP and hang-up tasks.
+  // When one of them cannot be queued (a group list that cannot be read), none of the
+  // box's tasks stays queued and the error is raised.
   void AddConfig(const std::string& file_name);
 
   bool RunDialTask(int32_t config_index);

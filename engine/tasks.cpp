@@ -126,6 +126,12 @@ int32_t TToDoList::DropGroupListSlices() {
   return dropped;
 }
 
+void TToDoList::KeepFirst(int32_t count) {
+  if (count < 0 || count > Count()) checked::RaiseRange();
+  items_.erase(items_.begin() + count, items_.end());
+  cursor_ = 0;
+}
+
 int32_t TToDoList::NextSequence() const {
   // The count + 1, moved past the numbers that entries a stopped run left queued still
   // carry: two sessions of one run never share a thread number.

@@ -89,6 +89,9 @@ class TToDoList {
   // are written back and let go at the end of the run, and the next queuing of the box
   // slices its list anew. Returns how many were removed.
   int32_t DropGroupListSlices();
+  // Keeps the first `count` entries and removes those queued after them (a box whose
+  // queuing failed half-way).
+  void KeepFirst(int32_t count);
 
  private:
   void Append(TTaskKind kind, int32_t config_index, std::string command = {}, int32_t group_list = 0);

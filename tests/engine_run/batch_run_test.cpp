@@ -7,6 +7,7 @@
 
 #include "crosspoint.h"
 #include "framework/files.h"
+#include "framework/streams.h"
 #include "framework/strings.h"
 
 namespace {
@@ -312,6 +313,30 @@ TEST_F(DialRun, AFailedDialStopsTheRunBeforeAnyServerIsAsked) {
   EXPECT_EQ(LogIndex("Verbinde zu POP Server"), -1) << LogText();
   EXPECT_EQ(mailbox.Messages().size(), 1u);
   ExpectEndLine(0);
+}
+
+// A box whose group list exists but cannot be read is queued not at all: it neither
+// dials nor fetches (a dial queued without its hang-up would leave the line open). The
+// log says why, and the box after it runs.
+TEST_F(DialRun, ABoxThatCannotBeQueuedWholeIsNotQueuedAtAll) {
+  Mailbox spare("spare");
+  mailbox.Fill({Message(1)});
+  spare.Fill({Message(2)});
+  WriteBox("NEWS", {"dialonstart=enabled", "hanguponexit=enabled"},
+           Join(Pop3("spare"), {"client-dialup=Net", "client-newsserver=127.0.0.1:1"}));
+  WriteBytes(prog + "NEWS.rc", "local.test 0\r\n");
+  WriteBox("MAIL", {}, Pop3());
+  {
+    TFileStream locked(prog + "NEWS.rc", fmOpenRead | fmShareExclusive);
+    ASSERT_TRUE(Run("NEWS MAIL"));
+  }
+  const std::string calls = RasCalls();
+  EXPECT_EQ(calls.find("RasDialA"), std::string::npos) << calls;
+  EXPECT_GE(LogIndex("Fehler beim Einreihen von NEWS: "), 0) << LogText();
+  EXPECT_EQ(spare.Messages().size(), 1u) << LogText();
+  EXPECT_TRUE(mailbox.Messages().empty()) << LogText();
+  EXPECT_EQ(ReadBytes(prog + "NEWS.rc"), "local.test 0\r\n");
+  ExpectEndLine(1);
 }
 
 TEST_F(DialRun, CommandLineOptionsDialHangUpAndSendOnly) {
