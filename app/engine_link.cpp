@@ -103,14 +103,15 @@ class TEngine : public TEngineLink {
     return *run_;
   }
 
-  // Load errors go to the run's log in batch mode and during a run; a user at the window
-  // sees them in a message box (the handler that was there before).
+  // Load errors go to the run's log in batch mode (an unattended run must not wait on a
+  // box); a user at the window sees them in a message box (the handler that was there
+  // before), during a run as well.
   void InstallConfigErrorHandler(const TFormMain& form) {
     TConfigErrorHandler previous = SetConfigErrorHandler(nullptr);
     if (!previous_handler_) previous_handler_ = previous;
     batch_mode_ = form.BatchMode();
     SetConfigErrorHandler([this](const std::string& text) {
-      if (run_ && (batch_mode_ || run_->Active())) {
+      if (run_ && batch_mode_) {
         run_->ReportConfigError(text);
       } else if (previous_handler_) {
         previous_handler_(text);

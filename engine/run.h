@@ -87,8 +87,9 @@ class TRun {
   // A text for the run's log from before the log exists (configuration errors while
   // the command line is parsed): written right after the run's first line.
   void AddPendingLogLine(const std::string& text);
-  // Where configuration load errors go: the run's log during a run, the pending lines in
-  // batch mode, a message box otherwise (the handler that was installed before).
+  // A configuration error for the run's log: written there while the log exists, else
+  // kept for it. (The main window sends load errors here in batch mode only; a user at
+  // the window sees them in a message box.)
   void ReportConfigError(const std::string& text);
 
   // The longest the loop waits for a message in a pass that handled nothing.
