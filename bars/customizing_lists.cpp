@@ -171,8 +171,8 @@ void TCommandsListBox::DrawItem(int index, RECT rect, TOwnerDrawState state) {
   int text_left = flat ? rect.left + height + 10 : rect.left + 26;
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, text_color);
-  // The accelerator marks are not shown ("&&" shows one "&").
-  std::string caption = dxBarStripAmpersands(item->Caption());
+  // The caption as written: its accelerator marks show too.
+  std::string caption = item->Caption();
   bool window_item = dynamic_cast<TdxBarEdit*>(item) != nullptr;
   bool listing = dynamic_cast<TdxBarListItem*>(item) != nullptr;
   if (listing) caption = "(" + caption + ")";

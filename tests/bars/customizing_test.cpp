@@ -101,10 +101,11 @@ TdxBarButton* EntryButton(TdxBarItemLinks& links, int index) {
 }
 
 // A row of a list drawn as the system asks its parent for it (WM_DRAWITEM, the whole row,
-// in the given state) into an off-screen 32-bit bitmap of the row's size.
+// in the given state) into an off-screen 32-bit bitmap of the row's size; with a font, the
+// device context holds it, as the list box's own does.
 class DrawnRow {
  public:
-  DrawnRow(TListBox* list, int index, UINT state) {
+  DrawnRow(TListBox* list, int index, UINT state, HFONT font = nullptr) {
     RECT row = list->ItemRect(index);
     width_ = row.right - row.left;
     height_ = row.bottom - row.top;
@@ -113,6 +114,7 @@ class DrawnRow {
     HDC dc = ::CreateCompatibleDC(nullptr);
     HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = ::SelectObject(dc, bitmap);
+    HGDIOBJ old_font = font ? ::SelectObject(dc, font) : nullptr;
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_LISTBOX;
     item.CtlID = static_cast<UINT>(::GetDlgCtrlID(list->Handle()));
@@ -126,6 +128,7 @@ class DrawnRow {
     ::GdiFlush();
     const auto* p = static_cast<const uint32_t*>(bits);
     pixels_.assign(p, p + static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    if (old_font) ::SelectObject(dc, old_font);
     ::SelectObject(dc, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(dc);
@@ -821,5 +824,64 @@ TEST_F(CustomizingTest, TheCommandsGlyphColumnIsClosedInItsOwnColour) {
     int middle = drawn.Height() / 2;
     EXPECT_EQ(drawn.At(23, middle), ::GetSysColor(c.colour)) << "the line after the 23-pixel column";
     EXPECT_EQ(drawn.At(23, 1), ::GetSysColor(c.colour));
+  }
+}
+
+// The commands list draws a caption as it is written, its "&" marks included, on one line
+// and vertically centred in the row, as DrawText without prefix handling draws it 26 pixels
+// in (the standard styles).
+TEST_F(CustomizingTest, TheCommandsListDrawsCaptionsAsWritten) {
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  manager->Categories().Add("Zeichen");
+  const std::vector<std::string> captions{"&Optionen...", "A&&B", "Ende&"};
+  TdxBarButton* first = nullptr;
+  for (const std::string& caption : captions) {
+    TdxBarButton* button = Button(caption);
+    button->SetCategory(1);
+    if (!first) first = button;
+  }
+  SetCustomizing(manager, true);
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  ASSERT_NE(dialog, nullptr);
+  dialog->SelectItem(first, true);
+  TCommandsListBox* list = dialog->CommandsList;
+  ASSERT_EQ(list->Items().Count(), static_cast<int>(captions.size()));
+  for (int row = 0; row < list->Items().Count(); ++row) {
+    const std::string caption = list->Item(row)->Caption();
+    SCOPED_TRACE(caption);
+    HFONT font = list->Font().Handle();
+    DrawnRow drawn(list, row, 0, font);
+    int w = drawn.Width(), h = drawn.Height();
+    // The same row part drawn here: the face colour and the caption in the list's font.
+    BITMAPINFO info = Rgb32BitmapInfo(w, h);
+    void* bits = nullptr;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+    HGDIOBJ old_font = ::SelectObject(dc, font);
+    RECT all{0, 0, w, h};
+    ::FillRect(dc, &all, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    std::wstring wide = ToWide(caption);
+    RECT text{26, 0, w, h};
+    ::DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    ::GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    int differing = 0, ink = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 24; x < w; ++x) {
+        uint32_t q = p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        COLORREF expected = RGB((q >> 16) & 0xFF, (q >> 8) & 0xFF, q & 0xFF);
+        differing += drawn.At(x, y) != expected;
+        ink += expected != ::GetSysColor(COLOR_BTNFACE);
+      }
+    }
+    ::SelectObject(dc, old_font);
+    ::SelectObject(dc, old_bitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(differing, 0) << "pixels unlike the caption as written";
   }
 }
