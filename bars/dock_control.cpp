@@ -693,7 +693,9 @@ void TdxDockControl::Dispatch(TMessage& message) {
       return;
     }
     case WM_MOUSEACTIVATE:
-      if (manager_ && manager_->OwnerForm() && manager_->OwnerForm()->HandleAllocated()) {
+      // A site without a manager is activated as any child window is.
+      if (!manager_) break;
+      if (manager_->OwnerForm() && manager_->OwnerForm()->HandleAllocated()) {
         ::SetWindowPos(manager_->OwnerForm()->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
       }
       message.Result = MA_NOACTIVATE;

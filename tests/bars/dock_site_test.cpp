@@ -507,3 +507,40 @@ TEST_F(BarWindowTest, ADoubleClickOnASiteOpensCustomizeAndFiresItsEvent) {
   }
   EXPECT_TRUE(errors.empty());
 }
+
+// A click's activation question to a site: with a manager the site answers that nothing
+// is activated and brings the manager's form to the top itself; without one the default
+// handling answers (the form's own answer: activate).
+TEST_F(BarWindowTest, ASiteWithoutAManagerLeavesTheMouseActivationToItsForm) {
+  TForm other(nullptr);
+  other.SetBounds(150, 150, 300, 200);
+  other.Show();
+  form->Show();
+  struct Case {
+    bool with_manager;
+    LRESULT answer;
+  } cases[] = {{true, MA_NOACTIVATE}, {false, MA_ACTIVATE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.with_manager ? "with a manager" : "without a manager");
+    auto* site = new TdxBarDockControl(form.get());
+    site->SetParent(form.get());
+    site->SetHeight(30);
+    if (c.with_manager) site->SetManager(manager);
+    // The other form lies above.
+    ::SetWindowPos(other.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_NE(::GetTopWindow(nullptr), form->Handle());
+    LRESULT answer = ::SendMessageW(site->Handle(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(form->Handle()),
+                                    MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(answer, c.answer);
+    if (c.with_manager) {
+      bool form_above_other = false;
+      for (HWND w = ::GetTopWindow(nullptr); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        if (w == other.Handle()) break;
+        if (w == form->Handle()) form_above_other = true;
+      }
+      EXPECT_TRUE(form_above_other) << "the manager's form is brought to the top";
+    }
+    delete site;
+  }
+  EXPECT_TRUE(errors.empty());
+}
