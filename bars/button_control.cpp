@@ -215,6 +215,8 @@ void TdxBarButtonControl::DropDown(bool by_mouse) {
 void TdxBarButtonControl::CloseUp() {
   if (!dropped_down_) return;
   dropped_down_ = false;
+  // The tool bar leaves its dropped-down mode with the menu.
+  if (auto* toolbar = dynamic_cast<TdxBarControl*>(BarControl())) toolbar->SetDroppedDownMode(false);
   Repaint();
 }
 

@@ -2,7 +2,12 @@
 // and the shared timer that delays opening and closing their menus inside a menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
+#include "bars/button_control.h"
 #include "bars/item_control.h"
+#include "bars/popup_menu.h"
 #include "bars/subitem_control.h"
 #include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
@@ -27,6 +32,60 @@ TEST_F(BarsTest, ASubItemHasRoomForItsArrowExceptOnTheMainMenu) {
   int on_tools = tools->ItemLinks().Items(0)->Control()->Width();
   ASSERT_EQ(menu_bar->Control()->TextRowHeight(), tools->Control()->TextRowHeight());
   EXPECT_EQ(on_tools - on_menu, tools->Control()->TextRowHeight() / 2);
+}
+
+// A drop-down button's menu closing ends the dropped-down mode of its tool bar. Closed
+// while Left is held, the bar goes on in menu mode: a sub-item the mouse moves on to next
+// is only selected, its menu does not open.
+TEST_F(BarsTest, ADropDownMenuClosingEndsTheToolBarsDroppedDownMode) {
+  form->SetBounds(100, 100, 500, 260);
+  TdxBar* bar = AddBar("Leiste");
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  TdxBarSubItem* file = SubItem("Datei");
+  Link(file->ItemLinks(), Button("Eins"));
+  auto* drop_down = new TdxBarPopupMenu(form.get());
+  Link(drop_down->ItemLinks(), Button("Leer"));
+  TdxBarButton* button = Button("Neu");
+  button->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
+  button->SetDropDownMenu(drop_down);
+  Link(bar->ItemLinks(), file);
+  Link(bar->ItemLinks(), button);
+  bar->SetVisible(true);
+  form->Show();
+  ::SetForegroundWindow(form->Handle());
+  PumpFor(30);
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  auto* title = dynamic_cast<TdxBarSubItemControl*>(bar->ItemLinks().Items(0)->Control());
+  auto* drop = dynamic_cast<TdxBarButtonControl*>(bar->ItemLinks().Items(1)->Control());
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(drop, nullptr);
+  // Datei opened by a click: the bar is dropped down; the mouse moves on to the button.
+  window->EnterMenuMode(title);
+  title->ControlActivate(true);
+  ASSERT_NE(file->ItemLinks().BarControl(), nullptr);
+  ASSERT_TRUE(window->DroppedDownMode());
+  window->HotTrack(drop);
+  ASSERT_EQ(file->ItemLinks().BarControl(), nullptr);
+  drop->DropDown(false);
+  auto* menu = dynamic_cast<TdxBarSubMenuControl*>(drop_down->ItemLinks().BarControl());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(drop->DroppedDown());
+  BYTE keys[256];
+  ::GetKeyboardState(keys);
+  BYTE held[256];
+  std::copy(std::begin(keys), std::end(keys), std::begin(held));
+  held[VK_LEFT] = 0x80;
+  ::SetKeyboardState(held);
+  menu->CloseMenu();
+  ::SetKeyboardState(keys);
+  EXPECT_FALSE(drop->DroppedDown());
+  EXPECT_FALSE(window->DroppedDownMode());
+  ASSERT_TRUE(window->InActiveChain());
+  window->HotTrack(title);
+  EXPECT_EQ(window->SelectedControl(), title);
+  EXPECT_EQ(file->ItemLinks().BarControl(), nullptr) << "opened by the mouse moving on to it";
+  EXPECT_TRUE(errors.empty());
 }
 
 namespace {
