@@ -232,7 +232,13 @@ RECT TCustomdxBarControl::GetControlRect(const TdxBarItemControl* control, int) 
 
 HRGN TCustomdxBarControl::GetControlRegion(const TdxBarItemControl* control) const {
   RECT r = GetControlRect(control, 1);
-  return ::CreateRectRgnIndirect(&r);
+  HRGN region = ::CreateRectRgnIndirect(&r);
+  if (control && !::IsRectEmpty(&control->SeparatorRect)) {
+    HRGN gap = ::CreateRectRgnIndirect(&control->SeparatorRect);
+    ::CombineRgn(region, region, gap, RGN_OR);
+    ::DeleteObject(gap);
+  }
+  return region;
 }
 
 HBRUSH TCustomdxBarControl::BkBrush() const {
@@ -340,15 +346,16 @@ void TCustomdxBarControl::RepaintControl(TdxBarItemControl* control) {
   HDC saved = paint_dc_;
   paint_dc_ = dc;
   HGDIOBJ old_font = ::SelectObject(dc, PaintFont());
-  auto draw = [&](TdxBarItemControl* c) {
+  auto draw = [&](TdxBarItemControl* c, bool with_separator) {
     if (!c || !OwnsControl(c)) return;
     TdxBarItem* item = c->Item();
     if (item && item->IsDestroying()) return;
+    if (with_separator) DrawSeparator(c);
     DrawControl(c);
   };
   try {
-    draw(control);
-    if (selected_control_ != control) draw(selected_control_);
+    draw(control, true);
+    if (selected_control_ != control) draw(selected_control_, false);
   } catch (...) {
     ::SelectObject(dc, old_font);
     paint_dc_ = saved;

@@ -85,6 +85,7 @@ class TCustomdxBarControl : public TCustomControl {
   virtual RECT GetItemRect(const TdxBarItemControl* control) const;
   virtual bool IsCustomizing() const;
   virtual RECT GetControlRect(const TdxBarItemControl* control, int kind) const;
+  // The control's rectangle with its separator gap.
   virtual HRGN GetControlRegion(const TdxBarItemControl* control) const;
   virtual HBRUSH BkBrush() const;
   virtual HBRUSH SubBrush() const;
@@ -106,6 +107,9 @@ class TCustomdxBarControl : public TCustomControl {
   virtual bool MarkExists() const { return false; }
   virtual bool SameMousePos(POINT screen_point) const;
   virtual void DrawControl(TdxBarItemControl* control);
+  // The separator gap before the control (the windows that draw it apart from the control).
+  virtual void DrawSeparator(TdxBarItemControl* control) { (void)control; }
+  // Paints the control again at once, with its separator gap.
   virtual void RepaintControl(TdxBarItemControl* control);
   virtual void SetDockingStyle(TdxBarDockingStyle style);
   virtual void ApplyFont() {}

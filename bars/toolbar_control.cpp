@@ -686,16 +686,18 @@ void TdxBarControl::DrawControl(TdxBarItemControl* control) {
   }
 }
 
-void TdxBarControl::PaintSeparators(HDC dc) {
+void TdxBarControl::PaintSeparators(HDC dc, const TdxBarItemControl* only) {
   if (!item_links_) return;
   int size = BeginGroupSize();
   bool flat = IsFlat();
   bool vertical = IsVertical();
   int line = (size - (flat ? 1 : 2)) / 2;
-  for (int i = 1; i < item_links_->ShownItemCount(); ++i) {
+  for (int i = 0; i < item_links_->ShownItemCount(); ++i) {
     TdxBarItemLink* link = item_links_->ShownItems(i);
+    if (only && link->Control() != only) continue;
+    if (link->Control()) link->Control()->SeparatorRect = RECT{0, 0, 0, 0};
     RECT r = link->ItemRect;
-    if (!link->BeginGroup() || ::IsRectEmpty(&r) || !link->Control()) continue;
+    if (i == 0 || !link->BeginGroup() || ::IsRectEmpty(&r) || !link->Control()) continue;
     RECT row = GetControlRect(link->Control(), 0);
     bool starts_row = link->Control()->StartsNewRow || (vertical ? r.top == 0 : r.left == 0);
     RECT gap;
@@ -734,8 +736,18 @@ void TdxBarControl::PaintSeparators(HDC dc) {
         ::DrawEdge(dc, &edge, EDGE_ETCHED, vertical ? BF_TOP : BF_LEFT);
       }
     }
+    // The gap is the control's from now on: what is painted after it leaves it alone.
     link->Control()->SeparatorRect = gap;
+    ::ExcludeClipRect(dc, gap.left, gap.top, gap.right, gap.bottom);
   }
+}
+
+void TdxBarControl::DrawSeparator(TdxBarItemControl* control) {
+  HDC dc = paint_dc_;
+  if (!dc || !control) return;
+  int saved = ::SaveDC(dc);
+  PaintSeparators(dc, control);
+  ::RestoreDC(dc, saved);
 }
 
 void TdxBarControl::PaintCaptionButtons(HDC dc) {

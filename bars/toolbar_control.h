@@ -113,6 +113,7 @@ class TdxBarControl : public TCustomdxBarControl {
   // The non-client frame (the floating caption, the docked border).
   virtual void NcPaint();
   void DrawControl(TdxBarItemControl* control) override;
+  void DrawSeparator(TdxBarItemControl* control) override;
   void CreateParams(TCreateParams& params) override;
   void InitializeWnd() override;
   void DestroyWnd() override;
@@ -140,7 +141,9 @@ class TdxBarControl : public TCustomdxBarControl {
   // WM_PRINT: the frame and the client area drawn into the given device context.
   void PrintWindow(HDC dc, LPARAM what);
   LRESULT NcHitTest(POINT screen_point);
-  void PaintSeparators(HDC dc);
+  // The separator gaps before the links that start a group (only the one of `only` when
+  // given), each kept as its control's separator rectangle and left out of the clipping.
+  void PaintSeparators(HDC dc, const TdxBarItemControl* only = nullptr);
   void PaintMark(HDC dc);
   void PaintCaptionButtons(HDC dc);
   void PaintFloatCaption(HDC dc, const RECT& window_rect);

@@ -6,6 +6,8 @@
 #include "bars/button_control.h"
 #include "bars/popup_menu.h"
 #include "bars/submenu_control.h"
+#include "framework/handles.h"
+#include "tests/engine_support/pump.h"
 #include "toolbar_window_fixture.h"
 #include "window_picture.h"
 
@@ -408,5 +410,74 @@ TEST_F(BarWindowTest, FlatCloseCrossIsDarkOnlyWhileHot) {
   ::ReleaseCapture();
   EXPECT_EQ(g_held_cross, caption_text) << "held";
   EXPECT_TRUE(bar->Visible());
+  EXPECT_TRUE(errors.empty());
+}
+
+// The gap before a link that starts a group belongs to the link's control once painted:
+// it is the control's separator rectangle and part of its repaint region, what is painted
+// after the separators leaves it alone, and the control's own repaint paints it again.
+TEST_F(BarWindowTest, TheSeparatorGapBelongsToItsControl) {
+  manager->SetStyle(TdxBarManagerStyle::bmsStandard);
+  TdxBar* bar = ShowBar({S{}, S{23, 22, true}, S{}});
+  form->Show();
+  ::SetWindowPos(form->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  PumpFor(50);
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  TdxBarItemControl* first = bar->ItemLinks().Items(0)->Control();
+  TdxBarItemControl* control = bar->ItemLinks().Items(1)->Control();
+  ASSERT_NE(control, nullptr);
+  RECT r = bar->ItemLinks().Items(1)->ItemRect;
+  RECT row = window->GetControlRect(control, 0);
+  int size = window->BeginGroupSize();
+  ASSERT_EQ(size, 6);
+  COLORREF face = ::GetSysColor(COLOR_BTNFACE), shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  ASSERT_NE(face, shadow);
+  const RECT gap{r.left - size, row.top, r.left, row.bottom};
+  // The etched line lies 2 pixels into the gap, 2 pixels short of the row's ends.
+  const POINT line{gap.left + 2, (row.top + row.bottom) / 2};
+
+  // Printed into a device context, which keeps its clipping: painting there afterwards
+  // leaves the gap as the separator drew it.
+  RECT client;
+  ::GetClientRect(window->Handle(), &client);
+  BITMAPINFO info = Rgb32BitmapInfo(client.right, client.bottom);
+  void* bits = nullptr;
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  ::SendMessageW(window->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  GdiObjectHandle red(::CreateSolidBrush(RGB(255, 0, 0)));
+  ::FillRect(dc, &client, static_cast<HBRUSH>(red.get()));
+  ::GdiFlush();
+  auto printed = [&](int x, int y) {
+    uint32_t p = static_cast<const uint32_t*>(bits)[static_cast<size_t>(y) * static_cast<size_t>(client.right) +
+                                                    static_cast<size_t>(x)];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  };
+  EXPECT_EQ(control->SeparatorRect, gap);
+  EXPECT_TRUE(::IsRectEmpty(&first->SeparatorRect));
+  EXPECT_EQ(printed(line.x, line.y), shadow);
+  EXPECT_EQ(printed(gap.left, line.y), face);
+  EXPECT_EQ(printed(gap.left - 1, line.y), RGB(255, 0, 0)) << "beside the gap";
+  ::SelectObject(dc, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(dc);
+
+  // The repaint region: the control with its gap, not the link before it.
+  HRGN region = window->GetControlRegion(control);
+  EXPECT_TRUE(::PtInRegion(region, r.left, line.y));
+  EXPECT_TRUE(::PtInRegion(region, gap.left, line.y));
+  EXPECT_FALSE(::PtInRegion(region, gap.left - 1, line.y));
+  ::DeleteObject(region);
+
+  // The gap spoilt on the screen comes back with the control's repaint.
+  HDC screen = ::GetDC(window->Handle());
+  ::FillRect(screen, &gap, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  ASSERT_EQ(::GetPixel(screen, line.x, line.y), RGB(0, 0, 0));
+  control->Repaint();
+  EXPECT_EQ(::GetPixel(screen, line.x, line.y), shadow);
+  EXPECT_EQ(::GetPixel(screen, gap.left, line.y), face);
+  ::ReleaseDC(window->Handle(), screen);
   EXPECT_TRUE(errors.empty());
 }
