@@ -830,11 +830,17 @@ int TListBox::ItemAtPos(POINT p, bool existing) const {
   RECT client;
   ::GetClientRect(hwnd_, &client);
   if (!::PtInRect(&client, p)) return existing ? -1 : items_.Count();
-  LRESULT result = ::SendMessageW(hwnd_, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
-  int index = LOWORD(result);
-  bool outside = HIWORD(result) != 0;
-  if (outside || index >= items_.Count()) return existing ? -1 : items_.Count();
-  return index;
+  // The visible items from the top one, by their rectangles: exact for any count
+  // (LB_ITEMFROMPOINT carries only the low 16 bits of an index).
+  const int count = items_.Count();
+  for (int index = std::max(TopIndex(), 0); index < count; ++index) {
+    RECT item{0, 0, 0, 0};
+    if (::SendMessageW(hwnd_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)) == LB_ERR ||
+        item.top >= client.bottom)
+      break;
+    if (::PtInRect(&item, p)) return index;
+  }
+  return existing ? -1 : count;
 }
 
 RECT TListBox::ItemRect(int index) const {

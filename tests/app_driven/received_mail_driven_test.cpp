@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/files.h"
@@ -118,12 +120,13 @@ class ReceivedMail : public ParloxProgram {
     return sizes;
   }
 
-  // Starts the program with a box that fetches from the peer into the scratch folder.
-  void StartWithBoxOf(ScriptPeer& pop3, int timeout_s = 10) {
+  // Starts the program with a box that fetches from the peer into the scratch folder;
+  // `more` holds further lines of the box.
+  void StartWithBoxOf(ScriptPeer& pop3, int timeout_s = 10, const std::string& more = "") {
     std::string box = scratch / "mail.cfg";
     WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3.Address() +
                         "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=" +
-                        std::to_string(timeout_s) + "\r\n");
+                        std::to_string(timeout_s) + "\r\n" + more);
     Start();
     LoadBox(box);
   }
@@ -272,4 +275,98 @@ TEST_F(ReceivedMail, AHardStopLogsAMailThatCouldNotBeSaved) {
   EXPECT_EQ(files.size(), static_cast<size_t>(saved - 1));
   EXPECT_EQ(ListedFiles(), files);
   EXPECT_EQ(Panels().at(1), " " + std::to_string(saved - 1) + " Mails");
+}
+
+namespace {
+
+// An entry's field: 0 the spool file, 1 the date, 2 the subject, 3 the sender, 4 the size.
+std::string Field(const std::string& entry, int field) {
+  size_t begin = 0;
+  for (int i = 0; i < field; ++i) begin = entry.find(static_cast<char>(i + 1), begin) + 1;
+  size_t end = field < 4 ? entry.find(static_cast<char>(field + 1), begin) : std::string::npos;
+  return entry.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The number N of a spool file name "m<N>.msg"; -1 for other names.
+int SpoolNumber(const std::string& name) {
+  int32_t number = -1;
+  if (name.size() < 6 || (name[0] != 'm' && name[0] != 'M') || !TryStrToInt(name.substr(1, name.size() - 5), number))
+    return -1;
+  return number;
+}
+
+// Takes the spool files of a run away as the run writes them, as the reader imports them,
+// except those numbered up to 1 and from `keep_from` on: a spool folder of tens of
+// thousands of files makes every new file slow under Wine, not the list that is tested.
+class SpoolImport {
+ public:
+  SpoolImport(const TScratch& spool, int keep_from)
+      : thread_([this, &spool, keep_from] {
+          while (!stop_) {
+            for (const std::string& name : spool.Files("m*.msg")) {
+              int number = SpoolNumber(name);
+              if (number > 1 && number < keep_from) ::DeleteFileW(ToWide(spool / name).c_str());
+            }
+            ::Sleep(100);
+          }
+        }) {}
+  ~SpoolImport() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// More entries than an index of 16 bits counts: a right-click on an entry past 65,535
+// selects exactly that entry, and deleting it through the pop-up menu removes its spool file and no other.
+TEST_F(ReceivedMail, PastSixteenBitsTheEntryUnderTheMouseIsTheOneDeleted) {
+  constexpr int kMails = 65538;  // entries 0 to 65,537: two of them past 65,535
+  ScriptPeer pop3("{\"timeout\": 900, \"count\": " + std::to_string(kMails) + "}", "pop3_mailbox.py");
+  SpoolImport import(scratch, kMails - 16);
+  // A long idle time: a loaded machine may hold the writing of a spool file for seconds.
+  StartWithBoxOf(pop3, 120, "pop3keep=enabled\r\n");
+  Press(VK_F7);
+  ASSERT_TRUE(WaitUntil([&] { return Panels().at(0) == "Die ToDo-Liste ist abgearbeitet"; }, 600000))
+      << Panels().at(0) << ", " << ListBoxCount(mails) << " entries";
+  import.Stop();
+  ASSERT_EQ(ListBoxCount(mails), kMails) << Panels().at(1);
+  EXPECT_EQ(Panels().at(1), " " + std::to_string(kMails) + " Mails");
+  ASSERT_EQ(ListBoxSelection(mails), kMails - 1);  // the last one received, shown
+
+  // Entry 65,536 (mail 65,537): the low 16 bits of its index name the first entry.
+  const int target = 65536;
+  const std::string first = ListBoxItemText(mails, 0), chosen = ListBoxItemText(mails, target),
+                    next = ListBoxItemText(mails, target + 1);
+  ASSERT_EQ(Field(chosen, 2), "Mail 65537");
+  ASSERT_EQ(Field(first, 2), "Mail 1");
+  ASSERT_TRUE(FileExists(Field(chosen, 0)) && FileExists(Field(first, 0)) && FileExists(Field(next, 0)));
+  const size_t files = scratch.Files("m*.msg").size();
+  RECT item = ListBoxItemRect(mails, target);
+  RECT client;
+  ::GetClientRect(mails, &client);
+  ASSERT_GE(item.top, 0);
+  ASSERT_LE(item.bottom, client.bottom);  // shown above the selected last entry
+  ASSERT_TRUE(BringToFront(main));
+  ClickClient(mails, {(item.left + item.right) / 2, (item.top + item.bottom) / 2}, MouseButton::Right);
+  HWND popup = WaitForTopLevel(program->Id(), "#32768");
+  ASSERT_NE(popup, nullptr) << "no pop-up menu";
+  EXPECT_EQ(ListBoxSelection(mails), target);
+  ::Sleep(300);  // the menu's loop takes the keyboard once the pop-up shows
+  RECT window;
+  ::GetWindowRect(main, &window);
+  SaveScreenshot("received_mail_past_65535", nullptr, window);
+  PressKeys({VK_DOWN, VK_DOWN, VK_RETURN});
+  ASSERT_TRUE(WaitUntil([&] { return ListBoxCount(mails) == kMails - 1; }, 10000));
+  EXPECT_FALSE(FileExists(Field(chosen, 0)));
+  EXPECT_TRUE(FileExists(Field(first, 0)));
+  EXPECT_TRUE(FileExists(Field(next, 0)));
+  EXPECT_EQ(scratch.Files("m*.msg").size(), files - 1);
+  EXPECT_EQ(ListBoxItemText(mails, 0), first);
+  EXPECT_EQ(ListBoxItemText(mails, target), next);
 }

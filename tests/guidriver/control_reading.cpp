@@ -121,6 +121,17 @@ std::vector<std::string> ListBoxTexts(HWND list_box) {
   return StringItems(list_box, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT, LB_ERR);
 }
 
+int ListBoxCount(HWND list_box) { return static_cast<int>(::SendMessageW(list_box, LB_GETCOUNT, 0, 0)); }
+
+std::string ListBoxItemText(HWND list_box, int index) {
+  LRESULT length = ::SendMessageW(list_box, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == LB_ERR) return std::string();
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  length = ::SendMessageW(list_box, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(length == LB_ERR ? 0 : static_cast<size_t>(length));
+  return FromWide(text);
+}
+
 int ListBoxSelection(HWND list_box) { return static_cast<int>(::SendMessageW(list_box, LB_GETCURSEL, 0, 0)); }
 
 RECT ListBoxItemRect(HWND list_box, int index) {

@@ -31,6 +31,9 @@ std::vector<RECT> StatusBarRects(HWND status_bar);
 
 // The item texts of a list box that keeps strings.
 std::vector<std::string> ListBoxTexts(HWND list_box);
+// The number of items, and one item's text ("" for an index outside them): for long lists.
+int ListBoxCount(HWND list_box);
+std::string ListBoxItemText(HWND list_box, int index);
 int ListBoxSelection(HWND list_box);
 // An item's rectangle in the list box's client coordinates.
 RECT ListBoxItemRect(HWND list_box, int index);

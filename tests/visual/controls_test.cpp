@@ -9,6 +9,7 @@
 #include "framework/listview.h"
 #include "framework/menus.h"
 #include "framework/stdctrls.h"
+#include "framework/strings.h"
 #include "framework/treeview.h"
 
 TEST(VersionInfo, ReadsTheProgramsOwnVersionOnce) {
@@ -234,4 +235,25 @@ TEST(ListBox, FocusFrameGoesWithTheFocus) {
   EXPECT_EQ(frame_pixels(), 0);
   list->SetFocus();
   EXPECT_GT(frame_pixels(), 0);
+}
+
+// The item at a point is exact past the 65,536th item, whose index no longer fits in 16
+// bits.
+TEST(ListBox, ItemAtPosIsExactPastSixteenBits) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  auto* list = new TListBox(&form);
+  list->SetParent(&form);
+  list->SetBounds(0, 0, 150, 100);
+  list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
+  list->SetItemHeight(20);
+  ::SendMessageW(list->Handle(), WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < 65550; ++i) list->Items().Add(IntToStr(i));
+  ::SendMessageW(list->Handle(), WM_SETREDRAW, TRUE, 0);
+  list->SetTopIndex(65536);
+  ASSERT_EQ(list->TopIndex(), 65536);
+  for (int row = 0; row < 4; ++row) {
+    RECT r = list->ItemRect(65536 + row);
+    EXPECT_EQ(list->ItemAtPos(POINT{r.left + 5, (r.top + r.bottom) / 2}, true), 65536 + row) << row;
+  }
 }
