@@ -40,7 +40,26 @@ void ButtonProperties(TClassInfo& info, const std::string& prefix, TButtonParams
       });
 }
 
+// The drag-and-drop and docking settings (kept for the form; DragDock of T).
+template <class T>
+void DragDockProperties(TClassInfo& info) {
+  info.Property("DragKind", [](T& c, TDragKind v) { c.DragDock.DragKind = v; })
+      .Raw("DragCursor",
+           [](TPersistent& object, const TFormValue& value, TFormReadContext& context) {
+             static_cast<T&>(object).DragDock.DragCursor = CursorValue(value, context);
+           })
+      .Property("DragMode", [](T& c, TDragMode v) { c.DragDock.DragMode = v; })
+      .Event("OnDragDrop", [](T& c, TDragDropEvent e) { c.DragDock.OnDragDrop = e; })
+      .Event("OnDragOver", [](T& c, TDragOverEvent e) { c.DragDock.OnDragOver = e; })
+      .Event("OnEndDock", [](T& c, TEndDockEvent e) { c.DragDock.OnEndDock = e; })
+      .Event("OnStartDock", [](T& c, TStartDockEvent e) { c.DragDock.OnStartDock = e; })
+      .Event("OnEndDrag", [](T& c, TEndDragEvent e) { c.DragDock.OnEndDrag = e; })
+      .Event("OnStartDrag", [](T& c, TStartDragEvent e) { c.DragDock.OnStartDrag = e; });
+}
+
 void RegisterFormClasses(TClassRegistry& r) {
+  TEnumNames::Register<TDragKind>({"dkDrag", "dkDock"});
+  TEnumNames::Register<TDragMode>({"dmManual", "dmAutomatic"});
   TEnumNames::Register<TEditBorderStyle>({"bsNone", "bsSingle"});
   TEnumNames::Register<TButtonKind>({"bkCustom", "bkDropDown", "bkDots"});
   TEnumNames::Register<TFrameBorderStyle>({"fbsSunkenBorder", "fbsRaisedBorder", "fbsSunkenLine", "fbsRaisedLine",
@@ -71,6 +90,7 @@ void RegisterFormClasses(TClassRegistry& r) {
       .Event("OnChange", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnChange = h; })
       .Event("OnDropDown", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnDropDown = h; })
       .Event("OnButton2Click", [](TCustomDCEdit& e, TNotifyEvent h) { e.OnButton2Click = h; });
+  DragDockProperties<TCustomDCEdit>(edit);
   ButtonProperties(edit, "Button1.", [](TCustomDCEdit& e) -> TButtonParams& { return e.Button1(); });
   ButtonProperties(edit, "Button2.", [](TCustomDCEdit& e) -> TButtonParams& { return e.Button2(); });
   r.Register<TCustomFileDirEdit, TCustomDCEdit>("TCustomFileDirEdit")
@@ -85,8 +105,9 @@ void RegisterFormClasses(TClassRegistry& r) {
   r.Register<TDCSimpleEdit, TCustomEdit>("TDCSimpleEdit");
   r.Register<TDCMaskEdit, TDCSimpleEdit>("TDCMaskEdit")
       .Property("EditMask", [](TDCMaskEdit& e, std::string v) { e.EditMask = v; });
-  r.Register<TDCListBox, TListBox>("TDCListBox")
-      .Property("ColumnMode", [](TDCListBox& l, bool v) { l.SetColumnMode(v); });
+  DragDockProperties<TDCListBox>(r.Register<TDCListBox, TListBox>("TDCListBox")
+      .Property("ColumnMode", [](TDCListBox& l, bool v) { l.SetColumnMode(v); })
+      .Event("OnMeasureItem", [](TDCListBox& l, TMeasureItemEvent e) { l.OnMeasureItem = e; }));
   r.Register<TPopupListBox, TDCListBox>("TPopupListBox")
       .Property("DisplayNames", [](TPopupListBox& l, bool v) { l.SetDisplayNames(v); });
   r.Register<TGraphicEdit, TCustomControl>("TGraphicEdit");

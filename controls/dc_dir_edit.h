@@ -17,6 +17,8 @@ class TCustomFileDirEdit : public TCustomDCEdit {
   TNotifyEvent OnDropFiles;
 
   virtual void ButtonClick();
+  // A file or folder field never drops a list down (Alt+Down included): its button picks.
+  void DropDown() override {}
   void Dispatch(TMessage& message) override;
 
  protected:

@@ -395,6 +395,11 @@ void TCustomDCEdit::Change() {
   if (OnChange) OnChange(this);
 }
 
+void TCustomDCEdit::Click() {
+  TCustomControl::Click();
+  if (editor_) editor_->Click();
+}
+
 void TCustomDCEdit::SelectAll() {
   if (editor_ && editor_->HandleAllocated()) ::SendMessageW(editor_->Handle(), EM_SETSEL, 0, -1);
 }

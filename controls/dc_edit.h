@@ -10,6 +10,7 @@
 
 #include "controls/dc_class_registry.h"
 #include "controls/dc_edit_button.h"
+#include "framework/drag_dock.h"
 #include "framework/form.h"
 #include "framework/wincontrol.h"
 
@@ -71,6 +72,7 @@ class TCustomDCEdit : public TCustomControl, private IShortCutHandler {
   void SetReadOnly(bool value);
   int HelpContext = 0;
   std::string Version;
+  TDragDockSettings DragDock;
   // The outer window's text; its accelerator letter focuses the control.
   std::string Caption() const { return caption_; }
   void SetCaption(const std::string& value);
@@ -85,6 +87,8 @@ class TCustomDCEdit : public TCustomControl, private IShortCutHandler {
   void SetDroppedDown(bool value);
   bool Focused() const;
   void SetFocus() override;
+  // The control's click (its OnClick), passed on to the editor.
+  void Click() override;
   void SelectAll();
   bool Modified() const { return GetModified(); }
 

@@ -65,9 +65,10 @@ void TCustomDCEdit::PaintFrame() {
         return;
       case TFrameBorderStyle::fbsSunkenLine:
       case TFrameBorderStyle::fbsRaisedLine:
+        // The two lines, then the frame as the other styles draw it.
         line(first, 0, h - 2, w, h - 2);
         line(second, 0, h - 1, w, h - 1);
-        return;
+        break;
       default:
         break;
     }

@@ -7,10 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/drag_dock.h"
 #include "framework/lists.h"
 #include "framework/stdctrls.h"
 
 enum class TLeftRightAlign { taLeftJustify, taRightJustify };
+
+// (sender, index, var height)
+using TMeasureItemEvent = TEvent<TObject*, int, int&>;
 
 class TDCListBoxColumn : public TCollectionItem {
  public:
@@ -32,6 +36,9 @@ class TDCListBox : public TListBox {
   int AutoColumnWidth(int column) const;
   // The bold copy of the font, for the highlighted stretches.
   TFont& HighlightFont() { return highlight_font_; }
+  TDragDockSettings DragDock;
+  // Kept for the form: the fixed-height lists measure no item.
+  TMeasureItemEvent OnMeasureItem;
   void Dispatch(TMessage& message) override;
 
  protected:

@@ -163,11 +163,14 @@ void TdfsStatusPanel::SetText(const std::string& text) {
 }
 
 void TdfsStatusPanel::SetWidth(int width) {
-  if (auto_fit_ && !bar_.IsLoading()) return;
-  if (width == width_) return;
-  width_ = std::max(width, 0);
-  if (IndeterminateGauge()) RestartGauge();
-  bar_.PanelsChanged();
+  const bool takes_width = !(auto_fit_ && !bar_.IsLoading()) && width != width_;
+  if (takes_width) width_ = std::max(width, 0);
+  // An indeterminate gauge starts over from the left whenever its width is set.
+  if (IndeterminateGauge()) {
+    RestartGauge();
+    Invalidate();
+  }
+  if (takes_width) bar_.PanelsChanged();
 }
 
 void TdfsStatusPanel::SetAutoFit(bool value) {

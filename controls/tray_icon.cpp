@@ -30,7 +30,6 @@ TStCustomTrayIcon* g_tray_icon = nullptr;
 
 TStCustomTrayIcon::TStCustomTrayIcon(TComponent* owner) : TStShellComponent(owner) {
   if (g_tray_icon) RaiseStError<EStTrayIconError>(stscTrayIconDuplicate);
-  g_tray_icon = this;
   builtin_menu_ = new TPopupMenu(this);
   auto* close = new TMenuItem(this);
   close->SetCaption(StMessage(stscTrayIconClose));
@@ -42,6 +41,8 @@ TStCustomTrayIcon::TStCustomTrayIcon(TComponent* owner) : TStShellComponent(owne
   builtin_menu_->Items().Add(restore);
   popup_menu_ = builtin_menu_;
   window_ = std::make_unique<TUtilityWindow>(this);
+  // Only a whole icon counts: one whose making failed leaves no claim behind.
+  g_tray_icon = this;
 }
 
 TStCustomTrayIcon::~TStCustomTrayIcon() {

@@ -194,6 +194,27 @@ TEST_F(StatusBarTest, GaugesDrawTheirPartsInTheirColours) {
   EXPECT_EQ(percent->GaugeAttrs().Position(), 100);
 }
 
+// Setting the width of an indeterminate gauge starts it over at the left and repaints
+// it, also when the width stays as it is.
+TEST_F(StatusBarTest, SettingTheWidthStartsAnIndeterminateGaugeOver) {
+  TdfsStatusPanel* gauge = AddPanel(TdfsStatusPanelType::sptGauge, 200);
+  gauge->GaugeAttrs().SetStyle(TdfsGaugeStyle::gsIndeterminate);
+  gauge->GaugeAttrs().SetColor(clRed);
+  gauge->SetEnabled(true);
+  ShowForm();
+  const LONG left = bar->PanelRect(0).left;
+  for (int i = 0; i < 25; ++i) bar->InvalidatePanel(0);  // each drawing moves the circle on
+  RECT moved = Ink(0, RGB(255, 0, 0));
+  ASSERT_LT(moved.left, moved.right) << "no circle drawn";
+  EXPECT_GE(moved.left - left, 80);
+  draws.clear();
+  gauge->SetWidth(200);
+  ASSERT_TRUE(PumpUntil([&] { return draws[gauge] > 0; })) << "not repainted";
+  RECT restarted = Ink(0, RGB(255, 0, 0));
+  ASSERT_LT(restarted.left, restarted.right) << "no circle drawn";
+  EXPECT_LT(restarted.left - left, 30);
+}
+
 TEST_F(StatusBarTest, PanelHintsFollowTheCursor) {
   TdfsStatusPanel* path = AddPanel(TdfsStatusPanelType::sptEllipsisPath, 100);
   path->SetText("C:\\Programme\\Parlox\\spool\\m1.msg");

@@ -525,13 +525,31 @@ TEST_F(DrivenEdit, AFlatFieldShowsItsFrameUnderTheMouse) {
   EXPECT_FALSE(list->FlatState());
 }
 
-// The accelerator letter of a field's caption brings the focus to its editor.
-TEST_F(DrivenEdit, TheCaptionsAcceleratorFocusesTheField) {
+// The accelerator letter of a field's caption brings the focus to its editor and clicks
+// the field, whose click is passed on to the editor.
+TEST_F(DrivenEdit, TheCaptionsAcceleratorFocusesTheFieldAndClicksItsEditor) {
   dir->SetCaption("&Spool");
+  int field_clicks = 0, editor_clicks = 0;
+  dir->OnClick = TNotifyEvent::FromCallable([&](TObject*) { ++field_clicks; });
+  dir->Editor()->OnClick = TNotifyEvent::FromCallable([&](TObject*) { ++editor_clicks; });
   Focus(before);
   Key('S', {VK_MENU});
   EXPECT_TRUE(PumpUntil([&] { return Holds(dir); }));
   EXPECT_EQ(::GetFocus(), dir->Editor()->Handle());
+  EXPECT_EQ(field_clicks, 1);
+  EXPECT_EQ(editor_clicks, 1);
+}
+
+// Alt+Down in a folder field drops nothing: the focus and the text stay.
+TEST_F(DrivenEdit, AltDownInAFolderFieldDropsNothing) {
+  dir->SetText("C:\\");
+  Focus(dir);
+  Key(VK_DOWN, {VK_MENU});
+  PumpFor(200);
+  EXPECT_FALSE(dir->DroppedDown());
+  EXPECT_FALSE(::IsWindowVisible(dir->Popup()->Handle()));
+  EXPECT_TRUE(Holds(dir));
+  EXPECT_EQ(dir->Text(), "C:\\");
 }
 
 TEST_F(DrivenEdit, ADroppedFileListFillsTheField) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "controls/dc_dir_edit.h"
 #include "controls/dc_inner_edit.h"
@@ -225,6 +227,62 @@ TEST(DCEdit, AButtonWithAHandlerNeverDropsTheListDown) {
   EXPECT_FALSE(f.edit->DroppedDown());
 }
 
+// The control's click runs its own OnClick and is passed on to the editor.
+TEST(DCEdit, ItsClickReachesTheEditor) {
+  EditOnForm f;
+  std::vector<TObject*> clicks;
+  auto note = TNotifyEvent::FromCallable([&](TObject* sender) { clicks.push_back(sender); });
+  f.edit->OnClick = note;
+  f.edit->Editor()->OnClick = note;
+  f.edit->Click();
+  EXPECT_EQ(clicks, (std::vector<TObject*>{f.edit, f.edit->Editor()}));
+}
+
+// The line styles draw their two lines along the bottom, then the frame: the top and
+// left edges in the first colour, the bottom and right edges in the second.
+TEST(DCEdit, TheLineStylesDrawTheFrameBelowTheirLines) {
+  struct Case {
+    TFrameBorderStyle style;
+    TColor first, second;
+  };
+  for (const Case& c : {Case{TFrameBorderStyle::fbsSunkenLine, clBtnShadow, clBtnHighlight},
+                        Case{TFrameBorderStyle::fbsRaisedLine, clBtnHighlight, clBtnShadow}}) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    EditOnForm f;
+    f.edit->SetUseFrameBorder(true);
+    f.edit->SetFrameBorderStyle(c.style);
+    ::ShowWindow(f.form.Handle(), SW_SHOWNOACTIVATE);
+    ::RedrawWindow(f.edit->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const int w = f.edit->ClientWidth(), h = f.edit->ClientHeight();
+    HDC dc = ::GetDC(f.edit->Handle());
+    const COLORREF top = ::GetPixel(dc, 6, 0), left = ::GetPixel(dc, 0, h / 2), right = ::GetPixel(dc, w - 1, h / 2),
+                   inner = ::GetPixel(dc, 6, h - 2), outer = ::GetPixel(dc, 6, h - 1);
+    ::ReleaseDC(f.edit->Handle(), dc);
+    EXPECT_EQ(top, ColorToRGB(c.first));
+    EXPECT_EQ(left, ColorToRGB(c.first));
+    EXPECT_EQ(right, ColorToRGB(c.second));
+    EXPECT_EQ(inner, ColorToRGB(c.first));
+    EXPECT_EQ(outer, ColorToRGB(c.second));
+  }
+}
+
+// A folder field never drops its list down, though a list is there to drop.
+TEST(DirectoryEdit, NeverDropsItsListDown) {
+  TForm form(nullptr);
+  auto* edit = new TDCDirectoryEdit(&form);
+  edit->SetParent(&form);
+  ASSERT_EQ(edit->Popup()->ClassName(), "TPopupListBox");
+  form.Show();
+  int drops = 0;
+  edit->OnDropDown = TNotifyEvent::FromCallable([&](TObject*) { ++drops; });
+  edit->SetDroppedDown(true);
+  edit->DropDown();
+  EXPECT_FALSE(edit->DroppedDown());
+  EXPECT_FALSE(::IsWindowVisible(edit->Popup()->Handle()));
+  EXPECT_EQ(TCustomDCEdit::CurrentDropDown(), nullptr);
+  EXPECT_EQ(drops, 0);
+}
+
 TEST(DCEdit, ADummyPopupNeverDropsDown) {
   EditOnForm f;
   f.edit->SetPopupClassName("TDummyPopup");
@@ -434,6 +492,77 @@ end
   EXPECT_EQ(edit->Popup()->ClassName(), "TPopupListBox");
   form.HandleNeeded();
   EXPECT_EQ(edit->Text(), "C:\\XP\\SPOOL");
+}
+
+// A form that names the drag-and-drop and docking settings of a folder field and of its
+// stored list loads them.
+TEST(DirectoryEdit, DragAndDockSettingsAreReadFromAFormResource) {
+  const char* text = R"(object DirForm: TForm
+  object SpoolDir: TDCDirectoryEdit
+    DragKind = dkDock
+    DragCursor = crHandPoint
+    DragMode = dmAutomatic
+    OnDragDrop = DragDropped
+    OnDragOver = DraggedOver
+    OnEndDock = DragEnded
+    OnStartDock = DockStarted
+    OnEndDrag = DragEnded
+    OnStartDrag = DragStarted
+    object TPopupListBox
+      DragCursor = crNoDrop
+      DragKind = dkDrag
+      DragMode = dmManual
+      OnDragDrop = DragDropped
+      OnDragOver = DraggedOver
+      OnEndDock = DragEnded
+      OnStartDock = DockStarted
+      OnEndDrag = DragEnded
+      OnStartDrag = DragStarted
+      OnEnter = Entered
+      OnKeyDown = KeyPressedDown
+      OnMeasureItem = Measured
+    end
+  end
+end
+)";
+  std::vector<std::string> calls;
+  THandlerTable h;
+  h.Add("DragDropped", TDragDropEvent::FromCallable([&](TObject*, TObject*, int, int) { calls.push_back("drop"); }));
+  h.Add("DraggedOver", TDragOverEvent::FromCallable(
+                           [&](TObject*, TObject*, int, int, TDragState, bool&) { calls.push_back("over"); }));
+  h.Add("DragEnded", TEndDragEvent::FromCallable([&](TObject*, TObject*, int, int) { calls.push_back("end"); }));
+  h.Add("DockStarted", TStartDockEvent::FromCallable([&](TObject*, TDragDockObject*&) { calls.push_back("dock"); }));
+  h.Add("DragStarted", TStartDragEvent::FromCallable([&](TObject*, TDragObject*&) { calls.push_back("drag"); }));
+  h.Add("Measured", TMeasureItemEvent::FromCallable([&](TObject*, int, int&) { calls.push_back("measure"); }));
+  h.Add("Entered", TNotifyEvent::FromCallable([&](TObject*) { calls.push_back("enter"); }));
+  h.Add("KeyPressedDown", TKeyEvent::FromCallable([&](TObject*, uint16_t&, TShiftState) { calls.push_back("key"); }));
+  TForm form(nullptr);
+  ReadFormText(form, "TForm", text, &h, nullptr);
+  auto* edit = dynamic_cast<TDCDirectoryEdit*>(form.FindComponent("SpoolDir"));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->DragDock.DragKind, TDragKind::dkDock);
+  EXPECT_EQ(edit->DragDock.DragCursor, crHandPoint);
+  EXPECT_EQ(edit->DragDock.DragMode, TDragMode::dmAutomatic);
+  auto* list = dynamic_cast<TPopupListBox*>(edit->Popup());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->DragDock.DragCursor, crNoDrop);
+  EXPECT_EQ(list->DragDock.DragMode, TDragMode::dmManual);
+  for (TDragDockSettings* settings : {&edit->DragDock, &list->DragDock}) {
+    bool accept = false;
+    TDragObject* drag = nullptr;
+    TDragDockObject* dock = nullptr;
+    settings->OnDragDrop(edit, list, 1, 2);
+    settings->OnDragOver(edit, list, 1, 2, TDragState::dsDragMove, accept);
+    settings->OnEndDock(edit, list, 1, 2);
+    settings->OnStartDock(edit, dock);
+    settings->OnEndDrag(edit, list, 1, 2);
+    settings->OnStartDrag(edit, drag);
+  }
+  list->OnEnter(list);
+  int height = 0;
+  list->OnMeasureItem(list, 0, height);
+  EXPECT_EQ(calls, (std::vector<std::string>{"drop", "over", "end", "dock", "end", "drag", "drop", "over", "end", "dock",
+                                             "end", "drag", "enter", "measure"}));
 }
 
 }  // namespace

@@ -287,6 +287,36 @@ TEST(TrayIconLoading, AnIconStoredInTheFormResourceIsShown) {
   EXPECT_EQ(CentreOf(tray->ShownIcon()), RGB(0, 128, 0));
 }
 
+// While set, the thread's windows cannot be made.
+class WindowRefusal {
+ public:
+  WindowRefusal() : hook_(::SetWindowsHookExW(WH_CBT, &Refuse, nullptr, ::GetCurrentThreadId())) {}
+  ~WindowRefusal() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+  }
+  bool Set() const { return hook_ != nullptr; }
+
+ private:
+  static LRESULT CALLBACK Refuse(int code, WPARAM wparam, LPARAM lparam) {
+    return code == HCBT_CREATEWND ? 1 : ::CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  HHOOK hook_;
+};
+
+// A tray icon whose making failed is no tray icon: the next one is made, and it is the
+// one of the application.
+TEST(TrayIconCreation, AFailedOneLeavesRoomForTheNext) {
+  {
+    WindowRefusal refusal;
+    ASSERT_TRUE(refusal.Set());
+    EXPECT_ANY_THROW(TStTrayIcon failed(nullptr));
+  }
+  std::unique_ptr<TStTrayIcon> tray;
+  ASSERT_NO_THROW(tray = std::make_unique<TStTrayIcon>(nullptr));
+  EXPECT_NE(tray->CallbackWindow(), nullptr);
+  EXPECT_THROW(TStTrayIcon second(nullptr), EStTrayIconError);
+}
+
 TEST(ShellBase, RegistersTheShellsClipboardFormatForItemLists) {
   const unsigned format = ShellIDListArrayFormat();
   ASSERT_NE(format, 0u);
