@@ -78,10 +78,12 @@ TEST_F(DirectoryFields, AltDownDropsNoListInAnyOfTheThree) {
   Press(VK_F6);
   HWND wizard = WaitForDialog("Exportieren");
   ASSERT_NE(wizard, nullptr);
-  // The CrossPoint folder has the focus as the wizard opens.
-  HWND xp_field = FocusIn(wizard);
-  ASSERT_NE(xp_field, nullptr);
-  ASSERT_EQ(ClassName(xp_field), "Edit");
+  // The CrossPoint folder takes the focus as the wizard opens.
+  HWND xp_field = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    xp_field = FocusIn(wizard);
+    return xp_field && ::IsChild(wizard, xp_field) && ClassName(xp_field) == "Edit";
+  })) << ClassName(xp_field);
   ASSERT_EQ(ClassName(::GetParent(xp_field)), "ParloxControl");
   AltDownDropsNothing(wizard, xp_field, "directory_field_wizard_alt_down");
   PressKey(VK_ESCAPE);
