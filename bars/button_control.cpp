@@ -12,11 +12,22 @@
 #include "bars/submenu_control.h"
 #include "bars/toolbar_control.h"
 #include "bars/unit_routines.h"
+#include "framework/application.h"
 #include "framework/strings.h"
 
 TdxBarItemControl* CreateButtonControl(TdxBarItemLink* link) { return new TdxBarButtonControl(link); }
 
-TdxBarButtonControl::~TdxBarButtonControl() = default;
+TdxBarButtonControl::~TdxBarButtonControl() {
+  // An open drop-down menu goes with the control (with its bar window, say).
+  if (!dropped_down_) return;
+  dropped_down_ = false;
+  TdxBarButton* button = Button();
+  TdxBarPopupMenu* popup = button && !button->IsDestroying() ? button->DropDownMenu() : nullptr;
+  auto* menu = popup ? dynamic_cast<TdxBarSubMenuControl*>(popup->ItemLinks().BarControl()) : nullptr;
+  if (!menu || menu->OwnerControl() != this) return;
+  menu->SetOwnerControl(nullptr);  // a control that goes is not repainted
+  ExceptionBarrier(button, [menu] { menu->CloseMenu(); });
+}
 
 TdxBarButton* TdxBarButtonControl::Button() const { return dynamic_cast<TdxBarButton*>(Item()); }
 

@@ -82,12 +82,15 @@ void TdxBarPopupMenu::DoPaintBar(TCanvas& canvas, const RECT& rect) {
 
 void TdxBarPopupMenu::SetDroppedFromButton(TdxBarItemControl* control, bool select_first) {
   dropped_from_ = control;
+  dropped_from_alive_ = control ? control->Watch() : TdxBarWatch();
   select_first_ = select_first;
 }
 
 void TdxBarPopupMenu::CloseUp() {
   running_ = false;
-  if (auto* button = dynamic_cast<TdxBarButtonControl*>(dropped_from_)) {
+  // The button control may be gone meanwhile (with its bar window).
+  TdxBarItemControl* from = Alive(dropped_from_alive_) ? dropped_from_ : nullptr;
+  if (auto* button = dynamic_cast<TdxBarButtonControl*>(from)) {
     dropped_from_ = nullptr;
     button->CloseUp();
   }
@@ -135,7 +138,7 @@ void TdxBarPopupMenu::Popup(int x, int y) {
   if (auto* control = dynamic_cast<TWinControl*>(Owner())) {
     if (control->HandleAllocated()) menu->ExplicitParent = control->Handle();
   }
-  if (dropped_from_) menu->SetOwnerControl(dropped_from_);
+  if (dropped_from_ && Alive(dropped_from_alive_)) menu->SetOwnerControl(dropped_from_);
   menu->AnimateRequest = animate_;
   menu->SelectFirstOnOpen = select_first_;
   select_first_ = false;

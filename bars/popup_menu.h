@@ -73,6 +73,7 @@ class TdxBarPopupMenu : public TComponent {
   bool running_ = false;
   int avoid_height_ = 0, avoid_width_ = 0, animate_ = 1;
   TdxBarItemControl* dropped_from_ = nullptr;
+  TdxBarWatch dropped_from_alive_;
   bool select_first_ = false;
   TdxBarLiveness liveness_;
 };

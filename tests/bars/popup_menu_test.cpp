@@ -132,3 +132,37 @@ TEST_F(BarsTest, AScrollTickDuringAnItemDragPostsTheMouseMoveToTheForm) {
   EXPECT_FALSE(dxBarItemDragging());
   if (popup->ItemLinks().BarControl()) menu->CloseMenu();
 }
+
+// A tool bar whose window goes while its drop-down button's menu is open takes the menu
+// with it: the menu closes, once, and the button shown again drops it down as before.
+TEST_F(BarWindowTest, ABarWindowGoingWithItsDropDownOpenClosesTheMenu) {
+  TdxBar* bar = AddBar("tools");
+  TdxBarButton* button = Button("Mehr");
+  button->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
+  auto* popup = new TdxBarPopupMenu(form.get());
+  Link(popup->ItemLinks(), Button("Eins"));
+  button->SetDropDownMenu(popup);
+  int closed_up = 0;
+  popup->OnCloseUp = TNotifyEvent::FromCallable([&](TObject*) { ++closed_up; });
+  TdxBarItemLink* link = Link(bar->ItemLinks(), button);
+  bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    bar->SetVisible(true);
+    form->Show();
+    TdxBarControl* window = Window(bar);
+    ASSERT_NE(window, nullptr);
+    auto* control = dynamic_cast<TdxBarButtonControl*>(link->Control());
+    ASSERT_NE(control, nullptr);
+    window->EnterMenuMode(control);
+    control->DropDown(false);
+    ASSERT_NE(popup->ItemLinks().BarControl(), nullptr);
+    ASSERT_TRUE(control->DroppedDown());
+    bar->SetVisible(false);
+    ASSERT_EQ(Window(bar), nullptr);
+    EXPECT_EQ(popup->ItemLinks().BarControl(), nullptr) << "the menu stayed open";
+    EXPECT_EQ(closed_up, round + 1);
+    EXPECT_EQ(dxBarActiveBarControl(), nullptr);
+  }
+  EXPECT_TRUE(errors.empty());
+}
