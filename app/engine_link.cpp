@@ -4,6 +4,7 @@
 #include "app/engine_link.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/main_form.h"
 #include "app/run_host.h"
@@ -27,7 +28,16 @@ class TEngine : public TEngineLink {
   void SaveCurrent() override { Engine().CurrentConfig->Save(); }
   void SaveCurrentToFile(const std::string& file_name) override { Engine().CurrentConfig->SaveToFile(file_name); }
   void ClearCurrent() override { Engine().CurrentConfig->Clear(); }
-  void LoadCurrent(const std::string& file_name) override { Engine().CurrentConfig->Load(file_name, false); }
+  void LoadCurrent(const std::string& file_name) override {
+    // The user asked for this box at the window: its errors are shown there, also in batch mode.
+    TParloxConfig& current = *Engine().CurrentConfig;
+    struct Scope {
+      bool& flag;
+      bool before;
+      ~Scope() { flag = before; }
+    } scope{user_load_, std::exchange(user_load_, true)};
+    current.Load(file_name, false);
+  }
   void ResetDupeSettings() override { ::ResetDupeSettings(); }
   void SetVersion(const std::string& version) override { Engine().Settings->Version = version; }
   TParloxConfig& Current() override { return *Engine().CurrentConfig; }
@@ -103,15 +113,15 @@ class TEngine : public TEngineLink {
     return *run_;
   }
 
-  // Load errors go to the run's log in batch mode (an unattended run must not wait on a
-  // box); a user at the window sees them in a message box (the handler that was there
-  // before), during a run as well.
+  // Errors of the boxes a batch run queues go to its log (an unattended run must not wait
+  // on a box); a box the user loads at the window reports its errors in a message box (the
+  // handler that was there before), during a run and in batch mode as well.
   void InstallConfigErrorHandler(const TFormMain& form) {
     TConfigErrorHandler previous = SetConfigErrorHandler(nullptr);
     if (!previous_handler_) previous_handler_ = previous;
     batch_mode_ = form.BatchMode();
     SetConfigErrorHandler([this](const std::string& text) {
-      if (run_ && batch_mode_) {
+      if (run_ && batch_mode_ && !user_load_) {
         run_->ReportConfigError(text);
       } else if (previous_handler_) {
         previous_handler_(text);
@@ -120,6 +130,7 @@ class TEngine : public TEngineLink {
   }
 
   bool batch_mode_ = false;
+  bool user_load_ = false;  // inside LoadCurrent
   std::unique_ptr<TFormRunHost> host_;
   std::unique_ptr<TRun> run_;
   TConfigErrorHandler previous_handler_;

@@ -21,6 +21,13 @@ std::string SilentPop3() {
              {"record": "asked"}, {"wait_eof": true}]})";
 }
 
+// Counts the occurrences of `what` in `text`.
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
+
 class LoadDuringRun : public ParloxProgram {
  protected:
   // A box that fetches from the peer, and one that cannot be read to its end.
@@ -40,9 +47,9 @@ class LoadDuringRun : public ParloxProgram {
 
 // A box that cannot be read, loaded while a run is on: the user is told in a message box,
 // as at any other time, and the status then says the box was loaded. In batch mode nobody
-// may be there to close a box: the run's log takes the error, and the run goes on to its
-// end, which closes the program.
-TEST_F(LoadDuringRun, ABrokenBoxIsShownInAMessageBoxOutsideBatchMode) {
+// may be there to close a box for the boxes the command line queues: the run's log takes
+// their errors. A box the user loads at the window is still answered there with the box.
+TEST_F(LoadDuringRun, ABrokenBoxIsShownInAMessageBoxWhenTheUserLoadsIt) {
   {
     ScriptPeer pop3(SilentPop3());
     WriteBoxes(pop3);
@@ -66,13 +73,19 @@ TEST_F(LoadDuringRun, ABrokenBoxIsShownInAMessageBoxOutsideBatchMode) {
 
   ScriptPeer pop3(SilentPop3());
   WriteBoxes(pop3);
-  Start({running_box});
+  Start({running_box, broken_box});
   ASSERT_FALSE(pop3.WaitForFile("asked", 20000).empty()) << "the batch run did not start";
+  EXPECT_EQ(WaitForMessageBox(1000).window, nullptr) << "a queued box's error waits for a user";
+  EXPECT_EQ(Occurrences(RunLog(), kLoadError), 1u) << RunLog();
   ChooseBox(broken_box);
+  MessageBox box = WaitForMessageBox(10000);
+  ASSERT_NE(box.window, nullptr) << "no message box in batch mode; log:\n" << RunLog();
+  EXPECT_EQ(box.text, kLoadError);
+  SaveScreenshot("load_error_in_batch_run");
+  Confirm(box);
   EXPECT_TRUE(WaitUntil([&] { return Panels().at(0) == "Konfiguration " + broken_box + " geladen"; }))
       << Panels().at(0);
-  EXPECT_EQ(WaitForMessageBox(1000).window, nullptr);
-  EXPECT_NE(RunLog().find(kLoadError), std::string::npos) << RunLog();
+  EXPECT_EQ(Occurrences(RunLog(), kLoadError), 1u) << RunLog();
   StopHard();
   EXPECT_TRUE(program->WaitForExit(20000)) << "the batch run did not close the program";
 }
