@@ -112,6 +112,18 @@ const std::array<KeyEntry, 58> kKeys = {{
 
 bool ParseFlag(const std::string& value) { return value == "enabled" || value == "j" || value == "y"; }
 
+// A decimal number (an optional sign and digits, blanks around them) that fits 32 bits;
+// "$1F" and "0x1F" are no numbers here.
+bool ReadDecimal(const std::string& value, int32_t& number) {
+  const std::string text = Trim(value);
+  const size_t digits = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (digits == text.size()) return false;
+  for (size_t i = digits; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return TryStrToInt(text, number);
+}
+
 void ApplyLine(TParloxConfig& config, const std::string& line) {
   const size_t equals = line.find('=');
   if (equals == std::string::npos) return;  // the header line and other text
@@ -128,13 +140,13 @@ void ApplyLine(TParloxConfig& config, const std::string& line) {
         break;
       case Kind::kInt: {
         int32_t number = 0;
-        config.*entry.number = TryStrToInt(value, number) ? number : entry.fallback;
+        config.*entry.number = ReadDecimal(value, number) ? number : entry.fallback;
         break;
       }
       case Kind::kUInt: {
         int32_t number = 0;
         // A negative value does not fit the field: the range error ends the load.
-        config.*entry.unsigned_number = TryStrToInt(value, number) ? checked::Cast<uint32_t>(number) : 0;
+        config.*entry.unsigned_number = ReadDecimal(value, number) ? checked::Cast<uint32_t>(number) : 0;
         break;
       }
     }

@@ -86,6 +86,16 @@ TEST(ParloxConfig, ParsesEveryKindOfLineAsTheReaderDid) {
          EXPECT_EQ(c.Pop3Timeout, 30);
          EXPECT_EQ(c.NntpTimeout, 7);
        }},
+      {"numbers are decimal only", "Pop3Port=$6F\r\nSmtpPort=0x1A\r\nPop3Timeout= 45 \r\nNntpNewMax=$FFFFFFFF\r\n"
+                                   "NntpDupeSize=+12\r\nNntpSort=1e2\r\n",
+       [](const TParloxConfig& c) {
+         EXPECT_EQ(c.Pop3Port, 110);
+         EXPECT_EQ(c.SmtpPort, 25);
+         EXPECT_EQ(c.Pop3Timeout, 45);
+         EXPECT_EQ(c.NntpNewMax, 0u);
+         EXPECT_EQ(c.NntpDupeSize, 12);
+         EXPECT_EQ(c.NntpSort, 0);
+       }},
       {"nntpartclanz is read", "nntpartclanz=5\r\n", [](const TParloxConfig& c) { EXPECT_EQ(c.NntpArtClAnz, 5); }},
       {"session limits below 1 become 1", "NntpMaxThreads=0\r\n", [](const TParloxConfig& c) { EXPECT_EQ(c.NntpMaxThreads, 1); }},
       {"negative session limit becomes 1", "NntpMaxThreads=-4\r\n", [](const TParloxConfig& c) { EXPECT_EQ(c.NntpMaxThreads, 1); }},
