@@ -1,12 +1,15 @@
 // Painting a block's laid-out queue, the BODY's page colour, bullets and rules, and the
 // selected text of a block.
 #include <algorithm>
+#include <optional>
 
 #include "html/html_canvas.h"
 #include "html/html_document.h"
 #include "html/html_entities.h"
 #include "html/html_font_state.h"
 #include "html/html_node_classes.h"
+#include "html/html_scoped_flag.h"
+#include "html/html_selection.h"
 
 namespace {
 
@@ -39,13 +42,13 @@ void TIpHtmlNodeBlock::PaintQueue() {
   };
   apply(Props);
   // A word outside the part being painted is listed, not drawn.
-  auto paint_text = [&](TIpHtmlElement* e, const THtmlRect& box, std::string_view text) {
+  auto paint_text = [&](TIpHtmlElement* e, size_t place, const THtmlRect& box, std::string_view text) {
     if (Meets(box, doc.PagePaintRect)) {
       fonts.SelectOnTarget();
       THtmlPoint at = doc.MapPagePoint({box.left, box.top});
       canvas.TextOut(at.x, at.y, text);
     }
-    doc.AddRect(box, e, this);
+    doc.AddRect(box, e, this, place);
   };
   // Nothing of a top-level block's queue shows behind its end: it lies lower.
   const size_t end = top_level ? std::min(PaintEnd(doc.PageViewRect.bottom), ElementQueue.size()) : ElementQueue.size();
@@ -63,16 +66,16 @@ void TIpHtmlNodeBlock::PaintQueue() {
     bool blank_meets = Meets(blank, doc.PageViewRect);
     const THtmlRect box = e->Kind == Kind::ekSoftHyphen ? hyphen_box(k) : e->Box;
     if (!Meets(box, doc.PageViewRect)) {
-      if (blank_meets) paint_text(e, blank, " ");
+      if (blank_meets) paint_text(e, 2 * k + 1, blank, " ");
       continue;
     }
     switch (e->Kind) {
       case Kind::ekWord:
-        paint_text(e, e->Box, NbspToSpace(e->Text));
-        if (blank_meets) paint_text(e, blank, " ");
+        paint_text(e, 2 * k, e->Box, NbspToSpace(e->Text));
+        if (blank_meets) paint_text(e, 2 * k + 1, blank, " ");
         break;
       case Kind::ekSoftHyphen:
-        paint_text(e, box, "-");
+        paint_text(e, 2 * k, box, "-");
         break;
       case Kind::ekObject:
         if (TIpHtmlNodeAlignInline* object = TIpHtmlNode::AsAlignInline(e->Owner)) object->Draw(*this);
@@ -90,35 +93,40 @@ void TIpHtmlNodeBlock::Invalidate() {
   if (Owner->MapPageRect(PageRect, screen)) Owner->InvalidateRect(screen);
 }
 
+THtmlRect TIpHtmlNodeBlock::ShownHyphenBox(size_t index) const {
+  if (!marks_) return {};
+  const auto& hyphens = marks_->hyphen_boxes;
+  auto at = std::lower_bound(hyphens.begin(), hyphens.end(), index,
+                             [](const std::pair<size_t, THtmlRect>& h, size_t k) { return h.first < k; });
+  return at != hyphens.end() && at->first == index ? at->second : THtmlRect{};
+}
+
 void TIpHtmlNodeBlock::AppendSelection(std::string& text) {
   TIpHtml& doc = *Owner;
   if (!doc.AllSelected && (doc.SelStart.x < 0 || doc.SelEnd.x < 0)) return;
-  THtmlPoint s = doc.SelStart, e = doc.SelEnd;
-  auto inside = [](THtmlPoint p, const THtmlRect& box) {
-    return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom;
-  };
-  // Place p is element p / 2, or for an odd p its trailing blank.
+  // The blocks that this one asks in turn read the same selection.
+  std::optional<TIpHtmlSelection> own;
+  TIpHtmlSelection* selection = doc.CopiedSelection;
+  if (selection == nullptr) selection = &own.emplace(doc);
+  THtmlScopedValue<TIpHtmlSelection*> copying(doc.CopiedSelection, selection);
+  const TIpHtmlSelection::Range range = selection->RangeOf(*this);
+  if (range.Empty()) {
+    // Nothing of its own: the selection may start in a block of one of its objects.
+    if (!selection->StartsInside(*this)) return;
+    for (TIpHtmlElement* element : ElementQueue) {
+      if (element->Kind == Kind::ekObject && element->Owner != nullptr) element->Owner->AppendSelection(text);
+    }
+    return;
+  }
   auto is_place = [&](size_t p) { return p % 2 == 0 || ElementQueue[p / 2]->TrailingBlank != TIpHtmlTrailingBlank::tbNone; };
   auto box_at = [&](size_t p) {
     const TIpHtmlElement& element = *ElementQueue[p / 2];
     return p % 2 == 0 ? element.Box : doc.TrailingBlankBox(element);
   };
-  auto hit = [&](size_t p) {
-    if (!is_place(p)) return false;
-    THtmlRect box = box_at(p);
-    if (box.bottom == 0) return false;
-    return (s.y < box.top && e.y > box.bottom) || inside(s, box) || inside(e, box) ||
-           (s.y <= box.bottom && e.y >= box.top && s.x <= box.left && e.x >= box.right);
-  };
-  size_t first = 0, last = 2 * ElementQueue.size();
-  if (!doc.AllSelected) {
-    while (first < last && !hit(first)) ++first;
-    while (last > first && !hit(last - 1)) --last;
-  }
   int32_t previous_top = 0;
   bool have_previous = false, added = false;
   auto ends_line = [&] { return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0; };
-  for (size_t p = first; p < last; ++p) {
+  for (size_t p = range.first; p < range.last; ++p) {
     if (!is_place(p)) continue;
     TIpHtmlElement& element = *ElementQueue[p / 2];
     THtmlRect box = box_at(p);

@@ -38,6 +38,7 @@ class TIpHtmlNodeA;
 class TIpHtmlNodeIMG;
 class TIpHtmlNodeMAP;
 class TIpHtmlNodeAREA;
+class TIpHtmlSelection;
 class TIpHtmlNodeIFRAME;
 class TStream;
 class TPicture;
@@ -167,11 +168,13 @@ class TIpHtml : public TObject {
   int32_t ClientWidth = 0, ClientHeight = 0;
   THtmlPoint SelStart{-1, -1}, SelEnd{-1, -1};
   bool AllSelected = false;
-  // The painted words: box, element and block.
+  // The painted words: box, element, block and place in the block's queue (element index
+  // times 2, plus 1 for a trailing blank; not known for an object).
   struct RectRecord {
     THtmlRect box;
     TIpHtmlElement* element;
     TIpHtmlNodeBlock* block;
+    size_t place;
   };
   std::vector<RectRecord> RectList;
   TEvent<TIpHtml*, const std::string&, bool&> OnVisitedQuery;
@@ -211,9 +214,12 @@ class TIpHtml : public TObject {
   // A page rectangle on the target, clipped to the visible part; false when none is left.
   bool MapPageRect(const THtmlRect& page, THtmlRect& screen) const;
   THtmlPoint MapPagePoint(THtmlPoint point) const;
-  void AddRect(const THtmlRect& box, TIpHtmlElement* element, TIpHtmlNodeBlock* block) {
-    RectList.push_back({box, element, block});
+  void AddRect(const THtmlRect& box, TIpHtmlElement* element, TIpHtmlNodeBlock* block,
+               size_t place = std::numeric_limits<size_t>::max()) {
+    RectList.push_back({box, element, block, place});
   }
+  // The selection that the blocks read while its text is being copied.
+  TIpHtmlSelection* CopiedSelection = nullptr;
   // Stores the earlier point as the start and repaints the visible area.
   void SetSelection(THtmlPoint start, THtmlPoint end);
   // True for a local "#..." reference; otherwise OnVisitedQuery decides.

@@ -6,6 +6,7 @@
 #include "html/html_canvas.h"
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
+#include "html/html_selection.h"
 
 namespace {
 
@@ -170,40 +171,19 @@ void TIpHtml::SetSelection(THtmlPoint start, THtmlPoint end) {
 
 void TIpHtml::PaintSelection(TIpHtmlCanvas& canvas) {
   if (!AllSelected && (SelStart.x < 0 || SelEnd.x < 0)) return;
-  auto hit = [this](const THtmlRect& box) {
-    if (box.bottom == 0) return false;
-    auto inside = [&](THtmlPoint p) { return p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom; };
-    return (SelStart.y < box.top && SelEnd.y > box.bottom) || inside(SelStart) || inside(SelEnd) ||
-           (SelStart.y <= box.bottom && SelEnd.y >= box.top && SelStart.x <= box.left && SelEnd.x >= box.right);
-  };
-  size_t first = 0, last = RectList.size();
-  if (!AllSelected) {
-    TIpHtmlNodeBlock* block = nullptr;
-    for (const RectRecord& record : RectList) {
-      const THtmlRect& page = record.block->PageRect;
-      if (SelStart.x >= page.left && SelStart.x < page.right && SelStart.y >= page.top && SelStart.y < page.bottom) {
-        block = record.block;
-        break;
-      }
+  TIpHtmlSelection selection(*this);
+  const TIpHtmlNodeBlock* block = nullptr;
+  TIpHtmlSelection::Range range;
+  for (const RectRecord& record : RectList) {
+    if (record.block != block) {
+      block = record.block;
+      range = selection.RangeOf(*record.block);
     }
-    first = RectList.size();
-    for (size_t k = 0; k < RectList.size(); ++k) {
-      if (RectList[k].block == block && hit(RectList[k].box)) {
-        first = k;
-        break;
-      }
-    }
-    last = first;
-    for (size_t k = RectList.size(); k > first; --k) {
-      if (RectList[k - 1].block == block && hit(RectList[k - 1].box)) {
-        last = k;
-        break;
-      }
-    }
-  }
-  for (size_t k = first; k < last; ++k) {
+    if (range.Empty()) continue;
+    const size_t place = record.place != TIpHtmlSelection::kNoPlace ? record.place
+                                                                     : selection.PlaceOf(*record.block, record.element);
     THtmlRect screen;
-    if (MapPageRect(RectList[k].box, screen)) canvas.InvertRect(screen);
+    if (range.Holds(place) && MapPageRect(record.box, screen)) canvas.InvertRect(screen);
   }
 }
 

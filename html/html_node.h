@@ -233,7 +233,12 @@ class TIpHtmlNodeBlock : public TIpHtmlNodeCore {
   void InvalidateSize() override;
   void Invalidate() override;
   void ReportCurDrawRects(TIpHtmlNode* node, const TIpHtmlRectCallback& callback, void* data) override;
+  // The text of the places that the document's selection takes in this block and in the
+  // blocks of its objects.
   void AppendSelection(std::string& text) override;
+  // The box of the soft hyphen at queue index `index` when it shows (at a line end), else
+  // the empty box.
+  THtmlRect ShownHyphenBox(size_t index) const;
   // Empties the queue (the records stay in the pool or the document).
   void ClearQueue() {
     ElementQueue.clear();

@@ -664,6 +664,9 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   void SetProps(const TIpHtmlProps& props) override;
   void Enqueue() override;
   void Draw(TIpHtmlNodeBlock& block) override;
+  // The selected text of its cells: a row's on one line, apart by tabs; the caption on a
+  // line of its own.
+  void AppendSelection(std::string& text) override;
   THtmlSize GetDimensions(int32_t available_width) override;
   void CalcMinMaxWidth(int32_t& min, int32_t& max) override;
   void SetRect(const THtmlRect& target) override;

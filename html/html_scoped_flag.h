@@ -1,4 +1,5 @@
-// A flag that is set while an object of this class lives, and cleared however the scope ends.
+// A flag that is set while an object of this class lives, and cleared however the scope ends;
+// a variable that holds a value for a scope.
 #pragma once
 
 class THtmlScopedFlag {
@@ -10,4 +11,19 @@ class THtmlScopedFlag {
 
  private:
   bool& flag_;
+};
+
+// A variable that holds a value while an object of this class lives, and its earlier value
+// again however the scope ends.
+template <class T>
+class THtmlScopedValue {
+ public:
+  THtmlScopedValue(T& variable, T value) : variable_(variable), earlier_(variable) { variable_ = value; }
+  ~THtmlScopedValue() { variable_ = earlier_; }
+  THtmlScopedValue(const THtmlScopedValue&) = delete;
+  THtmlScopedValue& operator=(const THtmlScopedValue&) = delete;
+
+ private:
+  T& variable_;
+  T earlier_;
 };

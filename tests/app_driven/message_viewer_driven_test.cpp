@@ -795,3 +795,187 @@ TEST_F(MessageViewer, FramesetMailShowsItsFrameBorders) {
   EXPECT_EQ(right.Pixel(right_client.right / 2, 0), face);
   CloseViewer(viewer);
 }
+
+namespace {
+
+// The bounds of the pixels of one colour (empty when there is none).
+RECT ColourBounds(const ScreenImage& image, COLORREF colour) {
+  RECT bounds{image.Width(), image.Height(), 0, 0};
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) {
+      if (image.Pixel(x, y) != colour) continue;
+      bounds = {std::min<LONG>(bounds.left, x), std::min<LONG>(bounds.top, y), std::max<LONG>(bounds.right, x + 1),
+                std::max<LONG>(bounds.bottom, y + 1)};
+    }
+  }
+  return bounds.left < bounds.right ? bounds : RECT{};
+}
+
+// The bounds of the pixels that differ between two pictures of the same place.
+RECT ChangedBounds(const ScreenImage& before, const ScreenImage& after) {
+  RECT bounds{before.Width(), before.Height(), 0, 0};
+  for (int y = 0; y < before.Height(); ++y) {
+    for (int x = 0; x < before.Width(); ++x) {
+      if (before.Pixel(x, y) == after.Pixel(x, y)) continue;
+      bounds = {std::min<LONG>(bounds.left, x), std::min<LONG>(bounds.top, y), std::max<LONG>(bounds.right, x + 1),
+                std::max<LONG>(bounds.bottom, y + 1)};
+    }
+  }
+  return bounds.left < bounds.right ? bounds : RECT{};
+}
+
+// An empty `inner` lies in every rectangle.
+bool Holds(const RECT& outer, const RECT& inner) {
+  if (inner.left >= inner.right) return true;
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+std::string RectText(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// The rows of text lines: runs of rows that hold dark pixels, from the top.
+std::vector<std::pair<int, int>> InkLines(const ScreenImage& image) {
+  std::vector<std::pair<int, int>> lines;
+  for (int y = 0; y < image.Height(); ++y) {
+    if (!image.Ink(0, y, image.Width(), y + 1)) continue;
+    if (!lines.empty() && lines.back().second == y) {
+      lines.back().second = y + 1;
+    } else {
+      lines.push_back({y, y + 1});
+    }
+  }
+  return lines;
+}
+
+// The leftmost and rightmost columns with dark pixels in rows [top, bottom).
+std::pair<int, int> InkColumns(const ScreenImage& image, int top, int bottom) {
+  int left = image.Width(), right = 0;
+  for (int x = 0; x < image.Width(); ++x) {
+    if (!image.Ink(x, top, x + 1, bottom)) continue;
+    left = std::min(left, x);
+    right = x + 1;
+  }
+  return {left, right};
+}
+
+}  // namespace
+
+class MessageViewerSelection : public MessageViewer {
+ protected:
+  // Opens the mail at `index` and waits until its page shows text; the page's window.
+  HWND OpenPage(int index, HWND& viewer) {
+    viewer = OpenEntry(index);
+    if (viewer == nullptr) return nullptr;
+    HWND page = nullptr;
+    if (!WaitUntil([&] { return (page = PageWindow(viewer)) != nullptr; }, 10000)) return nullptr;
+    RECT client;
+    ::GetClientRect(page, &client);
+    if (!WaitUntil([&] { return ScreenImage(page, client).Ink(0, 0, client.right, client.bottom); }, 10000)) return nullptr;
+    if (!BringToFront(viewer)) return nullptr;
+    program->WaitForIdle();
+    ::Sleep(300);  // only for the pixels: the display shows what was painted
+    return page;
+  }
+  // Drags with the mouse from one point of the page to another; `during` receives the
+  // page as it shows while the button is still down at the end.
+  void DragOnPage(HWND page, POINT from, POINT to, std::unique_ptr<ScreenImage>* during = nullptr) {
+    RECT client;
+    ::GetClientRect(page, &client);
+    ::ClientToScreen(page, &from);
+    ::ClientToScreen(page, &to);
+    DragMouse(from, to, 10, [&] {
+      if (during == nullptr) return;
+      program->WaitForIdle();
+      ::Sleep(200);
+      *during = std::make_unique<ScreenImage>(page, client);
+    });
+    program->WaitForIdle();
+    ::Sleep(200);
+  }
+  std::string CopyWithCtrlC() {
+    EmptyTheClipboard();
+    WaitUntil([&] {
+      PressKey('C', {VK_CONTROL});
+      return !ClipboardText().empty();
+    }, 5000);
+    return ClipboardText();
+  }
+};
+
+// A drag inside a table cell of a mail with a paragraph above the table (the table in the
+// BODY, and in a quote) highlights that cell's words, while the button is down and after:
+// every pixel that changes lies in that cell, and the cell's words change. Ctrl+C copies
+// those words.
+TEST_F(MessageViewerSelection, DragInsideATableCellHighlightsThatCell) {
+  const std::string table =
+      "<table border=1 cellpadding=8><tr><td bgcolor=#ffff80>Zelle eins<br>noch mehr Worte</td>"
+      "<td bgcolor=#80ff80>Nachbarzelle daneben</td></tr></table>";
+  const std::string above = "<p>Ein Absatz steht &uuml;ber der Tabelle.</p>", below = "<p>Text nach der Tabelle</p>";
+  FetchMails({HtmlMail("Tabelle", above + table + below),
+              HtmlMail("Zitat", above + "<blockquote>" + table + "</blockquote>" + below)});
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "in the BODY" : "in a quote");
+    HWND viewer = nullptr;
+    HWND page = OpenPage(i, viewer);
+    ASSERT_NE(page, nullptr) << "no page";
+    RECT client;
+    ::GetClientRect(page, &client);
+    ScreenImage before(page, client);
+    const RECT cell = ColourBounds(before, RGB(255, 255, 128));
+    ASSERT_GT(cell.right - cell.left, 20) << "no yellow cell";
+    ASSERT_GT(cell.bottom - cell.top, 20) << "no yellow cell";
+    std::unique_ptr<ScreenImage> during;
+    DragOnPage(page, {cell.left + 3, cell.top + 3}, {cell.right - 4, cell.bottom - 4}, &during);
+    Shot(i == 0 ? "viewer-cell-selected" : "viewer-cell-in-quote-selected");
+    ScreenImage after(page, client);
+    ASSERT_NE(during, nullptr);
+    for (const ScreenImage* shown : {during.get(), &after}) {
+      const RECT changed = ChangedBounds(before, *shown);
+      EXPECT_TRUE(Holds(cell, changed)) << "changed " << RectText(changed) << ", cell " << RectText(cell);
+      // Inverted cell colour round the words.
+      EXPECT_NE(ColourBounds(*shown, RGB(0, 0, 127)).right, 0) << "nothing highlighted in the cell";
+    }
+    EXPECT_EQ(Words(CopyWithCtrlC()), "Zelle eins noch mehr Worte");
+    CloseViewer(viewer);
+  }
+}
+
+// A drag that starts in the page margin, left of a paragraph's first word, highlights the
+// lines it passes (and those only), and Ctrl+C copies the same words.
+TEST_F(MessageViewerSelection, DragFromTheMarginHighlightsTheLinesItPasses) {
+  FetchMails({HtmlMail("Rand", "<p>erste Zeile des Absatzes<br>zweite Zeile hier<br>dritte Zeile dort</p>")});
+  HWND viewer = nullptr;
+  HWND page = OpenPage(0, viewer);
+  ASSERT_NE(page, nullptr) << "no page";
+  RECT client;
+  ::GetClientRect(page, &client);
+  ScreenImage before(page, client);
+  const std::vector<std::pair<int, int>> lines = InkLines(before);
+  ASSERT_EQ(lines.size(), 3u);
+  const auto [first_left, first_right] = InkColumns(before, lines[0].first, lines[0].second);
+  const int second_right = InkColumns(before, lines[1].first, lines[1].second).second;
+  // The page's text starts after a margin of 10 pixels: the drag starts one pixel left of
+  // the first word.
+  constexpr int kMargin = 10;
+  ASSERT_GE(first_left, kMargin);
+  ASSERT_LE(first_left, kMargin + 1);
+  std::unique_ptr<ScreenImage> during;
+  DragOnPage(page, {kMargin - 1, (lines[0].first + lines[0].second) / 2},
+             {second_right + 6, (lines[1].first + lines[1].second) / 2}, &during);
+  Shot("viewer-margin-drag");
+  ScreenImage after(page, client);
+  ASSERT_NE(during, nullptr);
+  for (const ScreenImage* shown : {during.get(), &after}) {
+    const RECT changed = ChangedBounds(before, *shown);
+    // The first two lines, from their first word to their ends; the third line stays.
+    EXPECT_LE(changed.top, lines[0].first) << RectText(changed);
+    EXPECT_GE(changed.bottom, lines[1].second) << RectText(changed);
+    EXPECT_LT(changed.bottom, lines[2].first) << RectText(changed);
+    EXPECT_LE(changed.left, first_left) << RectText(changed);
+    EXPECT_GE(changed.right, std::max(first_right, second_right)) << RectText(changed);
+  }
+  EXPECT_EQ(Words(CopyWithCtrlC()), "erste Zeile des Absatzes zweite Zeile hier");
+  CloseViewer(viewer);
+}

@@ -2,10 +2,11 @@
 // metrics; every word must end up with a box, and views anywhere on the page paint every
 // word that they meet. The mouse then moves over the page: the link it finds at each point
 // is the first of the AnchorList whose children report a rectangle holding the point
-// (checked on pages of a few links).
+// (checked on pages of a few links). Selections between points are painted and copied.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -63,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const THtmlRect& r : rects) {
       if (points.size() < 512) points.push_back({r.left, r.top});
     }
+  }
+  // Selections between points of the page: painted and copied.
+  for (size_t k = 0; k + 1 < points.size() && k < 16; k += 2) {
+    document.SetSelection(points[k], points[points.size() - 1 - k]);
+    document.Render(canvas, {0, 0, page.right, page.bottom < 2000 ? page.bottom : 2000}, {0, 0});
+    std::string copied;
+    document.HtmlNode->AppendSelection(copied);
   }
   for (THtmlPoint p : points) {
     document.MouseMove(p);

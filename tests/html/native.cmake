@@ -19,6 +19,7 @@ set(HTML_NATIVE_SOURCES
   ${PARLOX_ROOT}/html/html_page_toucher.cpp
   ${PARLOX_ROOT}/html/html_pool.cpp
   ${PARLOX_ROOT}/html/html_props.cpp
+  ${PARLOX_ROOT}/html/html_selection.cpp
   ${PARLOX_ROOT}/html/html_colour_index.cpp
   ${PARLOX_ROOT}/html/html_table_draw.cpp
   ${PARLOX_ROOT}/html/html_table_grid.cpp
