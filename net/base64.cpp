@@ -146,7 +146,7 @@ void DecodeBase64(TIpMimeEntity& entity, TStream& target) {
     if (n - pos >= 3 && std::memcmp(b + pos, "end", 3) == 0 &&
         (pos + 3 == n || b[pos + 3] == '\r' || b[pos + 3] == '\n'))
       break;
-    bool padded = false;
+    bool finished = false;
     for (;;) {
       // Whole groups of four values at a time.
       if (count == 0) {
@@ -178,12 +178,21 @@ void DecodeBase64(TIpMimeEntity& entity, TStream& target) {
       }
       if (c == kLineEnd) break;
       if (c == kPad) {
-        padded = true;
+        // "=" ends the line's data. In the third or fourth place of a group it pads the
+        // last group: the data ends with this line. Before that it holds no byte: a stray
+        // "=" (a line of its own, say) drops the unfinished group and the next line goes on.
+        if (count >= 2) {
+          finished = true;
+        } else {
+          count = 0;
+          acc = 0;
+          while (pos < n && b[pos] != '\r' && b[pos] != '\n') ++pos;
+        }
         break;
       }
       ++pos;  // not of the alphabet: skipped
     }
-    if (padded || progress.Report(static_cast<int64_t>(pos))) break;
+    if (finished || progress.Report(static_cast<int64_t>(pos))) break;
   }
   // A short last group: two characters give one byte, three give two.
   if (count == 2) {

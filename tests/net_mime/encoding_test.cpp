@@ -80,6 +80,26 @@ TEST(Base64, DecodeIsTolerant) {
   EXPECT_EQ(DecodeBody(emBase64, IpMsg::Base64EncodeString(data) + "\r\n"), data);
 }
 
+// "=" ends the data of its line. Only in the third or fourth place of a group is it
+// padding, and the decoding ends with that line; before that it holds no byte.
+TEST(Base64, EqualsSignEndsItsLineAndPaddingEndsTheData) {
+  struct Case {
+    const char* body;
+    std::string bytes;
+  } cases[] = {
+      {"QUJD\r\n=\r\nREVG\r\n", "ABCDEF"},          // a stray "=" line
+      {"QUJD=\r\nREVG\r\n", "ABCDEF"},                // "=" opening a group
+      {"QUJD=REVG\r\nR0hJ\r\n", "ABCGHI"},            // the rest of its line is no data
+      {"Q=\r\nREVG\r\n", "DEF"},                      // second place: the lone value is dropped
+      {"QQ==\r\nREVG\r\n", "A"},                      // third place
+      {"QQ=\r\nREVG\r\n", "A"},
+      {"QUI=\r\nREVG\r\n", "AB"},                     // fourth place
+      {"QUI=REVG\r\n", "AB"},
+      {"QU\r\nI=\r\nREVG\r\n", "AB"},               // a group run on over the line end
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeBody(emBase64, c.body), c.bytes) << c.body;
+}
+
 TEST(QuotedPrintable, EncodeRules) {
   struct Case {
     std::string text;
