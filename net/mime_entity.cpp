@@ -34,6 +34,9 @@ void TIpMimeParts::Remove(TIpMimeEntity* entity) {
   for (size_t i = 0; i < items_.size(); ++i) {
     if (items_[i] == entity) {
       items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+      // Taken out, the entity stands alone: its progress and its destructor no longer
+      // reach the entity it was a part of (which may be freed first).
+      if (entity->parent_ == owner_) entity->parent_ = nullptr;
       Left(entity);
       return;
     }

@@ -170,6 +170,7 @@ class TIpMimeEntity : public TPersistent {
 
  protected:
   friend class TIpMessage;
+  friend class TIpMimeParts;
   friend class IpMsgInternal::LineCursor;
 
   // What decoding saw, so that an unchanged entity is written back as it was.

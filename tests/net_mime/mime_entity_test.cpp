@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "framework/strings.h"
 #include "mime_test_util.h"
@@ -144,6 +146,29 @@ TEST(MimeEntity, ProgressOncePerTenPercent) {
   for (int p : {5, 15, 17, 31}) child->DoProgress(p, 100, abort);  // children forward to the top
   EXPECT_EQ(heard, (std::vector<int>{15, 31}));
   EXPECT_EQ(top.ProgressPercent, 31);
+}
+
+// A part taken out of its parent's list stands alone: it reports its own progress and
+// may outlive the entity it belonged to.
+TEST(MimeEntity, RemovedPartStandsAlone) {
+  std::unique_ptr<TIpMimeEntity> part;
+  std::vector<int> own, former;
+  {
+    TIpMimeEntity top(nullptr);
+    top.OnCodingProgress = TIpCodingProgressEvent::FromCallable(
+        [&former](TObject*, uint8_t percent, bool&) { former.push_back(percent); });
+    part.reset(top.NewPart());
+    top.Parts().Remove(part.get());
+    EXPECT_EQ(top.Parts().Count(), 0);
+    EXPECT_EQ(part->ParentEntity(), nullptr);
+    part->OnCodingProgress = TIpCodingProgressEvent::FromCallable(
+        [&own](TObject*, uint8_t percent, bool&) { own.push_back(percent); });
+    bool abort = false;
+    part->DoProgress(50, 100, abort);
+  }
+  EXPECT_EQ(own, std::vector<int>{50});
+  EXPECT_TRUE(former.empty());
+  part.reset();  // after its former parent: nothing of that is touched
 }
 
 TEST(MimeEntity, PartsFindAndOwnership) {
