@@ -77,7 +77,7 @@ const char* TIpCustomSmtpClient::StateDescription(TIpSmtpStates state) {
 bool TIpCustomSmtpClient::IsAcceptedReply(TIpSmtpStates answered, int code) {
   switch (answered) {
     case ssConnect: return code == 220;
-    case ssEhlo: return code == 250 || (code > 400 && code < 600);  // refused: HELO follows
+    case ssEhlo: return true;  // any reply but 250 (refused, unreadable or out of turn): HELO follows
     case ssHelo:
     case ssMailFrom:
     case ssSendMessage: return code == 250;

@@ -71,8 +71,8 @@ class TIpCustomSmtpClient : public TIpCustomEmailClass {
   static const char* StateName(TIpSmtpStates state);
   static const char* StateDescription(TIpSmtpStates state);
   // Whether the dialogue goes on after a reply with this code to a command sent in the
-  // given state: each step takes its own positive replies only (a refused EHLO falls
-  // back to HELO); special commands take codes 200 to 400.
+  // given state: each step takes its own positive replies only; every reply to EHLO but
+  // 250 is answered with HELO; special commands take codes 200 to 400.
   static bool IsAcceptedReply(TIpSmtpStates answered, int code);
 
   TIpSmtpStates State() const { return state_; }

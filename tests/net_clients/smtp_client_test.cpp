@@ -153,6 +153,51 @@ TEST_F(SmtpFixture, RefusedEhloFallsBackToHelo) {
   EXPECT_EQ(trace[2], "ssHelo 250");
 }
 
+// Whatever the reply to EHLO is when it is not 250 (a refusal, a code out of turn, a line
+// that is no reply), the client tries HELO, and the mail goes out when HELO is taken.
+struct EhloReplyCase {
+  const char* name;
+  const char* reply;
+  const char* event;
+};
+
+class SmtpEhloReplyTest : public SmtpFixture, public ::testing::WithParamInterface<EhloReplyCase> {};
+
+TEST_P(SmtpEhloReplyTest, HeloFollows) {
+  const EhloReplyCase& c = GetParam();
+  ScriptPeer peer(Dialogue()
+                      .Send("220 mx.example.test\r\n")
+                      .Await("EHLO client.example.test\r\n")
+                      .Send(c.reply)
+                      .Await("HELO client.example.test\r\n")
+                      .Send("250 mx.example.test\r\n")
+                      .Await("MAIL FROM:")
+                      .Send("250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n")
+                      .Await("DATA\r\n")
+                      .Send("354 go ahead\r\n")
+                      .Await("\r\n.\r\n")
+                      .Send("250 queued\r\n")
+                      .Await("QUIT\r\n")
+                      .Send("221 bye\r\n")
+                      .Script());
+  client->SendMail(peer.Address(), true);
+  ASSERT_TRUE(PumpUntil([&] { return !tasks.empty(); }));
+  EXPECT_EQ(tasks, std::vector<uint8_t>({stSendMail}));
+  ASSERT_GE(trace.size(), 3u);
+  EXPECT_EQ(trace[1], c.event);
+  EXPECT_EQ(trace[2], "ssHelo 250");
+  EXPECT_EQ(trace.back(), "ssQuit 221");
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, SmtpEhloReplyTest,
+                         ::testing::Values(EhloReplyCase{"Refused421", "421 closing down\r\n", "ssEhlo 421"},
+                                           EhloReplyCase{"Answered354", "354 go\r\n", "ssEhlo 354"},
+                                           EhloReplyCase{"Answered220", "220 hello again\r\n", "ssEhlo 220"},
+                                           EhloReplyCase{"Answered251", "251 fine\r\n", "ssEhlo 251"},
+                                           EhloReplyCase{"NoReplyCode", "hello there\r\n", "ssEhlo 0"},
+                                           EhloReplyCase{"GarbledCode", "25O ok\r\n", "ssEhlo 0"}),
+                         [](const ::testing::TestParamInfo<EhloReplyCase>& info) { return std::string(info.param.name); });
+
 TEST_F(SmtpFixture, UserFieldXMailerInAnyCaseIsNotAddedAgain) {
   client->Message()->UserFields.Add("x-MAILER: Own Mailer 1.0");
   ScriptPeer peer(Dialogue()
@@ -210,7 +255,6 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"HttpServer", {"HTTP/1.1 400 Bad Request\r\n"}, "ssConnect 0", false},
         HostileCase{"GarbledGreeting", {"2x0 hello\r\n"}, "ssConnect 0", false},
         HostileCase{"GreetingRefused", {"554 no service\r\n"}, "ssConnect 554", false},
-        HostileCase{"EhloAnswered354", {"220 ok\r\n", "EHLO", "354 go\r\n"}, "ssEhlo 354", false},
         HostileCase{"MailFromNotNumeric", {"220 ok\r\n", "EHLO", "250 hi\r\n", "MAIL FROM:", "OK\r\n"},
                     "ssMailFrom 0", false},
         HostileCase{"RcptAnswered354",
