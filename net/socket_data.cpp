@@ -95,6 +95,16 @@ void TIpDataSocket::StopKeepingForTerminals(uint32_t period) {
                  WSAMAKESELECTREPLY(FD_READ, 0));
 }
 
+void TIpDataSocket::HandleConnect() {
+  TIpSocketUse use(this);
+  TIpBaseSocket::HandleConnect();
+  if (!read_before_connect_ || !connected_ || Gone()) return;
+  read_before_connect_ = false;
+  // The read notice that came too early, again.
+  ::PostMessageW(Owner()->WindowHandle(), kIpMsgSocketNotice, static_cast<WPARAM>(handle_),
+                 WSAMAKESELECTREPLY(FD_READ, 0));
+}
+
 void TIpDataSocket::HandleClose() {
   TIpSocketUse use(this);
   if (connected_) Close();

@@ -35,6 +35,7 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   void SendSocksRequest() override;
   void SelectEvents() override;
   void HandleClose() override;
+  void HandleConnect() override;
   void HandleRead() override;
   void HandleTick(uint32_t elapsed_ms) override;
   void HandleWrite() override;
@@ -168,6 +169,7 @@ class TIpDataSocket : public TIpBaseSocket, private IIpTelnetHandler, private II
   bool active_ = false;
   TIpTelnetFilter telnet_filter_;
   TIpTerminalCopies terminal_copies_;
+  bool read_before_connect_ = false;  // a read notice came before the connect notice
   bool read_waits_for_terminals_ = false;  // a read notice was left while the copies were full
   uint32_t last_item_number_ = 0;
   bool can_write_ = false;

@@ -8,6 +8,13 @@
 void TIpDataSocket::HandleRead() {
   TIpSocketUse use(this);
   if (Gone() || close_started_) return;
+  if (!connected_) {
+    // WinSock may tell of the first bytes before it tells of the connection (Wine posts
+    // the two notices in this order when they come together). No further read notice
+    // comes before a recv: the read is made once the connection has been reported.
+    read_before_connect_ = true;
+    return;
+  }
   idle_count_ = 0;
   // One recv per notice (WinSock posts the next FD_READ while data remains, and a notice
   // costs less than a recv that finds nothing), unless the recv filled all the room it

@@ -1,4 +1,5 @@
 // The client component against scripted peers: event order, lines, errors, addresses.
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -408,4 +409,37 @@ TEST_F(SocketTest, LinesDrainedByDisconnectArriveLaterOrDieWithTheComponent) {
     PumpFor(100);
     EXPECT_EQ(lines, keep_component ? 3 : 0);
   }
+}
+
+// Connect, write and read notices that come together are posted in the order of their
+// bits: the read notice first. The bytes it told of are read once the connection is
+// reported (no further read notice comes before a recv).
+TEST_F(SocketTest, ReadNoticeBeforeTheConnectNoticeIsReadAfterIt) {
+  ScriptPeer peer(Script(R"({"send": "hello\r\n"}, {"sleep_ms": 1000})"));
+  TIpClient client(nullptr);
+  ClientEvents events(client);
+  const SOCKET socket = client.Connect(peer.Address());
+  // WinSock's notices of the connection and the greeting, taken out of the queue.
+  std::vector<LPARAM> notices;
+  auto told = [&](int event) {
+    return std::any_of(notices.begin(), notices.end(), [event](LPARAM n) { return WSAGETSELECTEVENT(n) == event; });
+  };
+  const DWORD start = ::GetTickCount();
+  for (DWORD quiet_since = 0; ::GetTickCount() - start < 5000; ::Sleep(10)) {
+    MSG msg;
+    while (::PeekMessageW(&msg, client.WindowHandle(), kIpMsgSocketNotice, kIpMsgSocketNotice, PM_REMOVE)) {
+      ASSERT_EQ(msg.wParam, static_cast<WPARAM>(socket));
+      notices.push_back(msg.lParam);
+    }
+    if (!told(FD_CONNECT) || !told(FD_READ)) continue;
+    if (quiet_since == 0) quiet_since = ::GetTickCount();
+    if (::GetTickCount() - quiet_since > 200) break;  // a write notice may follow
+  }
+  ASSERT_TRUE(told(FD_CONNECT) && told(FD_READ));
+  // Posted again in the order of their bits, as Wine posts notices that come together.
+  std::sort(notices.begin(), notices.end(),
+            [](LPARAM a, LPARAM b) { return WSAGETSELECTEVENT(a) < WSAGETSELECTEVENT(b); });
+  for (LPARAM notice : notices) ::PostMessageW(client.WindowHandle(), kIpMsgSocketNotice, socket, notice);
+  ASSERT_TRUE(PumpUntil([&] { return events.lines.size() == 1; }));
+  EXPECT_EQ(events.events, (std::vector<std::string>{"connect", "line hello\r\n"}));
 }
