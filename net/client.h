@@ -31,6 +31,10 @@ class TIpCustomClient : public TIpSockControl {
   void SetSocketIdleTimeout(uint32_t ms);
   // The data socket, nullptr without one.
   TIpDataSocket* Socket() const { return socket_; }
+  // Whether a report of this handle is from the client's socket. A socket let go while it
+  // closed (a reply it delivered on the way made the client connect anew) reports its
+  // disconnect after the new socket took its place.
+  bool IsCurrentSocket(SOCKET socket) const { return socket_ != nullptr && socket == GetHandle(); }
 
   void AddTerminalWindow(HWND window) override;
 

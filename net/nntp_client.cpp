@@ -480,6 +480,7 @@ void TIpCustomNntpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       ApplyIdleTimeout(IdleTimeout());
       break;
     case TIpStatusType::stDisconnect:
+      if (!IsCurrentSocket(socket)) break;  // a socket let go while it closed: not ours now
       requests_.Clear();
       SetState(nsNoOp);
       DoTaskComplete();

@@ -413,6 +413,7 @@ void TIpCustomPop3Client::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       ApplyIdleTimeout(IdleTimeout());
       break;
     case TIpStatusType::stDisconnect:
+      if (!IsCurrentSocket(socket)) break;  // a socket let go while it closed: not ours now
       requests_.Clear();
       SetState(psNoOp);
       task_ = ptNone;

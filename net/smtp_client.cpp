@@ -360,12 +360,17 @@ void TIpCustomSmtpClient::EndTaskOnError(TIpSmtpStates answered) {
 
 void TIpCustomSmtpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIpConnRec& connection,
                                    const TIpSockStatRec& stats) {
+  // Judged before the handlers of the inherited report run: they may connect anew.
+  TIpDataSocket* const reporting = IsCurrentSocket(socket) ? Socket() : nullptr;
   TIpCustomEmailClass::DoStatus(socket, event, connection, stats);
   switch (event) {
     case TIpStatusType::stConnect:
       ApplyIdleTimeout(IdleTimeout());
       break;
     case TIpStatusType::stDisconnect:
+      // Only the client's own connection: a socket let go while it closed reports late,
+      // when a new connection may be under way.
+      if (reporting == nullptr || Socket() != reporting) break;
       SetState(ssNoOp);
       SetTask(stNoTask);
       break;

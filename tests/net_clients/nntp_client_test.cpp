@@ -466,3 +466,44 @@ TEST_F(NntpFixture, CommandTextsAndDateZones) {
 }
 
 }  // namespace
+
+// A server that answers and closes at once, its reply without the line end: the reply
+// is read while the socket closes, and the handler that takes it connects anew. The
+// closing socket's disconnect, reported after that, is not the new connection's: it
+// neither empties the new connection's requests nor completes its task.
+TEST_F(NntpFixture, ReconnectFromAReplyReadWhileClosingKeepsTheNewTask) {
+  ScriptPeer first(Dialogue()
+                       .Send("200 ready\r\n")
+                       .Await("AUTHINFO USER tester\r\n")
+                       .Send("281 welcome\r\n")
+                       .Await("GROUP first\r\n")
+                       .Send("211 2 5 6 first")
+                       .Script());
+  ScriptPeer second(Dialogue()
+                        .Send("200 ready\r\n")
+                        .Await("AUTHINFO USER tester\r\n")
+                        .Send("281 welcome\r\n")
+                        .Await("GROUP second\r\n")
+                        .SleepMs(300)
+                        .Send("211 7 10 16 second\r\n")
+                        .WaitEof()
+                        .Script());
+  std::vector<int32_t> first_articles;
+  bool reconnected_while_closing = false;
+  client->OnTaskComplete = TIpNntpTaskCompleteEvent::FromCallable(
+      [&](TIpCustomNntpClient* c, TIpNntpTasks task, TStringList*) {
+        tasks.push_back(task);
+        first_articles.push_back(c->FirstArticle());
+        if (tasks.size() != 1) return;
+        reconnected_while_closing = !c->GetConnected();
+        c->ConnectAndSelectGroup(second.Address(), "second");
+      });
+  client->ConnectAndSelectGroup(first.Address(), "first");
+  ASSERT_TRUE(PumpUntil([&] { return tasks.size() >= 2; }));
+  PumpFor(100);
+  EXPECT_TRUE(reconnected_while_closing);
+  EXPECT_EQ(tasks, std::vector<TIpNntpTasks>({ntSelectGroup, ntSelectGroup}));
+  EXPECT_EQ(first_articles, std::vector<int32_t>({5, 10}));
+  EXPECT_EQ(trace, std::vector<std::string>({"nsConnect 200", "nsAuthUser 281", "nsGroup 211", "nsConnect 200",
+                                             "nsAuthUser 281", "nsGroup 211"}));
+}

@@ -394,3 +394,38 @@ TEST_F(Pop3Fixture, ServerSilentMidMessageEndsInIdleTimeout) {
 }
 
 }  // namespace
+
+// A server that answers and closes at once, the reply's last line without its line end:
+// that line is read while the socket closes, and the handler that takes it connects
+// anew. The closing socket's disconnect, reported after that, is not the new
+// connection's: that one awaits its greeting, and in the authorization state it refuses
+// the transaction commands.
+TEST_F(Pop3Fixture, ConnectionOpenedWhileTheLastOneClosesKeepsItsState) {
+  ScriptPeer first(Dialogue()
+                       .Send("+OK ready\r\n")
+                       .Await("USER tester\r\n")
+                       .Send("+OK\r\n")
+                       .Await("PASS secret\r\n")
+                       .Send("+OK\r\n")
+                       .Await("STAT\r\n")
+                       .Send("+OK 1 100\r\n")
+                       .Await("LIST\r\n")
+                       .Send("+OK\r\n1 100\r\n.")
+                       .Script());
+  ScriptPeer second(Dialogue().SleepMs(300).Send("+OK ready <1.2@second.example.test>\r\n").WaitEof().Script());
+  bool reconnected_while_closing = false;
+  client->OnTaskComplete = TIpPop3TaskCompleteEvent::FromCallable([&](TIpCustomPop3Client* c, uint8_t, TStringList*) {
+    completed_task = c->Task();
+    reconnected_while_closing = !c->GetConnected();
+    c->ConnectForTask(second.Address());
+  });
+  client->GetMailboxList(first.Address());
+  ASSERT_TRUE(PumpUntil([&] { return completed_task >= 0; }));
+  EXPECT_TRUE(reconnected_while_closing);
+  PumpFor(100);
+  EXPECT_TRUE(client->AuthState());
+  EXPECT_EQ(client->OutstandingRequests(), 1u) << "the greeting";
+  ASSERT_TRUE(PumpUntil([&] { return responses.size() == 6; }));
+  EXPECT_TRUE(client->AuthState());
+  EXPECT_THROW(client->Retrieve(1), EIpPop3Exception);
+}

@@ -277,6 +277,38 @@ INSTANTIATE_TEST_SUITE_P(
                     "ssSendMessage 452", true}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+// The next mail goes out over a new connection as soon as the last one is gone: the
+// disconnect handler connects anew. That disconnect, handled by the client after the
+// handler, is not the new connection's and leaves its task running.
+TEST_F(SmtpFixture, MailStartedByTheDisconnectHandlerIsSent) {
+  auto mail = [](const char* greeting) {
+    return Dialogue()
+        .Send(greeting)
+        .Await("EHLO")
+        .Send("250 mx\r\n")
+        .Await("MAIL FROM:")
+        .Send("250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n")
+        .Await("DATA\r\n")
+        .Send("354 go ahead\r\n")
+        .Await("\r\n.\r\n")
+        .Send("250 queued\r\n")
+        .Await("QUIT\r\n")
+        .Send("221 bye\r\n")
+        .Script();
+  };
+  ScriptPeer first(mail("220 first\r\n"));
+  ScriptPeer second(mail("220 second\r\n"));
+  int disconnects = 0;
+  client->OnStatus = TIpStatusEvent::FromCallable(
+      [&](TObject*, SOCKET, TIpStatusType event, const TIpConnRec&, const TIpSockStatRec&) {
+        if (event == TIpStatusType::stDisconnect && ++disconnects == 1) client->SendMail(second.Address(), true);
+      });
+  client->SendMail(first.Address(), true);
+  ASSERT_TRUE(PumpUntil([&] { return tasks.size() >= 2; }));
+  EXPECT_EQ(tasks, std::vector<uint8_t>({stSendMail, stSendMail}));
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "ssQuit 221"), 2);
+}
+
 TEST_F(SmtpFixture, MailWithoutRecipientsRaises) {
   TIpSmtpClient bare(nullptr);
   bare.Message()->From = "a@example.test";
