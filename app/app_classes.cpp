@@ -12,41 +12,6 @@
 #include "controls/jpeg_image.h"
 #include "html/html_classes.h"
 #include "net/net_classes.h"
-#include "net/ras_dialer.h"
-#include "net/ras_entry_combo.h"
-
-namespace {
-
-// The dial-up dialer as the configuration editor's form holds it.
-void RegisterDialerClass(TClassRegistry& r) {
-  if (r.FindClass("TIpRasDialer")) return;
-  TEnumNames::Register<TIpRasDialMode>({"dmSync", "dmAsync"});
-  RegisterIpBaseClasses(r);
-  r.Register<TIpCustomRasDialer, TIpBaseComponent>("TIpCustomRasDialer")
-      .Property("CallBackNumber", [](TIpCustomRasDialer& d, std::string v) { d.CallBackNumber = v; })
-      .Property("DialMode", [](TIpCustomRasDialer& d, TIpRasDialMode v) { d.DialMode = v; })
-      .Set("ExtendedDialOptions",
-           {"edoUsePrefixSuffix", "edoAllowPausedStates", "edoIgnoreModemSpeaker", "edoSetModemSpeaker",
-            "edoIgnoreSWCompression", "edoSetSWCompression"},
-           [](TIpCustomRasDialer& d, unsigned v) { d.ExtendedDialOptions = static_cast<TIpRasExtendedDialOptions>(v); })
-      .Property("Domain", [](TIpCustomRasDialer& d, std::string v) { d.Domain = v; })
-      .Property("EntryName", [](TIpCustomRasDialer& d, std::string v) { d.SetEntryName(v); })
-      .Reference("EntryNameCbx", [](TIpCustomRasDialer& d, TIpRasEntryComboBox* c) { d.SetEntryNameCbx(c); })
-      .Property("HangupOnDestroy", [](TIpCustomRasDialer& d, bool v) { d.HangupOnDestroy = v; })
-      .Event("OnConnected", [](TIpCustomRasDialer& d, TNotifyEvent e) { d.OnConnected = e; })
-      .Event("OnDialStatus", [](TIpCustomRasDialer& d, TIpRasStatusEvent e) { d.OnDialStatus = e; })
-      .Event("OnDialError", [](TIpCustomRasDialer& d, TIpRasErrorEvent e) { d.OnDialError = e; })
-      .Event("OnDisconnected", [](TIpCustomRasDialer& d, TNotifyEvent e) { d.OnDisconnected = e; })
-      .Property("Password", [](TIpCustomRasDialer& d, std::string v) { d.Password = v; })
-      .Property("Phonebook", [](TIpCustomRasDialer& d, std::string v) { d.Phonebook = v; })
-      .Property("PhoneNumber", [](TIpCustomRasDialer& d, std::string v) { d.PhoneNumber = v; })
-      .Reference("StatusDisplay",
-                 [](TIpCustomRasDialer& d, TIpAbstractRasStatus* s) { d.SetStatusDisplay(s); })
-      .Property("UserName", [](TIpCustomRasDialer& d, std::string v) { d.UserName = v; });
-  r.Register<TIpRasDialer, TIpCustomRasDialer>("TIpRasDialer");
-}
-
-}  // namespace
 
 void RegisterAppClasses() {
   RegisterControlsClasses();
@@ -56,7 +21,7 @@ void RegisterAppClasses() {
   // The wizard's picture is a JPEG.
   RegisterJpegPictureFormat();
   TClassRegistry& r = TClassRegistry::Get();
-  RegisterDialerClass(r);
+  RegisterIpComponentClasses(r);
   RegisterHtmlClasses();
   if (!r.FindClass("TFormMain")) r.Register<TFormMain, TForm>("TFormMain");
   if (!r.FindClass("TFormEditGlobal")) r.Register<TFormEditGlobal, TForm>("TFormEditGlobal");

@@ -5,6 +5,7 @@
 #include "net/debug_log.h"
 #include "net/event_log.h"
 #include "net/ip_base_control.h"
+#include "net/net_class_properties.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ void RegisterIpClientClass(TClassRegistry& r) {
   TEnumNames::Register<TIpReceiveMode>({"rmLine", "rmStream", "rmAny"});
   TEnumNames::Register<TIpSocksVersion>({"svSocks4", "svSocks4a", "svSocks5"});
   TEnumNames::Register<TIpWriteMode>({"wmOverwrite", "wmAppend"});
-  r.Register<TIpClient, TIpBaseComponent>("TIpClient")
+  TClassInfo& client = r.Register<TIpClient, TIpBaseComponent>("TIpClient");
+  client
       .Property("DefaultPort", [](TIpClient& c, uint16_t v) { c.DefaultPort = v; })
       .Property("TimerInterval", [](TIpClient& c, uint32_t v) { c.SetTimerInterval(v); })
       .Property("SockProtocol", [](TIpClient& c, TIpSockProtocol v) { c.SetSockProtocol(v); })
@@ -64,27 +66,9 @@ void RegisterIpClientClass(TClassRegistry& r) {
       .Property("SockInits.SendBufferSize", [](TIpClient& c, int32_t v) { c.SockInits()->SendBufferSize = v; })
       .Property("SockInits.StripLineTerminator",
                 [](TIpClient& c, bool v) { c.SockInits()->StripLineTerminator = v; })
-      .Property("SocksServer.Address", [](TIpClient& c, std::string v) { c.SocksServer()->Address = v; })
-      .Property("SocksServer.Password", [](TIpClient& c, std::string v) { c.SocksServer()->Password = v; })
-      .Property("SocksServer.Port", [](TIpClient& c, uint16_t v) { c.SocksServer()->Port = v; })
-      .Property("SocksServer.SocksVersion",
-                [](TIpClient& c, TIpSocksVersion v) { c.SocksServer()->SocksVersion = v; })
-      .Property("SocksServer.UserCode", [](TIpClient& c, std::string v) { c.SocksServer()->UserCode = v; })
-      .Property("DebugLog.BufferSize", [](TIpClient& c, uint32_t v) { c.DebugLog()->SetBufferSize(v); })
-      .Property("DebugLog.WriteMode", [](TIpClient& c, TIpWriteMode v) { c.DebugLog()->SetWriteMode(v); })
-      .Property("DebugLog.Enabled", [](TIpClient& c, bool v) { c.DebugLog()->SetEnabled(v); })
-      .Property("DebugLog.FileName", [](TIpClient& c, std::string v) { c.DebugLog()->SetFileName(v); })
-      .Property("EventLog.DateTimeFormat", [](TIpClient& c, std::string v) { c.EventLog()->SetDateTimeFormat(v); })
-      .Property("EventLog.Enabled", [](TIpClient& c, bool v) { c.EventLog()->SetEnabled(v); })
-      .Property("EventLog.FileName", [](TIpClient& c, std::string v) { c.EventLog()->SetFileName(v); })
-      .Event("OnAddressReply", [](TIpClient& c, TIpAddressReplyEvent e) { c.OnAddressReply = e; })
-      .Event("OnError", [](TIpClient& c, TIpErrorEvent e) { c.OnError = e; })
-      .Event("OnErrorReply", [](TIpClient& c, TIpErrorReplyEvent e) { c.OnErrorReply = e; })
-      .Event("OnIdleTimeout", [](TIpClient& c, TIpIdleTimeoutEvent e) { c.OnIdleTimeout = e; })
       .Event("OnItemSent", [](TIpClient& c, TIpItemSentEvent e) { c.OnItemSent = e; })
-      .Event("OnNameReply", [](TIpClient& c, TIpNameReplyEvent e) { c.OnNameReply = e; })
-      .Event("OnPortReply", [](TIpClient& c, TIpPortReplyEvent e) { c.OnPortReply = e; })
-      .Event("OnReadLine", [](TIpClient& c, TIpReadLineEvent e) { c.OnReadLine = e; })
-      .Event("OnServiceReply", [](TIpClient& c, TIpServiceReplyEvent e) { c.OnServiceReply = e; })
-      .Event("OnStatus", [](TIpClient& c, TIpStatusEvent e) { c.OnStatus = e; });
+      .Event("OnReadLine", [](TIpClient& c, TIpReadLineEvent e) { c.OnReadLine = e; });
+  ip_class_properties::SocksServer<TIpClient>(client);
+  ip_class_properties::Logs<TIpClient>(client);
+  ip_class_properties::SocketEvents<TIpClient>(client);
 }

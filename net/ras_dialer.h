@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/form.h"
 #include "framework/lists.h"
 #include "framework/timer.h"
 #include "framework/utility_window.h"
@@ -37,8 +38,6 @@ using TIpRasStatusEvent = TEvent<TObject*, int32_t>;
 class TIpCustomRasDialer;
 class TIpRasEntryComboBox;
 
-enum TIpRasStatusPosition : uint8_t { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
-
 // A status display a dialer feeds while it dials; the program has no concrete one. A
 // concrete display closes its window in its own destructor (CloseStatus cannot be
 // called from here any more).
@@ -53,8 +52,9 @@ class TIpAbstractRasStatus : public TIpBaseComponent {
 
   bool Ctl3D() const { return ctl3d_; }
   void SetCtl3D(bool value) { ctl3d_ = value; }
-  TIpRasStatusPosition Position() const { return position_; }
-  void SetPosition(TIpRasStatusPosition value) { position_ = value; }
+  // Where the status window shows, as a form's Position.
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition value) { position_ = value; }
   TIpCustomRasDialer* RasDialer() const { return ras_dialer_; }
   void SetRasDialer(TIpCustomRasDialer* dialer) { ras_dialer_ = dialer; }
 
@@ -63,7 +63,7 @@ class TIpAbstractRasStatus : public TIpBaseComponent {
 
  private:
   bool ctl3d_ = true;
-  TIpRasStatusPosition position_ = poScreenCenter;
+  TPosition position_ = TPosition::poScreenCenter;
   TIpCustomRasDialer* ras_dialer_ = nullptr;
 };
 

@@ -50,6 +50,24 @@ void TIpRasEntryComboBox::CNCommand(WORD code) {
   TComboBox::CNCommand(code);
 }
 
+void TIpRasEntryComboBox::SetCtl3D(bool value) {
+  ctl3d_ = value;
+  ParentCtl3D = false;
+}
+
+void TIpRasEntryComboBox::SetItemHeight(int height) {
+  if (height > 0) item_height_ = height;
+}
+
+void TIpRasEntryComboBox::Dispatch(TMessage& message) {
+  if (message.Msg == WM_SETCURSOR && Cursor != crDefault && LOWORD(message.LParam) == HTCLIENT) {
+    ::SetCursor(ScreenCursor(Cursor));
+    message.Result = TRUE;
+    return;
+  }
+  TComboBox::Dispatch(message);
+}
+
 void TIpRasEntryComboBox::Notification(TComponent* component, TOperation operation) {
   TComboBox::Notification(component, operation);
   if (operation == TOperation::opInsert) {

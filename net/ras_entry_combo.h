@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/cursors.h"
 #include "framework/stdctrls.h"
 
 class TIpCustomRasDialer;
@@ -22,12 +23,23 @@ class TIpRasEntryComboBox : public TComboBox {
   // Items := the dialer's phonebook entries (nothing without a dialer).
   void FillList();
 
+  // The mouse cursor over the list (crDefault: the system's arrow).
+  TCursor Cursor = crDefault;
+  // Kept for the form: the system draws the list in its own style and in its font's
+  // height, whatever these say. Setting Ctl3D clears ParentCtl3D.
+  bool Ctl3D() const { return ctl3d_; }
+  void SetCtl3D(bool value);
+  bool ParentCtl3D = true;
+  int ItemHeight() const { return item_height_; }
+  void SetItemHeight(int height);
+
  protected:
   // The list drops down: FillList, then OnDropDown.
   virtual void DropDown();
   // The choice changed: the dialer's EntryName := Text, then OnChange.
   virtual void Change();
   void CNCommand(WORD code) override;
+  void Dispatch(TMessage& message) override;
   void Notification(TComponent* component, TOperation operation) override;
 
  public:
@@ -35,4 +47,6 @@ class TIpRasEntryComboBox : public TComboBox {
 
  private:
   TIpCustomRasDialer* ras_dialer_ = nullptr;
+  bool ctl3d_ = true;
+  int item_height_ = 16;
 };
