@@ -170,6 +170,7 @@ void RegisterDialer(TClassRegistry& r) {
 // The phonebook entries' drop-down list: the usual combo-box properties, not its items,
 // style, text or sorting (the list is the dialer's to fill).
 void RegisterEntryComboBox(TClassRegistry& r) {
+  TEnumNames::Register<TDragMode>({"dmManual", "dmAutomatic"});
   r.Register<TIpRasEntryComboBox, TWinControl>("TIpRasEntryComboBox")
       .Property("Version", [](TIpRasEntryComboBox& c, std::string v) { c.SetVersion(v); })
       .Reference("RasDialer", [](TIpRasEntryComboBox& c, TIpCustomRasDialer* d) { c.SetRasDialer(d); })
@@ -179,10 +180,18 @@ void RegisterEntryComboBox(TClassRegistry& r) {
            [](TPersistent& object, const TFormValue& value, TFormReadContext& context) {
              static_cast<TIpRasEntryComboBox&>(object).Cursor = CursorValue(value, context);
            })
+      .Raw("DragCursor",
+           [](TPersistent& object, const TFormValue& value, TFormReadContext& context) {
+             static_cast<TIpRasEntryComboBox&>(object).DragDock.DragCursor = CursorValue(value, context);
+           })
+      .Property("DragMode", [](TIpRasEntryComboBox& c, TDragMode v) { c.DragDock.DragMode = v; })
       .Property("DropDownCount", [](TIpRasEntryComboBox& c, int v) { c.DropDownCount = v; })
       .Property("ItemHeight", [](TIpRasEntryComboBox& c, int v) { c.SetItemHeight(v); })
       .Event("OnChange", [](TIpRasEntryComboBox& c, TNotifyEvent e) { c.OnChange = e; })
-      .Event("OnDropDown", [](TIpRasEntryComboBox& c, TNotifyEvent e) { c.OnDropDown = e; });
+      .Event("OnDropDown", [](TIpRasEntryComboBox& c, TNotifyEvent e) { c.OnDropDown = e; })
+      .Event("OnDragDrop", [](TIpRasEntryComboBox& c, TDragDropEvent e) { c.DragDock.OnDragDrop = e; })
+      .Event("OnDragOver", [](TIpRasEntryComboBox& c, TDragOverEvent e) { c.DragDock.OnDragOver = e; })
+      .Event("OnEndDrag", [](TIpRasEntryComboBox& c, TEndDragEvent e) { c.DragDock.OnEndDrag = e; });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/cursors.h"
+#include "framework/drag_dock.h"
 #include "framework/stdctrls.h"
 
 class TIpCustomRasDialer;
@@ -32,6 +33,9 @@ class TIpRasEntryComboBox : public TComboBox {
   bool ParentCtl3D = true;
   int ItemHeight() const { return item_height_; }
   void SetItemHeight(int height);
+  // The drag cursor, mode and handlers a form gives the list (only kept: the list
+  // starts no drag).
+  TDragDockSettings DragDock;
 
  protected:
   // The list drops down: FillList, then OnDropDown.

@@ -188,6 +188,8 @@ const char kForm[] = R"(object TestForm: TForm
     Color = 255
     Ctl3D = False
     Cursor = crHandPoint
+    DragCursor = crMultiDrag
+    DragMode = dmAutomatic
     DropDownCount = 12
     Enabled = False
     Font.Name = 'Arial'
@@ -204,7 +206,10 @@ const char kForm[] = R"(object TestForm: TForm
     OnChange = ComboChange
     OnClick = ComboClick
     OnDblClick = ComboDblClick
+    OnDragDrop = ComboDragDrop
+    OnDragOver = ComboDragOver
     OnDropDown = ComboDropDown
+    OnEndDrag = ComboEndDrag
     OnEnter = ComboEnter
     OnExit = ComboExit
     OnKeyDown = ComboKeyDown
@@ -304,7 +309,10 @@ TEST(IpComponentClasses, PublishedPropertiesAndEventsAreReadAndBound) {
       .Offer<TNotifyEvent>("ComboChange")
       .Offer<TNotifyEvent>("ComboClick")
       .Offer<TNotifyEvent>("ComboDblClick")
+      .Offer<TDragDropEvent>("ComboDragDrop")
+      .Offer<TDragOverEvent>("ComboDragOver")
       .Offer<TNotifyEvent>("ComboDropDown")
+      .Offer<TEndDragEvent>("ComboEndDrag")
       .Offer<TNotifyEvent>("ComboEnter")
       .Offer<TNotifyEvent>("ComboExit")
       .Offer<TKeyEvent>("ComboKeyDown")
@@ -452,6 +460,8 @@ TEST(IpComponentClasses, PublishedPropertiesAndEventsAreReadAndBound) {
   EXPECT_FALSE(entries->Ctl3D());
   EXPECT_FALSE(entries->ParentCtl3D);
   EXPECT_EQ(entries->Cursor, crHandPoint);
+  EXPECT_EQ(entries->DragDock.DragCursor, crMultiDrag);
+  EXPECT_EQ(entries->DragDock.DragMode, TDragMode::dmAutomatic);
   EXPECT_EQ(entries->DropDownCount, 12);
   EXPECT_FALSE(entries->Enabled());
   EXPECT_EQ(entries->Font().Name(), "Arial");
@@ -471,15 +481,18 @@ TEST(IpComponentClasses, PublishedPropertiesAndEventsAreReadAndBound) {
   entries->OnChange(entries);
   entries->OnClick(entries);
   entries->OnDblClick(entries);
+  entries->DragDock.OnDragDrop(entries, nullptr, 1, 2);
+  entries->DragDock.OnDragOver(entries, nullptr, 1, 2, TDragState::dsDragMove, flag);
   entries->OnDropDown(entries);
+  entries->DragDock.OnEndDrag(entries, nullptr, 1, 2);
   entries->OnEnter(entries);
   entries->OnExit(entries);
   entries->OnKeyDown(entries, code, 0);
   entries->OnKeyPress(entries, key);
   entries->OnKeyUp(entries, code, 0);
-  EXPECT_EQ(h.Take(), (std::vector<std::string>{"ComboChange", "ComboClick", "ComboDblClick", "ComboDropDown",
-                                                "ComboEnter", "ComboExit", "ComboKeyDown", "ComboKeyPress",
-                                                "ComboKeyUp"}));
+  EXPECT_EQ(h.Take(), (std::vector<std::string>{"ComboChange", "ComboClick", "ComboDblClick", "ComboDragDrop",
+                                                "ComboDragOver", "ComboDropDown", "ComboEndDrag", "ComboEnter",
+                                                "ComboExit", "ComboKeyDown", "ComboKeyPress", "ComboKeyUp"}));
 
   EXPECT_EQ(status->Version(), IpUtils::GetVersionString());
   EXPECT_FALSE(status->Ctl3D());
