@@ -408,9 +408,10 @@ void TdfsStatusPanel::Draw(HDC dc, RECT rect) {
         // The glyph, and the text 2 pixels beside it, placed together.
         int gw = glyph_.Width(), gh = glyph_.Height();
         int group = text_.empty() ? gw : gw + 2 + canvas.TextWidth(text_);
-        int x = alignment_ == TAlignment::taRightJustify                ? r.right - group
-                : alignment_ == TAlignment::taCenter || auto_fit_ ? (r.left + r.right - group) / 2
-                                                                        : r.left;
+        // Centred when the panel fits its width to them, else placed by the alignment.
+        int x = auto_fit_ || alignment_ == TAlignment::taCenter ? (r.left + r.right - group) / 2
+                : alignment_ == TAlignment::taRightJustify      ? r.right - group
+                                                                : r.left;
         if (glyph_.Graphic() && !glyph_.Graphic()->Empty()) {
           // A bitmap's bottom-left pixel gives its transparent colour.
           if (auto* bmp = dynamic_cast<TBitmap*>(glyph_.Graphic())) bmp->SetTransparent(true);
@@ -451,25 +452,24 @@ void TdfsStatusPanel::Draw(HDC dc, RECT rect) {
 
 void TdfsStatusPanel::Assign(const TPersistent& source) {
   if (auto* other = dynamic_cast<const TdfsStatusPanel*>(&source)) {
+    // Through the setters, in this order: a width given while this panel fits its width
+    // to its text is not taken, and the fitting follows the copied text and AutoFit.
     gauge_.Assign(other->gauge_);
-    alignment_ = other->alignment_;
-    bevel_ = other->bevel_;
-    bidi_mode_ = other->bidi_mode_;
-    parent_bidi_mode_ = other->parent_bidi_mode_;
+    SetAlignment(other->alignment_);
+    SetBevel(other->bevel_);
+    SetBiDiMode(other->bidi_mode_);
+    SetParentBiDiMode(other->parent_bidi_mode_);
     glyph_.Assign(other->glyph_);
-    text_ = other->text_;
-    date_format_ = other->date_format_;
-    time_format_ = other->time_format_;
-    enabled_ = other->enabled_;
-    width_ = other->width_;
-    auto_fit_ = other->auto_fit_;
-    hint_ = other->Hint();
+    SetText(other->text_);
+    SetDateFormat(other->date_format_);
+    SetTimeFormat(other->time_format_);
+    SetEnabled(other->enabled_);
+    SetWidth(other->width_);
+    SetAutoFit(other->auto_fit_);
+    SetHint(other->Hint());
     OnDrawPanel = other->OnDrawPanel;
     OnHintText = other->OnHintText;
     SetPanelType(other->type_);
-    bar_.UpdateTimer();
-    bar_.UpdateLockRegistrations();
-    bar_.PanelsChanged();
     return;
   }
   TPersistent::Assign(source);

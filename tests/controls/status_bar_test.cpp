@@ -267,6 +267,65 @@ TEST_F(StatusBarTest, NamesIndexesAndCopies) {
   EXPECT_EQ(copy->Hint(), "lang");
 }
 
+// A copy goes through the panel's setters in their order: a panel that fits its width to
+// its text keeps the fitted width, whatever width the source had.
+TEST_F(StatusBarTest, ACopyKeepsTheFittedWidthOfAnAutoFitPanel) {
+  TdfsStatusPanel* caps = AddPanel(TdfsStatusPanelType::sptCapsLock);
+  ShowForm();
+  const int fitted = bar->TextWidth(" CAPS ") + 6;
+  ASSERT_EQ(caps->Width(), fitted);
+  // A bar without a window fits nothing: its lock panel keeps the width it was given.
+  TForm hidden(nullptr);
+  auto* unshown = new TdfsStatusBar(&hidden);
+  TdfsStatusPanel* source = unshown->Panels().Add();
+  source->SetWidth(140);
+  source->SetPanelType(TdfsStatusPanelType::sptCapsLock);
+  ASSERT_EQ(source->Width(), 140);
+  caps->Assign(*source);
+  EXPECT_EQ(caps->PanelType(), TdfsStatusPanelType::sptCapsLock);
+  EXPECT_TRUE(caps->AutoFit());
+  EXPECT_EQ(caps->Width(), fitted);
+  // A plain panel takes the width of a plain source.
+  TdfsStatusPanel* plain = AddPanel(TdfsStatusPanelType::sptNormal, 90);
+  TdfsStatusPanel* wide = AddPanel(TdfsStatusPanelType::sptNormal, 170);
+  plain->Assign(*wide);
+  EXPECT_EQ(plain->Width(), 170);
+}
+
+// A picture panel that fits its width to its picture shows it centred, whatever its
+// alignment.
+TEST_F(StatusBarTest, AnAutoFitGlyphPanelCentresItsPicture) {
+  // A red square on white; the bottom-left pixel (white) is the transparent colour.
+  TBitmap glyph;
+  glyph.SetSize(12, 11);
+  glyph.Canvas().Brush.SetColor(clWhite);
+  glyph.Canvas().FillRect(RECT{0, 0, 12, 11});
+  glyph.Canvas().Brush.SetColor(clRed);
+  glyph.Canvas().FillRect(RECT{2, 2, 10, 9});
+  // Between plain panels: the first and the last part of the bar have their own edges.
+  AddPanel(TdfsStatusPanelType::sptNormal);
+  const TAlignment alignments[] = {TAlignment::taLeftJustify, TAlignment::taCenter, TAlignment::taRightJustify};
+  for (TAlignment alignment : alignments) {
+    TdfsStatusPanel* panel = AddPanel(TdfsStatusPanelType::sptGlyph);
+    panel->Glyph().Assign(glyph);
+    // A border leaves the picture less room than its width: where it is placed shows.
+    panel->SetBorderWidth(4);
+    panel->SetAlignment(alignment);
+  }
+  AddPanel(TdfsStatusPanelType::sptNormal);
+  ShowForm();
+  Repaint();
+  LONG offsets[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(bar->Panels().Items(i + 1)->AutoFit());
+    RECT ink = Ink(i + 1, RGB(255, 0, 0));
+    ASSERT_LT(ink.left, ink.right) << "no picture in panel " << i + 1;
+    offsets[i] = ink.left - bar->PanelRect(i + 1).left;
+  }
+  EXPECT_EQ(offsets[0], offsets[1]);
+  EXPECT_EQ(offsets[2], offsets[1]);
+}
+
 // A panel type decides AutoFit: on for the lock keys and the picture, off for every other.
 TEST_F(StatusBarTest, EachPanelTypeSetsAutoFit) {
   using T = TdfsStatusPanelType;
