@@ -433,6 +433,18 @@ void TdxBar::SetLockUpdate(bool value) {
   if (!value) Relayout();
 }
 
+void TdxBar::TakeManagerLock() {
+  if (lock_update_) return;
+  holds_manager_lock_ = true;
+  SetLockUpdate(true);
+}
+
+void TdxBar::ReleaseManagerLock() {
+  if (!holds_manager_lock_) return;
+  holds_manager_lock_ = false;
+  SetLockUpdate(false);
+}
+
 void TdxBar::AddDetachingItem(TCustomdxBarSubItem* item) {
   if (std::find(detaching_items_.begin(), detaching_items_.end(), item) == detaching_items_.end()) {
     detaching_items_.push_back(item);

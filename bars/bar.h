@@ -100,6 +100,10 @@ class TdxBar : public TCollectionItem {
   bool HiddenBecauseEmpty = false;
   bool LockUpdate() const { return lock_update_; }
   void SetLockUpdate(bool value);
+  // The manager's lock, kept by a floating bar: taken only when the bar holds no lock of
+  // its own, given back (and the bar laid out) wherever the bar is by then.
+  void TakeManagerLock();
+  void ReleaseManagerLock();
   HFONT FontHandle() const { return font_handle_; }
   // Values read from a form resource, applied by the manager's Loaded.
   TdxDockControl* PendingDockControl = nullptr;
@@ -169,6 +173,7 @@ class TdxBar : public TCollectionItem {
   bool whole_row_ = false;
   bool docking_guard_ = false;
   bool lock_update_ = false;
+  bool holds_manager_lock_ = false;
   HFONT font_handle_ = nullptr;
   std::vector<TCustomdxBarSubItem*> detaching_items_;
 };

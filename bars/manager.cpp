@@ -441,9 +441,15 @@ void TdxBarManager::SetLockUpdate(bool value) {
     if (value && site->HandleAllocated() && ::IsWindowVisible(site->Handle())) site->SetRedraw(false);
     if (!value && site->RedrawOff()) site->SetRedraw(true);
   }
+  // A bar that took the lock while floating gives it back even when it has been docked or
+  // hidden meanwhile: else it would never lay itself out again.
   for (int i = 0; i < bars_->Count(); ++i) {
     TdxBar* bar = bars_->Items(i);
-    if (bar->Control() && bar->DockingStyle() == TdxBarDockingStyle::dsNone) bar->SetLockUpdate(value);
+    if (!value) {
+      bar->ReleaseManagerLock();
+    } else if (bar->Control() && bar->DockingStyle() == TdxBarDockingStyle::dsNone) {
+      bar->TakeManagerLock();
+    }
   }
   if (value) return;
   for (TdxDockControl* site : dock_controls_) {

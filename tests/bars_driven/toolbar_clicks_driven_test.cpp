@@ -20,6 +20,7 @@
 #include "framework/form.h"
 #include "tests/engine_support/pump.h"
 #include "tests/guidriver/input.h"
+#include "tests/guidriver/screen_capture.h"
 
 namespace {
 
@@ -216,6 +217,42 @@ TEST_F(ToolBarClicks, FloatingCloseButtonHidesTheBar) {
   ASSERT_TRUE(PumpUntil([&] { return !bar->Visible(); }, 3000));
   EXPECT_EQ(closed, bar);
   EXPECT_EQ(bar->Control(), nullptr);
+}
+
+// Closed by its close button while the manager's lock is held (as an open dialog may hold
+// it), a floating bar shown again after the unlock lays itself out: a button hidden then
+// leaves no gap and the window narrows.
+TEST_F(ToolBarClicks, AFloatingBarClosedUnderTheLockLaysItselfOutWhenShownAgain) {
+  for (const char* caption : {"Eins", "Zwei", "Drei"}) AddButton(caption, [](TdxBarButton*) {});
+  bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+  bar->SetFloatLeft(300);
+  bar->SetFloatTop(250);
+  form->Show();
+  ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
+  bar->SetVisible(true);
+  PumpFor(50);
+  TdxBarControl* window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  manager->SetLockUpdate(true);
+  RECT close = window->CloseButtonRect();
+  guidriver::ClickClient(window->Handle(), POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+  ASSERT_TRUE(PumpUntil([&] { return !bar->Visible(); }, 3000)) << "the close button did not hide the bar";
+  manager->SetLockUpdate(false);
+  bar->SetVisible(true);
+  PumpFor(50);
+  window = bar->Control();
+  ASSERT_NE(window, nullptr);
+  RECT first = bar->ItemLinks().Items(0)->ItemRect;
+  int width = window->ClientWidth();
+  bar->ItemLinks().Items(0)->SetVisible(false);
+  PumpFor(100);
+  EXPECT_EQ(bar->ItemLinks().Items(1)->ItemRect.left, first.left) << "a gap where the hidden button was";
+  EXPECT_LT(window->ClientWidth(), width) << "the window kept its width";
+  RECT shown;
+  ::GetWindowRect(window->Handle(), &shown);
+  guidriver::SaveScreenshot("floating_bar_closed_under_the_lock", nullptr,
+                            RECT{shown.left - 4, shown.top - 4, shown.right + 4, shown.bottom + 4});
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 // A floating bar goes with its form's window when that window is made again, and comes
