@@ -24,6 +24,21 @@ bool dxBarMouseHookHandling();
 // Key flags kept for the keyboard hook.
 // A bar window holds one of its window buttons pressed with the mouse: keys are dropped.
 void dxBarSetBarButtonHeld(bool value);
+// Keeps that flag set while it lives, or until End.
+class TdxBarButtonHeldScope {
+ public:
+  TdxBarButtonHeldScope() { dxBarSetBarButtonHeld(true); }
+  ~TdxBarButtonHeldScope() { End(); }
+  TdxBarButtonHeldScope(const TdxBarButtonHeldScope&) = delete;
+  TdxBarButtonHeldScope& operator=(const TdxBarButtonHeldScope&) = delete;
+  void End() {
+    if (held_) dxBarSetBarButtonHeld(false);
+    held_ = false;
+  }
+
+ private:
+  bool held_ = true;
+};
 // An in-place editor calls the keyboard procedure itself: the next hook is not called.
 void dxBarSetKeyboardDirectCall(bool value);
 

@@ -12,6 +12,7 @@
 #include "bars/dock_control.h"
 #include "bars/drawing.h"
 #include "bars/hints.h"
+#include "bars/hooks.h"
 #include "bars/item_control.h"
 #include "bars/item_links.h"
 #include "bars/manager.h"
@@ -66,6 +67,7 @@ TdxBarControl::~TdxBarControl() {
   }
   if (manager_ && manager_->KeyboardMenuBar() == this) manager_->SetKeyboardMenuBar(nullptr);
   StopMarkTimer();
+  if (pressed_caption_button_ >= 0) HoldCaptionButton(-1);
   if (mark_state_ == 2 && dxBarCustomizingHooks().close_quick_customizing) {
     mark_state_ = 0;
     dxBarCustomizingHooks().close_quick_customizing(this);
@@ -1002,6 +1004,7 @@ bool TdxBarControl::NcMouseDown(int code) {
 
 void TdxBarControl::CloseButtonLoop() {
   HWND hwnd = Handle();
+  TdxBarButtonHeldScope held;
   ::SetCapture(hwnd);
   close_button_state_ = 2;
   NcPaint();
@@ -1038,6 +1041,7 @@ void TdxBarControl::CloseButtonLoop() {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
+  held.End();
   if (!Alive(self)) return;
   if (::GetCapture() == hwnd) ::ReleaseCapture();
   close_button_state_ = 0;
@@ -1102,8 +1106,7 @@ void TdxBarControl::LeftButtonDown(TMessage& message) {
   for (int button = MDIButtonsShown() ? 0 : 2; CaptionButtonsShown() && button <= 2; ++button) {
     RECT r = CaptionButtonRect(button);
     if (::PtInRect(&r, p)) {
-      pressed_caption_button_ = button;
-      caption_button_pushed_ = true;
+      HoldCaptionButton(button);
       ::SetCapture(Handle());
       ::InvalidateRect(Handle(), &r, FALSE);
       return;
@@ -1121,12 +1124,18 @@ void TdxBarControl::LeftButtonDown(TMessage& message) {
   }
 }
 
+// While a caption button is held, typed keys are dropped.
+void TdxBarControl::HoldCaptionButton(int button) {
+  pressed_caption_button_ = button;
+  caption_button_pushed_ = button >= 0;
+  dxBarSetBarButtonHeld(button >= 0);
+}
+
 // A held caption button whose capture went elsewhere comes up without its command.
 void TdxBarControl::ReleaseCaptionButton() {
   if (pressed_caption_button_ < 0) return;
   RECT r = CaptionButtonRect(pressed_caption_button_);
-  pressed_caption_button_ = -1;
-  caption_button_pushed_ = false;
+  HoldCaptionButton(-1);
   if (HandleAllocated()) ::InvalidateRect(Handle(), &r, FALSE);
 }
 
@@ -1138,8 +1147,7 @@ void TdxBarControl::LeftButtonUp(TMessage& message) {
   if (pressed_caption_button_ >= 0) {
     POINT p{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
     int button = pressed_caption_button_;
-    pressed_caption_button_ = -1;
-    caption_button_pushed_ = false;
+    HoldCaptionButton(-1);
     if (::GetCapture() == Handle()) ::ReleaseCapture();
     RECT r = CaptionButtonRect(button);
     ::InvalidateRect(Handle(), &r, FALSE);

@@ -148,6 +148,7 @@ class TdxBarControl : public TCustomdxBarControl {
   void PaintCaptionButtons(HDC dc);
   void PaintFloatCaption(HDC dc, const RECT& window_rect);
   void CloseButtonLoop();
+  void HoldCaptionButton(int button);  // -1: none
   void ReleaseCaptionButton();
   void StartMarkTimer();
   void StopMarkTimer();

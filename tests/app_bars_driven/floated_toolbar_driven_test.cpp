@@ -1,6 +1,7 @@
 // The main window's tool bar floated and reset (through the Customize dialog and through
 // the quick-customizing window): docked again, it lays itself out whenever a button is
-// hidden or shown.
+// hidden or shown. And while the floating bar's close button is held with the mouse, keys
+// typed reach no control.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,6 +13,8 @@
 #include "framework/strings.h"
 #include "main_toolbar.h"
 #include "parlox_program.h"
+#include "tests/engine_support/peers.h"
+#include "tests/engine_support/scratch.h"
 #include "tests/guidriver/screen_capture.h"
 
 using namespace guidriver;
@@ -106,7 +109,7 @@ struct FloatingCaption {
   POINT close{}, mark{};
 };
 
-// The window's GUI thread: the window holding the mouse capture.
+// The window's GUI thread: the window holding the mouse capture, the one with the focus.
 GUITHREADINFO ThreadInfoOf(HWND window) {
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
@@ -114,6 +117,7 @@ GUITHREADINFO ThreadInfoOf(HWND window) {
   return info;
 }
 HWND CaptureOf(HWND window) { return ThreadInfoOf(window).hwndCapture; }
+HWND FocusOf(HWND window) { return ThreadInfoOf(window).hwndFocus; }
 
 class FloatedToolBar : public ParloxProgram {
  protected:
@@ -363,4 +367,80 @@ TEST_F(FloatedToolBar, ResetThroughCustomizeTheBarLaysItselfOutAgain) {
 
 TEST_F(FloatedToolBar, ResetThroughItsMarkTheBarLaysItselfOutAgain) {
   ResetAndHideStart([this](HWND floating) { ResetThroughQuickCustomizing(floating); }, "reset_by_mark");
+}
+
+namespace {
+
+// A POP3 server with three mails.
+std::string Pop3WithThreeMails() {
+  const std::vector<std::pair<std::string, std::string>> dialogue = {
+      {"USER u", "+OK\r\n"},
+      {"PASS p", "+OK\r\n"},
+      {"STAT", "+OK 3 180\r\n"},
+      {"LIST", "+OK\r\n1 60\r\n2 60\r\n3 60\r\n.\r\n"},
+      {"CAPA", "-ERR\r\n"},
+      {"RETR 1", "+OK\r\nFrom: eins@example.test\r\nSubject: Eins\r\n\r\nText\r\n.\r\n"},
+      {"RETR 2", "+OK\r\nFrom: zwei@example.test\r\nSubject: Zwei\r\n\r\nText\r\n.\r\n"},
+      {"RETR 3", "+OK\r\nFrom: drei@example.test\r\nSubject: Drei\r\n\r\nText\r\n.\r\n"},
+      {"DELE 1", "+OK\r\n"},
+      {"DELE 2", "+OK\r\n"},
+      {"DELE 3", "+OK\r\n"},
+      {"QUIT", "+OK\r\n"}};
+  std::string steps = "{\"send\": " + JsonString("+OK POP3 scripted\r\n") + "}";
+  for (const auto& [command, reply] : dialogue) {
+    steps += ", {\"recv_until\": " + JsonString(command + "\r\n") + "}, {\"send\": " + JsonString(reply) + "}";
+  }
+  return "{\"timeout\": 60, \"steps\": [" + steps + ", {\"wait_eof\": true}]}";
+}
+
+}  // namespace
+
+// The received-mail list has the focus; the floating bar's close button is held with the
+// mouse: Down typed meanwhile moves nothing. Released away from the button (the bar
+// stays), Down moves the list's selection again.
+TEST_F(FloatedToolBar, KeysTypedWhileTheCloseButtonIsHeldReachNoControl) {
+  TScratch scratch;
+  ScriptPeer pop3(Pop3WithThreeMails());
+  std::string box = scratch / "mail.cfg";
+  WriteBytes(box, "### Parlox Configuration File ###\r\npop3server=" + pop3.Address() +
+                      "\r\npop3user=u\r\npop3pass=p\r\npop3spool=" + scratch.Path() + "\r\npop3timeout=10\r\n");
+  Start();
+  LoadBox(box);
+  Press(VK_F7);
+  ASSERT_TRUE(WaitUntil([&] { return ListBoxTexts(mails).size() == 3; }, 30000)) << "the mails did not come";
+  WaitForRunEnd();
+  // The first mail chosen (a click into the main window lays it over a floating bar: the
+  // bar floats afterwards).
+  ASSERT_TRUE(BringToFront(main));
+  ClickClient(mails, CentreOf(ListBoxItemRect(mails, 0)));
+  ASSERT_TRUE(WaitUntil([&] { return ListBoxSelection(mails) == 0; })) << "the first mail is not selected";
+  HWND floating = FloatToolBar();
+  ASSERT_NE(floating, nullptr) << "the tool bar does not float";
+  ASSERT_TRUE(BringToFront(main));
+  program->WaitForIdle();
+  ASSERT_TRUE(WaitUntil([&] { return FocusOf(main) == mails; })) << "the mail list lost the focus";
+  FloatingCaption caption(floating);
+  ASSERT_TRUE(WaitUntil([&] { return ::WindowFromPoint(caption.close) == floating; })) << "the bar lies behind";
+
+  POINT away{caption.close.x - 60, caption.close.y + 80};
+  bool held = false;
+  int selection_while_held = -2;
+  DragMouse(caption.close, caption.close, 1, [&] {
+    held = WaitUntil([&] { return CaptureOf(main) == floating; }, 5000);
+    PressKey(VK_DOWN);
+    program->WaitForIdle();
+    ::Sleep(300);
+    selection_while_held = ListBoxSelection(mails);
+    SaveScreenshot("close_button_held_key_typed");
+    MoveMouseTo(away);
+    program->WaitForIdle();
+  });
+  ASSERT_TRUE(held) << "the close button did not take the mouse";
+  EXPECT_EQ(selection_while_held, 0) << "Down typed while the close button was held reached the list";
+  ASSERT_TRUE(WaitUntil([&] { return CaptureOf(main) == nullptr; })) << "the button is still held";
+  program->WaitForIdle();
+  EXPECT_TRUE(::IsWindowVisible(floating)) << "released away from the button, it closed the bar";
+  PressKey(VK_DOWN);
+  EXPECT_TRUE(WaitUntil([&] { return ListBoxSelection(mails) == selection_while_held + 1; }))
+      << "after the release Down does not reach the list: selection " << ListBoxSelection(mails);
 }

@@ -432,3 +432,57 @@ TEST_F(MDIMenus, TheFramesBarFollowsTheMouseWhileAnotherWindowOfTheProgramIsActi
 }
 
 }  // namespace
+
+namespace {
+
+std::string EditText(HWND edit) {
+  wchar_t text[64] = {};
+  ::GetWindowTextW(edit, text, 64);
+  std::string narrow;
+  for (const wchar_t* c = text; *c; ++c) narrow += static_cast<char>(*c);
+  return narrow;
+}
+
+void MouseButton(DWORD flags) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  ::SendInput(1, &input, sizeof(input));
+}
+
+// While a caption button of the maximised child is held with the mouse, keys typed reach
+// no control; released (away from the button, which then does nothing), they do again.
+TEST_F(MDIMenus, KeysTypedWhileACaptionButtonIsHeldReachNothing) {
+  TTestMDIChild* child = AddChild("&Eins");
+  HWND edit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, child->Handle(),
+                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(edit, nullptr);
+  Send(WM_MDIMAXIMIZE, child);
+  TdxBarControl* window = main_bar->Control();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->MDIButtonsShown());
+  ASSERT_TRUE(guidriver::BringToFront(frame->Handle()));
+  ::SetFocus(edit);
+  PumpFor(50);
+  ASSERT_EQ(::GetFocus(), edit);
+  RECT restore = window->CaptionButtonRect(1);
+  POINT at{(restore.left + restore.right) / 2, (restore.top + restore.bottom) / 2};
+  ::ClientToScreen(window->Handle(), &at);
+  guidriver::MoveMouseTo(at);
+  PumpFor(50);
+  MouseButton(MOUSEEVENTF_LEFTDOWN);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == window->Handle(); }, 3000)) << "the button was not taken";
+  guidriver::PressKey('X');
+  PumpFor(200);
+  EXPECT_EQ(EditText(edit), "") << "a key typed while the button was held reached the edit";
+  guidriver::SaveScreenshot("mdi_caption_button_held");
+  guidriver::MoveMouseTo(POINT{at.x, at.y + 120});
+  PumpFor(50);
+  MouseButton(MOUSEEVENTF_LEFTUP);
+  ASSERT_TRUE(PumpUntil([&] { return ::GetCapture() == nullptr; }, 3000));
+  EXPECT_TRUE(::IsZoomed(child->Handle())) << "released away from the button, it acted";
+  guidriver::PressKey('Y');
+  EXPECT_TRUE(PumpUntil([&] { return EditText(edit) == "y"; }, 3000)) << EditText(edit);
+}
+
+}  // namespace
