@@ -216,8 +216,10 @@ class TdxBars : public TCollection {
   SIZE DragStartSize{0, 0};
   bool TimerFired = false;
   POINT LastDragPoint{0, 0};
+  TdxBarWatch Watch() const { return liveness_.Watch(); }
 
  private:
   TdxBarManager* manager_;
   std::array<TdxDockControl*, 5> dock_controls_{};
+  TdxBarLiveness liveness_;
 };

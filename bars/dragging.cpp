@@ -169,6 +169,7 @@ void TdxBars::DragBar(TdxBarControl* window) {
   HWND capture = form->Handle();
   ::SetCapture(capture);
   TdxBarWatch alive = window->Watch();
+  TdxBarWatch bars_alive = Watch();
   LastDragPoint = cursor;
   MSG msg;
   while (::GetCapture() == capture && Alive(alive)) {
@@ -199,6 +200,8 @@ void TdxBars::DragBar(TdxBarControl* window) {
   }
   KillDockingTimer();
   if (::GetCapture() == capture) ::ReleaseCapture();
+  // The loop may have freed the bars with their manager.
+  if (!Alive(bars_alive)) return;
   Dragging = false;
   DraggingControl = nullptr;
   if (!Alive(alive)) return;

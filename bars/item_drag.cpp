@@ -167,10 +167,12 @@ void Drop(TdxBarManager* manager, TdxBarItem* item, TdxBarItemLink* link, bool c
   if (!place.target) {
     if (link && !copy) {
       TCustomdxBarControl* window = link->Links()->BarControl();
+      TdxBarWatch window_alive = window ? window->Watch() : TdxBarWatch();
       SetCustomizingSelection(nullptr);
       delete link;
       manager->DesignerModified();
-      Relayout(window);
+      // Freeing the link may have taken its window with it.
+      if (Alive(window_alive)) Relayout(window);
     }
     return;
   }
