@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -99,13 +100,16 @@ struct Base64Table {
 };
 const Base64Table kTable;
 
-// Calls DoProgress when the percentage reached changes (and at the end), which is
-// all the entity can tell apart.
+// Calls DoProgress when the rounded percentage it computes changes (and at the end
+// unless aborted), which is all the entity can tell apart.
 class Progress {
  public:
   Progress(TIpMimeEntity& entity, int64_t total) : entity_(entity), total_(total) {}
   bool Report(int64_t done) {
-    int64_t percent = total_ > 0 ? done * 100 / total_ : 100;
+    if (abort_) return true;
+    const int64_t percent =
+        total_ > 0 ? static_cast<int64_t>(std::nearbyint(static_cast<double>(done) / static_cast<double>(total_) * 100.0))
+                   : 100;
     if (percent != last_) {
       last_ = percent;
       entity_.DoProgress(done, total_, abort_);

@@ -286,4 +286,21 @@ TEST(Coders, AbortStopsEarlyWithoutError) {
   EXPECT_GT(body.size(), 0u);
 }
 
+// Decoding reports the percentage the entity computes, rounded, after the line that
+// reaches it, and ends after the line whose report the handler aborts; nothing is
+// reported after that. 1000 lines of 6 bytes: line 96 ends at 9.57 % of the body.
+TEST(Coders, Base64DecodingAbortsAfterTheLineThatReachesTenPercent) {
+  std::string body;
+  for (int i = 0; i < 1000; ++i) body += "QUJD\r\n";
+  TIpMimeEntity e(nullptr);
+  SetBody(e, emBase64, body);
+  std::vector<int> heard;
+  e.OnCodingProgress = TIpCodingProgressEvent::FromCallable([&heard](TObject*, uint8_t percent, bool& abort) {
+    heard.push_back(percent);
+    abort = true;
+  });
+  EXPECT_EQ(Decoded(e).size(), 96u * 3);
+  EXPECT_EQ(heard, std::vector<int>({10}));
+}
+
 }  // namespace
