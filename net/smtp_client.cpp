@@ -369,8 +369,9 @@ void TIpCustomSmtpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       break;
     case TIpStatusType::stDisconnect:
       // Only the client's own connection: a socket let go while it closed reports late,
-      // when a new connection may be under way.
-      if (reporting == nullptr || Socket() != reporting) break;
+      // when a new connection may be under way. A handler that let this one go (and
+      // opened none) leaves the client without a connection: that ends the task too.
+      if (reporting == nullptr || (Socket() != nullptr && Socket() != reporting)) break;
       SetState(ssNoOp);
       SetTask(stNoTask);
       break;

@@ -309,6 +309,40 @@ TEST_F(SmtpFixture, MailStartedByTheDisconnectHandlerIsSent) {
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "ssQuit 221"), 2);
 }
 
+// A disconnect handler that lets the connection go (Disconnect frees the socket) does
+// not keep the client busy: the task ends with the connection, and the next mail goes out.
+TEST_F(SmtpFixture, DisconnectHandlerThatFreesTheSocketLeavesTheClientReady) {
+  ScriptPeer gone(Dialogue().Send("220 first\r\n").Await("EHLO").Script());
+  ScriptPeer next(Dialogue()
+                      .Send("220 second\r\n")
+                      .Await("EHLO")
+                      .Send("250 mx\r\n")
+                      .Await("MAIL FROM:")
+                      .Send("250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n")
+                      .Await("DATA\r\n")
+                      .Send("354 go ahead\r\n")
+                      .Await("\r\n.\r\n")
+                      .Send("250 queued\r\n")
+                      .Await("QUIT\r\n")
+                      .Send("221 bye\r\n")
+                      .Script());
+  int disconnects = 0;
+  client->OnStatus = TIpStatusEvent::FromCallable(
+      [&](TObject*, SOCKET, TIpStatusType event, const TIpConnRec&, const TIpSockStatRec&) {
+        if (event != TIpStatusType::stDisconnect) return;
+        ++disconnects;
+        client->Disconnect();
+      });
+  client->SendMail(gone.Address(), true);
+  ASSERT_TRUE(PumpUntil([&] { return disconnects == 1; }));
+  EXPECT_EQ(client->State(), ssNoOp);
+  EXPECT_EQ(client->Task(), stNoTask);
+  EXPECT_EQ(client->Socket(), nullptr);
+  client->SendMail(next.Address(), true);
+  ASSERT_TRUE(PumpUntil([&] { return std::count(trace.begin(), trace.end(), "ssQuit 221") == 1; }));
+  EXPECT_EQ(trace.back(), "ssQuit 221");
+}
+
 TEST_F(SmtpFixture, MailWithoutRecipientsRaises) {
   TIpSmtpClient bare(nullptr);
   bare.Message()->From = "a@example.test";
