@@ -479,13 +479,17 @@ void TIpCustomNntpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIp
     case TIpStatusType::stConnect:
       ApplyIdleTimeout(IdleTimeout());
       break;
-    case TIpStatusType::stDisconnect:
+    case TIpStatusType::stDisconnect: {
       if (!IsCurrentSocket(socket)) break;  // a socket let go while it closed: not ours now
+      const TIpDataSocket* const closing = Socket();
       requests_.Clear();
       SetState(nsNoOp);
       DoTaskComplete();
-      task_ = ntNoTask;
+      // A handler that connected anew started a task of its own (its socket may have
+      // the closed one's handle value): that task stays.
+      if (Socket() == closing) task_ = ntNoTask;
       break;
+    }
     case TIpStatusType::stProgress:
       if (OnProgress) OnProgress(this, stats.BytesRcvd + stats.BytesSent);
       break;

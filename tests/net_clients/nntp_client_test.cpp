@@ -507,3 +507,30 @@ TEST_F(NntpFixture, ReconnectFromAReplyReadWhileClosingKeepsTheNewTask) {
   EXPECT_EQ(trace, std::vector<std::string>({"nsConnect 200", "nsAuthUser 281", "nsGroup 211", "nsConnect 200",
                                              "nsAuthUser 281", "nsGroup 211"}));
 }
+
+// The connection drops while a task runs; the handler that hears of it in OnTaskComplete
+// starts the task anew on another connection. That new task is the one that runs: the
+// dropped connection's ending does not take it away.
+TEST_F(NntpFixture, TaskStartedWhenTheConnectionDroppedRuns) {
+  ScriptPeer first(Dialogue().Send("200 ready\r\n").Await("GROUP first\r\n").Script());
+  ScriptPeer second(Dialogue()
+                        .Send("200 ready\r\n")
+                        .Await("GROUP second\r\n")
+                        .Send("211 7 10 16 second\r\n")
+                        .WaitEof()
+                        .Script());
+  client->UserID.clear();
+  std::vector<TIpNntpStates> states;
+  client->OnTaskComplete = TIpNntpTaskCompleteEvent::FromCallable(
+      [&](TIpCustomNntpClient* c, TIpNntpTasks task, TStringList*) {
+        tasks.push_back(task);
+        states.push_back(c->State());
+        if (tasks.size() == 1) c->ConnectAndSelectGroup(second.Address(), "second");
+      });
+  client->ConnectAndSelectGroup(first.Address(), "first");
+  ASSERT_TRUE(PumpUntil([&] { return tasks.size() >= 2; })) << "task " << int{client->Task()};
+  EXPECT_EQ(tasks, std::vector<TIpNntpTasks>({ntSelectGroup, ntSelectGroup}));
+  EXPECT_EQ(states, std::vector<TIpNntpStates>({nsNoOp, nsGroup}));
+  EXPECT_EQ(client->FirstArticle(), 10);
+  EXPECT_EQ(client->Task(), ntSelectGroup);
+}
