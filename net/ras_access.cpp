@@ -21,9 +21,9 @@ struct RasAccessShutDown {
 
 }  // namespace
 
-TIpRasAccess::TIpRasAccess() {
-  rasapi_.reset(::LoadLibraryA("RASAPI32"));
-  rasdlg_.reset(::LoadLibraryA("RASDLG"));
+TIpRasAccess::TIpRasAccess(const char* rasapi_library, const char* rasdlg_library) {
+  rasapi_.reset(::LoadLibraryA(rasapi_library));
+  rasdlg_.reset(::LoadLibraryA(rasdlg_library));
   version_.dwOSVersionInfoSize = sizeof(version_);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"

@@ -22,7 +22,9 @@ class TIpRasAccess : public TIpBaseAccess {
   using RasGetErrorStringFn = DWORD(WINAPI*)(UINT, LPSTR, DWORD);
   using RasHangUpFn = DWORD(WINAPI*)(HRASCONN);
 
-  TIpRasAccess();
+  // Loads the two libraries by name ("RASAPI32" and "RASDLG"); a library that does not
+  // load leaves its handle empty.
+  explicit TIpRasAccess(const char* rasapi_library = "RASAPI32", const char* rasdlg_library = "RASDLG");
   ~TIpRasAccess() override;
 
   // Both libraries loaded.

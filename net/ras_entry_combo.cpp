@@ -17,12 +17,12 @@ std::string TIpRasEntryComboBox::Version() const { return IpUtils::GetVersionStr
 
 void TIpRasEntryComboBox::FillList() {
   if (!ras_dialer_ || (ComponentState() & csDesigning) != 0) return;
-  Items().BeginUpdate();
+  // The list redraws again also when RAS fails (a missing library raises).
+  TControlItemsUpdate update(Items());
   Items().Clear();
   TStringList names;
   ras_dialer_->ListPhonebookEntries(&names);
   Items().AddStrings(names);
-  Items().EndUpdate();
 }
 
 void TIpRasEntryComboBox::DropDown() {

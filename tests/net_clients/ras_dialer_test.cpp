@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "net/ras_access.h"
 #include "net/ras_dialer.h"
 #include "net/ras_entry_combo.h"
+#include "net/winsock_errors.h"
 #include "tests/net_clients/ras_double_fixture.h"
 
 namespace {
@@ -421,6 +423,50 @@ TEST(DialerOnWineStub, NothingHangs) {
   FreeIpRasAccess();
   ::FreeLibrary(stub);
   EXPECT_LT(::GetTickCount() - start, 4 * TIpCustomRasDialer::kHangupWaitLimitMs);
+}
+
+// Without RAS a dialer is still made; every operation that needs RAS raises, naming the
+// function, and the entry list that asked for the phonebook draws itself again.
+TEST(DialerWithoutRas, OperationsRaiseAndTheEntryListRedraws) {
+  FreeIpRasAccess();
+  IpRasAccess = new TIpRasAccess("parlox-no-such-rasapi", "RASDLG");
+  EXPECT_FALSE(IpRasAccess->IsRasAvailable());
+  {
+    TIpRasDialer dialer(nullptr);
+    int disconnects = 0;
+    dialer.OnDisconnected = TNotifyEvent::FromCallable([&](TObject*) { ++disconnects; });
+    const std::string prefix = "Win32 error loading 'RasEnumConnectionsA' pointer: ";
+    const std::vector<std::function<void()>> operations = {[&] { dialer.Dial(); }, [&] { dialer.Hangup(); }};
+    for (const auto& operation : operations) {
+      try {
+        operation();
+        ADD_FAILURE() << "no exception";
+      } catch (const EIpAccessException& e) {
+        EXPECT_EQ(e.Message().rfind(prefix, 0), 0u) << e.Message();
+        EXPECT_GT(e.Message().size(), prefix.size()) << e.Message();
+      }
+    }
+    EXPECT_EQ(disconnects, 0);
+    EntryList list(nullptr);
+    list.SetRasDialer(&dialer);
+    EXPECT_THROW(list.DropDown(), EIpAccessException);
+    EXPECT_FALSE(list.Items().Updating());
+    list.SetRasDialer(nullptr);
+  }  // the dialer goes without hanging up: there is no RAS to ask
+  FreeIpRasAccess();
+}
+
+// Without "RASDLG" RAS counts as missing for the destructor: it never hangs up.
+TEST_F(DialerTest, WithoutTheDialogLibraryDestructionDoesNotHangUp) {
+  dialer.reset();
+  FreeIpRasAccess();
+  IpRasAccess = new TIpRasAccess("RASAPI32", "parlox-no-such-rasdlg");
+  dialer = std::make_unique<TIpRasDialer>(nullptr);
+  dialer->DialMode = dmSync;
+  ASSERT_EQ(dialer->Dial(), 0);
+  const std::string calls = ras->CallLog();
+  dialer.reset();
+  EXPECT_EQ(ras->CallLog(), calls);
 }
 
 }  // namespace
