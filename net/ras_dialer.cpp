@@ -49,6 +49,17 @@ TIpAbstractRasStatus::~TIpAbstractRasStatus() {
   if (ras_dialer_ && ras_dialer_->StatusDisplay() == this) ras_dialer_->SetStatusDisplay(nullptr);
 }
 
+void TIpAbstractRasStatus::SetPosition(TPosition value) {
+  if (value == position_) return;
+  position_ = value;
+  if (status_window_) status_window_->Position = value;
+}
+
+void TIpAbstractRasStatus::SetStatusWindow(TCustomForm* window) {
+  status_window_ = window;
+  if (status_window_) status_window_->Position = position_;
+}
+
 void TIpAbstractRasStatus::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == TOperation::opInsert) {

@@ -50,19 +50,25 @@ class TIpAbstractRasStatus : public TIpBaseComponent {
   virtual void UpdateStatus(const std::string& text) = 0;
   virtual void CloseStatus() = 0;
 
+  // Kept for the status window; forms here are drawn in 3D whatever it says.
   bool Ctl3D() const { return ctl3d_; }
   void SetCtl3D(bool value) { ctl3d_ = value; }
-  // Where the status window shows, as a form's Position.
+  // Where the status window shows, as a form's Position; handed on to the window.
   TPosition Position() const { return position_; }
-  void SetPosition(TPosition value) { position_ = value; }
+  void SetPosition(TPosition value);
   TIpCustomRasDialer* RasDialer() const { return ras_dialer_; }
   void SetRasDialer(TIpCustomRasDialer* dialer) { ras_dialer_ = dialer; }
 
  protected:
   void Notification(TComponent* component, TOperation operation) override;
+  // The window of a concrete display, which creates and owns it; nullptr while there is none.
+  TCustomForm* StatusWindow() const { return status_window_; }
+  // The window takes the display's Position.
+  void SetStatusWindow(TCustomForm* window);
 
  private:
   bool ctl3d_ = true;
+  TCustomForm* status_window_ = nullptr;
   TPosition position_ = TPosition::poScreenCenter;
   TIpCustomRasDialer* ras_dialer_ = nullptr;
 };

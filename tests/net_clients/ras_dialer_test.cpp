@@ -469,4 +469,22 @@ TEST_F(DialerTest, WithoutTheDialogLibraryDestructionDoesNotHangUp) {
   EXPECT_EQ(ras->CallLog(), calls);
 }
 
+// A display with a window of its own, as a concrete display makes one.
+class WindowedStatus : public OwnedStatus {
+ public:
+  explicit WindowedStatus(TComponent* owner) : OwnedStatus(owner), window(std::make_unique<TForm>(nullptr)) {
+    SetStatusWindow(window.get());
+  }
+  ~WindowedStatus() override { SetStatusWindow(nullptr); }
+  std::unique_ptr<TForm> window;
+};
+
+TEST(RasStatusDisplay, PositionIsHandedOnToTheStatusWindow) {
+  WindowedStatus display(nullptr);
+  EXPECT_EQ(display.window->Position, TPosition::poScreenCenter);
+  display.SetPosition(TPosition::poDesktopCenter);
+  EXPECT_EQ(display.Position(), TPosition::poDesktopCenter);
+  EXPECT_EQ(display.window->Position, TPosition::poDesktopCenter);
+}
+
 }  // namespace
