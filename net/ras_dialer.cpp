@@ -63,7 +63,7 @@ void TIpAbstractRasStatus::SetStatusWindow(TCustomForm* window) {
 void TIpAbstractRasStatus::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == TOperation::opInsert) {
-    auto* dialer = dynamic_cast<TIpCustomRasDialer*>(component);
+    auto* dialer = dynamic_cast<TIpRasDialer*>(component);
     if (dialer && !ras_dialer_ && !dialer->StatusDisplay()) {
       ras_dialer_ = dialer;
       dialer->SetStatusDisplay(this);
@@ -85,7 +85,11 @@ TIpCustomRasDialer::TIpCustomRasDialer(TComponent* owner) : TIpBaseComponent(own
   disc_timer_->SetName("IpRasDiscTimer");
   disc_timer_->SetInterval(1000);
   disc_timer_->SetOnTimer(TNotifyEvent(this, &TIpCustomRasDialer::DiscTimerTick));
-  // The owner's other components hear of it now that it is a dialer.
+}
+
+TIpRasDialer::TIpRasDialer(TComponent* owner) : TIpCustomRasDialer(owner) {
+  // The owner's status display and entry list hear of it now that it is one: they link
+  // with a TIpRasDialer only.
   AnnounceToOwner();
 }
 

@@ -154,5 +154,5 @@ class TIpCustomRasDialer : public TIpBaseComponent {
 
 class TIpRasDialer : public TIpCustomRasDialer {
  public:
-  using TIpCustomRasDialer::TIpCustomRasDialer;
+  explicit TIpRasDialer(TComponent* owner);
 };

@@ -71,7 +71,7 @@ void TIpRasEntryComboBox::Dispatch(TMessage& message) {
 void TIpRasEntryComboBox::Notification(TComponent* component, TOperation operation) {
   TComboBox::Notification(component, operation);
   if (operation == TOperation::opInsert) {
-    auto* dialer = dynamic_cast<TIpCustomRasDialer*>(component);
+    auto* dialer = dynamic_cast<TIpRasDialer*>(component);
     if (dialer && !ras_dialer_ && !dialer->EntryNameCbx()) {
       ras_dialer_ = dialer;
       dialer->SetEntryNameCbx(this);

@@ -469,6 +469,26 @@ TEST_F(DialerTest, WithoutTheDialogLibraryDestructionDoesNotHangUp) {
   EXPECT_EQ(ras->CallLog(), calls);
 }
 
+// A status display and an entry list link with a TIpRasDialer of their owner, not with
+// any other dialer.
+TEST_F(DialerTest, DisplayAndEntryListLinkWithARasDialerOnly) {
+  TComponent owner(nullptr);
+  auto* display = new OwnedStatus(&owner);
+  auto* list = new EntryList(&owner);
+  auto* custom = new TIpCustomRasDialer(&owner);
+  custom->HangupOnDestroy = false;
+  EXPECT_EQ(display->RasDialer(), nullptr);
+  EXPECT_EQ(list->RasDialer(), nullptr);
+  EXPECT_EQ(custom->StatusDisplay(), nullptr);
+  EXPECT_EQ(custom->EntryNameCbx(), nullptr);
+  auto* linked = new TIpRasDialer(&owner);
+  linked->HangupOnDestroy = false;
+  EXPECT_EQ(display->RasDialer(), linked);
+  EXPECT_EQ(list->RasDialer(), linked);
+  EXPECT_EQ(linked->StatusDisplay(), display);
+  EXPECT_EQ(linked->EntryNameCbx(), list);
+}
+
 // A display with a window of its own, as a concrete display makes one.
 class WindowedStatus : public OwnedStatus {
  public:
