@@ -486,8 +486,9 @@ void TIpCustomNntpClient::DoStatus(SOCKET socket, TIpStatusType event, const TIp
       SetState(nsNoOp);
       DoTaskComplete();
       // A handler that connected anew started a task of its own (its socket may have
-      // the closed one's handle value): that task stays.
-      if (Socket() == closing) task_ = ntNoTask;
+      // the closed one's handle value): that task stays. Without a new connection the
+      // task ends, also when the handler let this one go.
+      if (Socket() == nullptr || Socket() == closing) task_ = ntNoTask;
       break;
     }
     case TIpStatusType::stProgress:

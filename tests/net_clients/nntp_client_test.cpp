@@ -534,3 +534,20 @@ TEST_F(NntpFixture, TaskStartedWhenTheConnectionDroppedRuns) {
   EXPECT_EQ(client->FirstArticle(), 10);
   EXPECT_EQ(client->Task(), ntSelectGroup);
 }
+
+// A handler that lets the dropped connection go (Disconnect) starts nothing: the task
+// ends with the connection.
+TEST_F(NntpFixture, TaskEndsWhenTheHandlerOfTheDropLetsTheConnectionGo) {
+  ScriptPeer peer(Dialogue().Send("200 ready\r\n").Await("GROUP first\r\n").Script());
+  client->UserID.clear();
+  client->OnTaskComplete = TIpNntpTaskCompleteEvent::FromCallable(
+      [&](TIpCustomNntpClient* c, TIpNntpTasks task, TStringList*) {
+        tasks.push_back(task);
+        c->Disconnect();
+      });
+  client->ConnectAndSelectGroup(peer.Address(), "first");
+  ASSERT_TRUE(PumpUntil([&] { return !tasks.empty(); }));
+  EXPECT_EQ(tasks, std::vector<TIpNntpTasks>({ntSelectGroup}));
+  EXPECT_EQ(client->Task(), ntNoTask);
+  EXPECT_EQ(client->State(), nsNoOp);
+}
