@@ -70,13 +70,19 @@ TIpHtmlNodeTABLE::RowCells::iterator TIpHtmlNodeTABLE::RowCells::end() const { r
 
 void TIpHtmlNodeTABLE::CountColumns() {
   if (ColCount != -1) return;
-  int64_t count = 0;
-  ForEachRow(false, [&](TIpHtmlNodeTR& row) {
-    int64_t sum = 0;
-    for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) sum += cell->Colspan;
-    count = std::max(count, sum);
+  // As many columns as the widest row takes beside the cells that span down into it from
+  // the rows above, up to the bound.
+  int32_t count = 0;
+  THtmlSpanGrid grid(kMaxHtmlColSpan);
+  ForEachRow(true, [&](TIpHtmlNodeTR& row) {
+    grid.NextRow();
+    int32_t column = 0;
+    for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
+      column = grid.Place(grid.Free(column), cell->Colspan, cell->Rowspan);
+    }
+    count = std::max(count, column);
   });
-  ColCount = Clamp32(std::min<int64_t>(count, kMaxHtmlColSpan));
+  ColCount = count;
   CS2 = cell_spacing_ / 2;
   if (cell_spacing_ >= 1 && CS2 == 0) CS2 = 1;
   RUV = RUH = 0;
@@ -118,8 +124,10 @@ void TIpHtmlNodeTABLE::ComputeMinMaxWidth() {
       int32_t min, max, column, span;
     };
     std::vector<Deferred> deferred;
+    // The rows in the order they are placed: a span from one group into the next covers
+    // the columns it covers there.
     THtmlSpanGrid grid(ColCount);
-    ForEachRow(false, [&](TIpHtmlNodeTR& row) {
+    ForEachRow(true, [&](TIpHtmlNodeTR& row) {
       grid.NextRow();
       int32_t column = grid.Free(0);
       for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
@@ -334,7 +342,7 @@ void TIpHtmlNodeTABLE::SizeColumns() {
   // Explicit cell widths. Widths only grow here: once no room is left, no later row has any.
   THtmlSpanGrid grid(ColCount);
   bool room = true;
-  ForEachRow(false, [&](TIpHtmlNodeTR& row) {
+  ForEachRow(true, [&](TIpHtmlNodeTR& row) {
     if (!room) return;
     int64_t spare = content - sum;
     if (spare <= 0) {

@@ -22,7 +22,38 @@ struct Table : html_test::FixedPage {
         },
         nullptr);
   }
+  // The cells of the page in document order.
+  std::vector<TIpHtmlNodeTableHeaderOrCell*> Cells() const {
+    std::vector<TIpHtmlNodeTableHeaderOrCell*> cells;
+    doc->HtmlNode->EnumChildren(
+        [&](TIpHtmlNode* node, void*) {
+          if (auto* cell = dynamic_cast<TIpHtmlNodeTableHeaderOrCell*>(node)) cells.push_back(cell);
+        },
+        nullptr);
+    return cells;
+  }
+  // The words painted on the whole page.
+  std::vector<std::string> PaintedWords() {
+    canvas.drawn.clear();
+    doc->Render(canvas, page, {0, 0});
+    std::vector<std::string> words;
+    for (const std::string& line : canvas.drawn) {
+      size_t open = line.find('"');
+      if (line.rfind("text", 0) == 0 && open != std::string::npos) {
+        words.push_back(line.substr(open + 1, line.find('"', open + 1) - open - 1));
+      }
+    }
+    return words;
+  }
 };
+
+bool Overlap(const THtmlRect& a, const THtmlRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Inside(const THtmlRect& inner, const THtmlRect& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
+}
 
 }  // namespace
 
@@ -134,5 +165,82 @@ TEST(HtmlTableLayout, ABandOfALongTablePaintsItsRows) {
   for (const std::string& line : in_band) {
     if (line.rfind("fill", 0) == 0) continue;
     EXPECT_NE(std::find(whole.begin(), whole.end(), line), whole.end()) << line;
+  }
+}
+
+// A row that a cell from above spans into takes one column more than its own cells: every
+// cell gets a place of its own, shows its text and overlaps no other cell.
+TEST(HtmlTableLayout, RowsBesideASpanFromAboveKeepAllTheirCells) {
+  struct Case {
+    const char* name;
+    std::string html;
+    int32_t columns;
+  };
+  const Case cases[] = {
+      {"two rows", "<TABLE BORDER=1><TR><TD ROWSPAN=2>AAAA<TD>BBBB<TR><TD>CCCC<TD>DDDD</TABLE>", 3},
+      // An invoice: each position spans its article's two lines.
+      {"invoice",
+       "<TABLE BORDER=1><TR><TH>Pos<TH>Artikel<TH>Betrag"
+       "<TR><TD ROWSPAN=2>1<TD>Schraube<TD>12,00<TR><TD>Nr.4711<TD>100St.<TD>je0,12"
+       "<TR><TD ROWSPAN=2>2<TD>Mutter<TD>3,00<TR><TD>Nr.4712<TD>50St.<TD>je0,06</TABLE>",
+       4},
+      {"spans into the foot", "<TABLE><TFOOT><TR><TD>f1<TD>f2</TFOOT><TBODY><TR><TD ROWSPAN=2>b1<TD>b2</TBODY></TABLE>", 3},
+      {"two spans", "<TABLE><TR><TD ROWSPAN=3>s1<TD ROWSPAN=2>s2<TD>x<TR><TD>y<TD>z<TR><TD>u<TD>v<TD>w</TABLE>", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t(c.html, 600);
+    ASSERT_NE(t.table, nullptr);
+    EXPECT_EQ(t.table->ColCount, c.columns);
+    const std::vector<TIpHtmlNodeTableHeaderOrCell*> cells = t.Cells();
+    const std::vector<std::string> painted = t.PaintedWords();
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const TIpHtmlNodeTableHeaderOrCell& cell = *cells[i];
+      ASSERT_FALSE(cell.ElementQueue.empty());
+      const std::string word(cell.ElementQueue[0]->Text);
+      SCOPED_TRACE(word);
+      EXPECT_FALSE(cell.PadRect.IsEmpty());
+      EXPECT_TRUE(Inside(t.WordBox(word), cell.PadRect));
+      EXPECT_NE(std::find(painted.begin(), painted.end(), word), painted.end());
+      for (size_t k = 0; k < i; ++k) EXPECT_FALSE(Overlap(cell.PadRect, cells[k]->PadRect)) << std::string(cells[k]->ElementQueue[0]->Text);
+    }
+  }
+  // DDDD stands right of CCCC, on its line, and the spanning cell reaches down beside both.
+  Table t("<TABLE BORDER=1><TR><TD ROWSPAN=2>AAAA<TD>BBBB<TR><TD>CCCC<TD>DDDD</TABLE>", 600);
+  const THtmlRect c = t.WordBox("CCCC"), d = t.WordBox("DDDD");
+  EXPECT_EQ(d.top, c.top);
+  EXPECT_GT(d.left, c.right);
+  const std::vector<TIpHtmlNodeTableHeaderOrCell*> cells = t.Cells();
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(cells[0]->PadRect.bottom, cells[3]->PadRect.bottom);
+  EXPECT_EQ(cells[2]->PadRect.left, cells[1]->PadRect.left);
+}
+
+// Columns stay bounded at 1000: a row beside a span from above fills the 1000th column, and
+// a cell that would need a 1001st is left out.
+TEST(HtmlTableLayout, ASpanFromAboveWidensTheTableUpToTheColumnBound) {
+  auto row = [](int cells, const std::string& prefix) {
+    std::string html = "<TR>";
+    for (int i = 0; i < cells; ++i) html += "<TD>" + prefix + std::to_string(i);
+    return html;
+  };
+  {
+    Table t("<TABLE CELLSPACING=0 CELLPADDING=0><TR><TD ROWSPAN=2>s" + row(998, "a").substr(4) + row(999, "b") + "</TABLE>",
+            100000);
+    ASSERT_NE(t.table, nullptr);
+    EXPECT_EQ(t.table->ColCount, 1000);
+    const THtmlRect last = t.WordBox("b998"), above = t.WordBox("a997");
+    EXPECT_FALSE(last.IsEmpty());
+    EXPECT_GE(last.left, above.right);
+  }
+  {
+    Table t("<TABLE CELLSPACING=0 CELLPADDING=0><TR><TD ROWSPAN=2>s" + row(999, "a").substr(4) + row(1000, "b") + "</TABLE>",
+            100000);
+    ASSERT_NE(t.table, nullptr);
+    EXPECT_EQ(t.table->ColCount, 1000);
+    EXPECT_FALSE(t.WordBox("b998").IsEmpty());
+    EXPECT_TRUE(t.WordBox("b999").IsEmpty());
+    const std::vector<TIpHtmlNodeTableHeaderOrCell*> cells = t.Cells();
+    EXPECT_TRUE(cells.back()->PadRect.IsEmpty());
   }
 }
