@@ -195,8 +195,9 @@ void TIpHtmlTokenizer::ReadAttributes() {
       if (in_value) {
         append(value, ch);
       } else {
+        // Also without a name: what follows is a value of no attribute.
         in_name = false;
-        if (have_name) after_equals = true;
+        after_equals = true;
       }
       continue;
     }

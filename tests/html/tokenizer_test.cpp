@@ -105,6 +105,10 @@ TEST(HtmlTokenizer, AttributesAsWritten) {
       {"<img alt=\"a > b\" src=c.gif>", {{"alt", "a > b"}, {"src", "c.gif"}}},
       {"<a href=a=b>", {{"href", "a=b"}}},
       {"<a href=\"&amp;x\">", {{"href", "&amp;x"}}},
+      // An "=" with no name before it: what follows is a value without a name.
+      {"<td =nowrap>", {}},
+      {"<td = nowrap width=5>", {{"width", "5"}}},
+      {"<td =\"nowrap\" valign=top>", {{"valign", "top"}}},
   };
   for (const Case& c : cases) {
     std::vector<Token> tokens = Tokens(c.html);
