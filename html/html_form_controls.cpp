@@ -322,6 +322,7 @@ void TIpHtmlNodeINPUT::CreateControl(TWinControl* parent) {
       if (picture_ == nullptr) picture_ = Owner->DefaultPicture();
       button->SetCaption(Value);
       button->SetEnabled(button_enabled);
+      button->OnClick = TNotifyEvent(this, &TIpHtmlNodeINPUT::ButtonClicked);
       FControl = button;
       BuildGlyph();
       break;
@@ -396,7 +397,8 @@ void TIpHtmlNodeINPUT::UncheckRadioGroup() {
 
 void TIpHtmlNodeINPUT::ButtonClicked(TObject*) {
   switch (InputType) {
-    case TIpHtmlInputType::hitSubmit: SubmitRequest(); break;
+    case TIpHtmlInputType::hitSubmit:
+    case TIpHtmlInputType::hitImage: SubmitRequest(); break;
     case TIpHtmlInputType::hitReset: ResetRequest(); break;
     default: Owner->ControlClicked(this); break;
   }

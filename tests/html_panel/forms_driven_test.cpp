@@ -452,3 +452,20 @@ TEST_F(HtmlForms, ImageInputKeepsThePictureItHas) {
   EXPECT_EQ(html_test::FreedPictures(), freed + 1);
   EXPECT_EQ(input->FControl->Width(), 34);
 }
+
+// A click on an image input submits its form, as a submit button does.
+TEST_F(HtmlForms, ImageInputSubmitsItsForm) {
+  page = "<html><body><form action=\"antwort\" method=get><input type=text name=\"t\" value=\"eins zwei\">"
+         "<input type=image src=\"knopf\" name=\"b\" value=\"Los\"></form></body></html>";
+  provider->OnGetImage = TIpGetImageDataEvent::FromCallable(
+      [](TIpHtmlNode*, const std::string&, TPicture*& picture) { picture = html_test::CountedPicture(20, 10); });
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
+  TIpHtmlNodeINPUT* input = Input(TIpHtmlInputType::hitImage);
+  ASSERT_NE(input, nullptr);
+  Click(input);
+  ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
+  EXPECT_EQ(urls[1], "http://test/antwort?t=eins+zwei");
+}
