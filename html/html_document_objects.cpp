@@ -101,14 +101,15 @@ void TIpHtml::BuildAreaList() {
   for (TIpHtmlNodeIMG* image : MapImgList) {
     auto named = maps.find(MapKey(image->UseMap(), true));
     if (named == maps.end()) continue;
+    const THtmlRect picture = image->LaidOutPictureRect();
     for (TIpHtmlNodeMAP* map : named->second) {
       for (int i = 0; i < map->ChildCount(); ++i) {
         auto* area = dynamic_cast<TIpHtmlNodeAREA*>(map->ChildNode(i));
         if (area == nullptr || area->listed_) continue;
         area->listed_ = true;
         AreaList.push_back(area);
-        // A picture not painted yet has no place: its areas wait for it.
-        if (!area->HRef.empty() && !image->PictureRect.IsEmpty()) area->BuildShape(image->PictureRect);
+        // The areas lie where the layout placed the picture; one that takes no room has none.
+        if (!area->HRef.empty() && !picture.IsEmpty()) area->BuildShape(picture);
       }
     }
     // A map serves one picture: the pictures after it that name it find its areas taken.

@@ -3,6 +3,7 @@
 // and the size from the attributes or the picture. The drawing is with the window code
 // (html_images.cpp).
 #include <algorithm>
+#include <cstdint>
 
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
@@ -103,6 +104,14 @@ THtmlSize TIpHtmlNodeIMG::GetDimensions(int32_t available_width) {
 }
 
 void TIpHtmlNodeIMG::CalcMinMaxWidth(int32_t& min, int32_t& max) { min = max = GetDimensions(0).cx; }
+
+THtmlRect TIpHtmlNodeIMG::LaidOutPictureRect() const {
+  if (Element == nullptr || Element->Box.IsEmpty()) return {};
+  const THtmlRect& box = Element->Box;
+  const int64_t across = int64_t{border_} + hspace_, down = int64_t{border_} + vspace_;
+  auto clamp = [](int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); };
+  return {clamp(box.left + across), clamp(box.top + down), clamp(box.right - across), clamp(box.bottom - down)};
+}
 
 void TIpHtmlNodeIMG::ReportDrawRects(const TIpHtmlRectCallback& callback, void* data) { callback(data, Element->Box); }
 

@@ -203,11 +203,7 @@ void TIpHtmlNodeIMG::Draw(TIpHtmlNodeBlock& block) {
   if (Picture == nullptr || Picture->Graphic() == nullptr) return;
   TGraphic& graphic = *Picture->Graphic();
   graphic.SetTransparent(true);
-  if (PictureRect != page) {
-    PictureRect = page;
-    // The areas of its map lie where the picture is now.
-    if (!UseMap().empty() && Owner != nullptr) Owner->ResetAreas();
-  }
+  PictureRect = page;
   THtmlRect visible;
   if (!doc.MapPageRect(page, visible)) return;
   THtmlPoint origin = doc.MapPagePoint({page.left, page.top});

@@ -592,6 +592,9 @@ class TIpHtmlNodeIMG : public TIpHtmlNodeAlignInline {
   void SetVSpace(int32_t value);
   // The picture rectangle of the last paint (page coordinates).
   THtmlRect PictureRect;
+  // The picture rectangle where the last layout placed it, inside its border and spacing
+  // (page coordinates; empty when it takes no room). Its map's areas lie there.
+  THtmlRect LaidOutPictureRect() const;
   const std::string& UseMap() const { return use_map_; }
   // Joins or leaves the document's mapped pictures; the built areas are dropped.
   void SetUseMap(const std::string& value);

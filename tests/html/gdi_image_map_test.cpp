@@ -97,3 +97,25 @@ TEST(HtmlImageMaps, AreasFollowAPictureFirstPaintedLater) {
   p.doc->MouseMove({5, 5});
   EXPECT_EQ(p.doc->HotNode, nullptr);
 }
+
+// A new layout places the areas where the picture lies before it is painted again: a
+// picture moved out of view leaves no area behind where it was.
+TEST(HtmlImageMaps, AreasMoveWithTheLayoutBeforeAPaint) {
+  MapPage p("<BODY>aaaa bbbb cccc dddd eeee ffff gggg hhhh <IMG SRC=a USEMAP=#karte WIDTH=60 HEIGHT=60>"
+            "<MAP NAME=karte><AREA SHAPE=rect COORDS=0,0,60,60 HREF=eck></MAP>");
+  p.Show(600);
+  TIpHtmlNodeIMG* image = p.Image(0);
+  const THtmlRect before = image->PictureRect;
+  ASSERT_EQ(image->LaidOutPictureRect(), before);
+  EXPECT_EQ(p.HotAt(image, 5, 5), "eck");
+  p.doc->Layout(p.canvas, 70, p.page);  // the words wrap, two to a line: the picture goes down
+  const THtmlRect now = image->LaidOutPictureRect();
+  ASSERT_GT(now.top, before.top);
+  ASSERT_LE(now.right, before.left);
+  p.doc->MouseMove({before.left + 5, before.top + 5});
+  EXPECT_EQ(p.doc->HotNode, nullptr);
+  p.doc->MouseMove({now.left + 5, now.top + 5});
+  auto* area = dynamic_cast<TIpHtmlNodeAREA*>(p.doc->HotNode);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->HRef, "eck");
+}
