@@ -430,7 +430,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
   place_floats(y);
 
   bool paragraph_start = true;  // block start, or after a hard break or clear
-  bool after_break = true;      // after a wrap or a break, or at the block start
+  bool after_break = true;      // nothing placed on the line since a wrap, a break or the block start
   bool soft_or_wrap = false;    // the line follows an automatic wrap or a soft break
   bool after_wrap = false;
   std::vector<LineEntry>& line = (*scratch).line;
@@ -587,6 +587,7 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
       line.push_back({&e, i, fonts.FontBaseline, ascent + fonts.FontBaseline, w, h, hyphen, descent, fonts.VAlignment, blank});
       if (!blank && e.Kind == Kind::ekSoftHyphen) taken_hyphen = line.size() - 1;
       at_start = false;
+      after_break = false;
       if (blank || (e.Kind != Kind::ekIndent && e.Kind != Kind::ekOutdent)) in_lead = false;
       if (w > 0) line_has_width = true;
       x += w;
@@ -633,11 +634,12 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         entry.width = 0;
       }
     }
-    if (line_ascent == 0 && line_descent == 0 && line_height == 0) {
-      if (end == End::Hard || end == End::Clear || (end == End::Soft && !after_break)) {
-        line_ascent = fonts.Ascent();
-        line_descent = after_wrap ? 0 : fonts.Descent();
-      }
+    // A break line without ascent yet (empty, or holding only boxes that hang from its top)
+    // is a font line high; a soft break directly after a wrap or a break adds no line.
+    if (line_ascent == 0 && (end == End::Hard || end == End::Clear || (end == End::Soft && !after_break))) {
+      line_ascent = fonts.Ascent();
+      line_descent = after_wrap ? 0 : std::max(line_descent, fonts.Descent());
+      line_height = std::max(line_height, line_ascent + line_descent);
     } else if (after_wrap && (end == End::Soft || end == End::Hard || end == End::Clear) && line_width == 0) {
       line_descent = 0;
     }

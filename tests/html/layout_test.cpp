@@ -105,6 +105,52 @@ TEST(HtmlLayout, SoftAndHardBreaks) {
                                                      std::to_string(std::stoi(words[0].substr(4)) + 46));
 }
 
+// A line that ends at a break without having an ascent yet takes the font's ascent: an
+// empty line, or one holding only a box that hangs from its top. A soft break directly
+// after a wrap, a break or the block start adds no line.
+TEST(HtmlLayout, ABreakLineWithoutAscentTakesTheFontsAscent) {
+  using K = TIpHtmlElementKind;
+  using A = TIpHtmlImageAlign;
+  struct Case {
+    const char* name;
+    A align;
+    std::vector<K> breaks;
+    int32_t b_top;
+  } cases[] = {
+      {"top box, hard break", A::hiaTop, {K::ekHardBreak}, 50},
+      {"top box, soft break", A::hiaTop, {K::ekSoftBreak}, 50},
+      {"top box, clear", A::hiaTop, {K::ekClearBoth}, 50},
+      {"top box, two soft breaks", A::hiaTop, {K::ekSoftBreak, K::ekSoftBreak}, 50},
+      {"bottom box, soft break", A::hiaBottom, {K::ekSoftBreak}, 40},
+      {"bottom box, hard break", A::hiaBottom, {K::ekHardBreak}, 40},
+  };
+  for (const Case& c : cases) {
+    Page p("<BODY>b");
+    TIpHtml& doc = *p.doc;
+    auto* box = new (doc) TBox(doc.Body, {10, 40}, c.align);
+    doc.Body->SetProps(doc.DefaultProps());
+    doc.Body->Enqueue();
+    auto& queue = doc.Body->ElementQueue;
+    ASSERT_EQ(queue.size(), 2u);
+    TIpHtmlElement* b = queue[0];
+    queue = {box->Element};
+    for (K kind : c.breaks) queue.push_back(doc.SharedElement(kind));
+    queue.push_back(b);
+    p.Layout(200);
+    EXPECT_EQ(box->Element->Box.top, 0) << c.name;
+    EXPECT_EQ(b->Box.top, c.b_top) << c.name;
+  }
+  // Soft breaks at the block start add nothing.
+  Page p("<BODY>b");
+  TIpHtml& doc = *p.doc;
+  doc.Body->SetProps(doc.DefaultProps());
+  doc.Body->Enqueue();
+  TIpHtmlElement* b = doc.Body->ElementQueue[0];
+  doc.Body->ElementQueue = {doc.SharedElement(K::ekSoftBreak), doc.SharedElement(K::ekSoftBreak), b};
+  p.Layout(200);
+  EXPECT_EQ(b->Box.top, 0);
+}
+
 TEST(HtmlLayout, LeadingBlanksTakeNoRoom) {
   // White space between paragraphs makes no line; an empty line stays one font line high.
   Page p("<P>a</P>\n<P>b</P>");
@@ -369,7 +415,9 @@ TEST(HtmlLayout, PaintingAndSelection) {
   EXPECT_EQ(drawn[0], "fill 0,0,200,100 302010");
   EXPECT_EQ(drawn[1], "text 0,0 \"one\" Times New Roman 12");
   EXPECT_NE(std::find(drawn.begin(), drawn.end(), "text 0,13 \"three\" Times New Roman 12"), drawn.end());
-  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "fill 0,26,200,27 808080"), drawn.end());
+  // The rule's line has no ascent of its own: it takes the font's, and the rule stands on
+  // its base line.
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "fill 0,36,200,37 808080"), drawn.end());
   p.doc->SetSelection({5, 20}, {1, 1});
   EXPECT_EQ(p.doc->SelStart, (THtmlPoint{1, 1}));
   std::string text;
