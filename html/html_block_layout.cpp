@@ -419,8 +419,11 @@ void TIpHtmlNodeBlock::LayoutQueue(const THtmlRect& r) {
         box.bottom = Clamp32(at + size.cy);
         doc.SetElementBox(f, box);
         if (top_level) tops.push_back({queue.front().queue_index, box.top});
-        band.width = Clamp32(int64_t{band.width} + size.cx);
-        band.height = std::max(band.height, size.cy);
+        // A float of no height has no line beside it to narrow.
+        if (size.cy > 0) {
+          band.width = Clamp32(int64_t{band.width} + size.cx);
+          band.height = std::max(band.height, size.cy);
+        }
         queue.pop_front();
       }
     };

@@ -151,6 +151,19 @@ TEST(HtmlLayout, ABreakLineWithoutAscentTakesTheFontsAscent) {
   EXPECT_EQ(b->Box.top, 0);
 }
 
+// A float of no height narrows no line: a picture without SRC floating left with HSPACE
+// leaves the lines of its block their whole width.
+TEST(HtmlLayout, AFloatOfNoHeightLeavesTheLinesTheirWidth) {
+  Page p("<BODY><IMG ALIGN=LEFT HSPACE=50>aaaa bbbb cccc dddd eeee<BR>ffff");
+  p.Layout(100);
+  EXPECT_EQ(p.Words(), (W{"aaaa@0,0,24,13", "bbbb@27,0,51,13", "cccc@54,0,78,13", "dddd@0,13,24,26",
+                          "eeee@27,13,51,26", "ffff@0,26,24,39"}));
+  Page right("<BODY>aaaa <IMG ALIGN=RIGHT HSPACE=45>bbbb cccc dddd eeee");
+  right.Layout(100);
+  EXPECT_EQ(right.Words(), (W{"aaaa@0,0,24,13", "bbbb@27,0,51,13", "cccc@54,0,78,13", "dddd@0,13,24,26",
+                              "eeee@27,13,51,26"}));
+}
+
 TEST(HtmlLayout, LeadingBlanksTakeNoRoom) {
   // White space between paragraphs makes no line; an empty line stays one font line high.
   Page p("<P>a</P>\n<P>b</P>");
