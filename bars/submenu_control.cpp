@@ -36,6 +36,9 @@ constexpr UINT_PTR kScrollTimer = 1, kExpandHotTimer = 2, kExpandTimer = 3;
 
 TdxBarSubMenuControl* g_last_shown = nullptr;
 bool g_expanded = false;
+// A menu closes for Escape, Left or Right handled now: the key counts as held down (the
+// keyboard hook hands a key on before the thread's key state has it).
+bool g_closing_for_key = false;
 
 // Where a showing bar is before a detach drag floats it, so a taken-back drag can put it
 // there again: its dock row and place in the row, or its floating position.
@@ -216,7 +219,8 @@ void TdxBarSubMenuControl::ReleaseOpener() {
     return;
   }
   // Escape, Left and Right held down go on in the bar that opened the menu.
-  bool going_on = ::GetKeyState(VK_ESCAPE) < 0 || ::GetKeyState(VK_LEFT) < 0 || ::GetKeyState(VK_RIGHT) < 0;
+  bool going_on = g_closing_for_key || ::GetKeyState(VK_ESCAPE) < 0 || ::GetKeyState(VK_LEFT) < 0 ||
+                  ::GetKeyState(VK_RIGHT) < 0;
   if (!going_on) bar->CloseChain();
 }
 
@@ -900,6 +904,16 @@ void TdxBarSubMenuControl::KeyDownMessage(TMessage& message) {
     return;
   }
   if (KeyToSelected(key) || !Alive(self)) return;
+  struct KeyHeld {
+    bool on, before;
+    ~KeyHeld() {
+      if (on) g_closing_for_key = before;
+    }
+  } held{key == VK_ESCAPE || key == VK_LEFT || key == VK_RIGHT, g_closing_for_key};
+  if (held.on) g_closing_for_key = true;
+  // A drop-down button's menu hangs from the button's bar without being its child.
+  TdxBarItemControl* opener = !parent_bar_ && Alive(owner_watch_) ? owner_control_ : nullptr;
+  TCustomdxBarControl* opener_bar = opener ? opener->BarControl() : nullptr;
   switch (key) {
     case VK_RETURN:
       if (selected_control_) selected_control_->Click(false);
@@ -919,19 +933,39 @@ void TdxBarSubMenuControl::KeyDownMessage(TMessage& message) {
         if (parent_bar_->SelectedControl()) parent_bar_->SelectedControl()->Deactivate(true);
         return;
       }
-      TCustomdxBarControl* top = dxBarRootToolbar(this);
-      if (top && top->HandleAllocated()) ::SendMessageW(top->Handle(), WM_KEYDOWN, VK_LEFT, message.LParam);
+      if (opener_bar && opener_bar->IsMenuWindow()) {
+        opener->Deactivate(true);  // closes this menu
+        if (Alive(self)) CloseMenu();
+        return;
+      }
+      PassToRootToolbar(message);
       return;
     }
-    case VK_RIGHT: {
-      TCustomdxBarControl* top = dxBarRootToolbar(this);
-      if (top && top->HandleAllocated()) ::SendMessageW(top->Handle(), WM_KEYDOWN, VK_RIGHT, message.LParam);
+    case VK_RIGHT:
+      PassToRootToolbar(message);
       return;
-    }
     default:
       break;
   }
   TCustomdxBarControl::KeyDownMessage(message);
+}
+
+void TdxBarSubMenuControl::PassToRootToolbar(TMessage& message) {
+  TCustomdxBarControl* top = dxBarRootToolbar(this);
+  if (!top || !top->HandleAllocated()) return;
+  TdxBarWatch top_alive = top->Watch();
+  WPARAM key = message.WParam;
+  LPARAM key_data = message.LParam;
+  // Menus the tool bar reaches only through their opener (a drop-down button's menu and
+  // what opened from it) close first: the tool bar and the menus in between take the key
+  // as theirs again.
+  while (Alive(top_alive) && !top->InActiveChain()) {
+    TCustomdxBarControl* active = dxBarActiveBarControl();
+    auto* first = active ? dynamic_cast<TdxBarSubMenuControl*>(active->ChainRoot()) : nullptr;
+    if (!first || first->closing_) return;
+    first->CloseMenu();  // this window may go with it
+  }
+  if (Alive(top_alive) && top->HandleAllocated()) ::SendMessageW(top->Handle(), WM_KEYDOWN, key, key_data);
 }
 
 void TdxBarSubMenuControl::LeftButtonDown(TMessage& message) {

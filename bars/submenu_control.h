@@ -142,6 +142,8 @@ class TdxBarSubMenuControl : public TCustomdxBarControl {
   // Closing: the control that opened the menu is repainted and its bar closes its chain,
   // unless the user goes on there (the press on that control, Escape, Left, Right).
   void ReleaseOpener();
+  // Left or Right for the tool bar at the root of the chain (through the openers).
+  void PassToRootToolbar(TMessage& message);
   void NcCalcSize(TMessage& message);
   void NcPaint();
   void AddContainerLinks();
