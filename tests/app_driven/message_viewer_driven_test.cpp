@@ -979,3 +979,25 @@ TEST_F(MessageViewerSelection, DragFromTheMarginHighlightsTheLinesItPasses) {
   EXPECT_EQ(Words(CopyWithCtrlC()), "erste Zeile des Absatzes zweite Zeile hier");
   CloseViewer(viewer);
 }
+
+// A drag over the whole page of a mail with tables whose cells span rows (the position
+// column of an invoice), and Ctrl+C: every cell's words are copied, in the rows' order.
+TEST_F(MessageViewerSelection, DragOverTablesWithRowSpansCopiesEveryCell) {
+  FetchMails({HtmlMail("Rechnung",
+                       "<table border=1><tr><td rowspan=2>AAAA<td>BBBB<tr><td>CCCC<td>DDDD</table>"
+                       "<table border=1>"
+                       "<tr><td rowspan=2>1</td><td>Schrauben</td><td>4,50</td></tr>"
+                       "<tr><td>100 St&uuml;ck</td><td>je 0,045</td><td>netto</td></tr>"
+                       "<tr><td rowspan=2>2</td><td>Muttern</td><td>3,20</td></tr>"
+                       "<tr><td>50 St&uuml;ck</td><td>je 0,064</td><td>brutto</td></tr></table>")});
+  HWND viewer = nullptr;
+  HWND page = OpenPage(0, viewer);
+  ASSERT_NE(page, nullptr) << "no page";
+  RECT client;
+  ::GetClientRect(page, &client);
+  DragOnPage(page, {1, 1}, {client.right - 2, client.bottom - 2});
+  Shot("viewer-row-spans-selected");
+  EXPECT_EQ(Words(CopyWithCtrlC()),
+            "AAAA BBBB CCCC DDDD 1 Schrauben 4,50 100 St\xFC" "ck je 0,045 netto 2 Muttern 3,20 50 St\xFC" "ck je 0,064 brutto");
+  CloseViewer(viewer);
+}
