@@ -628,7 +628,9 @@ int TdxBarManager::GetVisibleCategoryIndex(int n) const {
 // ---- behaviour -----------------------------------------------------------------------
 
 bool TdxBarManager::CanDock(TdxBar* bar, TdxBarDockingStyle style, TdxDockControl* dock_control) {
-  bool result = !((bar->NotDocking | NotDocking) & DockingStyleBit(style)) &&
+  // The manager's own NotDocking speaks for the form's sides; a placed site decides alone.
+  bool placed = dock_control && !dock_control->IsImplicit();
+  bool result = !(bar->NotDocking & DockingStyleBit(style)) && (placed || !(NotDocking & DockingStyleBit(style))) &&
                 (!dock_control || dock_control->AllowsDockingOf(bar));
   if (OnDocking) OnDocking(this, bar, style, dock_control, result);
   return result;

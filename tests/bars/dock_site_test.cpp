@@ -395,9 +395,10 @@ TEST_F(BarWindowTest, BottomSiteLaysOutItsStatusBarAgainWhenTheGripGoes) {
   EXPECT_EQ(right_end(), window->ClientWidth());
 }
 
-// Whether a bar may dock: no style the bar or the manager excludes, on any site, placed or
-// implicit; no site that does not allow docking, implicit ones included; and no placed
-// site that lies inside the bar's own window. The manager's handler has the last word.
+// Whether a bar may dock: no style the bar excludes, on any site; no style the manager
+// excludes on the form's own sites (a placed site decides for itself); no site that does
+// not allow docking, implicit ones included; and no placed site that lies inside the
+// bar's own window. The manager's handler has the last word.
 TEST_F(BarWindowTest, DockingFollowsTheBarTheManagerAndTheSite) {
   TdxBar* bar = ShowBar({S{}}, TdxBarDockingStyle::dsNone, "floating");
   TdxBar* other = ShowBar({S{}}, TdxBarDockingStyle::dsNone, "other");
@@ -407,9 +408,14 @@ TEST_F(BarWindowTest, DockingFollowsTheBarTheManagerAndTheSite) {
   EXPECT_TRUE(manager->CanDock(bar, kTop, top));
   EXPECT_TRUE(manager->CanDock(bar, kTop, placed));
 
+  // The manager's NotDocking closes the form's own sides; a placed site takes the bar.
   manager->NotDocking = DockingStyleBit(kTop);
   EXPECT_FALSE(manager->CanDock(bar, kTop, top));
+  EXPECT_FALSE(manager->CanDock(bar, kTop, nullptr));
+  EXPECT_TRUE(manager->CanDock(bar, kTop, placed));
+  bar->NotDocking = DockingStyleBit(kTop);
   EXPECT_FALSE(manager->CanDock(bar, kTop, placed));
+  bar->NotDocking = 0;
   EXPECT_TRUE(manager->CanDock(bar, TdxBarDockingStyle::dsNone, nullptr));
   manager->NotDocking = 0;
   bar->NotDocking = DockingStyleBit(TdxBarDockingStyle::dsNone);
