@@ -23,6 +23,7 @@
 #include "bars/unit_routines.h"
 #include "framework/application.h"
 #include "framework/form.h"
+#include "framework/handles.h"
 #include "framework/hint.h"
 #include "framework/strings.h"
 
@@ -232,13 +233,7 @@ RECT TCustomdxBarControl::GetControlRect(const TdxBarItemControl* control, int) 
 
 HRGN TCustomdxBarControl::GetControlRegion(const TdxBarItemControl* control) const {
   RECT r = GetControlRect(control, 1);
-  HRGN region = ::CreateRectRgnIndirect(&r);
-  if (control && !::IsRectEmpty(&control->SeparatorRect)) {
-    HRGN gap = ::CreateRectRgnIndirect(&control->SeparatorRect);
-    ::CombineRgn(region, region, gap, RGN_OR);
-    ::DeleteObject(gap);
-  }
-  return region;
+  return ::CreateRectRgnIndirect(&r);
 }
 
 HBRUSH TCustomdxBarControl::BkBrush() const {
@@ -288,7 +283,9 @@ TCustomdxBarControl::ControlHit TCustomdxBarControl::ControlAtPos(POINT client_p
     TdxBarItemControl* control = item_links_->ShownItems(i)->Control();
     if (!control) continue;
     RECT r = GetControlRect(control, 1);
-    if (::IsRectEmpty(&r) || !::PtInRect(&r, client_point)) continue;
+    if (::IsRectEmpty(&r)) continue;
+    GdiObjectHandle region(GetControlRegion(control));
+    if (!region || !::PtInRegion(static_cast<HRGN>(region.get()), client_point.x, client_point.y)) continue;
     hit.control = control;
     RECT inner = GetItemRect(control);
     hit.outside_inner = !::PtInRect(&inner, client_point);

@@ -85,7 +85,7 @@ class TCustomdxBarControl : public TCustomControl {
   virtual RECT GetItemRect(const TdxBarItemControl* control) const;
   virtual bool IsCustomizing() const;
   virtual RECT GetControlRect(const TdxBarItemControl* control, int kind) const;
-  // The control's rectangle with its separator gap.
+  // Where the control is hit: a region made from its rectangle (the caller frees it).
   virtual HRGN GetControlRegion(const TdxBarItemControl* control) const;
   virtual HBRUSH BkBrush() const;
   virtual HBRUSH SubBrush() const;

@@ -592,9 +592,12 @@ LRESULT TdxBarControl::NcHitTest(POINT screen_point) {
   ::ScreenToClient(Handle(), &p);
   RECT client{0, 0, ClientWidth(), ClientHeight()};
   bool standard = manager_ && manager_->Style() == TdxBarManagerStyle::bmsStandard;
+  // On a control means on its own region: the rest of its row is empty area, by which
+  // the bar is dragged.
+  auto on_control = [&] { return TCustomdxBarControl::ControlAtPos(p).control != nullptr; };
   if (!IsFloating()) {
     if (::PtInRect(&client, p)) {
-      if (ControlAtPos(p).control) {
+      if (on_control()) {
         nc_hit_code_ = HTCLIENT;
         return HTCLIENT;
       }
@@ -643,7 +646,7 @@ LRESULT TdxBarControl::NcHitTest(POINT screen_point) {
   }
   RECT inner{client.left, caption.top, client.right, client.bottom};
   if (::PtInRect(&inner, p)) {
-    if (::PtInRect(&client, p) && ControlAtPos(p).control) {
+    if (::PtInRect(&client, p) && on_control()) {
       nc_hit_code_ = HTCLIENT;
       return HTCLIENT;
     }

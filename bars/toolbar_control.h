@@ -69,6 +69,8 @@ class TdxBarControl : public TCustomdxBarControl {
   // ---- operations ----
   void Relayout() override;
   RECT GetControlRect(const TdxBarItemControl* control, int kind) const override;
+  // With the separator gap before the control, once painted.
+  HRGN GetControlRegion(const TdxBarItemControl* control) const override;
   bool CustomizingAllowed() const override;
   bool SingleLine() const override;
   int BeginGroupSize() const override;

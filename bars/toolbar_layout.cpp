@@ -489,6 +489,16 @@ RECT TdxBarControl::GetControlRect(const TdxBarItemControl* control, int) const 
   return r;
 }
 
+HRGN TdxBarControl::GetControlRegion(const TdxBarItemControl* control) const {
+  HRGN region = TCustomdxBarControl::GetControlRegion(control);
+  if (region && control && !::IsRectEmpty(&control->SeparatorRect)) {
+    HRGN gap = ::CreateRectRgnIndirect(&control->SeparatorRect);
+    ::CombineRgn(region, region, gap, RGN_OR);
+    ::DeleteObject(gap);
+  }
+  return region;
+}
+
 TCustomdxBarControl::ControlHit TdxBarControl::ControlAtPos(POINT client_point) const {
   ControlHit hit = TCustomdxBarControl::ControlAtPos(client_point);
   if (hit.control || !item_links_) return hit;

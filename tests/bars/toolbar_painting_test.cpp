@@ -470,6 +470,9 @@ TEST_F(BarWindowTest, TheSeparatorGapBelongsToItsControl) {
   EXPECT_TRUE(::PtInRegion(region, gap.left, line.y));
   EXPECT_FALSE(::PtInRegion(region, gap.left - 1, line.y));
   ::DeleteObject(region);
+  // So a point in the gap is on the control: the bar is not dragged by its separator.
+  EXPECT_EQ(window->ControlAtPos(POINT{gap.left, line.y}).control, control);
+  EXPECT_EQ(window->ControlAtPos(POINT{gap.left - 1, line.y}).control, first);
 
   // The gap spoilt on the screen comes back with the control's repaint.
   HDC screen = ::GetDC(window->Handle());
