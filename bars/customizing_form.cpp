@@ -30,6 +30,19 @@ constexpr unsigned kCustomPrefix = 39317;
 
 std::string Res(unsigned id) { return LoadResString(id); }
 
+// The dialog's window went without the dialog (with its owner form's window): the
+// customizing ends once the message that told it has been handled.
+UINT_PTR g_window_gone_timer = 0;
+
+void CALLBACK WindowGoneTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  if (id == g_window_gone_timer) g_window_gone_timer = 0;
+  TdxBarCustomizingForm* form = g_form;
+  if (!form || form->HandleAllocated() || g_ending) return;
+  TdxBarManager* manager = form->BarManager();
+  ExceptionBarrier(manager, [manager] { SetCustomizing(manager, false); });
+}
+
 void EnableRemembered() {
   for (HWND window : g_disabled_forms) {
     if (::IsWindow(window)) ::EnableWindow(window, TRUE);
@@ -191,6 +204,9 @@ void TdxBarCustomizingForm::CreateParams(TCreateParams& params) {
 }
 
 void TdxBarCustomizingForm::Dispatch(TMessage& message) {
+  if (message.Msg == WM_DESTROY && manager_ && g_form == this && !g_ending && !g_window_gone_timer) {
+    g_window_gone_timer = ::SetTimer(nullptr, 0, 0, &WindowGoneTimer);
+  }
   if (manager_ && message.Msg == WM_ACTIVATE && LOWORD(message.WParam) != WA_INACTIVE) {
     TCustomForm* owner = manager_->OwnerForm();
     HWND from = reinterpret_cast<HWND>(message.LParam);

@@ -885,3 +885,31 @@ TEST_F(CustomizingTest, TheCommandsListDrawsCaptionsAsWritten) {
     EXPECT_EQ(differing, 0) << "pixels unlike the caption as written";
   }
 }
+
+// The dialog's window going without the dialog (with its owner form's window, made again)
+// ends the customizing: the manager leaves the mode, the forms are enabled again, and the
+// dialog opens again as before.
+TEST_F(CustomizingTest, TheDialogsWindowGoingEndsTheCustomizing) {
+  form->Show();
+  int hidden_events = 0;
+  manager->OnHideCustomizingForm = TNotifyEvent::FromCallable([&](TObject*) { ++hidden_events; });
+  SetCustomizing(manager, true);
+  TdxBarCustomizingForm* dialog = CustomizingForm();
+  ASSERT_NE(dialog, nullptr);
+  HWND old_dialog = dialog->Handle();
+  ASSERT_FALSE(::IsWindowEnabled(form->Handle()));
+  form->RecreateWnd();
+  EXPECT_FALSE(::IsWindow(old_dialog));
+  PumpFor(50);
+  EXPECT_FALSE(manager->IsCustomizing());
+  EXPECT_EQ(CustomizingForm(), nullptr);
+  EXPECT_EQ(hidden_events, 1);
+  EXPECT_TRUE(::IsWindowEnabled(form->Handle()));
+  SetCustomizing(manager, true);
+  ASSERT_NE(CustomizingForm(), nullptr);
+  EXPECT_TRUE(::IsWindowVisible(CustomizingForm()->Handle()));
+  SetCustomizing(manager, false);
+  EXPECT_EQ(CustomizingForm(), nullptr);
+  EXPECT_TRUE(::IsWindowEnabled(form->Handle()));
+  EXPECT_TRUE(errors.empty());
+}
