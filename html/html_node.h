@@ -215,6 +215,9 @@ class TIpHtmlNodeAlignInline : public TIpHtmlNodeInline {
   virtual void SetRect(const THtmlRect&) {}
   virtual THtmlSize GetDimensions(int32_t available_width) = 0;
   virtual void CalcMinMaxWidth(int32_t& min, int32_t& max) = 0;
+  // The text inside an inline object (a list item's) lies in the queue of the block round
+  // it, and is copied from there: only an object with blocks of its own adds text.
+  void AppendSelection(std::string&) override {}
   TIpHtmlProps* Props;                  // its own
   TIpHtmlElement* Element = nullptr;    // its own ekObject element (in the pool)
 

@@ -37,15 +37,6 @@ bool AreaHolds(TIpHtmlNodeBlock& block, THtmlPoint p) {
   return cell != nullptr && Inside(p, cell->PadRect);
 }
 
-// The object of `block`'s queue that holds `inner`, a block inside it.
-TIpHtmlNodeAlignInline* ObjectHolding(const TIpHtmlNodeBlock& inner, const TIpHtmlNodeBlock& block) {
-  TIpHtmlNodeAlignInline* object = nullptr;
-  for (TIpHtmlNode* node = inner.Parent; node != nullptr && node != &block; node = node->Parent) {
-    if (TIpHtmlNodeAlignInline* inline_object = node->AsAlignInline()) object = inline_object;
-  }
-  return object;
-}
-
 }  // namespace
 
 TIpHtmlSelection::TIpHtmlSelection(TIpHtml& doc)
@@ -112,10 +103,9 @@ TIpHtmlSelection::Range TIpHtmlSelection::RangeOf(TIpHtmlNodeBlock& block) {
   // A block inside an object is selected where the selection meets it when the object is
   // selected in the block round it.
   Range range;
-  TIpHtmlNodeBlock* outer = block.ParentBlock();
-  TIpHtmlNodeAlignInline* object = outer != nullptr ? ObjectHolding(block, *outer) : nullptr;
-  if (object != nullptr && object->Element != nullptr && RangeOf(*outer).Holds(PlaceOf(*outer, object->Element))) {
-    range = HitRange(block);
+  if (TIpHtmlNodeBlock* outer = block.ParentBlock()) {
+    const size_t place = PlaceOfObjectHolding(block, *outer);
+    if (place != kNoPlace && RangeOf(*outer).Holds(place)) range = HitRange(block);
   }
   ranges_[&block] = range;
   return range;
@@ -139,6 +129,17 @@ size_t TIpHtmlSelection::PlaceOf(TIpHtmlNodeBlock& block, const TIpHtmlElement* 
   }
   auto place = known->second.find(element);
   return place != known->second.end() ? place->second : kNoPlace;
+}
+
+size_t TIpHtmlSelection::PlaceOfObjectHolding(const TIpHtmlNodeBlock& inner, TIpHtmlNodeBlock& block) {
+  // The table nearest round it: a list item round the table has its own element there too.
+  for (TIpHtmlNode* node = inner.Parent; node != nullptr && node != &block; node = node->Parent) {
+    TIpHtmlNodeAlignInline* object = node->AsAlignInline();
+    if (object == nullptr || object->Element == nullptr) continue;
+    const size_t place = PlaceOf(block, object->Element);
+    if (place != kNoPlace) return place;
+  }
+  return kNoPlace;
 }
 
 // ---- A table's selected text ----

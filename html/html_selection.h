@@ -47,6 +47,8 @@ class TIpHtmlSelection {
 
  private:
   TIpHtmlNodeBlock* StartIn(TIpHtmlNodeBlock& block);
+  // The place in `block`'s queue of the object that holds `inner`, a block inside it.
+  size_t PlaceOfObjectHolding(const TIpHtmlNodeBlock& inner, TIpHtmlNodeBlock& block);
   Range HitRange(TIpHtmlNodeBlock& block);
   bool Hits(TIpHtmlNodeBlock& block, size_t place) const;
   // A word is met when its box holds one of the points or lies between them.

@@ -177,6 +177,8 @@ TEST(HtmlSelection, TheHighlightAndTheCopyAlwaysHoldTheSameWords) {
       "ueber mehrere Zeilen hinweg bis unter den Kasten und noch weiter",
       "<table border=1><tr><td>aussen<table border=1><tr><td>innen eins<td>innen zwei</table>noch aussen"
       "<td>rechts</table>Schluss",
+      "<ul><li>Punkt eins<table border=1><tr><td>in der Liste<td>rechts</table>nach der Tabelle<li>Punkt zwei"
+      "<ul><li>tiefer<table><tr><td>ganz innen</table></ul></ul>Ende",
   };
   for (const char* html : pages) {
     SCOPED_TRACE(html);
@@ -198,4 +200,16 @@ TEST(HtmlSelection, TheHighlightAndTheCopyAlwaysHoldTheSameWords) {
       }
     }
   }
+}
+
+// A table inside a list item is the item's text where it stands: a drag from beside the
+// bullet that ends inside the table stays before it, and one over the whole page copies its
+// cells once, after the item's first words.
+TEST(HtmlSelection, ATableInAListItemIsCopiedOnceWhereItStands) {
+  Page p("<ul><li>Punkt eins<table border=1><tr><td>in der Liste<td>rechts</table>nach der Tabelle</ul>Ende", 10);
+  EXPECT_EQ(p.Highlight({1, p.In("Punkt").y}, p.In("Liste")), p.Boxes({"Punkt", " ", "eins"}));
+  EXPECT_EQ(p.Copied(), "Punkt eins");
+  p.Highlight({1, 1}, {Page::kWidth - 2, Page::kHeight - 2});
+  EXPECT_EQ(p.HighlightedWords(), (Strings{"Punkt", "eins", "in", "der", "Liste", "rechts", "nach", "der", "Tabelle", "Ende"}));
+  EXPECT_EQ(p.Copied(), "Punkt eins\r\nin der Liste\trechts\r\nnach der Tabelle\r\nEnde");
 }
