@@ -123,20 +123,27 @@ void TIpHtmlNodeBlock::AppendSelection(std::string& text) {
     const TIpHtmlElement& element = *ElementQueue[p / 2];
     return p % 2 == 0 ? element.Box : doc.TrailingBlankBox(element);
   };
-  int32_t previous_top = 0;
-  bool have_previous = false, added = false;
+  // A place lies on a new line when it begins at or below the bottom of every box of the
+  // line before: words of other sizes, raised words and pictures lie on the same line as
+  // the words round them. A float lies beside the lines.
+  int32_t line_bottom = 0;
+  bool have_line = false, added = false;
   auto ends_line = [&] { return text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0; };
+  auto is_float = [](const TIpHtmlElement& element) {
+    TIpHtmlNodeAlignInline* object = element.Kind == Kind::ekObject ? TIpHtmlNode::AsAlignInline(element.Owner) : nullptr;
+    return object != nullptr &&
+           (object->Align() == TIpHtmlImageAlign::hiaLeft || object->Align() == TIpHtmlImageAlign::hiaRight);
+  };
   for (size_t p = range.first; p < range.last; ++p) {
     if (!is_place(p)) continue;
     TIpHtmlElement& element = *ElementQueue[p / 2];
     THtmlRect box = box_at(p);
-    if (box.bottom != 0 && have_previous && box.top != previous_top && added) {
-      text += "\r\n";
-      added = false;
-    }
-    if (box.bottom != 0) {
-      previous_top = box.top;
-      have_previous = true;
+    if (box.bottom != 0 && !(p % 2 == 0 && is_float(element))) {
+      const bool new_line = have_line && box.top >= line_bottom;
+      if (new_line && added && !ends_line()) text += "\r\n";
+      if (new_line) added = false;
+      line_bottom = new_line || !have_line ? box.bottom : std::max(line_bottom, box.bottom);
+      have_line = true;
     }
     if (p % 2 == 1) {
       text += ' ';

@@ -1001,3 +1001,23 @@ TEST_F(MessageViewerSelection, DragOverTablesWithRowSpansCopiesEveryCell) {
             "AAAA BBBB CCCC DDDD 1 Schrauben 4,50 100 St\xFC" "ck je 0,045 netto 2 Muttern 3,20 50 St\xFC" "ck je 0,064 brutto");
   CloseViewer(viewer);
 }
+
+// A drag over a mail with a table inside a list item, a picture and a raised word in a line,
+// and Ctrl+C: the table's cells come once, where the table stands, and the words of one
+// line stay on one line.
+TEST_F(MessageViewerSelection, CopyKeepsListTablesAndLinesInPlace) {
+  FetchMails({HtmlMail("Liste", "<ul><li>Punkt eins<table border=1><tr><td>Zelle links<td>rechts</table>"
+                                "nach der Tabelle<li>Punkt zwei</ul>"
+                                "<p>vorne <img width=20 height=40> Bild und<sup>hoch</sup> fertig</p>")});
+  HWND viewer = nullptr;
+  HWND page = OpenPage(0, viewer);
+  ASSERT_NE(page, nullptr) << "no page";
+  RECT client;
+  ::GetClientRect(page, &client);
+  Shot("viewer-list-table");
+  DragOnPage(page, {1, 1}, {client.right - 2, client.bottom - 2});
+  Shot("viewer-list-table-selected");
+  EXPECT_EQ(CopyWithCtrlC(),
+            "Punkt eins\r\nZelle links\trechts\r\nnach der Tabelle\r\nPunkt zwei\r\nvorne  Bild undhoch fertig");
+  CloseViewer(viewer);
+}

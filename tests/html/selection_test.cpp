@@ -213,3 +213,14 @@ TEST(HtmlSelection, ATableInAListItemIsCopiedOnceWhereItStands) {
   EXPECT_EQ(p.HighlightedWords(), (Strings{"Punkt", "eins", "in", "der", "Liste", "rechts", "nach", "der", "Tabelle", "Ende"}));
   EXPECT_EQ(p.Copied(), "Punkt eins\r\nin der Liste\trechts\r\nnach der Tabelle\r\nEnde");
 }
+
+// The copy breaks its lines where the page's lines break: a picture in a line, a raised
+// word and a float beside the line leave the words round them on one line.
+TEST(HtmlSelection, TheCopyBreaksLinesWhereThePageDoes) {
+  Page p("<p>vorne <img width=20 height=40> Bild und<sup>hoch</sup> fertig<br>"
+         "zweite <img align=right width=30 height=60>Zeile mit vielen Worten bis zum Umbruch am Rand der Seite</p>", 10);
+  p.Highlight({1, 1}, {Page::kWidth - 2, Page::kHeight - 2});
+  ASSERT_LT(p.WordBox("hoch").top, p.WordBox("und").top);
+  ASSERT_GT(p.WordBox("Rand").top, p.WordBox("Zeile").top);
+  EXPECT_EQ(p.Copied(), "vorne  Bild undhoch fertig\r\nzweite Zeile mit vielen Worten bis zum Umbruch am \r\nRand der Seite");
+}
