@@ -285,7 +285,7 @@ void TIpHtmlParser::ParseObject(TIpHtmlNode* parent) {
 void TIpHtmlParser::ParseForm(TIpHtmlNode* parent, Set end) {
   OpenElement open(*this);
   auto* form = new (doc_) TIpHtmlNodeFORM(parent);
-  form->Action = doc_.Attr("ACTION");
+  form->Action = ExpandAttributeText(doc_.Attr("ACTION"));
   form->Method = doc_.ParseMethod();
   form->Enctype = doc_.Attr("ENCTYPE");
   if (form->Enctype.empty()) form->Enctype = "application/x-www-form-urlencoded";

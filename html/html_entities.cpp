@@ -167,6 +167,15 @@ std::string ExpandEntitiesIfAny(std::string_view text) {
   return ExpandEntities(text);
 }
 
+std::string ExpandAttributeText(std::string_view text) {
+  std::string out = ExpandEntitiesIfAny(text);
+  for (char& c : out) {
+    if (c == kNbspMarker) c = '\xA0';
+    if (c == kSoftHyphenMarker) c = '\xAD';
+  }
+  return out;
+}
+
 std::string NbspToSpace(std::string_view text) {
   std::string out(text);
   std::replace(out.begin(), out.end(), kNbspMarker, ' ');

@@ -28,6 +28,10 @@ std::string EntityToText(std::string_view name, bool& unknown);
 std::string ExpandEntities(std::string_view text);
 // The text itself when it holds no "&", else the expanded copy.
 std::string ExpandEntitiesIfAny(std::string_view text);
+// An attribute's text as the characters it stands for (a field's value, a form's address):
+// entities expanded, a no-break space and a soft hyphen as their own characters (0xA0,
+// 0xAD), not as the markers of page text.
+std::string ExpandAttributeText(std::string_view text);
 // A copy in which every no-break marker is a space.
 std::string NbspToSpace(std::string_view text);
 // Text written back as HTML: < > & " and the two markers as entities.

@@ -1,4 +1,5 @@
 // The rules of tables, form fields and framesets.
+#include "html/html_entities.h"
 #include "html/html_node_classes.h"
 #include "html/html_parser.h"
 
@@ -21,8 +22,10 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
         auto* input = new (doc_) TIpHtmlNodeINPUT(parent);
         ReadBaseProps(input);
         input->InputType = doc_.ParseInputType();
-        input->Name = doc_.Attr("NAME");
-        input->Value = doc_.Attr("VALUE");
+        // The names and values that a field shows and sends are text, its entities standing
+        // for their characters ("Zur&uuml;ck" shows an umlaut).
+        input->Name = ExpandAttributeText(doc_.Attr("NAME"));
+        input->Value = ExpandAttributeText(doc_.Attr("VALUE"));
         input->Checked = doc_.ParseBoolean("CHECKED");
         input->Size = Clamp(doc_.ParseInteger("SIZE", -1), -1, kMaxHtmlPixels);
         input->MaxLength = doc_.ParseInteger("MAXLENGTH", -1);
@@ -39,8 +42,8 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
         auto* button = new (doc_) TIpHtmlNodeBUTTON(parent);
         ReadBaseProps(button);
         button->ButtonType = doc_.ParseButtonType();
-        button->Name = doc_.Attr("NAME");
-        button->Value = doc_.Attr("VALUE");
+        button->Name = ExpandAttributeText(doc_.Attr("NAME"));
+        button->Value = ExpandAttributeText(doc_.Attr("VALUE"));
         button->Disabled = doc_.ParseBoolean("DISABLED");
         button->TabIndex = doc_.ParseInteger("TABINDEX", -1);
         Next();
@@ -53,7 +56,7 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
         break;
       case htTEXTAREA: {
         auto* area = new (doc_) TIpHtmlNodeTEXTAREA(parent);
-        area->Name = doc_.Attr("NAME");
+        area->Name = ExpandAttributeText(doc_.Attr("NAME"));
         area->Rows = Clamp(doc_.ParseInteger("ROWS", 20), 1, 1000);
         area->Cols = Clamp(doc_.ParseInteger("COLS", 20), 1, 1000);
         ReadBaseProps(area);
@@ -96,7 +99,7 @@ void TIpHtmlParser::ParseFormFields(TIpHtmlNode* parent, Set end) {
 
 void TIpHtmlParser::ParseSelect(TIpHtmlNode* parent, Set end) {
   auto* select = new (doc_) TIpHtmlNodeSELECT(parent);
-  select->Name = doc_.Attr("NAME");
+  select->Name = ExpandAttributeText(doc_.Attr("NAME"));
   select->Size = Clamp(doc_.ParseInteger("SIZE", -1), -1, kMaxHtmlPixels);
   ReadBaseProps(select);
   select->Multiple = doc_.ParseBoolean("MULTIPLE");
@@ -129,7 +132,7 @@ void TIpHtmlParser::ParseOption(TIpHtmlNode* parent, Set end) {
   auto* option = new (doc_) TIpHtmlNodeOPTION(parent);
   ReadBaseProps(option);
   option->Selected = doc_.ParseBoolean("SELECTED");
-  option->Value = doc_.Attr("VALUE");
+  option->Value = ExpandAttributeText(doc_.Attr("VALUE"));
   option->Disabled = doc_.ParseBoolean("DISABLED");
   option->OptionLabel = doc_.Attr("LABEL");
   tk_.NextNonWhiteToken();

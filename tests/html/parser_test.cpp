@@ -116,6 +116,43 @@ TEST(HtmlParser, FormsAndMaps) {
   });
 }
 
+// The names and values of form fields and a form's address are text: their entities stand
+// for their characters, a no-break space for its own character. A field's ALT stays as
+// written: the hint that shows it reads markup.
+TEST(HtmlParser, FormFieldTextsStandForTheirCharacters) {
+  auto doc = Parse(
+      "<FORM ACTION=\"suche.cgi?a=1&amp;b=2\"><INPUT NAME=\"f&uuml;r\" VALUE=\"Zur&uuml;ck &amp; weiter&nbsp;&#33;\" "
+      "ALT=\"&lt;b&gt;\"><BUTTON NAME=\"k&amp;n\" VALUE=\"&Auml;ndern\">x</BUTTON>"
+      "<SELECT NAME=\"l&auml;nder\"><OPTION VALUE=\"&Ouml;\">&Ouml;sterreich</SELECT>"
+      "<TEXTAREA NAME=\"bem&shy;erkung\">t</TEXTAREA></FORM>");
+  TIpHtmlNodeFORM* form = nullptr;
+  TIpHtmlNodeINPUT* input = nullptr;
+  TIpHtmlNodeBUTTON* button = nullptr;
+  TIpHtmlNodeSELECT* select = nullptr;
+  TIpHtmlNodeOPTION* option = nullptr;
+  TIpHtmlNodeTEXTAREA* area = nullptr;
+  doc->HtmlNode->EnumChildren(
+      [&](TIpHtmlNode* node, void*) {
+        if (auto* n = dynamic_cast<TIpHtmlNodeFORM*>(node)) form = n;
+        if (auto* n = dynamic_cast<TIpHtmlNodeINPUT*>(node)) input = n;
+        if (auto* n = dynamic_cast<TIpHtmlNodeBUTTON*>(node)) button = n;
+        if (auto* n = dynamic_cast<TIpHtmlNodeSELECT*>(node)) select = n;
+        if (auto* n = dynamic_cast<TIpHtmlNodeOPTION*>(node)) option = n;
+        if (auto* n = dynamic_cast<TIpHtmlNodeTEXTAREA*>(node)) area = n;
+      },
+      nullptr);
+  ASSERT_TRUE(form && input && button && select && option && area);
+  EXPECT_EQ(form->Action, "suche.cgi?a=1&b=2");
+  EXPECT_EQ(input->Name, "f\xFCr");
+  EXPECT_EQ(input->Value, "Zur\xFC" "ck & weiter\xA0!");
+  EXPECT_EQ(input->Alt, "&lt;b&gt;");
+  EXPECT_EQ(button->Name, "k&n");
+  EXPECT_EQ(button->Value, "\xC4ndern");
+  EXPECT_EQ(select->Name, "l\xE4nder");
+  EXPECT_EQ(option->Value, "\xD6");
+  EXPECT_EQ(area->Name, "bem\xAD" "erkung");
+}
+
 TEST(HtmlParser, ErrorsOnlyWithFlagErrors) {
   EXPECT_EQ(ParseError("<BODY>\n  <FOO>"), "Error \"Unknown token\" at line 2, position 7");
   EXPECT_EQ(ParseError("<H1>x"), "Error \"/H1 expected\" at line 1, position 5");
