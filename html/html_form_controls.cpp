@@ -70,24 +70,23 @@ class TIpHtmlImageButton : public TButtonControl {
   void InitializeWnd() override { GlyphChanged(); }
 };
 
-// A list box whose height is a whole number of items.
-class TIpHtmlListBox : public TListBox {
- public:
-  using TListBox::TListBox;
-
- protected:
-  void CreateParams(TCreateParams& params) override {
-    TListBox::CreateParams(params);
-    params.style &= ~static_cast<DWORD>(LBS_NOINTEGRALHEIGHT);
-  }
-};
-
 // Text of a node as ordinary page text shows it: entities expanded, white space folded,
 // the markers as what they stand for, trimmed.
 std::string FoldedText(TIpHtmlNodeText& node) {
   std::string text = CompactText(node.ANSIText());
   text.erase(std::remove(text.begin(), text.end(), kSoftHyphenMarker), text.end());
   return Trim(NbspToSpace(text));
+}
+
+// A page button's caption shows its text as written: an "&" in it marks no access key.
+std::string PlainCaption(const std::string& text) {
+  std::string caption;
+  caption.reserve(text.size());
+  for (char c : text) {
+    caption += c;
+    if (c == '&') caption += '&';
+  }
+  return caption;
 }
 
 constexpr int32_t kMaxControlExtent = 32767;
@@ -124,6 +123,30 @@ int ClosedDropDownHeight(TWinControl* parent) {
   int height = static_cast<int>(r.bottom - r.top);
   heights.emplace(key, height);
   return height;
+}
+
+// The height of a list box's items and of its frame in `parent`'s font: its window
+// decides them, so one is made once per font and asked.
+struct TListMetrics {
+  int item = 0, frame = 0;
+};
+TListMetrics ListMetricsIn(TWinControl* parent) {
+  static std::map<std::string, TListMetrics> known_metrics;
+  TFont& font = parent->Font();
+  std::string key = font.Name() + "/" + std::to_string(font.Height()) + "/" + std::to_string(font.Style());
+  auto known = known_metrics.find(key);
+  if (known != known_metrics.end()) return known->second;
+  std::unique_ptr<TListBox> probe(new TListBox(nullptr));
+  probe->SetVisible(false);
+  probe->SetParent(parent);
+  RECT window{0, 0, 0, 0}, client{0, 0, 0, 0};
+  ::GetWindowRect(probe->Handle(), &window);
+  ::GetClientRect(probe->Handle(), &client);
+  TListMetrics metrics;
+  metrics.item = std::max(static_cast<int>(::SendMessageW(probe->Handle(), LB_GETITEMHEIGHT, 0, 0)), 1);
+  metrics.frame = std::max(static_cast<int>((window.bottom - window.top) - client.bottom), 0);
+  known_metrics.emplace(key, metrics);
+  return metrics;
 }
 
 TIpHtmlNodeFORM* FormOf(TIpHtmlNode* node) {
@@ -285,7 +308,7 @@ void TIpHtmlNodeINPUT::CreateControl(TWinControl* parent) {
       std::string caption = Value;
       if (caption.empty() && InputType == TIpHtmlInputType::hitSubmit) caption = "Submit";
       if (caption.empty() && InputType == TIpHtmlInputType::hitReset) caption = "Reset";
-      button->SetCaption(caption);
+      button->SetCaption(PlainCaption(caption));
       button_size(button, caption);
       button->SetEnabled(button_enabled);
       button->OnClick = TNotifyEvent(this, &TIpHtmlNodeINPUT::ButtonClicked);
@@ -475,7 +498,7 @@ void TIpHtmlNodeBUTTON::CreateControl(TWinControl* parent) {
   std::string caption = Value;
   if (caption.empty() && ButtonType == TIpHtmlButtonType::hbtSubmit) caption = "Submit";
   if (caption.empty() && ButtonType == TIpHtmlButtonType::hbtReset) caption = "Reset";
-  button->SetCaption(caption);
+  button->SetCaption(PlainCaption(caption));
   THtmlSize text = ParentTextExtent(parent, caption);
   button->SetBounds(0, 0, ClampExtent(int64_t{text.cx} + 40), ClampExtent(int64_t{text.cy} + 10));
   button->OnClick = TNotifyEvent(this, &TIpHtmlNodeBUTTON::ButtonClicked);
@@ -498,11 +521,15 @@ void TIpHtmlNodeSELECT::CreateControl(TWinControl* parent) {
   THtmlSize text = ParentTextExtent(parent, "Wy");
   int64_t item_height = text.cy;
   if (Multiple) {
-    auto* list = NewPageControl<TIpHtmlListBox>(parent);
+    auto* list = NewPageControl<TListBox>(parent);
     list->SetMultiSelect(true);
-    // Without SIZE a list shows four items.
+    // Without SIZE a list shows four items. The room of (item height + 4) per row holds
+    // whole items only: the list is made just as high as those.
     int64_t rows = Size > 0 ? Size : 4;
-    list->SetHeight(ClampExtent((item_height + 4) * rows));
+    TListMetrics metrics = ListMetricsIn(parent);
+    int64_t room = (int64_t{metrics.item} + 4) * rows;
+    int64_t whole = std::max<int64_t>((room - metrics.frame) / metrics.item, 1);
+    list->SetHeight(ClampExtent(metrics.frame + whole * metrics.item));
     list->SetEnabled(!Disabled);
     list->OnClick = TNotifyEvent(this, &TIpHtmlNodeSELECT::SelectionChanged);
     FControl = list;

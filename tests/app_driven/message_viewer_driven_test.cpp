@@ -754,6 +754,57 @@ TEST_F(MessageViewer, HiddenInputsLeaveTheWindowsToTheVisibleFields) {
   CloseViewer(viewer);
 }
 
+// A form in a mail as its writer wrote it: the buttons and the field show the characters
+// of their entities ("Zur&uuml;cksetzen" an umlaut, "&amp;" an "&" without access key), a
+// list of SIZE=3 shows three whole rows; typed over, the field comes back with Reset.
+TEST_F(MessageViewer, FormFieldsShowTheirTextsAndRows) {
+  FetchMails({HtmlMail("Bestellung",
+                       "<form action=\"http://example.org/x\"><p>Name: <input name=\"wer\" value=\"M&uuml;ller\"> "
+                       "<select name=\"farbe\" multiple size=3><option>rot<option>gr&uuml;n<option>blau<option>gelb"
+                       "<option>wei&szlig;</select></p><p><input type=submit value=\"Fragen &amp; Antworten\"> "
+                       "<input type=reset value=\"Zur&uuml;cksetzen\"></p></form>")});
+  HWND viewer = OpenEntry(0);
+  ASSERT_NE(viewer, nullptr) << "no viewer";
+  HWND field = nullptr, list = nullptr, submit = nullptr, reset = nullptr;
+  bool shown = WaitUntil(
+      [&] {
+        for (HWND e : Children(viewer, "Edit")) {
+          if (::IsWindowVisible(e) && EditText(e) == "M\xFCller") field = e;
+        }
+        for (HWND l : Children(viewer, "ListBox")) {
+          if (::IsWindowVisible(l) && ListBoxCount(l) == 5) list = l;
+        }
+        for (HWND b : Children(viewer, "Button")) {
+          if (!::IsWindowVisible(b)) continue;
+          if (WindowText(b) == "Fragen && Antworten") submit = b;
+          if (WindowText(b) == "Zur\xFC" "cksetzen") reset = b;
+        }
+        return field != nullptr && list != nullptr && submit != nullptr && reset != nullptr;
+      },
+      10000);
+  program->WaitForIdle();
+  Shot("viewer-form-texts");
+  ASSERT_TRUE(shown) << "field " << (field != nullptr) << ", list " << (list != nullptr) << ", submit "
+                     << (submit != nullptr) << ", reset " << (reset != nullptr);
+  const int item = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  RECT client;
+  ::GetClientRect(list, &client);
+  EXPECT_EQ(client.bottom, 3 * item);
+
+  ASSERT_TRUE(BringToFront(viewer));
+  RECT r;
+  ::GetClientRect(field, &r);
+  ClickClient(field, {r.right / 2, r.bottom / 2});
+  PressKey(VK_END);
+  PressKey(VK_HOME, {VK_SHIFT});
+  TypeText("Eva");
+  ASSERT_TRUE(WaitUntil([&] { return EditText(field) == "Eva"; })) << EditText(field);
+  ::GetClientRect(reset, &r);
+  ClickClient(reset, {r.right / 2, r.bottom / 2});
+  EXPECT_TRUE(WaitUntil([&] { return EditText(field) == "M\xFCller"; })) << EditText(field);
+  CloseViewer(viewer);
+}
+
 // A FRAMESET mail: the frame with FRAMEBORDER 4 has a single border of 4 pixels in the
 // window-frame colour on every side, the one with FRAMEBORDER 0 none.
 TEST_F(MessageViewer, FramesetMailShowsItsFrameBorders) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/application.h"
+#include "framework/canvas.h"
 #include "framework/dialogs.h"
 #include "framework/files.h"
 #include "framework/form.h"
@@ -468,4 +469,65 @@ TEST_F(HtmlForms, ImageInputSubmitsItsForm) {
   Click(input);
   ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
   EXPECT_EQ(urls[1], "http://test/antwort?t=eins+zwei");
+}
+
+// Lists with MULTIPLE show whole rows: SIZE=3 three, no SIZE four, each in the room the
+// page made for it (the list's window as high as its place on the page).
+TEST_F(HtmlForms, ListsShowTheRowsTheyAreSizedFor) {
+  page = "<html><body><form action=\"antwort\"><select name=\"a\" multiple size=3><option>1<option>2<option>3<option>4"
+         "<option>5</select><select name=\"b\" multiple><option>1<option>2<option>3<option>4<option>5<option>6</select>"
+         "</form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
+  std::vector<TIpHtmlNodeSELECT*> selects;
+  for (TIpHtmlNode* node : Html().ControlList) {
+    if (auto* select = dynamic_cast<TIpHtmlNodeSELECT*>(node)) selects.push_back(select);
+  }
+  ASSERT_EQ(selects.size(), 2u);
+  const int rows[] = {3, 4};
+  for (size_t i = 0; i < selects.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(selects[i]->FControl, nullptr);
+    ASSERT_TRUE(selects[i]->FControl->HandleAllocated());
+    HWND list = selects[i]->FControl->Handle();
+    const int item = static_cast<int>(::SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(item, 0);
+    RECT client, window;
+    ::GetClientRect(list, &client);
+    ::GetWindowRect(list, &window);
+    EXPECT_EQ(client.bottom, rows[i] * item);
+    EXPECT_EQ(selects[i]->Element->Box.Height(), window.bottom - window.top);
+  }
+}
+
+// The names and values of fields are text: a field shows "M&uuml;ller &amp; S&ouml;hne" as
+// its characters and sends them so, and a button shows its "&" as it stands (no access key).
+TEST_F(HtmlForms, FieldsShowAndSendTheCharactersOfTheirEntities) {
+  page = "<html><body><form action=\"antwort?x=1&amp;y=2\" method=get>"
+         "<input type=text name=\"n&auml;me\" value=\"M&uuml;ller &amp; S&ouml;hne\">"
+         "<input type=submit value=\"Fragen &amp; Antworten\"><button type=reset value=\"Zur&uuml;ck\">x</button>"
+         "</form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
+  TIpHtmlNodeINPUT* text = Input(TIpHtmlInputType::hitText);
+  TIpHtmlNodeINPUT* submit = Input(TIpHtmlInputType::hitSubmit);
+  TIpHtmlNodeBUTTON* reset = nullptr;
+  for (TIpHtmlNode* node : Html().ControlList) {
+    if (auto* button = dynamic_cast<TIpHtmlNodeBUTTON*>(node)) reset = button;
+  }
+  ASSERT_TRUE(text && submit && reset);
+  ASSERT_TRUE(text->FControl && submit->FControl && reset->FControl);
+  EXPECT_EQ(text->FControl->Text(), "M\xFCller & S\xF6hne");
+  EXPECT_EQ(guidriver::WindowText(submit->FControl->Handle()), "Fragen && Antworten");
+  EXPECT_EQ(guidriver::WindowText(reset->FControl->Handle()), "Zur\xFC" "ck");
+  // The button is as wide as the text it shows.
+  SIZE shown = MeasureText(panel->TopFrame()->HtmlPanel()->Font(), "Fragen & Antworten");
+  EXPECT_EQ(submit->FControl->Width(), shown.cx + 40);
+  Click(submit);
+  ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
+  EXPECT_EQ(urls[1], "http://test/antwort?x=1&y=2?n%E4me=M%FCller+%26+S%F6hne");
 }
