@@ -345,13 +345,17 @@ void TdxDockControl::Dock(TdxBarControl* bar_control, POINT screen_point, bool u
   }
   if (bar && bar->WholeRow()) new_row = true;
   bool loading = bars.Loading;
+  // A stored row past the rows that is taken as the last one.
+  bool stored_row_past_the_rows = false;
   // A stored row is kept while the bars load, but never beyond the number of bars.
   int cap = std::max(bars.Count(), 1);
   if (loading && index > RowCount() - 1) {
     index = std::min(index, cap);
     while (RowCount() <= index) rows_.push_back(std::make_unique<TdxDockRow>(this));
   } else {
-    index = std::clamp(index, 0, new_row ? RowCount() : std::max(RowCount() - 1, 0));
+    int last = std::max(RowCount() - 1, 0);
+    stored_row_past_the_rows = held && !new_row && index > last;
+    index = std::clamp(index, 0, new_row ? RowCount() : last);
   }
   bool use_empty_row = index < RowCount() && rows_[static_cast<size_t>(index)]->Cols.empty();
   if (index >= RowCount()) new_row = true;
@@ -362,6 +366,8 @@ void TdxDockControl::Dock(TdxBarControl* bar_control, POINT screen_point, bool u
         new_row = true;
       }
     }
+    // The stored row lay after the whole-row bar's row: so does the bar's new row.
+    if (new_row && stored_row_past_the_rows) ++index;
   }
   TdxDockCol* col;
   if (use_empty_row) {

@@ -146,9 +146,15 @@ class FloatedToolBar : public ParloxProgram {
     return floating;
   }
 
-  // The tool bar docked again (after a reset); nullptr when it does not come. (Its stored
-  // row is past the one row the menu bar leaves, whose whole row forces a new one: it
-  // docks above the menu bar.)
+  // The main menu bar's window while docked; nullptr when it is not.
+  HWND DockedMenuBar() {
+    for (HWND child : Children(main, "ParloxBarWindow")) {
+      if (WindowText(child) == "Main Menu") return child;
+    }
+    return nullptr;
+  }
+
+  // The tool bar docked again (after a reset); nullptr when it does not come.
   HWND WaitForDocked() {
     HWND docked = nullptr;
     WaitUntil([&] {
@@ -311,6 +317,10 @@ class FloatedToolBar : public ParloxProgram {
     ASSERT_TRUE(BringToFront(main));
     program->WaitForIdle();
     RECT home = WindowRect(docked);
+    HWND menu_bar = DockedMenuBar();
+    ASSERT_NE(menu_bar, nullptr) << "no docked main menu bar";
+    RECT menu_home = WindowRect(menu_bar);
+    ASSERT_EQ(home.top, menu_home.bottom) << "the tool bar does not start in the row below the menu";
     MainToolBar buttons(docked);
     std::vector<int> designed = GreenGlyphs(docked);  // Start, MultiStart
     ASSERT_EQ(designed.size(), 2u) << Columns(designed);
@@ -323,6 +333,15 @@ class FloatedToolBar : public ParloxProgram {
     ASSERT_NE(bar, nullptr) << "the reset bar is not docked";
     ASSERT_TRUE(BringToFront(main));
     program->WaitForIdle();
+    // Back in its designed place: the row below the menu, which keeps the top row.
+    RECT placed{}, menu{};
+    EXPECT_TRUE(WaitUntil([&] {
+      placed = WindowRect(bar);
+      menu = WindowRect(menu_bar);
+      return placed.left == home.left && placed.top == home.top && ::EqualRect(&menu, &menu_home);
+    })) << "reset: the tool bar at (" << placed.left << ", " << placed.top << "), the menu from " << menu.top
+        << " to " << menu.bottom << "; expected the tool bar at (" << home.left << ", " << home.top
+        << ") below the menu from " << menu_home.top << " to " << menu_home.bottom;
     int width = home.right - home.left;
     std::vector<int> glyphs;
     RECT r{};
@@ -331,6 +350,8 @@ class FloatedToolBar : public ParloxProgram {
       r = WindowRect(bar);
       return glyphs == designed && r.right - r.left == width;
     })) << "reset: glyphs at " << Columns(glyphs) << ", width " << r.right - r.left << ", expected " << width;
+    SaveScreenshot(shot + "_docked_again", nullptr,
+                   RECT{menu_home.left, menu_home.top, menu_home.right, WindowRect(bar).bottom + 20});
     RECT around = WindowRect(bar);
     around.right += 20;
     around.bottom += 4;

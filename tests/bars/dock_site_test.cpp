@@ -188,6 +188,58 @@ TEST_F(BarWindowTest, WholeRowBarNeverSharesItsRow) {
   EXPECT_EQ(site->Rows(1)->ColCount(), 1);
 }
 
+// Next to a whole-row bar alone in the site, a bar that must take a row of its own goes
+// above or below it by where it was meant to be: shown at a stored row past the rows (a
+// tool bar reset to its design, "row 1" below the menu), below; shown at the menu's own
+// stored row, or dropped onto the menu's row by the mouse, above.
+TEST_F(BarWindowTest, ABarMeantForARowPastTheRowsDocksBelowAWholeRowBar) {
+  struct Case {
+    const char* name;
+    bool dropped;     // by the mouse, onto the menu's row; else shown at its stored row
+    int stored_row;
+    int expected_row;  // of the bar; the menu's is the other one
+  } cases[] = {{"stored row 1", false, 1, 1},
+               {"stored row 5", false, 5, 1},
+               {"stored row 0", false, 0, 0},
+               {"dropped onto the menu's row", true, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TdxBar* menu = AddBar("menu");
+    Link(menu->ItemLinks(), new TFixedSizeItem(form.get()));
+    menu->SetWholeRow(true);
+    menu->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    menu->SetVisible(true);
+    TdxDockControl* site = TopSite(manager);
+    ASSERT_EQ(site->RowCount(), 1);
+    TdxBar* other = AddBar("other");
+    Link(other->ItemLinks(), new TFixedSizeItem(form.get()));
+    other->SetRow(c.stored_row);
+    other->OneOnRow = false;
+    if (c.dropped) {
+      other->SetDockingStyle(TdxBarDockingStyle::dsNone);
+      other->SetVisible(true);
+      TdxBarControl* window = Window(other);
+      ASSERT_NE(window, nullptr);
+      window->SetDocked(TdxBarDockingStyle::dsTop, site);
+      site->Dock(window, SitePoint(site, 100, 2), true, false);
+    } else {
+      other->SetDockingStyle(TdxBarDockingStyle::dsTop);
+      other->SetVisible(true);
+    }
+    ASSERT_EQ(site->RowCount(), 2);
+    int row = -1;
+    ASSERT_NE(site->FindCol(Window(other), &row), nullptr);
+    EXPECT_EQ(row, c.expected_row);
+    TdxBarControl* above = Window(c.expected_row == 0 ? other : menu);
+    TdxBarControl* below = Window(c.expected_row == 0 ? menu : other);
+    EXPECT_EQ(above->Top(), 0);
+    EXPECT_EQ(below->Top(), above->Height());
+    EXPECT_EQ(below->Left(), 0);
+    delete other;
+    delete menu;
+  }
+}
+
 // A stored row far past the rows makes empty rows while the bars load, but never more
 // than there are bars.
 TEST_F(BarWindowTest, StoredRowNumberIsCappedWhileLoading) {
