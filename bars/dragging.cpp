@@ -200,11 +200,20 @@ void TdxBars::DragBar(TdxBarControl* window) {
   }
   KillDockingTimer();
   if (::GetCapture() == capture) ::ReleaseCapture();
-  // The loop may have freed the bars with their manager.
+  // The loop may have freed the bars with their manager, or the window.
   if (!Alive(bars_alive)) return;
-  Dragging = false;
-  DraggingControl = nullptr;
-  if (!Alive(alive)) return;
-  if (!window->IsFloating() && window->DockControl()) window->DockControl()->UpdateColPositions();
-  window->EndDrag();
+  // The window ends its drag while the drag still counts as running.
+  auto drag_over = [&] {
+    if (!Alive(bars_alive)) return;
+    Dragging = false;
+    DraggingControl = nullptr;
+  };
+  try {
+    if (Alive(alive)) window->EndDrag();
+    if (Alive(alive) && !window->IsFloating() && window->DockControl()) window->DockControl()->UpdateColPositions();
+  } catch (...) {
+    drag_over();
+    throw;
+  }
+  drag_over();
 }

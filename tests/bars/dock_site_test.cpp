@@ -302,6 +302,67 @@ TEST_F(BarWindowTest, BarDragEndsWhenAnotherWindowTakesTheCapture) {
   EXPECT_EQ(window->Top(), before.y);
 }
 
+namespace {
+// A drag that takes the bar off its site and lets go far from every site: the cursor
+// moved there (the drag loop reads it), then the button released.
+POINT g_far_away{};
+void CALLBACK DragFarAwayAndRelease(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  HWND capture = ::GetCapture();
+  if (!capture) return;
+  ::SetCursorPos(g_far_away.x, g_far_away.y);
+  ::PostMessageW(capture, WM_MOUSEMOVE, 0, 0);
+  ::PostMessageW(capture, WM_LBUTTONUP, 0, 0);
+}
+
+// Whether the drag counted as running when the window's docked handle went.
+HWND g_docked_handle = nullptr;
+TdxBars* g_dragged_bars = nullptr;
+int g_docked_handle_destroyed = 0;
+bool g_dragging_when_destroyed = false;
+LRESULT CALLBACK WatchDockedHandle(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
+  if (code == HC_ACTION && call->message == WM_DESTROY && call->hwnd == g_docked_handle) {
+    ++g_docked_handle_destroyed;
+    g_dragging_when_destroyed = g_dragged_bars && g_dragged_bars->Dragging;
+  }
+  return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+}  // namespace
+
+// A docked bar dragged off into the floating state: when the drag ends the window lets go
+// of the handle it had while docked (kept during the drag for a way back) while the drag
+// still counts as running, and only then is the drag over.
+TEST_F(BarWindowTest, TheWindowEndsItsDragBeforeTheDragIsOver) {
+  form->Show();
+  TdxBar* bar = ShowBar({S{}, S{}});
+  TdxBarControl* window = Window(bar);
+  ASSERT_NE(window, nullptr);
+  ASSERT_FALSE(window->IsFloating());
+  TdxBars& bars = manager->Bars();
+  g_docked_handle = window->Handle();
+  g_dragged_bars = &bars;
+  g_docked_handle_destroyed = 0;
+  g_dragging_when_destroyed = false;
+  g_far_away = POINT{1000, 850};
+  HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &WatchDockedHandle, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  ::SetTimer(nullptr, 0, 50, &DragFarAwayAndRelease);
+  bars.DragBar(window);
+  ::UnhookWindowsHookEx(hook);
+  g_dragged_bars = nullptr;
+  ASSERT_EQ(bar->Control(), window);
+  EXPECT_TRUE(window->IsFloating()) << "the bar was not dragged off";
+  EXPECT_NE(window->Handle(), g_docked_handle);
+  EXPECT_EQ(g_docked_handle_destroyed, 1);
+  EXPECT_FALSE(::IsWindow(g_docked_handle));
+  EXPECT_TRUE(g_dragging_when_destroyed) << "the drag was over before the window ended its drag";
+  EXPECT_FALSE(bars.Dragging);
+  EXPECT_EQ(bars.DraggingControl, nullptr);
+  EXPECT_EQ(bar->DockingStyle(), TdxBarDockingStyle::dsNone);
+  EXPECT_TRUE(errors.empty());
+}
+
 // The floating close button's loop ends the same way, and the bar stays.
 TEST_F(BarWindowTest, CloseButtonLoopEndsWhenAnotherWindowTakesTheCapture) {
   manager->SetStyle(TdxBarManagerStyle::bmsStandard);
