@@ -22,7 +22,7 @@ const TFormSetter* TClassInfo::FindProperty(const std::string& property) const {
   std::string key = Key(property);
   for (const TClassInfo* info = this; info; info = info->parent) {
     auto it = info->properties_.find(key);
-    if (it != info->properties_.end()) return &it->second;
+    if (it != info->properties_.end()) return it->second ? &it->second : nullptr;
   }
   return nullptr;
 }

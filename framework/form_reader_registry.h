@@ -208,6 +208,11 @@ class TClassInfo {
     };
     return *this;
   }
+  // A property of a base class this class does not publish: forms cannot name it.
+  TClassInfo& Unpublished(const std::string& property) {
+    properties_[Key(property)] = nullptr;
+    return *this;
+  }
   // Any property with a setter of its own.
   TClassInfo& Raw(const std::string& property, TFormSetter setter) {
     properties_[Key(property)] = std::move(setter);

@@ -191,7 +191,9 @@ void RegisterEntryComboBox(TClassRegistry& r) {
       .Event("OnDropDown", [](TIpRasEntryComboBox& c, TNotifyEvent e) { c.OnDropDown = e; })
       .Event("OnDragDrop", [](TIpRasEntryComboBox& c, TDragDropEvent e) { c.DragDock.OnDragDrop = e; })
       .Event("OnDragOver", [](TIpRasEntryComboBox& c, TDragOverEvent e) { c.DragDock.OnDragOver = e; })
-      .Event("OnEndDrag", [](TIpRasEntryComboBox& c, TEndDragEvent e) { c.DragDock.OnEndDrag = e; });
+      .Event("OnEndDrag", [](TIpRasEntryComboBox& c, TEndDragEvent e) { c.DragDock.OnEndDrag = e; })
+      .Unpublished("Text")
+      .Unpublished("Caption");
 }
 
 }  // namespace

@@ -500,4 +500,21 @@ TEST(IpComponentClasses, PublishedPropertiesAndEventsAreReadAndBound) {
   EXPECT_EQ(status->RasDialer(), dialer);
 }
 
+// The entry list is the dialer's to fill: a form cannot set its text, style, items or sorting.
+TEST(IpComponentClasses, TheEntryListPublishesNoTextStyleItemsOrSorting) {
+  RegisterAppClasses();
+  for (const char* property : {"Text", "Caption", "Style", "Items", "Sorted"}) {
+    std::string text = std::string("object F: TForm\n  object Entries: TIpRasEntryComboBox\n    ") + property +
+                       " = 'x'\n  end\nend\n";
+    TForm form(nullptr);
+    try {
+      ReadFormText(form, "TForm", text.c_str(), nullptr, nullptr);
+      ADD_FAILURE() << property << " was read";
+    } catch (const EFormResourceError& e) {
+      EXPECT_EQ(e.Message(), std::string("Form resource TForm, line 3: unknown property '") + property +
+                                 "' of TIpRasEntryComboBox");
+    }
+  }
+}
+
 }  // namespace
