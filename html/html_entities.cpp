@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 #include "html/html_values.h"
@@ -82,6 +83,18 @@ constexpr CodePoint1252 kCp1252High[] = {
     {339, 0x9C},  {382, 0x9E},  {376, 0x9F},
 };
 
+constexpr size_t LongestName() {
+  size_t longest = 0;
+  for (const Entity& entity : kEntities) longest = std::max(longest, std::char_traits<char>::length(entity.name));
+  for (const WideEntity& entity : kWideEntities) longest = std::max(longest, std::char_traits<char>::length(entity.name));
+  for (const char* name : kOtherHtml4Entities) longest = std::max(longest, std::char_traits<char>::length(name));
+  return longest;
+}
+constexpr size_t kLongestEntityName = LongestName();
+
+// "#65", "#x41", "$41" and "65" are numbers.
+bool IsNumberStart(char c) { return c == '#' || c == '$' || (c >= '0' && c <= '9'); }
+
 }  // namespace
 
 std::string CodePointText(int32_t code) {
@@ -133,10 +146,15 @@ std::string ExpandEntities(std::string_view text) {
       i = amp;
       continue;
     }
+    // A number is read to its end and replaced whole. A name is looked for no further than
+    // the longest name there is: a longer run after "&" stays text, so that each "&" of a
+    // long run costs little.
     size_t end = i + 1;
-    while (end < text.size() && text[end] != ' ' && text[end] != ';') ++end;
+    const bool number = end < text.size() && IsNumberStart(text[end]);
+    const size_t limit = number ? text.size() : std::min(text.size(), i + 2 + kLongestEntityName);
+    while (end < limit && text[end] != ' ' && text[end] != ';') ++end;
     std::string_view name = text.substr(i + 1, end - i - 1);
-    if (name.empty()) {
+    if (name.empty() || (name.size() > kLongestEntityName && !number)) {
       out += '&';
       ++i;
       continue;

@@ -173,6 +173,16 @@ std::string LongWord(size_t bytes) {
   return Html(bytes, "", "", [](size_t) { return std::string(4096, 'w'); });
 }
 
+// Runs of "&" that name no entity: a field's VALUE of them half as long as the page (up
+// to the 1 MB an attribute keeps), words of them, "&x" again and again.
+std::string Ampersands(size_t bytes) {
+  std::string and_x;
+  for (int i = 0; i < 2048; ++i) and_x += "&x";
+  const std::string head = "<p>" + and_x + " AT&T; Tom &amp; Jerry &#8364;</p>\r\n<form><input name=\"feld\" value=\"" +
+                           std::string(std::min<size_t>(bytes / 2, size_t{1} << 20), '&') + "\"></form>\r\n";
+  return Html(bytes, head, "", [](size_t) { return "<p>" + std::string(4096, '&') + "</p>\r\n"; });
+}
+
 std::string ListItems(size_t bytes) {
   return Html(bytes, "<ol start=2147483640>", "</ol>",
               [](size_t i) { return "<li>Punkt " + Number(i) + "\r\n"; });
@@ -289,6 +299,7 @@ const std::vector<Maker>& Makers() {
       {{"deep-nesting", false, "300 nested DIV/TABLE/UL/FONT/..., repeated"}, DeepNesting},
       {{"huge-attributes", false, "sizes, widths, spacings, list numbers at the limits; 1 MB values"}, HugeAttributes},
       {{"long-word", false, "one word as long as the page"}, LongWord},
+      {{"ampersands", false, "runs of & naming no entity: a VALUE of half the page, words, &x&x..."}, Ampersands},
       {{"list-items", false, "one OL from 2147483640 with LI elements"}, ListItems},
       {{"many-images", false, "IMG elements (the default picture)"}, ManyImages},
       {{"header-lines", true, "plain mail with X- header lines"}, HeaderLines},

@@ -65,6 +65,9 @@ TEST(HtmlEntities, ExpandAsTheTableSays) {
       {"&AMP; AT&T; &bogus;", "&AMP; AT&T; &bogus;"},
       {"&amp b", "& b"},
       {"&#;", " "},
+      // A name longer than any entity's stays text; a number is read whole.
+      {"&thetasym; &thetasymx; &&&amp;", "? &thetasymx; &&&"},
+      {"&#0000000000000000000000000000000000000065;", "A"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandEntities(c.text), c.expanded) << c.text;
 }
