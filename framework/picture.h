@@ -65,6 +65,9 @@ class TBitmap : public TGraphic {
   void SetHandle(HBITMAP bitmap);
   HBITMAP Handle() const { return static_cast<HBITMAP>(bitmap_.get()); }
   TCanvas& Canvas();
+  // Lets the bitmap go from its canvas's device context, so that others can select it
+  // (a button that shows it); the canvas takes it again when next drawn on.
+  void ReleaseCanvas();
   // Transparent colour: the bottom-left pixel unless set (clDefault) in mode tmFixed.
   TColor TransparentColor() const;
   // Setting a colour other than clDefault sets tmFixed, clDefault sets tmAuto.
@@ -74,7 +77,6 @@ class TBitmap : public TGraphic {
 
  private:
   class BitmapCanvas;
-  void ReleaseCanvas();
   GdiObjectHandle bitmap_;
   int width_ = 0, height_ = 0;
   std::unique_ptr<BitmapCanvas> canvas_;

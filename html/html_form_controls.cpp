@@ -367,6 +367,8 @@ void TIpHtmlNodeINPUT::BuildGlyph() {
   canvas.Draw(0, 0, graphic);
   // The glyph is made once: an animated picture does not go on drawing on it.
   if (auto* animated = dynamic_cast<TIpAnimatedGraphic*>(&graphic)) animated->ForgetCanvas(&canvas);
+  // The button draws the bitmap through a device context of its own.
+  button->Glyph.ReleaseCanvas();
   button->GlyphChanged();
   button->SetBounds(button->Left(), button->Top(), button->Glyph.Width() + 4, button->Glyph.Height() + 4);
 }

@@ -13,6 +13,7 @@
 #include "framework/dialogs.h"
 #include "framework/files.h"
 #include "framework/form.h"
+#include "framework/picture.h"
 #include "framework/streams.h"
 #include "framework/strings.h"
 #include "html/html_document.h"
@@ -469,6 +470,44 @@ TEST_F(HtmlForms, ImageInputSubmitsItsForm) {
   Click(input);
   ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
   EXPECT_EQ(urls[1], "http://test/antwort?t=eins+zwei");
+}
+
+// An image input shows its picture on its button, the one it has at first and one that
+// arrives later.
+TEST_F(HtmlForms, ImageInputShowsItsPicture) {
+  page = "<html><body><form action=\"antwort\"><input type=image src=\"knopf\" name=\"b\"></form></body></html>";
+  auto solid = [](TColor color) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(30, 20);
+    bitmap->Canvas().Brush.SetColor(color);
+    bitmap->Canvas().FillRect(RECT{0, 0, 30, 20});
+    auto* picture = new TPicture;
+    picture->SetGraphic(std::move(bitmap));
+    return picture;
+  };
+  provider->OnGetImage = TIpGetImageDataEvent::FromCallable(
+      [&solid](TIpHtmlNode*, const std::string&, TPicture*& picture) { picture = solid(clRed); });
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
+  TIpHtmlNodeINPUT* input = Input(TIpHtmlInputType::hitImage);
+  ASSERT_NE(input, nullptr);
+  ASSERT_NE(input->FControl, nullptr);
+  ASSERT_TRUE(::IsWindowVisible(input->FControl->Handle()));
+  auto middle = [&] {
+    HWND button = input->FControl->Handle();
+    ::UpdateWindow(button);
+    PumpFor(50);
+    RECT r;
+    ::GetClientRect(button, &r);
+    guidriver::ScreenImage shot(button, r);
+    return shot.Pixel(shot.Width() / 2, shot.Height() / 2);
+  };
+  EXPECT_EQ(middle(), RGB(255, 0, 0));
+  input->LoadImages(solid(clBlue));
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  EXPECT_EQ(middle(), RGB(0, 0, 255));
 }
 
 // Lists with MULTIPLE show whole rows: SIZE=3 three, no SIZE four, each in the room the
