@@ -70,12 +70,12 @@ class TIpHtmlImageButton : public TButtonControl {
   void InitializeWnd() override { GlyphChanged(); }
 };
 
-// Text of a node as ordinary page text shows it: entities expanded, white space folded,
-// the markers as what they stand for, trimmed.
+// Text of a node as ordinary page text folds it: entities expanded, white space folded,
+// the markers as what they stand for.
 std::string FoldedText(TIpHtmlNodeText& node) {
   std::string text = CompactText(node.ANSIText());
   text.erase(std::remove(text.begin(), text.end(), kSoftHyphenMarker), text.end());
-  return Trim(NbspToSpace(text));
+  return NbspToSpace(text);
 }
 
 // A page button's caption shows its text as written: an "&" in it marks no access key.
@@ -564,7 +564,7 @@ void TIpHtmlNodeSELECT::FillItems() {
     if (option->ChildCount() == 0) return;
     auto* text_node = dynamic_cast<TIpHtmlNodeText*>(option->ChildNode(0));
     if (text_node == nullptr) return;
-    texts.push_back(FoldedText(*text_node));
+    texts.push_back(Trim(FoldedText(*text_node)));
     options_.push_back(option);
   };
   for (int i = 0; i < ChildCount(); ++i) {

@@ -510,6 +510,27 @@ TEST_F(HtmlForms, ImageInputShowsItsPicture) {
   EXPECT_EQ(middle(), RGB(0, 0, 255));
 }
 
+// A text area shows its text folded as page text is, its blanks at the ends kept; one of
+// blanks only is not sent, one with text is, without a NAME under an empty name.
+TEST_F(HtmlForms, TextAreasShowAndSendTheirFoldedText) {
+  page = "<html><body><form action=\"antwort\" method=get><input type=submit value=\"Senden\"><br>"
+         "<textarea name=\"leer\">   </textarea><br><textarea>  zwei  Worte </textarea></form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
+  std::vector<TIpHtmlNodeTEXTAREA*> areas;
+  for (TIpHtmlNode* node : Html().ControlList) {
+    if (auto* area = dynamic_cast<TIpHtmlNodeTEXTAREA*>(node)) areas.push_back(area);
+  }
+  ASSERT_EQ(areas.size(), 2u);
+  ASSERT_TRUE(areas[0]->FControl && areas[1]->FControl);
+  EXPECT_EQ(areas[1]->FControl->Text(), " zwei Worte ");
+  Click(Input(TIpHtmlInputType::hitSubmit));
+  ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
+  EXPECT_EQ(urls[1], "http://test/antwort?=+zwei+Worte+");
+}
+
 // Lists with MULTIPLE show whole rows: SIZE=3 three, no SIZE four, each in the room the
 // page made for it (the list's window as high as its place on the page).
 TEST_F(HtmlForms, ListsShowTheRowsTheyAreSizedFor) {
