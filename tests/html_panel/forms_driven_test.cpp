@@ -531,6 +531,59 @@ TEST_F(HtmlForms, TextAreasShowAndSendTheirFoldedText) {
   EXPECT_EQ(urls[1], "http://test/antwort?=+zwei+Worte+");
 }
 
+// The fields as a page writes them: text fields are 20 zero-widths wide without SIZE, SIZE
+// zero-widths with it; a submit button without VALUE reads "Submit"; a disabled field shows
+// disabled and is not sent, nor a hidden one, nor a check box's missing VALUE; a list
+// without MULTIPLE shows its last SELECTED option.
+TEST_F(HtmlForms, FieldsAsThePageWritesThem) {
+  page = "<html><body><form action=\"suche\" method=get><input type=submit><input type=submit value=\"Los\"><br>"
+         "<input name=\"a\" value=\"1\"><input type=password name=\"p\" size=5 value=\"2\">"
+         "<input name=\"d\" value=\"3\" disabled><input type=hidden name=\"h\" value=\"4\">"
+         "<input type=checkbox name=\"k\" checked><input type=checkbox name=\"kv\" value=\"ja\" checked><br>"
+         "<select name=\"s\"><option>eins<option selected>zwei<option selected>drei<option>vier</select>"
+         "</form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
+  const int zero = MeasureText(panel->TopFrame()->HtmlPanel()->Font(), "0").cx;
+  TIpHtmlNodeINPUT* plain = Input(TIpHtmlInputType::hitText, 0);
+  TIpHtmlNodeINPUT* disabled = Input(TIpHtmlInputType::hitText, 1);
+  TIpHtmlNodeINPUT* password = Input(TIpHtmlInputType::hitPassword);
+  ASSERT_TRUE(plain && disabled && password);
+  EXPECT_EQ(plain->FControl->Width(), 20 * zero);
+  EXPECT_EQ(password->FControl->Width(), 5 * zero);
+  EXPECT_FALSE(::IsWindowEnabled(disabled->FControl->Handle()));
+  EXPECT_EQ(guidriver::WindowText(Input(TIpHtmlInputType::hitSubmit, 0)->FControl->Handle()), "Submit");
+  EXPECT_EQ(guidriver::WindowText(Input(TIpHtmlInputType::hitSubmit, 1)->FControl->Handle()), "Los");
+  Click(Input(TIpHtmlInputType::hitSubmit, 1));
+  ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
+  EXPECT_EQ(urls[1], "http://test/suche?a=1&p=2&kv=ja&s=drei");
+}
+
+// A form of an encoding the engine does not know sends nothing and says so; a GET form
+// without successful fields asks for its address and "?".
+TEST_F(HtmlForms, UnknownEncodingSendsNothing) {
+  std::vector<std::string> reported;
+  Application->OnException =
+      TExceptionEvent::FromCallable([&](TObject*, const Exception& e) { reported.push_back(e.Message()); });
+  page = "<html><body><form action=\"antwort\" enctype=\"text/plain\"><input name=\"t\" value=\"x\">"
+         "<input type=submit value=\"Eins\"></form><form action=\"suche\" method=get enctype=\"APPLICATION/"
+         "X-WWW-FORM-URLENCODED\"><input name=\"leer\"><input type=submit value=\"Zwei\"></form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
+  PumpFor(50);
+  Click(Input(TIpHtmlInputType::hitSubmit, 0));
+  PumpFor(200);
+  Application->OnException = nullptr;
+  EXPECT_EQ(urls.size(), 1u);
+  EXPECT_EQ(reported, std::vector<std::string>{"text/plain encoding not supported"});
+  Click(Input(TIpHtmlInputType::hitSubmit, 1));
+  ASSERT_TRUE(PumpUntil([&] { return urls.size() == 2; }, 3000)) << urls.size();
+  EXPECT_EQ(urls[1], "http://test/suche?");
+}
+
 // Lists with MULTIPLE show whole rows: SIZE=3 three, no SIZE four, each in the room the
 // page made for it (the list's window as high as its place on the page).
 TEST_F(HtmlForms, ListsShowTheRowsTheyAreSizedFor) {
