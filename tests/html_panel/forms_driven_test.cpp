@@ -561,6 +561,36 @@ TEST_F(HtmlForms, FieldsAsThePageWritesThem) {
   EXPECT_EQ(urls[1], "http://test/suche?a=1&p=2&kv=ja&s=drei");
 }
 
+// A field scrolled out of view hides at the next paint and shows again where it stands
+// when scrolled back.
+TEST_F(HtmlForms, FieldsScrolledOutOfViewHide) {
+  page = "<html><body><form action=\"antwort\"><input name=\"oben\" value=\"x\">";
+  for (int i = 0; i < 60; ++i) page += "<br>Zeile " + std::to_string(i);
+  page += "</form></body></html>";
+  panel->OpenURL("http://test/formular");
+  PumpFor(100);
+  TIpHtmlInternalPanel* view = panel->TopFrame()->HtmlPanel();
+  ::UpdateWindow(view->Handle());
+  PumpFor(50);
+  TIpHtmlNodeINPUT* field = Input(TIpHtmlInputType::hitText);
+  ASSERT_TRUE(field && field->FControl && field->FControl->HandleAllocated());
+  HWND window = field->FControl->Handle();
+  EXPECT_TRUE(::IsWindowVisible(window));
+  RECT before;
+  ::GetWindowRect(window, &before);
+  view->SetViewTop(Html().PageRect.bottom);
+  ::UpdateWindow(view->Handle());
+  PumpFor(50);
+  EXPECT_FALSE(::IsWindowVisible(window));
+  view->SetViewTop(0);
+  ::UpdateWindow(view->Handle());
+  PumpFor(50);
+  EXPECT_TRUE(::IsWindowVisible(window));
+  RECT after;
+  ::GetWindowRect(window, &after);
+  EXPECT_TRUE(::EqualRect(&before, &after));
+}
+
 // A form of an encoding the engine does not know sends nothing and says so; a GET form
 // without successful fields asks for its address and "?".
 TEST_F(HtmlForms, UnknownEncodingSendsNothing) {
