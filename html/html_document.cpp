@@ -106,14 +106,17 @@ TIpHtmlElement* TIpHtml::AddTextWords(std::string_view text, const TIpHtmlProps*
   if (marker == std::string_view::npos) {
     last = AddWordElement(words, props, owner);
   } else {
+    // Pieces between the markers, a break opportunity between two pieces. A marker at the
+    // end is a break opportunity too, before what the next tag brings ("Donau&shy;<I>dampf").
     size_t start = 0;
     for (;;) {
       last = AddWordElement(words.substr(start, marker - start), props, owner);
       props = nullptr;
-      start = marker + 1;
-      if (start >= words.size()) break;  // a marker at the end gives no soft hyphen
+      if (marker >= words.size()) break;
       owner->EnqueueElement(SoftHyphen());
       last = nullptr;
+      start = marker + 1;
+      if (start >= words.size()) break;
       marker = words.find(kSoftHyphenMarker, start);
       if (marker == std::string_view::npos) marker = words.size();
     }

@@ -242,6 +242,26 @@ TEST(HtmlLayout, SoftHyphenShowsOnlyAtALineEnd) {
   EXPECT_EQ(Hyphens(lines.canvas), (W{"text 30,13 \"-\" Times New Roman 12"}));
 }
 
+// A soft hyphen at the end of a text is a break opportunity before the next tag's text;
+// one before a blank or at the end of the page shows nothing.
+TEST(HtmlLayout, ASoftHyphenBeforeATagBreaksThere) {
+  Page p("<BODY>Donau&shy;<I>dampfschiff</I>");
+  p.Layout(60);
+  const W words = p.Words();
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.front(), "Donau@0,0,30,13");
+  EXPECT_EQ(words.back(), "dampfschiff@0,13,66,26");
+  p.doc->Render(p.canvas, {0, 0, 60, 50}, {0, 0});
+  EXPECT_EQ(Hyphens(p.canvas), (W{"text 30,0 \"-\" Times New Roman 12"}));
+  for (const char* quiet :
+       {"<BODY>Donau&shy; dampfschiff", "<BODY>Donau&shy;<P>dampfschiff", "<BODY>Donau&shy;", "<BODY>Do&shy;<I>dampf</I>"}) {
+    Page q(quiet);
+    q.Layout(60);
+    q.doc->Render(q.canvas, {0, 0, 60, 50}, {0, 0});
+    EXPECT_EQ(Hyphens(q.canvas), W{}) << quiet;
+  }
+}
+
 // A soft hyphen inside a line gives its width back as soon as the line goes on behind it:
 // the line holds as much as it would without the hyphen.
 TEST(HtmlLayout, SoftHyphensInsideALineTakeNoRoom) {

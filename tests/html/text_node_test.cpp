@@ -40,9 +40,10 @@ TEST(HtmlTextNode, WordsBlanksAndMarkers) {
   auto document = html_test::Parse("<BODY> Hello  world ");
   EXPECT_EQ(Queue(*document), (Q{"\"Hello\" ", "\"world\" "}));
   document = html_test::Parse("<BODY>Sil&shy;ben a&nbsp;b &shy;x y&shy;");
-  EXPECT_EQ(Queue(*document), (Q{"\"Sil\"", "shy", "\"ben\" ", "\"a\x02" "b\" ", "\"\"", "shy", "\"x\" ", "\"y\""}));
+  // A marker at the end of a word is a break opportunity behind it.
+  EXPECT_EQ(Queue(*document), (Q{"\"Sil\"", "shy", "\"ben\" ", "\"a\x02" "b\" ", "\"\"", "shy", "\"x\" ", "\"y\"", "shy"}));
   document = html_test::Parse("<BODY>a<B> b </B>&#32; c&shy; d");
-  EXPECT_EQ(Queue(*document), (Q{"\"a\"", "\" \"", "\"b\" ", "\" \"", "\" \"", "\"c\" ", "\"d\""}));
+  EXPECT_EQ(Queue(*document), (Q{"\"a\"", "\" \"", "\"b\" ", "\" \"", "\" \"", "\"c\"", "shy", "\" \"", "\"d\""}));
 }
 
 TEST(HtmlTextNode, OnlyTheFirstElementCarriesProps) {
