@@ -189,11 +189,8 @@ class MessageViewer : public ParloxProgram {
     ASSERT_TRUE(::GetWindowRect(menu, &menu_rect));
     const bool room_right = menu_rect.right + 40 < ::GetSystemMetrics(SM_CXSCREEN);
     const POINT beside{room_right ? menu_rect.right + 40 : menu_rect.left - 40, menu_rect.top + 5};
-    MoveMouseTo(beside);
-    ASSERT_TRUE(WaitUntil([&] {
-      POINT at;
-      return ::GetCursorPos(&at) && at.x == beside.x && at.y == beside.y;
-    }));
+    // The open menu holds the pointer: the move goes through the display.
+    ASSERT_TRUE(MovePointerOfDisplayTo(beside)) << "the mouse did not come beside the menu";
     program->WaitForIdle();
     for (int i = 0; i < entry; ++i) PressKey(VK_DOWN);
     PressKey(VK_RETURN);

@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "framework/strings.h"
@@ -90,6 +92,28 @@ void MoveMouseTo(POINT screen_point) {
 void MoveMouseToClient(HWND window, POINT client_point) {
   ::ClientToScreen(window, &client_point);
   MoveMouseTo(client_point);
+}
+
+bool MovePointerOfDisplayTo(POINT p, DWORD timeout_ms) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr) return false;
+  std::string command = "/bin/sh -c \"DISPLAY=" + std::string(display) + " xdotool mousemove " + std::to_string(p.x) +
+                        " " + std::to_string(p.y) + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  // The handle of a host program may end before the program does: the cursor tells.
+  return WaitUntil(
+      [&] {
+        POINT at;
+        return ::GetCursorPos(&at) && at.x == p.x && at.y == p.y;
+      },
+      timeout_ms);
 }
 
 void ClickClient(HWND window, POINT client_point, MouseButton button) {

@@ -35,6 +35,12 @@ void DragMouse(POINT from, POINT to, int steps = 10, const std::function<void()>
 // Moves the mouse (as the user would) to a point of the screen, or of `window`'s client area.
 void MoveMouseTo(POINT screen_point);
 void MoveMouseToClient(HWND window, POINT client_point);
+// Moves the display's own pointer to a point of the screen (through xdotool) and waits
+// until the cursor stands there; false when it does not in time. While another program
+// holds the pointer (its open menu), Wine moves the system's cursor for a move sent as
+// input but refuses to move the display's pointer, and the cursor position read back a
+// moment later is the display's again: such a move goes through the display.
+bool MovePointerOfDisplayTo(POINT screen_point, DWORD timeout_ms = 10000);
 // Double-clicks a point of `window`'s client area.
 void DoubleClickClient(HWND window, POINT client_point);
 
