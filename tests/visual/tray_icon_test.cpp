@@ -238,8 +238,10 @@ TEST_F(TrayIcon, AChosenOrAnimatedFrameShowsOverItsIconAndStoppingShowsTheIconAg
   EXPECT_EQ(CentreOf(tray->ShownIcon()), RGB(0, 0, 255)) << "the chosen frame";
   tray->SetInterval(1);
   tray->SetAnimate(true);
-  EXPECT_TRUE(PumpUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(255, 0, 0); }, 5000)) << "the first frame";
-  EXPECT_TRUE(PumpUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(0, 0, 255); }, 5000)) << "the next frame";
+  // Each tick waits for the notification area: on a busy machine longer than the next
+  // tick is due, and the frames are looked at tick by tick.
+  EXPECT_TRUE(PumpEachUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(255, 0, 0); }, 5000)) << "the first frame";
+  EXPECT_TRUE(PumpEachUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(0, 0, 255); }, 5000)) << "the next frame";
   tray->SetAnimate(false);
   EXPECT_EQ(CentreOf(tray->ShownIcon()), RGB(0, 128, 0)) << "the icon again";
 }
@@ -271,8 +273,8 @@ TEST(TrayIconLoading, AnimationSetWhileLoadingRunsOnceTheIconIsAdded) {
   tray->SetInterval(1);
   tray->Loaded();
   ASSERT_TRUE(tray->IconAdded());
-  EXPECT_TRUE(PumpUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(255, 0, 0); }, 5000)) << "the first frame";
-  EXPECT_TRUE(PumpUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(0, 0, 255); }, 5000)) << "the next frame";
+  EXPECT_TRUE(PumpEachUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(255, 0, 0); }, 5000)) << "the first frame";
+  EXPECT_TRUE(PumpEachUntil([&] { return CentreOf(tray->ShownIcon()) == RGB(0, 0, 255); }, 5000)) << "the next frame";
 }
 
 TEST(TrayIconLoading, AnIconStoredInTheFormResourceIsShown) {
