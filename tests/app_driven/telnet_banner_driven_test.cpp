@@ -55,11 +55,29 @@ TEST_F(TelnetBanner, ABannerFollowedByTelnetNegotiationShowsAndTheTerminalAnswer
   EXPECT_EQ(peer.WaitForFile("got"), "\xff\xfb\x18\xff\xfa\x18" + std::string(1, '\0') + "vt100\xff\xf0");
 }
 
+// The host drops the connection with a reset right after its text: once that text has
+// reached the program (a reset overtaking bytes not yet read discards them, as the
+// system's sockets do), else the test would depend on which came first.
 TEST_F(TelnetBanner, AHostThatWritesAndDropsTheConnectionAtOnceLeavesItsTextOnTheScreen) {
-  ScriptPeer peer("{\"timeout\": 60, \"steps\": [{\"send\": \"Too many users, try later\\r\\n\"}, {\"reset\": true}]}");
+  ScriptPeer peer("{\"timeout\": 60, \"steps\": [{\"send\": \"Too many users, try later\\r\\n\"}, "
+                  "{\"wait_file\": \"drop\"}, {\"reset\": true}]}");
   ASSERT_NE(peer.Port(), 0);
   Start();
-  Connect(peer.Port(), [&] { return peer.HasFile("done.1"); });
+  Connect(peer.Port());
+  // The caret shows once the terminal has the focus; the click that gives it may come
+  // before the window is in front (again, after the error box).
+  int w = 0, h = 0;
+  const auto text_shown = [&] {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!BringToFront(telnet)) continue;
+      ClickClient(Terminal(), POINT{4, 4});
+      if (WaitForCursorAt(1, 2, &w, &h)) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(text_shown()) << "the text did not come";
+  peer.WriteFile("drop");
+  ASSERT_TRUE(WaitUntil([&] { return peer.HasFile("done.1"); }, 30000)) << "the host did not drop the connection";
   // The window is ready to connect again (after an error box, when the drop was reported).
   HWND connect = nullptr;
   for (HWND b : Children(telnet, "Button")) {
@@ -73,16 +91,7 @@ TEST_F(TelnetBanner, AHostThatWritesAndDropsTheConnectionAtOnceLeavesItsTextOnTh
       },
       10000))
       << WindowText(telnet);
-  // The caret shows once the terminal has the focus; the click that gives it may come
-  // before the window is in front again after the error box.
-  int w = 0, h = 0;
-  bool shown = false;
-  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-    ASSERT_TRUE(BringToFront(telnet));
-    ClickClient(Terminal(), POINT{4, 4});
-    shown = WaitForCursorAt(1, 2, &w, &h);
-  }
-  ASSERT_TRUE(shown) << "the text was not shown";
+  ASSERT_TRUE(text_shown()) << "the text was not shown";
   RECT client{};
   ::GetClientRect(Terminal(), &client);
   SaveScreenshot("telnet-banner-dropped", Terminal(), client);

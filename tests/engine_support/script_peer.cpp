@@ -56,6 +56,8 @@ ScriptPeer::~ScriptPeer() {
 
 bool ScriptPeer::HasFile(const std::string& name) const { return FileExists(dir_ / name); }
 
+void ScriptPeer::WriteFile(const std::string& name) const { WriteBytes(dir_ / name, ""); }
+
 std::string ScriptPeer::WaitForFile(const std::string& name, DWORD timeout_ms) const {
   if (!PumpUntil([&] { return HasFile(name); }, timeout_ms)) return "";
   return ReadBytes(dir_ / name);

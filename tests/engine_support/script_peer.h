@@ -31,6 +31,8 @@ class ScriptPeer {
   // never came.
   std::string WaitForFile(const std::string& name, DWORD timeout_ms = 10000) const;
   bool HasFile(const std::string& name) const;
+  // Writes a file the script waits for ("wait_file" steps).
+  void WriteFile(const std::string& name) const;
 
  private:
   TScratch dir_;

@@ -27,6 +27,7 @@ Steps (a JSON list of objects, one key each):
   {"close": true}             close normally
   {"wait_eof": true}          read until the client closes
   {"no_read_ms": D}           do not read for D ms (the client's sends back up)
+  {"wait_file": "name"}       wait until the test has written WORKDIR/name
 
 After the steps the connection is closed (unless already). The peer then writes
 WORKDIR/done.<n> for the n-th connection (1-based).
@@ -106,6 +107,11 @@ class Connection:
 
     def step_no_read_ms(self, ms):
         time.sleep(min(ms / 1000.0, self.remaining()))
+
+    def step_wait_file(self, name):
+        path = os.path.join(self.workdir, name)
+        while not os.path.exists(path) and time.monotonic() < self.deadline:
+            time.sleep(0.02)
 
     def step_recv(self, count):
         target = len(self.received) + count
