@@ -195,10 +195,20 @@ TEST(MouseLeave, TrackMouseEventDeliversTheLeave) {
   a.SetBounds(200, 200, 60, 60);
   a.HandleNeeded();
   ::SetCursorPos(230, 230);
-  Pump(50);
+  // The system tracks the leave only of a window the cursor stands over when asked; it
+  // reads the cursor from its own record for a moment after a move, from the display after
+  // that: the cursor over the window as read from the display.
+  bool over = false;
+  for (DWORD end = ::GetTickCount() + 10000; !over && ::GetTickCount() < end;) {
+    Pump(150);
+    POINT at;
+    over = ::GetCursorPos(&at) && ::WindowFromPoint(at) == a.Handle();
+  }
+  ASSERT_TRUE(over) << "the cursor does not come over the window";
   TrackMouseLeave(a.Handle());
+  ASSERT_TRUE(dxBarIsTrackingMouse(a.Handle()));
   ::SetCursorPos(400, 400);
-  DWORD end = ::GetTickCount() + 2000;
+  DWORD end = ::GetTickCount() + 10000;
   while (a.leaves == 0 && ::GetTickCount() < end) Pump(20);
   EXPECT_EQ(a.leaves, 1);
 }
