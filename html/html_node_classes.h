@@ -683,6 +683,7 @@ class TIpHtmlNodeTABLE : public TIpHtmlNodeAlignInline {
   }
 
  private:
+  // Calls `row_function` for each row of its row groups (html_table_rows.h).
   template <class RowFunction>
   void ForEachRow(bool by_group_kind, RowFunction row_function);
   // The row's cells in order, read from its children as they are gone through.

@@ -3,6 +3,7 @@
 
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
+#include "html/html_table_rows.h"
 
 namespace {
 
@@ -168,23 +169,17 @@ void TIpHtmlNodeTABLE::AppendSelection(std::string& text) {
   };
   caption_line(true);
   // The selected cells of a row on one line, apart by tabs.
-  for (int g = 0; g < ChildCount(); ++g) {
-    auto* group = ChildNode(g)->AsRowGroup();
-    if (group == nullptr) continue;
-    for (int r = 0; r < group->ChildCount(); ++r) {
-      auto* row = group->ChildNode(r)->AsRow();
-      if (row == nullptr) continue;
-      std::string line;
-      for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(*row)) {
-        std::string cell_text;
-        cell->AppendSelection(cell_text);
-        while (EndsLine(cell_text)) cell_text.resize(cell_text.size() - 2);
-        if (cell_text.empty()) continue;
-        if (!line.empty()) line += '\t';
-        line += cell_text;
-      }
-      AppendLine(text, line);
+  ForEachRow(false, [&](TIpHtmlNodeTR& row) {
+    std::string line;
+    for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
+      std::string cell_text;
+      cell->AppendSelection(cell_text);
+      while (EndsLine(cell_text)) cell_text.resize(cell_text.size() - 2);
+      if (cell_text.empty()) continue;
+      if (!line.empty()) line += '\t';
+      line += cell_text;
     }
-  }
+    AppendLine(text, line);
+  });
   caption_line(false);
 }

@@ -5,6 +5,7 @@
 #include "html/html_canvas.h"
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
+#include "html/html_table_rows.h"
 
 namespace {
 
@@ -28,30 +29,24 @@ void TIpHtmlNodeTABLE::Draw(TIpHtmlNodeBlock&) {
   TIpHtmlCanvas& canvas = *doc.Target;
   THtmlRect screen;
   if (BgColor != kNoHtmlColor && doc.MapPageRect(BorderRect, screen)) canvas.FillRect(screen, BgColor);
-  for (int g = 0; g < ChildCount(); ++g) {
-    auto* group = ChildNode(g)->AsRowGroup();
-    if (group == nullptr) continue;
-    for (int r = 0; r < group->ChildCount(); ++r) {
-      auto* row = group->ChildNode(r)->AsRow();
-      if (row == nullptr) continue;
-      for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(*row)) {
-        // A cell's content stays within its rows: a cell above or below the view has
-        // nothing to show (a table of many rows paints the few on screen).
-        const int64_t top = int64_t{std::min(cell->PadRect.top, cell->PageRect.top)} - 1;
-        const int64_t bottom = int64_t{std::max(cell->PadRect.bottom, cell->PageRect.bottom)} + 1;
-        if (bottom <= doc.PageViewRect.top || top >= doc.PageViewRect.bottom) continue;
-        cell->RenderCell(cell->VAlign);
-        if ((rules_ == TIpHtmlRules::hrCols || rules_ == TIpHtmlRules::hrAll) && !cell->PadRect.IsEmpty()) {
-          THtmlRect frame{cell->PadRect.left - 1, cell->PadRect.top - 1, cell->PadRect.right + 1,
-                          cell->PadRect.bottom + 1};
-          if (doc.MapPageRect(frame, screen)) {
-            THtmlPoint a = doc.MapPagePoint({frame.left, frame.top});
-            canvas.FrameRect({a.x, a.y, a.x + frame.Width(), a.y + frame.Height()}, kRule);
-          }
+  ForEachRow(false, [&](TIpHtmlNodeTR& row) {
+    for (TIpHtmlNodeTableHeaderOrCell* cell : CellsOf(row)) {
+      // A cell's content stays within its rows: a cell above or below the view has
+      // nothing to show (a table of many rows paints the few on screen).
+      const int64_t top = int64_t{std::min(cell->PadRect.top, cell->PageRect.top)} - 1;
+      const int64_t bottom = int64_t{std::max(cell->PadRect.bottom, cell->PageRect.bottom)} + 1;
+      if (bottom <= doc.PageViewRect.top || top >= doc.PageViewRect.bottom) continue;
+      cell->RenderCell(cell->VAlign);
+      if ((rules_ == TIpHtmlRules::hrCols || rules_ == TIpHtmlRules::hrAll) && !cell->PadRect.IsEmpty()) {
+        THtmlRect frame{cell->PadRect.left - 1, cell->PadRect.top - 1, cell->PadRect.right + 1,
+                        cell->PadRect.bottom + 1};
+        if (doc.MapPageRect(frame, screen)) {
+          THtmlPoint a = doc.MapPagePoint({frame.left, frame.top});
+          canvas.FrameRect({a.x, a.y, a.x + frame.Width(), a.y + frame.Height()}, kRule);
         }
       }
     }
-  }
+  });
   if (doc.MapPageRect(BorderRect, screen)) {
     THtmlPoint tl = doc.MapPagePoint({BorderRect.left, BorderRect.top});
     const int32_t L = tl.x, T = tl.y, R = L + BorderRect.Width(), B = T + BorderRect.Height();

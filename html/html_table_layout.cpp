@@ -15,6 +15,7 @@
 #include "html/html_document.h"
 #include "html/html_node_classes.h"
 #include "html/html_table_grid.h"
+#include "html/html_table_rows.h"
 
 namespace {
 
@@ -34,28 +35,6 @@ TIpHtmlVAlign3 RowVAlign(TIpHtmlVAlign v) {
 }
 
 }  // namespace
-
-// ---- Walking the rows ----
-
-template <class RowFunction>
-void TIpHtmlNodeTABLE::ForEachRow(bool by_group_kind, RowFunction row_function) {
-  auto groups = [&](auto wanted) {
-    for (int g = 0; g < ChildCount(); ++g) {
-      auto* group = ChildNode(g)->AsRowGroup();
-      if (group == nullptr || !wanted(group)) continue;
-      for (int r = 0; r < group->ChildCount(); ++r) {
-        if (auto* row = group->ChildNode(r)->AsRow()) row_function(*row);
-      }
-    }
-  };
-  if (!by_group_kind) {
-    groups([](TIpHtmlNodeTHeadFootBody*) { return true; });
-    return;
-  }
-  groups([](TIpHtmlNodeTHeadFootBody* g) { return dynamic_cast<TIpHtmlNodeTHEAD*>(g) != nullptr; });
-  groups([](TIpHtmlNodeTHeadFootBody* g) { return dynamic_cast<TIpHtmlNodeTBODY*>(g) != nullptr; });
-  groups([](TIpHtmlNodeTHeadFootBody* g) { return dynamic_cast<TIpHtmlNodeTFOOT*>(g) != nullptr; });
-}
 
 void TIpHtmlNodeTABLE::RowCells::iterator::Settle() {
   for (const int count = row_.ChildCount(); index_ < count; ++index_) {
