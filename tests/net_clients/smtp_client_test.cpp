@@ -20,6 +20,39 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// A server's side of a mail from MAIL FROM to the end of the data: the sender and up to
+// three recipients are taken, then the data.
+Dialogue& TakeEnvelopeAndData(Dialogue& dialogue) {
+  return dialogue.Await("MAIL FROM:")
+      .Send("250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n")
+      .Await("DATA\r\n")
+      .Send("354 go ahead\r\n")
+      .Await("\r\n.\r\n");
+}
+
+// The mail is queued, and QUIT answered.
+Dialogue& QueueAndSayBye(Dialogue& dialogue) {
+  return dialogue.Send("250 queued\r\n").Await("QUIT\r\n").Send("221 bye\r\n");
+}
+
+// A server that greets, takes EHLO and one mail.
+std::string OneMail(const std::string& greeting) {
+  Dialogue dialogue;
+  dialogue.Send(greeting).Await("EHLO").Send("250 mx\r\n");
+  return QueueAndSayBye(TakeEnvelopeAndData(dialogue)).Script();
+}
+
+// A server `host` that answers EHLO with `ehlo_reply`, then takes HELO and one mail.
+std::string OneMailAfterHelo(const std::string& host, const std::string& ehlo_reply) {
+  Dialogue dialogue;
+  dialogue.Send("220 " + host + "\r\n")
+      .Await("EHLO client.example.test\r\n")
+      .Send(ehlo_reply)
+      .Await("HELO client.example.test\r\n")
+      .Send("250 " + host + "\r\n");
+  return QueueAndSayBye(TakeEnvelopeAndData(dialogue)).Script();
+}
+
 // A client with a three-recipient mail and every event recorded.
 class SmtpFixture : public ::testing::Test {
  protected:
@@ -131,21 +164,7 @@ TEST_F(SmtpFixture, DialogueSendsEnvelopeAndStuffedData) {
 }
 
 TEST_F(SmtpFixture, RefusedEhloFallsBackToHelo) {
-  ScriptPeer peer(Dialogue()
-                      .Send("220 old.example.test\r\n")
-                      .Await("EHLO client.example.test\r\n")
-                      .Send("502 command not implemented\r\n")
-                      .Await("HELO client.example.test\r\n")
-                      .Send("250 old.example.test\r\n")
-                      .Await("MAIL FROM:")
-                      .Send("250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n")
-                      .Await("DATA\r\n")
-                      .Send("354 go ahead\r\n")
-                      .Await("\r\n.\r\n")
-                      .Send("250 queued\r\n")
-                      .Await("QUIT\r\n")
-                      .Send("221 bye\r\n")
-                      .Script());
+  ScriptPeer peer(OneMailAfterHelo("old.example.test", "502 command not implemented\r\n"));
   client->SendMail(peer.Address(), true);
   ASSERT_TRUE(PumpUntil([&] { return !tasks.empty(); }));
   EXPECT_EQ(tasks, std::vector<uint8_t>({stSendMail}));
@@ -165,21 +184,7 @@ class SmtpEhloReplyTest : public SmtpFixture, public ::testing::WithParamInterfa
 
 TEST_P(SmtpEhloReplyTest, HeloFollows) {
   const EhloReplyCase& c = GetParam();
-  ScriptPeer peer(Dialogue()
-                      .Send("220 mx.example.test\r\n")
-                      .Await("EHLO client.example.test\r\n")
-                      .Send(c.reply)
-                      .Await("HELO client.example.test\r\n")
-                      .Send("250 mx.example.test\r\n")
-                      .Await("MAIL FROM:")
-                      .Send("250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n")
-                      .Await("DATA\r\n")
-                      .Send("354 go ahead\r\n")
-                      .Await("\r\n.\r\n")
-                      .Send("250 queued\r\n")
-                      .Await("QUIT\r\n")
-                      .Send("221 bye\r\n")
-                      .Script());
+  ScriptPeer peer(OneMailAfterHelo("mx.example.test", c.reply));
   client->SendMail(peer.Address(), true);
   ASSERT_TRUE(PumpUntil([&] { return !tasks.empty(); }));
   EXPECT_EQ(tasks, std::vector<uint8_t>({stSendMail}));
@@ -200,18 +205,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, SmtpEhloReplyTest,
 
 TEST_F(SmtpFixture, UserFieldXMailerInAnyCaseIsNotAddedAgain) {
   client->Message()->UserFields.Add("x-MAILER: Own Mailer 1.0");
-  ScriptPeer peer(Dialogue()
-                      .Send("220 mx\r\n")
-                      .Await("EHLO")
-                      .Send("250 mx\r\n")
-                      .Await("MAIL FROM:")
-                      .Send("250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n")
-                      .Await("DATA\r\n")
-                      .Send("354 go ahead\r\n")
-                      .Await("\r\n.\r\n")
-                      .Record("received")
-                      .Send("250 queued\r\n")
-                      .Script());
+  Dialogue dialogue;
+  dialogue.Send("220 mx\r\n").Await("EHLO").Send("250 mx\r\n");
+  ScriptPeer peer(TakeEnvelopeAndData(dialogue).Record("received").Send("250 queued\r\n").Script());
   client->SendMail(peer.Address(), false);
   ASSERT_TRUE(PumpUntil([&] { return !tasks.empty(); }));
   EXPECT_EQ(tasks, std::vector<uint8_t>({stSendMail}));
@@ -281,23 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
 // disconnect handler connects anew. That disconnect, handled by the client after the
 // handler, is not the new connection's and leaves its task running.
 TEST_F(SmtpFixture, MailStartedByTheDisconnectHandlerIsSent) {
-  auto mail = [](const char* greeting) {
-    return Dialogue()
-        .Send(greeting)
-        .Await("EHLO")
-        .Send("250 mx\r\n")
-        .Await("MAIL FROM:")
-        .Send("250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n")
-        .Await("DATA\r\n")
-        .Send("354 go ahead\r\n")
-        .Await("\r\n.\r\n")
-        .Send("250 queued\r\n")
-        .Await("QUIT\r\n")
-        .Send("221 bye\r\n")
-        .Script();
-  };
-  ScriptPeer first(mail("220 first\r\n"));
-  ScriptPeer second(mail("220 second\r\n"));
+  ScriptPeer first(OneMail("220 first\r\n"));
+  ScriptPeer second(OneMail("220 second\r\n"));
   int disconnects = 0;
   client->OnStatus = TIpStatusEvent::FromCallable(
       [&](TObject*, SOCKET, TIpStatusType event, const TIpConnRec&, const TIpSockStatRec&) {
@@ -313,19 +294,7 @@ TEST_F(SmtpFixture, MailStartedByTheDisconnectHandlerIsSent) {
 // not keep the client busy: the task ends with the connection, and the next mail goes out.
 TEST_F(SmtpFixture, DisconnectHandlerThatFreesTheSocketLeavesTheClientReady) {
   ScriptPeer gone(Dialogue().Send("220 first\r\n").Await("EHLO").Script());
-  ScriptPeer next(Dialogue()
-                      .Send("220 second\r\n")
-                      .Await("EHLO")
-                      .Send("250 mx\r\n")
-                      .Await("MAIL FROM:")
-                      .Send("250 ok\r\n250 ok\r\n250 ok\r\n250 ok\r\n")
-                      .Await("DATA\r\n")
-                      .Send("354 go ahead\r\n")
-                      .Await("\r\n.\r\n")
-                      .Send("250 queued\r\n")
-                      .Await("QUIT\r\n")
-                      .Send("221 bye\r\n")
-                      .Script());
+  ScriptPeer next(OneMail("220 second\r\n"));
   int disconnects = 0;
   client->OnStatus = TIpStatusEvent::FromCallable(
       [&](TObject*, SOCKET, TIpStatusType event, const TIpConnRec&, const TIpSockStatRec&) {
