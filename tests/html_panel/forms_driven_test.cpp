@@ -95,12 +95,25 @@ class HtmlForms : public testing::Test {
   }
   void Open(const std::string& form_attributes) {
     page = FormPage(form_attributes, secret);
+    ShowPage();
+  }
+  // Opens `page` and paints it once.
+  void ShowPage() {
     panel->OpenURL("http://test/formular");
     PumpFor(100);
     ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
     PumpFor(50);
   }
   TIpHtml& Html() { return panel->TopFrame()->Html(); }
+  // The page's fields of one kind, in the page's order.
+  template <class Node>
+  std::vector<Node*> ControlsOf() {
+    std::vector<Node*> found;
+    for (TIpHtmlNode* node : Html().ControlList) {
+      if (auto* control = dynamic_cast<Node*>(node)) found.push_back(control);
+    }
+    return found;
+  }
   // The INPUT of a type, the n-th of that type.
   TIpHtmlNodeINPUT* Input(TIpHtmlInputType type, int n = 0) {
     for (TIpHtmlNode* node : Html().ControlList) {
@@ -264,10 +277,7 @@ TEST_F(HtmlForms, LongListsShareThePagesLimitOfListedOptions) {
          Options(12, 1) + "</select></form></body></html>";
   panel->OpenURL("http://test/formular");
   PumpFor(100);
-  std::vector<TIpHtmlNodeSELECT*> selects;
-  for (TIpHtmlNode* node : Html().ControlList) {
-    if (auto* select = dynamic_cast<TIpHtmlNodeSELECT*>(node)) selects.push_back(select);
-  }
+  std::vector<TIpHtmlNodeSELECT*> selects = ControlsOf<TIpHtmlNodeSELECT>();
   ASSERT_EQ(selects.size(), 2u);
   auto* combo = dynamic_cast<TComboBox*>(selects[0]->FControl);
   auto* list = dynamic_cast<TListBox*>(selects[1]->FControl);
@@ -391,10 +401,7 @@ TEST_F(HtmlForms, ATextFieldHoldsTheStartOfAHugeValue) {
   page = "<html><body><form action=\"antwort\"><input type=reset value=\"Zur&uuml;ck\"><br>"
          "<input type=text name=\"t\" value=\"" +
          std::string(1 << 20, 'v') + "\"></form></body></html>";
-  panel->OpenURL("http://test/formular");
-  PumpFor(100);
-  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
-  PumpFor(50);
+  ShowPage();
   TIpHtmlNodeINPUT* input = Input(TIpHtmlInputType::hitText);
   ASSERT_NE(input, nullptr);
   ASSERT_NE(input->FControl, nullptr);
@@ -415,10 +422,7 @@ TEST_F(HtmlForms, HiddenFieldsLeaveTheWindowsToTheVisibleOnes) {
   }
   page += "<input type=text name=\"sichtbar\" value=\"da\"><input type=checkbox name=\"k\" value=\"ja\" checked>"
           "<input type=submit value=\"Senden\"></form></body></html>";
-  panel->OpenURL("http://test/formular");
-  PumpFor(100);
-  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
-  PumpFor(50);
+  ShowPage();
   TIpHtmlNodeINPUT* text = Input(TIpHtmlInputType::hitText);
   TIpHtmlNodeINPUT* box = Input(TIpHtmlInputType::hitCheckbox);
   TIpHtmlNodeINPUT* submit = Input(TIpHtmlInputType::hitSubmit);
@@ -461,10 +465,7 @@ TEST_F(HtmlForms, ImageInputSubmitsItsForm) {
          "<input type=image src=\"knopf\" name=\"b\" value=\"Los\"></form></body></html>";
   provider->OnGetImage = TIpGetImageDataEvent::FromCallable(
       [](TIpHtmlNode*, const std::string&, TPicture*& picture) { picture = html_test::CountedPicture(20, 10); });
-  panel->OpenURL("http://test/formular");
-  PumpFor(100);
-  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
-  PumpFor(50);
+  ShowPage();
   TIpHtmlNodeINPUT* input = Input(TIpHtmlInputType::hitImage);
   ASSERT_NE(input, nullptr);
   Click(input);
@@ -487,10 +488,7 @@ TEST_F(HtmlForms, ImageInputShowsItsPicture) {
   };
   provider->OnGetImage = TIpGetImageDataEvent::FromCallable(
       [&solid](TIpHtmlNode*, const std::string&, TPicture*& picture) { picture = solid(clRed); });
-  panel->OpenURL("http://test/formular");
-  PumpFor(100);
-  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
-  PumpFor(50);
+  ShowPage();
   TIpHtmlNodeINPUT* input = Input(TIpHtmlInputType::hitImage);
   ASSERT_NE(input, nullptr);
   ASSERT_NE(input->FControl, nullptr);
@@ -515,14 +513,8 @@ TEST_F(HtmlForms, ImageInputShowsItsPicture) {
 TEST_F(HtmlForms, TextAreasShowAndSendTheirFoldedText) {
   page = "<html><body><form action=\"antwort\" method=get><input type=submit value=\"Senden\"><br>"
          "<textarea name=\"leer\">   </textarea><br><textarea>  zwei  Worte </textarea></form></body></html>";
-  panel->OpenURL("http://test/formular");
-  PumpFor(100);
-  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
-  PumpFor(50);
-  std::vector<TIpHtmlNodeTEXTAREA*> areas;
-  for (TIpHtmlNode* node : Html().ControlList) {
-    if (auto* area = dynamic_cast<TIpHtmlNodeTEXTAREA*>(node)) areas.push_back(area);
-  }
+  ShowPage();
+  std::vector<TIpHtmlNodeTEXTAREA*> areas = ControlsOf<TIpHtmlNodeTEXTAREA>();
   ASSERT_EQ(areas.size(), 2u);
   ASSERT_TRUE(areas[0]->FControl && areas[1]->FControl);
   EXPECT_EQ(areas[1]->FControl->Text(), " zwei Worte ");
@@ -542,10 +534,7 @@ TEST_F(HtmlForms, FieldsAsThePageWritesThem) {
          "<input type=checkbox name=\"k\" checked><input type=checkbox name=\"kv\" value=\"ja\" checked><br>"
          "<select name=\"s\"><option>eins<option selected>zwei<option selected>drei<option>vier</select>"
          "</form></body></html>";
-  panel->OpenURL("http://test/formular");
-  PumpFor(100);
-  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
-  PumpFor(50);
+  ShowPage();
   const int zero = MeasureText(panel->TopFrame()->HtmlPanel()->Font(), "0").cx;
   TIpHtmlNodeINPUT* plain = Input(TIpHtmlInputType::hitText, 0);
   TIpHtmlNodeINPUT* disabled = Input(TIpHtmlInputType::hitText, 1);
@@ -600,10 +589,7 @@ TEST_F(HtmlForms, UnknownEncodingSendsNothing) {
   page = "<html><body><form action=\"antwort\" enctype=\"text/plain\"><input name=\"t\" value=\"x\">"
          "<input type=submit value=\"Eins\"></form><form action=\"suche\" method=get enctype=\"APPLICATION/"
          "X-WWW-FORM-URLENCODED\"><input name=\"leer\"><input type=submit value=\"Zwei\"></form></body></html>";
-  panel->OpenURL("http://test/formular");
-  PumpFor(100);
-  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
-  PumpFor(50);
+  ShowPage();
   Click(Input(TIpHtmlInputType::hitSubmit, 0));
   PumpFor(200);
   Application->OnException = nullptr;
@@ -620,14 +606,8 @@ TEST_F(HtmlForms, ListsShowTheRowsTheyAreSizedFor) {
   page = "<html><body><form action=\"antwort\"><select name=\"a\" multiple size=3><option>1<option>2<option>3<option>4"
          "<option>5</select><select name=\"b\" multiple><option>1<option>2<option>3<option>4<option>5<option>6</select>"
          "</form></body></html>";
-  panel->OpenURL("http://test/formular");
-  PumpFor(100);
-  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
-  PumpFor(50);
-  std::vector<TIpHtmlNodeSELECT*> selects;
-  for (TIpHtmlNode* node : Html().ControlList) {
-    if (auto* select = dynamic_cast<TIpHtmlNodeSELECT*>(node)) selects.push_back(select);
-  }
+  ShowPage();
+  std::vector<TIpHtmlNodeSELECT*> selects = ControlsOf<TIpHtmlNodeSELECT>();
   ASSERT_EQ(selects.size(), 2u);
   const int rows[] = {3, 4};
   for (size_t i = 0; i < selects.size(); ++i) {
@@ -652,10 +632,7 @@ TEST_F(HtmlForms, FieldsShowAndSendTheCharactersOfTheirEntities) {
          "<input type=text name=\"n&auml;me\" value=\"M&uuml;ller &amp; S&ouml;hne\">"
          "<input type=submit value=\"Fragen &amp; Antworten\"><button type=reset value=\"Zur&uuml;ck\">x</button>"
          "</form></body></html>";
-  panel->OpenURL("http://test/formular");
-  PumpFor(100);
-  ::UpdateWindow(panel->TopFrame()->HtmlPanel()->Handle());
-  PumpFor(50);
+  ShowPage();
   TIpHtmlNodeINPUT* text = Input(TIpHtmlInputType::hitText);
   TIpHtmlNodeINPUT* submit = Input(TIpHtmlInputType::hitSubmit);
   TIpHtmlNodeBUTTON* reset = nullptr;
