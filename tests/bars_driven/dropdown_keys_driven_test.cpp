@@ -21,25 +21,18 @@
 #include "framework/application.h"
 #include "framework/form.h"
 #include "tests/engine_support/pump.h"
+#include "tests/bars_driven/bar_test_form.h"
 #include "tests/guidriver/input.h"
 
 namespace {
 
 // A tool bar "Datei" (a sub-item), "Neu" (a drop-down button) and "Extras" (a sub-item);
 // "Datei" also holds a drop-down button "Senden".
-class DropDownKeys : public testing::Test {
+class DropDownKeys : public BarTestForm {
  protected:
   void SetUp() override {
-    Application->OnException = TExceptionEvent::FromCallable([this](TObject*, const Exception& e) {
-      errors.push_back(e.Message());
-    });
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(100, 100, 500, 300);
-    manager = new TdxBarManager(form.get());
-    manager->SetStyle(TdxBarManagerStyle::bmsFlat);
-    bar = manager->Bars().Add();
-    bar->SetCaption("Leiste");
-    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    MakeForm(500, 300);
+    bar = AddTopBar("Leiste");
     file = SubItem("Datei");
     Link(file->ItemLinks(), Button("\xd6" "ffnen"));
     new_button = DropDownButton("Neu", new_menu, {"Leer", "Vorlage"});
@@ -54,11 +47,6 @@ class DropDownKeys : public testing::Test {
     Link(bar->ItemLinks(), new_button);
     Link(bar->ItemLinks(), extra);
   }
-  void TearDown() override {
-    form.reset();
-    Application->OnException = nullptr;
-  }
-
   TdxBarButton* Button(const std::string& caption) {
     auto* button = new TdxBarButton(form.get());
     button->SetCaption(caption);
@@ -81,22 +69,13 @@ class DropDownKeys : public testing::Test {
   }
   static void Link(TdxBarItemLinks& links, TdxBarItem* item) { links.Add()->SetItem(item); }
 
-  void Show() {
-    bar->SetVisible(true);
-    form->Show();
-    ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
-    PumpFor(50);
-  }
+  void Show() { ShowWith(bar); }
   static TdxBarSubMenuControl* MenuOf(TdxBarItemLinks& links) {
     return dynamic_cast<TdxBarSubMenuControl*>(links.BarControl());
   }
   static bool IsOpen(TdxBarItemLinks& links) {
     TdxBarSubMenuControl* menu = MenuOf(links);
     return menu && menu->HandleAllocated() && ::IsWindowVisible(menu->Handle());
-  }
-  static TdxBarItem* SelectedItemOf(TCustomdxBarControl* window) {
-    TdxBarItemControl* control = window ? window->SelectedControl() : nullptr;
-    return control ? control->Item() : nullptr;
   }
   static bool KeyUntil(WORD key, const std::function<bool()>& done) {
     guidriver::PressKey(key);
@@ -109,8 +88,6 @@ class DropDownKeys : public testing::Test {
     guidriver::ClickClient(window->Handle(), POINT{r.right - 3, (r.top + r.bottom) / 2});
   }
 
-  std::unique_ptr<TForm> form;
-  TdxBarManager* manager = nullptr;
   TdxBar* bar = nullptr;
   TdxBarSubItem* file = nullptr;
   TdxBarSubItem* extra = nullptr;
@@ -119,7 +96,6 @@ class DropDownKeys : public testing::Test {
   TdxBarButton* send = nullptr;
   TdxBarPopupMenu* new_menu = nullptr;
   TdxBarPopupMenu* send_menu = nullptr;
-  std::vector<std::string> errors;
 };
 
 }  // namespace

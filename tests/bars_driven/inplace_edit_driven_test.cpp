@@ -22,27 +22,20 @@
 #include "framework/form.h"
 #include "framework/stdctrls.h"
 #include "tests/engine_support/pump.h"
+#include "tests/bars_driven/bar_test_form.h"
 #include "tests/guidriver/input.h"
 #include "tests/guidriver/screen_capture.h"
 
 namespace {
 
-class InPlaceEditing : public testing::Test {
+class InPlaceEditing : public BarTestForm {
  protected:
   void SetUp() override {
-    Application->OnException = TExceptionEvent::FromCallable([this](TObject*, const Exception& e) {
-      errors.push_back(e.Message());
-    });
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(100, 100, 560, 260);
-    manager = new TdxBarManager(form.get());
-    manager->SetStyle(TdxBarManagerStyle::bmsFlat);
+    MakeForm(560, 260);
     other = new TEdit(form.get());
     other->SetParent(form.get());
     other->SetBounds(20, 150, 200, 24);
-    bar = manager->Bars().Add();
-    bar->SetCaption("Test");
-    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    bar = AddTopBar("Test");
 
     edit = new TdxBarEdit(form.get());
     edit->SetCaption("&Name:");
@@ -59,17 +52,7 @@ class InPlaceEditing : public testing::Test {
     combo->OnChange = TNotifyEvent::FromCallable([this](TObject*) { combo_changes.push_back(combo->Text()); });
     bar->ItemLinks().Add()->SetItem(combo);
   }
-  void TearDown() override {
-    form.reset();
-    Application->OnException = nullptr;
-  }
-
-  void Show() {
-    bar->SetVisible(true);
-    form->Show();
-    ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
-    PumpFor(50);
-  }
+  void Show() { ShowWith(bar); }
   // Holds the picture for a screenshot taken from outside when PARLOX_SHOT_PAUSE is set.
   static void PauseForShot() {
     if (::GetEnvironmentVariableW(L"PARLOX_SHOT_PAUSE", nullptr, 0) > 0) PumpFor(2500);
@@ -126,13 +109,11 @@ class InPlaceEditing : public testing::Test {
     return list && ::IsWindowVisible(list);
   }
 
-  std::unique_ptr<TForm> form;
-  TdxBarManager* manager = nullptr;
   TEdit* other = nullptr;
   TdxBar* bar = nullptr;
   TdxBarEdit* edit = nullptr;
   TdxBarCombo* combo = nullptr;
-  std::vector<std::string> changes, combo_changes, errors;
+  std::vector<std::string> changes, combo_changes;
 };
 
 // Escape leaves the item's text alone; Enter writes it once; Tab writes it too.

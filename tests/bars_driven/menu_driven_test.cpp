@@ -27,26 +27,18 @@
 #include "framework/form.h"
 #include "framework/stdctrls.h"
 #include "tests/engine_support/pump.h"
+#include "tests/bars_driven/bar_test_form.h"
 #include "tests/guidriver/input.h"
 #include "tests/guidriver/screen_capture.h"
 #include "framework/dib_info.h"
 
 namespace {
 
-class Menus : public testing::Test {
+class Menus : public BarTestForm {
  protected:
   void SetUp() override {
-    Application->OnException = TExceptionEvent::FromCallable([this](TObject*, const Exception& e) {
-      errors.push_back(e.Message());
-    });
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(100, 100, 500, 300);
-    manager = new TdxBarManager(form.get());
-    manager->SetStyle(TdxBarManagerStyle::bmsFlat);
-    menu_bar = manager->Bars().Add();
-    menu_bar->SetCaption("Menu");
-    menu_bar->SetIsMainMenu(true);
-    menu_bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    MakeForm(500, 300);
+    menu_bar = AddTopBar("Menu", true);
     file = Title("&Datei");
     open = Entry(file, "&\xd6" "ffnen...", "open");
     save = Entry(file, "&Speichern", "save");
@@ -58,11 +50,6 @@ class Menus : public testing::Test {
     extra->ItemLinks().Add()->SetItem(more);
     deep = Entry(more, "&Tief", "deep");
   }
-  void TearDown() override {
-    form.reset();
-    Application->OnException = nullptr;
-  }
-
   TdxBarSubItem* Title(const std::string& caption) {
     auto* item = new TdxBarSubItem(form.get());
     item->SetCaption(caption);
@@ -93,12 +80,7 @@ class Menus : public testing::Test {
     return count;
   }
 
-  void Show() {
-    menu_bar->SetVisible(true);
-    form->Show();
-    ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
-    PumpFor(50);
-  }
+  void Show() { ShowWith(menu_bar); }
 
   // The screen centre of a link's control in its bar window.
   static POINT Centre(TdxBarItemLink* link) {
@@ -113,11 +95,6 @@ class Menus : public testing::Test {
     return dynamic_cast<TdxBarSubMenuControl*>(title->ItemLinks().BarControl());
   }
   static bool IsOpen(TdxBarSubItem* title) { return MenuOf(title) && ::IsWindowVisible(MenuOf(title)->Handle()); }
-  // The item of the selected control of a bar window (nullptr when none is selected).
-  static TdxBarItem* SelectedItemOf(TCustomdxBarControl* window) {
-    TdxBarItemControl* control = window ? window->SelectedControl() : nullptr;
-    return control ? control->Item() : nullptr;
-  }
   TCustomdxBarControl* MenuBarWindow() const { return menu_bar->Control(); }
   // Presses a key and pumps until the condition holds.
   static bool KeyUntil(WORD key, const std::function<bool()>& done, std::initializer_list<WORD> modifiers = {}) {
@@ -150,14 +127,11 @@ class Menus : public testing::Test {
     return POINT{(window.left + window.right) / 2, window.top + 4};
   }
 
-  std::unique_ptr<TForm> form;
-  TdxBarManager* manager = nullptr;
   TdxBar* menu_bar = nullptr;
   TdxBarSubItem *file = nullptr, *extra = nullptr, *more = nullptr;
   TdxBarButton *open = nullptr, *save = nullptr, *exit_entry = nullptr, *options = nullptr, *deep = nullptr;
   std::vector<std::string> ran;
   std::vector<int> open_menus_at_run;
-  std::vector<std::string> errors;
 };
 
 }  // namespace

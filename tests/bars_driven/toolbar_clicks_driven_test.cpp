@@ -19,28 +19,17 @@
 #include "framework/application.h"
 #include "framework/form.h"
 #include "tests/engine_support/pump.h"
+#include "tests/bars_driven/bar_test_form.h"
 #include "tests/guidriver/input.h"
 #include "tests/guidriver/screen_capture.h"
 
 namespace {
 
-class ToolBarClicks : public testing::Test {
+class ToolBarClicks : public BarTestForm {
  protected:
   void SetUp() override {
-    Application->OnException = TExceptionEvent::FromCallable([this](TObject*, const Exception& e) {
-      errors.push_back(e.Message());
-    });
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(100, 100, 500, 200);
-    manager = new TdxBarManager(form.get());
-    manager->SetStyle(TdxBarManagerStyle::bmsFlat);
-    bar = manager->Bars().Add();
-    bar->SetCaption("Test");
-    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
-  }
-  void TearDown() override {
-    form.reset();
-    Application->OnException = nullptr;
+    MakeForm(500, 200);
+    bar = AddTopBar("Test");
   }
 
   TdxBarButton* AddButton(const std::string& caption, std::function<void(TdxBarButton*)> handler) {
@@ -56,13 +45,19 @@ class ToolBarClicks : public testing::Test {
     return button;
   }
 
-  void Show() {
-    bar->SetVisible(true);
-    form->Show();
-    ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
-    PumpFor(50);
-  }
+  void Show() { ShowWith(bar); }
 
+  // The bar floats with its window at (left, top) on the screen.
+  void FloatAt(int left, int top) {
+    bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
+    bar->SetFloatLeft(left);
+    bar->SetFloatTop(top);
+  }
+  // Clicks the middle of a floating bar window's close button.
+  static void ClickCloseButton(TdxBarControl* window) {
+    RECT close = window->CloseButtonRect();
+    guidriver::ClickClient(window->Handle(), POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+  }
   // Clicks the middle of the link's button in the bar window.
   void ClickLink(int index) {
     TdxBarControl* window = bar->Control();
@@ -72,11 +67,8 @@ class ToolBarClicks : public testing::Test {
     guidriver::ClickClient(window->Handle(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   }
 
-  std::unique_ptr<TForm> form;
-  TdxBarManager* manager = nullptr;
   TdxBar* bar = nullptr;
   std::vector<std::string> clicks;
-  std::vector<std::string> errors;
 };
 
 }  // namespace
@@ -199,9 +191,7 @@ TEST_F(ToolBarClicks, APressStillInTheQueueIsNotYetDownOnTheButton) {
 // The close button of a floating flat bar hides the bar and tells the manager.
 TEST_F(ToolBarClicks, FloatingCloseButtonHidesTheBar) {
   AddButton("Eins", [](TdxBarButton*) {});
-  bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
-  bar->SetFloatLeft(300);
-  bar->SetFloatTop(250);
+  FloatAt(300, 250);
   form->Show();
   ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
   PumpFor(50);
@@ -212,8 +202,7 @@ TEST_F(ToolBarClicks, FloatingCloseButtonHidesTheBar) {
   TdxBarControl* window = bar->Control();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(::IsWindowVisible(window->Handle()));
-  RECT close = window->CloseButtonRect();
-  guidriver::ClickClient(window->Handle(), POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+  ClickCloseButton(window);
   ASSERT_TRUE(PumpUntil([&] { return !bar->Visible(); }, 3000));
   EXPECT_EQ(closed, bar);
   EXPECT_EQ(bar->Control(), nullptr);
@@ -224,9 +213,7 @@ TEST_F(ToolBarClicks, FloatingCloseButtonHidesTheBar) {
 // leaves no gap and the window narrows.
 TEST_F(ToolBarClicks, AFloatingBarClosedUnderTheLockLaysItselfOutWhenShownAgain) {
   for (const char* caption : {"Eins", "Zwei", "Drei"}) AddButton(caption, [](TdxBarButton*) {});
-  bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
-  bar->SetFloatLeft(300);
-  bar->SetFloatTop(250);
+  FloatAt(300, 250);
   form->Show();
   ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
   bar->SetVisible(true);
@@ -234,8 +221,7 @@ TEST_F(ToolBarClicks, AFloatingBarClosedUnderTheLockLaysItselfOutWhenShownAgain)
   TdxBarControl* window = bar->Control();
   ASSERT_NE(window, nullptr);
   manager->SetLockUpdate(true);
-  RECT close = window->CloseButtonRect();
-  guidriver::ClickClient(window->Handle(), POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+  ClickCloseButton(window);
   ASSERT_TRUE(PumpUntil([&] { return !bar->Visible(); }, 3000)) << "the close button did not hide the bar";
   manager->SetLockUpdate(false);
   bar->SetVisible(true);
@@ -259,9 +245,7 @@ TEST_F(ToolBarClicks, AFloatingBarClosedUnderTheLockLaysItselfOutWhenShownAgain)
 // back with the new one: visible, owned by it, and its buttons answer the real mouse.
 TEST_F(ToolBarClicks, AFloatingBarComesBackWithItsFormsNewWindow) {
   AddButton("Schwimmt", [](TdxBarButton*) {});
-  bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
-  bar->SetFloatLeft(300);
-  bar->SetFloatTop(250);
+  FloatAt(300, 250);
   form->Show();
   ASSERT_TRUE(guidriver::BringToFront(form->Handle()));
   bar->SetVisible(true);
@@ -329,9 +313,7 @@ TEST_F(ToolBarClicks, AListEntryClickedInItsMenuRunsTheListItem) {
 // side at all (every docking style in NotDocking) stays where it is.
 TEST_F(ToolBarClicks, ABarThatMayDockNowhereCannotBeDragged) {
   AddButton("Eins", [](TdxBarButton*) {});
-  bar->SetDockingStyle(TdxBarDockingStyle::dsNone);
-  bar->SetFloatLeft(650);
-  bar->SetFloatTop(150);
+  FloatAt(650, 150);
   const TdxBarDockingStyles everywhere = (1u << 5) - 1;
   struct Case {
     TdxBarDockingStyles not_docking;
