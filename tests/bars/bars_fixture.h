@@ -12,6 +12,7 @@
 #include "bars/bar.h"
 #include "bars/button_items.h"
 #include "bars/manager.h"
+#include "bars/popup_menu.h"
 #include "bars/startup.h"
 #include "bars/sub_items.h"
 #include "framework/application.h"
@@ -40,6 +41,15 @@ class BarsTest : public testing::Test {
     auto* button = new TdxBarButton(form.get());
     button->SetCaption(caption);
     button->SetShortCut(shortcut);
+    return button;
+  }
+  // A drop-down button whose menu (its DropDownMenu) holds a button `entry`.
+  TdxBarButton* DropDownButton(const std::string& caption, const std::string& entry) {
+    TdxBarButton* button = Button(caption);
+    button->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
+    auto* menu = new TdxBarPopupMenu(form.get());
+    Link(menu->ItemLinks(), Button(entry));
+    button->SetDropDownMenu(menu);
     return button;
   }
   TdxBarSubItem* SubItem(const std::string& caption) {

@@ -170,11 +170,7 @@ TEST_F(BarWindowTest, TwoBarsTooLongForTheRowShareIt) {
 
 // A whole-row bar never shares its row: a bar docked into it gets a row of its own.
 TEST_F(BarWindowTest, WholeRowBarNeverSharesItsRow) {
-  TdxBar* menu = AddBar("menu");
-  Link(menu->ItemLinks(), new TFixedSizeItem(form.get()));
-  menu->SetWholeRow(true);
-  menu->SetDockingStyle(TdxBarDockingStyle::dsTop);
-  menu->SetVisible(true);
+  TdxBar* menu = ShowWholeRowBar("menu");
   TdxDockControl* site = TopSite(manager);
   ASSERT_EQ(site->RowCount(), 1);
   EXPECT_EQ(Window(menu)->Width(), site->ClientWidth());
@@ -204,11 +200,7 @@ TEST_F(BarWindowTest, ABarMeantForARowPastTheRowsDocksBelowAWholeRowBar) {
                {"dropped onto the menu's row", true, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TdxBar* menu = AddBar("menu");
-    Link(menu->ItemLinks(), new TFixedSizeItem(form.get()));
-    menu->SetWholeRow(true);
-    menu->SetDockingStyle(TdxBarDockingStyle::dsTop);
-    menu->SetVisible(true);
+    TdxBar* menu = ShowWholeRowBar("menu");
     TdxDockControl* site = TopSite(manager);
     ASSERT_EQ(site->RowCount(), 1);
     TdxBar* other = AddBar("other");

@@ -62,11 +62,8 @@ TEST(PopupMenu, TheFormIsToldToCancelItsModesBeforeTheMenuOpens) {
 // held) ends the menu mode of the tool bar that opened it.
 TEST_F(BarWindowTest, ADropDownMenuClosingEndsItsToolBarsMenuMode) {
   TdxBar* bar = AddBar("tools");
-  TdxBarButton* button = Button("Mehr");
-  button->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
-  auto* popup = new TdxBarPopupMenu(form.get());
-  Link(popup->ItemLinks(), Button("Eins"));
-  button->SetDropDownMenu(popup);
+  TdxBarButton* button = DropDownButton("Mehr", "Eins");
+  TdxBarPopupMenu* popup = button->DropDownMenu();
   TdxBarItemLink* link = Link(bar->ItemLinks(), button);
   bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
   bar->SetVisible(true);
@@ -137,11 +134,8 @@ TEST_F(BarsTest, AScrollTickDuringAnItemDragPostsTheMouseMoveToTheForm) {
 // with it: the menu closes, once, and the button shown again drops it down as before.
 TEST_F(BarWindowTest, ABarWindowGoingWithItsDropDownOpenClosesTheMenu) {
   TdxBar* bar = AddBar("tools");
-  TdxBarButton* button = Button("Mehr");
-  button->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
-  auto* popup = new TdxBarPopupMenu(form.get());
-  Link(popup->ItemLinks(), Button("Eins"));
-  button->SetDropDownMenu(popup);
+  TdxBarButton* button = DropDownButton("Mehr", "Eins");
+  TdxBarPopupMenu* popup = button->DropDownMenu();
   int closed_up = 0;
   popup->OnCloseUp = TNotifyEvent::FromCallable([&](TObject*) { ++closed_up; });
   TdxBarItemLink* link = Link(bar->ItemLinks(), button);

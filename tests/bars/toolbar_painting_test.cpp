@@ -209,11 +209,8 @@ TEST_F(BarWindowTest, AHeldCaptionButtonFollowsTheMouse) {
 TEST_F(BarWindowTest, FlatArrowStripOutlineFollowsTheSelection) {
   manager->SetStyle(TdxBarManagerStyle::bmsFlat);
   TdxBar* bar = AddBar("buttons");
-  TdxBarButton* button = Button("Eins");
-  button->SetButtonStyle(TdxBarButtonStyle::bsDropDown);
-  auto* menu = new TdxBarPopupMenu(form.get());
-  Link(menu->ItemLinks(), Button("Zwei"));
-  button->SetDropDownMenu(menu);
+  TdxBarButton* button = DropDownButton("Eins", "Zwei");
+  TdxBarPopupMenu* menu = button->DropDownMenu();
   TdxBarItemLink* link = Link(bar->ItemLinks(), button);
   bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
   bar->SetVisible(true);

@@ -68,6 +68,16 @@ class BarWindowTest : public BarsTest {
     return bar;
   }
 
+  // A bar of one fixed-size item that takes a whole row, shown docked at the top.
+  TdxBar* ShowWholeRowBar(const std::string& caption) {
+    TdxBar* bar = AddBar(caption);
+    Link(bar->ItemLinks(), new TFixedSizeItem(form.get()));
+    bar->SetWholeRow(true);
+    bar->SetDockingStyle(TdxBarDockingStyle::dsTop);
+    bar->SetVisible(true);
+    return bar;
+  }
+
   static TdxBarControl* Window(TdxBar* bar) { return bar->Control(); }
 
   // Gives the window an exact client size (its frame stays as it is) and lays it out as
