@@ -57,17 +57,7 @@ void ParloxProgram::Press(WORD key, std::initializer_list<WORD> modifiers) {
 }
 
 std::string ParloxProgram::RunLog() {
-  const std::string name = ExtractFilePath(WindowsPath(ProgramPath())) + "zizozodu.log";
-  HANDLE file = ::CreateFileW(ToWide(name).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-  ::CloseHandle(file);
-  return text;
+  return ReadFileWhileWritten(ExtractFilePath(WindowsPath(ProgramPath())) + "zizozodu.log");
 }
 
 void ParloxProgram::LoadBox(const std::string& path) {

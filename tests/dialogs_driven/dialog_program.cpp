@@ -76,15 +76,7 @@ void DialogProgram::LoadBox(const std::string& cfg_file) {
 std::vector<std::string> DialogProgram::Panels() const { return StatusBarTexts(status_bar); }
 
 std::string DialogProgram::LiveLog() const {
-  HANDLE file = ::CreateFileW(ToWide(prog + "zizozodu.log").c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
-  std::string text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-  ::CloseHandle(file);
-  return text;
+  return ReadFileWhileWritten(prog + "zizozodu.log");
 }
 
 bool DialogProgram::SessionsShown() const { return !ListViewRows(sessions).empty(); }

@@ -65,4 +65,15 @@ DWORD TargetProcess::ExitCode() const {
 
 void TargetProcess::WaitForIdle(DWORD timeout_ms) const { ::WaitForInputIdle(process_.get(), timeout_ms); }
 
+std::string ReadFileWhileWritten(const std::string& path) {
+  FileHandle file(::CreateFileW(ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return {};
+  std::string text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+  return text;
+}
+
 }  // namespace guidriver

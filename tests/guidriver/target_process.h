@@ -37,4 +37,8 @@ class TargetProcess {
 // A Unix path becomes the Windows path of Wine's Z: drive; others are kept.
 std::string WindowsPath(const std::string& path);
 
+// The whole of a file a running program may hold open and be writing; "" when there is
+// no such file.
+std::string ReadFileWhileWritten(const std::string& path);
+
 }  // namespace guidriver
