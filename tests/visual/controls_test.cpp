@@ -203,15 +203,25 @@ TEST(Form, TheIdlePassReachesTheVisibleActionClients) {
   EXPECT_EQ(other->initiated, 0);
 }
 
-// The focus frame of an owner-drawn list box shows exactly while the list has the focus.
-TEST(ListBox, FocusFrameGoesWithTheFocus) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 200);
+namespace {
+
+// An owner-drawn list box of 20-pixel items in the top left corner of `form`.
+TListBox* AddOwnerDrawnList(TForm& form) {
   auto* list = new TListBox(&form);
   list->SetParent(&form);
   list->SetBounds(0, 0, 150, 100);
   list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
   list->SetItemHeight(20);
+  return list;
+}
+
+}  // namespace
+
+// The focus frame of an owner-drawn list box shows exactly while the list has the focus.
+TEST(ListBox, FocusFrameGoesWithTheFocus) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  TListBox* list = AddOwnerDrawnList(form);
   auto* edit = new TEdit(&form);
   edit->SetParent(&form);
   edit->SetBounds(0, 120, 150, 20);
@@ -242,11 +252,7 @@ TEST(ListBox, FocusFrameGoesWithTheFocus) {
 TEST(ListBox, ItemAtPosIsExactPastSixteenBits) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 200, 200);
-  auto* list = new TListBox(&form);
-  list->SetParent(&form);
-  list->SetBounds(0, 0, 150, 100);
-  list->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  list->SetItemHeight(20);
+  TListBox* list = AddOwnerDrawnList(form);
   ::SendMessageW(list->Handle(), WM_SETREDRAW, FALSE, 0);
   for (int i = 0; i < 65550; ++i) list->Items().Add(IntToStr(i));
   ::SendMessageW(list->Handle(), WM_SETREDRAW, TRUE, 0);
