@@ -848,35 +848,29 @@ void TWinControl::Dispatch(TMessage& message) {
 // ---- TCustomControl ------------------------------------------------------------------
 
 void TCustomControl::Dispatch(TMessage& message) {
-  switch (message.Msg) {
-    case WM_PRINTCLIENT: {
-      // The client area painted into the given device context (off-screen pictures).
-      HDC dc = reinterpret_cast<HDC>(message.WParam);
-      canvas_.SetHandle(dc);
-      canvas_.Font.Assign(Font());
-      try {
-        Paint();
-        PaintControls(dc);
-      } catch (...) {
-        canvas_.SetHandle(nullptr);
-        throw;
-      }
+  // The control and its graphic controls painted into a device context, the canvas over it
+  // for the while.
+  auto paint_into = [this](HDC dc) {
+    canvas_.SetHandle(dc);
+    canvas_.Font.Assign(Font());
+    try {
+      Paint();
+      PaintControls(dc);
+    } catch (...) {
       canvas_.SetHandle(nullptr);
+      throw;
+    }
+    canvas_.SetHandle(nullptr);
+  };
+  switch (message.Msg) {
+    case WM_PRINTCLIENT:
+      // The client area painted into the given device context (off-screen pictures).
+      paint_into(reinterpret_cast<HDC>(message.WParam));
       message.Result = 0;
       return;
-    }
     case WM_PAINT: {
       PaintScope paint(hwnd_);
-      canvas_.SetHandle(paint.dc());
-      canvas_.Font.Assign(Font());
-      try {
-        Paint();
-        PaintControls(paint.dc());
-      } catch (...) {
-        canvas_.SetHandle(nullptr);
-        throw;
-      }
-      canvas_.SetHandle(nullptr);
+      paint_into(paint.dc());
       message.Result = 0;
       return;
     }
