@@ -21,14 +21,6 @@ using namespace guidriver;
 
 namespace {
 
-RECT WindowRect(HWND window) {
-  RECT r;
-  ::GetWindowRect(window, &r);
-  return r;
-}
-
-POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
 bool IsDocked(HWND bar) { return (::GetWindowLongW(bar, GWL_STYLE) & WS_CHILD) != 0; }
 
 bool IsGreen(COLORREF c) { return GetGValue(c) > 96 && GetRValue(c) < 64 && GetBValue(c) < 64; }
@@ -74,22 +66,6 @@ std::string Columns(const std::vector<int>& columns) {
   return "(" + text + ")";
 }
 
-HWND ChildWithText(HWND parent, const std::string& class_name, const std::string& text) {
-  for (HWND child : Children(parent, class_name)) {
-    if (WindowText(child) == text) return child;
-  }
-  return nullptr;
-}
-
-// The visible list box of the dialog that holds this text.
-HWND ListBoxWith(HWND dialog, const std::string& text) {
-  for (HWND list : Children(dialog, "ListBox")) {
-    std::vector<std::string> texts = ListBoxTexts(list);
-    if (std::find(texts.begin(), texts.end(), text) != texts.end() && ::IsWindowVisible(list)) return list;
-  }
-  return nullptr;
-}
-
 // A floating bar's caption strip in the flat style, in screen coordinates: the close button
 // at its right end, the mark for more buttons left of it.
 struct FloatingCaption {
@@ -124,27 +100,7 @@ class FloatedToolBar : public ParloxProgram {
   std::vector<HWND> Shown(const std::string& class_name) { return TopLevelWindows(program->Id(), class_name); }
 
   // The tool bar dragged off by its grip, floating; its window.
-  HWND FloatToolBar() {
-    HWND docked = FindMainToolBar(main, program->Id());
-    if (!docked) return nullptr;
-    RECT home = WindowRect(docked);
-    POINT grip{home.left + 4, (home.top + home.bottom) / 2};
-    POINT drop{grip.x + 150, grip.y + 220};
-    HWND floating = nullptr;
-    // On a loaded machine the first drag is sometimes missed: up to three.
-    for (int attempt = 0; attempt < 3 && !floating; ++attempt) {
-      if (!BringToFront(main)) continue;
-      program->WaitForIdle();
-      DragMouse(grip, drop);
-      WaitUntil([&] {
-        HWND bar = FindMainToolBar(main, program->Id());
-        if (bar && !IsDocked(bar) && CaptureOf(main) == nullptr) floating = bar;
-        return floating != nullptr;
-      }, 5000);
-    }
-    program->WaitForIdle();
-    return floating;
-  }
+  HWND FloatToolBar() { return FloatMainToolBar(*program, main, POINT{150, 220}); }
 
   // The main menu bar's window while docked; nullptr when it is not.
   HWND DockedMenuBar() {
@@ -243,29 +199,7 @@ class FloatedToolBar : public ParloxProgram {
   // Reset through Customize: the tool bars popup's "Customize...", the bar chosen in the
   // list, "Reset...", OK, "Close".
   void ResetThroughCustomize(HWND floating) {
-    RECT client;
-    ::GetClientRect(floating, &client);
-    HWND dialog = nullptr;
-    for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
-      program->WaitForIdle();
-      ClickClient(floating, POINT{client.right - 6, client.bottom / 2}, MouseButton::Right);
-      HWND popup = nullptr;
-      WaitUntil([&] {
-        std::vector<HWND> menus = Shown("ParloxBarMenu");
-        popup = menus.empty() ? nullptr : menus.front();
-        return popup != nullptr;
-      }, 3000);
-      if (!popup) continue;
-      program->WaitForIdle();
-      RECT r;
-      ::GetClientRect(popup, &r);
-      ClickClient(popup, POINT{(r.left + r.right) / 2, r.bottom - 8});
-      dialog = WaitForTopLevel(program->Id(), "ParloxBarCustomizingForm", "Customize", 3000);
-      if (!dialog) {
-        PressKey(VK_ESCAPE);
-        WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }, 2000);
-      }
-    }
+    HWND dialog = OpenCustomize(*program, floating);
     ASSERT_NE(dialog, nullptr) << "no Customize dialog";
     program->WaitForIdle();
     HWND bars = ListBoxWith(dialog, "Toolbar");
@@ -282,8 +216,7 @@ class FloatedToolBar : public ParloxProgram {
     program->WaitForIdle();
     ::Sleep(300);  // painted
     SaveScreenshot("toolbar_reset_in_customize");
-    ClickClient(ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); }));
+    ASSERT_TRUE(CloseCustomize(dialog));
     // The system hands the activation on after the dialog has gone (under Wine sometimes to
     // another program's window, the main window being disabled still): the main window
     // comes back once it is enabled and stays in front.

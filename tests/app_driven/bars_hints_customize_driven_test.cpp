@@ -21,14 +21,6 @@ using namespace guidriver;
 
 namespace {
 
-RECT WindowRect(HWND window) {
-  RECT r;
-  ::GetWindowRect(window, &r);
-  return r;
-}
-
-POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
-
 RECT Around(const RECT& a, const RECT& b) {
   return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
@@ -42,22 +34,6 @@ bool InFrontAt(HWND window, POINT point) {
 HWND FindMenuBar(HWND main) {
   for (HWND child : Children(main, "ParloxBarWindow")) {
     if (WindowText(child) == "Main Menu") return child;
-  }
-  return nullptr;
-}
-
-// The child list box of the dialog that holds this text.
-HWND ListBoxWith(HWND dialog, const std::string& text) {
-  for (HWND list : Children(dialog, "ListBox")) {
-    std::vector<std::string> texts = ListBoxTexts(list);
-    if (std::find(texts.begin(), texts.end(), text) != texts.end() && ::IsWindowVisible(list)) return list;
-  }
-  return nullptr;
-}
-
-HWND ChildWithText(HWND parent, const std::string& class_name, const std::string& text) {
-  for (HWND child : Children(parent, class_name)) {
-    if (WindowText(child) == text) return child;
   }
   return nullptr;
 }
@@ -190,52 +166,8 @@ class BarsDriven : public ParloxProgram {
   }
 
   // The tool bar dragged off by its grip, floating; its window.
-  HWND FloatToolBar() {
-    HWND docked = FindMainToolBar(main, program->Id());
-    if (!docked) return nullptr;
-    RECT home = WindowRect(docked);
-    POINT grip{home.left + 4, (home.top + home.bottom) / 2};
-    POINT drop{grip.x + 420, grip.y + 260};
-    HWND floating = nullptr;
-    // On a loaded machine the first drag is sometimes missed: up to three.
-    for (int attempt = 0; attempt < 3 && !floating; ++attempt) {
-      if (!BringToFront(main)) continue;
-      program->WaitForIdle();
-      DragMouse(grip, drop);
-      WaitUntil([&] {
-        HWND bar = FindMainToolBar(main, program->Id());
-        if (bar && !(::GetWindowLongW(bar, GWL_STYLE) & WS_CHILD)) floating = bar;
-        return floating != nullptr;
-      }, 3000);
-    }
-    return floating;
-  }
-
-  // Opens the Customize dialog from the bar's tool-bars popup ("&Customize...", its last
-  // row). On a loaded machine a click is sometimes lost: up to three tries.
-  HWND OpenCustomize(HWND bar) {
-    RECT client;
-    ::GetClientRect(bar, &client);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      program->WaitForIdle();
-      ClickClient(bar, POINT{client.right - 6, client.bottom / 2}, MouseButton::Right);
-      HWND popup = nullptr;
-      WaitUntil([&] {
-        std::vector<HWND> menus = Shown("ParloxBarMenu");
-        popup = menus.empty() ? nullptr : menus.front();
-        return popup != nullptr;
-      }, 3000);
-      if (!popup) continue;
-      program->WaitForIdle();
-      RECT r;
-      ::GetClientRect(popup, &r);
-      ClickClient(popup, POINT{(r.left + r.right) / 2, r.bottom - 8});
-      if (HWND dialog = WaitForTopLevel(program->Id(), "ParloxBarCustomizingForm", "Customize", 3000)) return dialog;
-      PressKey(VK_ESCAPE);
-      WaitUntil([&] { return Shown("ParloxBarMenu").empty(); }, 2000);
-    }
-    return nullptr;
-  }
+  HWND FloatToolBar() { return FloatMainToolBar(*program, main, POINT{420, 260}); }
+  HWND OpenCustomize(HWND bar) { return ::OpenCustomize(*program, bar); }
 
   // Right-clicks a point of a bar while customizing: the link's customizing menu, nullptr
   // when none opened (a lost click is tried again).
@@ -259,12 +191,6 @@ class BarsDriven : public ParloxProgram {
   bool CloseMenus() {
     PressKey(VK_ESCAPE);
     return WaitUntil([&] { return Shown("ParloxBarMenu").empty(); });
-  }
-
-  // Closes the Customize dialog by its Close button.
-  static bool CloseCustomize(HWND dialog) {
-    ClickClient(ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
-    return WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
   }
 
   // Shows the dialog's " Commands " page.

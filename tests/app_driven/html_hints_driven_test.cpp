@@ -18,13 +18,6 @@ namespace {
 const char kEventLogHint[] =
     "Parlox erstellt eine Datei <b> zizozodu.log</b>,<br>in der alle wichtigen Ereignisse aufgezeichnet werden.<br>";
 
-HWND ChildWithText(HWND parent, const std::string& class_name, const std::string& text) {
-  for (HWND child : Children(parent, class_name)) {
-    if (WindowText(child) == text) return child;
-  }
-  return nullptr;
-}
-
 // The text area of a hint as the markup renderer draws it with the main window's hint
 // settings, on the hint colour: what the program's hint window must show.
 void RenderHint(TBitmap& bitmap, const std::string& text, int width, int height, int text_height) {

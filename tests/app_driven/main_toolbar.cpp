@@ -1,6 +1,7 @@
 #include "main_toolbar.h"
 
 #include <string>
+#include <vector>
 
 #include "framework/strings.h"
 #include "tests/guidriver/input.h"
@@ -57,4 +58,60 @@ bool ShowsGreen(const MainToolBar& bar, ToolBarButton b) {
     }
   }
   return false;
+}
+
+HWND FloatMainToolBar(const guidriver::TargetProcess& program, HWND main, POINT offset) {
+  HWND docked = FindMainToolBar(main, program.Id());
+  if (!docked) return nullptr;
+  RECT home = guidriver::WindowRect(docked);
+  POINT grip{home.left + 4, (home.top + home.bottom) / 2};
+  POINT drop{grip.x + offset.x, grip.y + offset.y};
+  HWND floating = nullptr;
+  // On a loaded machine the first drag is sometimes missed: up to three.
+  for (int attempt = 0; attempt < 3 && !floating; ++attempt) {
+    if (!guidriver::BringToFront(main)) continue;
+    program.WaitForIdle();
+    guidriver::DragMouse(grip, drop);
+    guidriver::WaitUntil([&] {
+      HWND bar = FindMainToolBar(main, program.Id());
+      GUITHREADINFO info{};
+      info.cbSize = sizeof(info);
+      bool captured = ::GetGUIThreadInfo(::GetWindowThreadProcessId(main, nullptr), &info) && info.hwndCapture;
+      if (bar && !(::GetWindowLongW(bar, GWL_STYLE) & WS_CHILD) && !captured) floating = bar;
+      return floating != nullptr;
+    }, 5000);
+  }
+  program.WaitForIdle();
+  return floating;
+}
+
+HWND OpenCustomize(const guidriver::TargetProcess& program, HWND bar) {
+  RECT client;
+  ::GetClientRect(bar, &client);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    program.WaitForIdle();
+    guidriver::ClickClient(bar, POINT{client.right - 6, client.bottom / 2}, guidriver::MouseButton::Right);
+    HWND popup = nullptr;
+    guidriver::WaitUntil([&] {
+      std::vector<HWND> menus = guidriver::TopLevelWindows(program.Id(), "ParloxBarMenu");
+      popup = menus.empty() ? nullptr : menus.front();
+      return popup != nullptr;
+    }, 3000);
+    if (!popup) continue;
+    program.WaitForIdle();
+    RECT r;
+    ::GetClientRect(popup, &r);
+    guidriver::ClickClient(popup, POINT{(r.left + r.right) / 2, r.bottom - 8});
+    if (HWND dialog = guidriver::WaitForTopLevel(program.Id(), "ParloxBarCustomizingForm", "Customize", 3000)) {
+      return dialog;
+    }
+    guidriver::PressKey(VK_ESCAPE);
+    guidriver::WaitUntil([&] { return guidriver::TopLevelWindows(program.Id(), "ParloxBarMenu").empty(); }, 2000);
+  }
+  return nullptr;
+}
+
+bool CloseCustomize(HWND dialog) {
+  guidriver::ClickClient(guidriver::ChildWithText(dialog, "Button", "Close"), POINT{10, 10});
+  return guidriver::WaitUntil([&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
 }

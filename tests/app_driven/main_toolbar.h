@@ -1,10 +1,12 @@
-// The main window's tool bar as the driven tests find it: its window (docked or floating)
-// and where its buttons lie.
+// The main window's tool bar as the driven tests find it: its window (docked or floating),
+// where its buttons lie, the bar floated and its Customize dialog opened.
 #pragma once
 
 #include <windows.h>
 
 #include <vector>
+
+#include "tests/guidriver/target_process.h"
 
 // The tool bar's buttons in order, as the form defines them (captions without "&").
 extern const char* const kToolBarButtons[6];
@@ -35,3 +37,13 @@ bool ShowsGreen(const MainToolBar& bar, ToolBarButton b);
 // The tool bar's window: a child of the main window while docked, else a top-level
 // window of the process; nullptr when there is none.
 HWND FindMainToolBar(HWND main, DWORD process);
+
+// The tool bar dragged off by its grip, `offset` away, floating with the drag over (no
+// mouse capture left); its window, nullptr when three drags did not float it.
+HWND FloatMainToolBar(const guidriver::TargetProcess& program, HWND main, POINT offset);
+
+// Opens the Customize dialog from a bar's tool-bars popup ("&Customize...", its last
+// row); nullptr when three tries opened none (on a loaded machine a click is sometimes lost).
+HWND OpenCustomize(const guidriver::TargetProcess& program, HWND bar);
+// Closes the Customize dialog by its Close button; whether it went.
+bool CloseCustomize(HWND dialog);

@@ -23,12 +23,6 @@ HWND FindMenuBar(HWND main) {
 // The open menu windows of the program (top-level, visible).
 std::vector<HWND> OpenMenus(DWORD process) { return TopLevelWindows(process, "ParloxBarMenu"); }
 
-RECT WindowRect(HWND window) {
-  RECT r;
-  ::GetWindowRect(window, &r);
-  return r;
-}
-
 // Clicks the bar's first title, "Parlox": its menu window, nullptr when none opened.
 HWND OpenFirstMenu(HWND bar, DWORD process) {
   RECT client;

@@ -17,12 +17,6 @@ using namespace guidriver;
 
 namespace {
 
-RECT WindowRect(HWND window) {
-  RECT r;
-  ::GetWindowRect(window, &r);
-  return r;
-}
-
 // Whether the program's GUI thread holds no mouse capture and runs no move or size loop:
 // a drag it took has ended, each of its moves handled.
 bool NoDragRunning(HWND window) {

@@ -6,6 +6,7 @@
 
 #include "framework/strings.h"
 #include "remote_memory.h"
+#include "window_search.h"
 
 namespace guidriver {
 
@@ -214,6 +215,14 @@ RECT TabItemRect(HWND tab_control, int index) {
   RemoteMemory memory(ProcessOf(tab_control), sizeof(RECT));
   if (!::SendMessageW(tab_control, TCM_GETITEMRECT, static_cast<WPARAM>(index), memory.Param())) return RECT{0, 0, 0, 0};
   return memory.Get<RECT>();
+}
+
+HWND ListBoxWith(HWND parent, const std::string& text) {
+  for (HWND list : Children(parent, "ListBox")) {
+    std::vector<std::string> texts = ListBoxTexts(list);
+    if (std::find(texts.begin(), texts.end(), text) != texts.end() && ::IsWindowVisible(list)) return list;
+  }
+  return nullptr;
 }
 
 }  // namespace guidriver

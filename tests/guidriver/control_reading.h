@@ -37,6 +37,9 @@ std::string ListBoxItemText(HWND list_box, int index);
 int ListBoxSelection(HWND list_box);
 // An item's rectangle in the list box's client coordinates.
 RECT ListBoxItemRect(HWND list_box, int index);
+// The visible list box (a child at any level) of `parent` that holds this text; nullptr
+// when there is none.
+HWND ListBoxWith(HWND parent, const std::string& text);
 
 // A tab's rectangle in the tab control's client coordinates.
 RECT TabItemRect(HWND tab_control, int index);

@@ -104,4 +104,19 @@ SystemDialog WaitForSystemDialog(DWORD process_id, DWORD timeout_ms) {
   return dialog;
 }
 
+HWND ChildWithText(HWND parent, const std::string& class_name, const std::string& text) {
+  for (HWND child : Children(parent, class_name)) {
+    if (WindowText(child) == text) return child;
+  }
+  return nullptr;
+}
+
+RECT WindowRect(HWND window) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  return r;
+}
+
+POINT CentreOf(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
 }  // namespace guidriver

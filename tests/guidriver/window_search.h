@@ -37,5 +37,11 @@ SystemDialog WaitForSystemDialog(DWORD process_id, DWORD timeout_ms = 5000);
 std::vector<HWND> Children(HWND parent, const std::string& class_name);
 // The `index`th such child; nullptr when there are fewer.
 HWND Child(HWND parent, const std::string& class_name, size_t index = 0);
+// The first such child whose text is `text`; nullptr when there is none.
+HWND ChildWithText(HWND parent, const std::string& class_name, const std::string& text);
+
+// The window's rectangle in screen coordinates.
+RECT WindowRect(HWND window);
+POINT CentreOf(const RECT& r);
 
 }  // namespace guidriver
