@@ -459,6 +459,29 @@ TEST_F(Customizing, ANewToolbarIsNamedFilledRenamedAndDeletedAndTheToolbarReset)
   SaveShot("customize_options");
 }
 
+namespace {
+
+// A drag with Ctrl held from before the press to after the release; before the release
+// the held key repeats `repeats` times, each repeat followed by `pause_ms`.
+void DragWithCtrlHeld(POINT from, POINT to, int steps, int repeats, DWORD pause_ms) {
+  INPUT ctrl{};
+  ctrl.type = INPUT_KEYBOARD;
+  ctrl.ki.wVk = VK_CONTROL;
+  ::SendInput(1, &ctrl, sizeof(INPUT));
+  ::Sleep(50);
+  DragMouse(from, to, steps, [&] {
+    for (int i = 0; i < repeats; ++i) {
+      ::SendInput(1, &ctrl, sizeof(INPUT));  // a repeat of the held key
+      ::Sleep(pause_ms);
+    }
+  });
+  INPUT up = ctrl;
+  up.ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(1, &up, sizeof(INPUT));
+}
+
+}  // namespace
+
 TEST_F(Customizing, ItemDragsAreCancelledByEscapeOnlyAndCopiedWhileCtrlIsHeld) {
   OpenCustomize();
   std::string designed = Names(toolbar);
@@ -489,22 +512,7 @@ TEST_F(Customizing, ItemDragsAreCancelledByEscapeOnlyAndCopiedWhileCtrlIsHeld) {
 
   // Ctrl held from before the press, with its auto-repeat during the drag, copies: the
   // first button also lands after the third.
-  Drive([&] {
-    INPUT ctrl{};
-    ctrl.type = INPUT_KEYBOARD;
-    ctrl.ki.wVk = VK_CONTROL;
-    ::SendInput(1, &ctrl, sizeof(INPUT));
-    ::Sleep(50);
-    DragMouse(first, POINT{third.x + 4, third.y}, 8, [&] {
-      for (int i = 0; i < 3; ++i) {
-        ::SendInput(1, &ctrl, sizeof(INPUT));  // repeats of the held key
-        ::Sleep(30);
-      }
-    });
-    INPUT up = ctrl;
-    up.ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(1, &up, sizeof(INPUT));
-  });
+  Drive([&] { DragWithCtrlHeld(first, POINT{third.x + 4, third.y}, 8, 3, 30); });
   ASSERT_EQ(toolbar->ItemLinks().Count(), 7) << Names(toolbar);
   EXPECT_EQ(toolbar->ItemLinks().Items(0)->Item(), toolbar->ItemLinks().Items(3)->Item());
 }
@@ -556,19 +564,7 @@ TEST_F(Customizing, AFinishedDragLeavesNoFramesBehind) {
   RECT form_rect;
   ::GetWindowRect(form->Handle(), &form_rect);
   POINT off{form_rect.left + 200, form_rect.bottom - 60};
-  Drive([&] {
-    INPUT ctrl{};
-    ctrl.type = INPUT_KEYBOARD;
-    ctrl.ki.wVk = VK_CONTROL;
-    ::SendInput(1, &ctrl, sizeof(INPUT));
-    ::Sleep(50);
-    DragMouse(first, off, 12, [&] {
-      ::SendInput(1, &ctrl, sizeof(INPUT));  // a repeat of the held key
-      ::Sleep(50);
-    });
-    ctrl.ki.dwFlags = KEYEVENTF_KEYUP;
-    ::SendInput(1, &ctrl, sizeof(INPUT));
-  });
+  Drive([&] { DragWithCtrlHeld(first, off, 12, 1, 50); });
   EXPECT_EQ(Names(toolbar), designed) << "the copy dropped off every bar changed the bar";
   SaveScreen("drag_copied_off_the_bars");
   EXPECT_TRUE(ShowsNothingStale(bar)) << "copied off the bars";
@@ -1387,19 +1383,11 @@ TEST_F(Customizing, AGroupStartingButtonDraggedKeepsItsGroup) {
     POINT behind_news{news.right - 4, (news.top + news.bottom) / 2};  // its end: after it
     ::ClientToScreen(toolbar->Control()->Handle(), &behind_news);
     Drive([&] {
-      INPUT ctrl{};
-      ctrl.type = INPUT_KEYBOARD;
-      ctrl.ki.wVk = VK_CONTROL;
       if (c.copy) {
-        ::SendInput(1, &ctrl, sizeof(INPUT));
-        ::Sleep(50);
+        DragWithCtrlHeld(start, behind_news, 10, 1, 50);
+      } else {
+        DragMouse(start, behind_news, 10, [] { ::Sleep(50); });
       }
-      DragMouse(start, behind_news, 10, [&] {
-        if (c.copy) ::SendInput(1, &ctrl, sizeof(INPUT));  // a repeat of the held key
-        ::Sleep(50);
-      });
-      ctrl.ki.dwFlags = KEYEVENTF_KEYUP;
-      if (c.copy) ::SendInput(1, &ctrl, sizeof(INPUT));
     });
     PumpFor(100);
     EXPECT_EQ(Names(toolbar), c.after);
