@@ -23,26 +23,6 @@ namespace {
 
 bool IsDocked(HWND bar) { return (::GetWindowLongW(bar, GWL_STYLE) & WS_CHILD) != 0; }
 
-bool IsGreen(COLORREF c) { return GetGValue(c) > 96 && GetRValue(c) < 64 && GetBValue(c) < 64; }
-
-// Where a tool bar shows the green of the Start and MultiStart arrows: the left column of
-// each glyph's green, left to right.
-std::vector<int> GreenGlyphs(HWND bar) {
-  RECT client;
-  ::GetClientRect(bar, &client);
-  ScreenImage image(bar, client);
-  std::vector<int> lefts;
-  int last = -100;
-  for (int x = 0; x < client.right; ++x) {
-    bool green = false;
-    for (int y = 0; y < client.bottom && !green; ++y) green = IsGreen(image.Pixel(x, y));
-    if (!green) continue;
-    if (x - last > 16) lefts.push_back(x);
-    last = x;
-  }
-  return lefts;
-}
-
 // The middle row of the first green glyph from the top of a menu (Start's row in the
 // quick-customizing list of the tool bar's buttons); -1 when there is none.
 int FirstGreenRow(HWND menu) {
@@ -58,12 +38,6 @@ int FirstGreenRow(HWND menu) {
     if (!green && top >= 0) break;
   }
   return top < 0 ? -1 : (top + bottom) / 2;
-}
-
-std::string Columns(const std::vector<int>& columns) {
-  std::string text;
-  for (int x : columns) text += (text.empty() ? "" : ", ") + std::to_string(x);
-  return "(" + text + ")";
 }
 
 // A floating bar's caption strip in the flat style, in screen coordinates: the close button

@@ -109,33 +109,6 @@ class OtherProgramWindow {
   HWND window_ = nullptr;
 };
 
-// Where a tool bar shows the green of the Start and MultiStart arrows: the left column of
-// each glyph's green, left to right (columns less than a glyph apart count as one glyph).
-std::vector<int> GreenGlyphs(HWND bar) {
-  RECT client;
-  ::GetClientRect(bar, &client);
-  ScreenImage image(bar, client);
-  std::vector<int> lefts;
-  int last = -100;
-  for (int x = 0; x < client.right; ++x) {
-    bool green = false;
-    for (int y = 0; y < client.bottom && !green; ++y) {
-      COLORREF c = image.Pixel(x, y);
-      green = GetGValue(c) > 96 && GetRValue(c) < 64 && GetBValue(c) < 64;
-    }
-    if (!green) continue;
-    if (x - last > 16) lefts.push_back(x);
-    last = x;
-  }
-  return lefts;
-}
-
-std::string Columns(const std::vector<int>& columns) {
-  std::string text;
-  for (int x : columns) text += (text.empty() ? "" : ", ") + std::to_string(x);
-  return "(" + text + ")";
-}
-
 // Turns the mouse wheel one notch towards the user at the mouse's place.
 void TurnWheel() {
   INPUT wheel{};

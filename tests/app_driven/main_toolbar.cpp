@@ -48,16 +48,39 @@ HWND FindMainToolBar(HWND main, DWORD process) {
   return nullptr;
 }
 
+bool IsGreen(COLORREF c) { return GetGValue(c) > 96 && GetRValue(c) < 64 && GetBValue(c) < 64; }
+
 bool ShowsGreen(const MainToolBar& bar, ToolBarButton b) {
   RECT cell = bar.Glyph(b);
   guidriver::ScreenImage image(bar.Window(), cell);
   for (int y = cell.top; y < cell.bottom; ++y) {
     for (int x = cell.left; x < cell.right; ++x) {
-      COLORREF c = image.Pixel(x, y);
-      if (GetGValue(c) > 96 && GetRValue(c) < 64 && GetBValue(c) < 64) return true;
+      if (IsGreen(image.Pixel(x, y))) return true;
     }
   }
   return false;
+}
+
+std::vector<int> GreenGlyphs(HWND bar) {
+  RECT client;
+  ::GetClientRect(bar, &client);
+  guidriver::ScreenImage image(bar, client);
+  std::vector<int> lefts;
+  int last = -100;
+  for (int x = 0; x < client.right; ++x) {
+    bool green = false;
+    for (int y = 0; y < client.bottom && !green; ++y) green = IsGreen(image.Pixel(x, y));
+    if (!green) continue;
+    if (x - last > 16) lefts.push_back(x);
+    last = x;
+  }
+  return lefts;
+}
+
+std::string Columns(const std::vector<int>& columns) {
+  std::string text;
+  for (int x : columns) text += (text.empty() ? "" : ", ") + std::to_string(x);
+  return "(" + text + ")";
 }
 
 HWND FloatMainToolBar(const guidriver::TargetProcess& program, HWND main, POINT offset) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "tests/guidriver/target_process.h"
@@ -30,9 +31,15 @@ class MainToolBar {
   std::vector<int> lefts_, widths_;
 };
 
-// Whether the glyph cell shows the green of the Start and MultiStart arrows (greyed when
-// the button is disabled).
+// The green of the Start and MultiStart arrows.
+bool IsGreen(COLORREF c);
+// Whether the glyph cell shows that green (greyed when the button is disabled).
 bool ShowsGreen(const MainToolBar& bar, ToolBarButton b);
+// Where a tool bar shows that green: the left column of each glyph's green, left to right
+// (columns less than a glyph apart count as one glyph).
+std::vector<int> GreenGlyphs(HWND bar);
+// Columns listed for a failure message: "(x1, x2, ...)".
+std::string Columns(const std::vector<int>& columns);
 
 // The tool bar's window: a child of the main window while docked, else a top-level
 // window of the process; nullptr when there is none.
