@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -36,10 +37,13 @@ bool Keep(void* memory, std::size_t size) {
 
 }  // namespace
 
+// The default operator new takes its memory from malloc.
+void operator delete(void* memory) noexcept { std::free(memory); }
+
 // Objects of classes with virtual destructors come back here with their size.
 void operator delete(void* memory, std::size_t size) noexcept {
   if (memory && Keep(memory, size)) return;
-  ::operator delete(memory);
+  std::free(memory);
 }
 
 FreedMemoryWatch::FreedMemoryWatch() {
